@@ -1,0 +1,60 @@
+// Texts: UTF-8 in memory, at most n characters (not bytes) in a text(n) field, and only
+// characters that Windows code page 1250 can hold.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// Number of characters (code points) of a UTF-8 string.
+std::size_t charCount(std::string_view utf8);
+// The first n characters of a UTF-8 string.
+std::string firstChars(std::string_view utf8, std::size_t n);
+// Characters from..from+len-1 counted from 1, as the statements' SUBSTRING counts.
+std::string substrChars(std::string_view utf8, std::size_t from, std::size_t len);
+// Cut or blank-pad to exactly n characters.
+std::string padRight(std::string_view utf8, std::size_t n);
+std::string padLeft(std::string_view utf8, std::size_t n);
+std::string trimLeft(std::string_view s);
+std::string trimRight(std::string_view s);
+std::string trim(std::string_view s);
+// Upper case of the letters of code page 1250 (č -> Č, š -> Š ...), the rest unchanged.
+std::string upper(std::string_view utf8);
+
+// The first character that code page 1250 cannot hold (as UTF-8), or nothing when all can.
+std::optional<std::string> firstNonCp1250(std::string_view utf8);
+bool isCp1250(std::string_view utf8);
+
+struct Cp1250Error {
+  std::string character;  // the offending character, UTF-8
+  std::size_t position;   // 1-based character position
+  std::string message() const;  // Serbian text naming the character
+};
+
+// UTF-8 -> code page 1250 bytes; throws Cp1250Error for a character outside it or bad UTF-8.
+std::string toCp1250(std::string_view utf8);
+// Code page 1250 bytes -> UTF-8 (every byte maps; undefined bytes become U+FFFD).
+std::string fromCp1250(std::string_view bytes);
+
+// A text(n) field of a record: assignment keeps at most N characters.
+template <int N>
+struct Text {
+  std::string v;
+  Text() = default;
+  Text(std::string_view s) { assign(s); }        // NOLINT: fields are assigned from strings freely
+  Text(const char* s) { assign(s); }             // NOLINT
+  Text& operator=(std::string_view s) { assign(s); return *this; }
+  Text& operator=(const char* s) { assign(s); return *this; }
+  Text& operator=(const std::string& s) { assign(s); return *this; }
+  void assign(std::string_view s) { v = charCount(s) <= N ? std::string(s) : firstChars(s, N); }
+  const std::string& str() const { return v; }
+  operator const std::string&() const { return v; }  // NOLINT
+  bool empty() const { return v.empty(); }
+  static constexpr int capacity = N;
+  bool operator==(const Text&) const = default;
+  bool operator==(std::string_view s) const { return v == s; }
+};
+
+}  // namespace fw

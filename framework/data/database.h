@@ -1,0 +1,89 @@
+// A database connection and its statements, the same for every driver.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/value.h"
+
+namespace fw {
+
+// A failure reported by the database or its driver: the native error code and its text.
+class DbError : public std::runtime_error {
+ public:
+  DbError(long code, std::string state, const std::string& text)
+      : std::runtime_error(text), code_(code), state_(std::move(state)) {}
+  long code() const { return code_; }
+  const std::string& state() const { return state_; }  // SQLSTATE where the driver gives one
+  bool isUniqueViolation() const { return unique_; }
+  DbError& markUnique() { unique_ = true; return *this; }
+ private:
+  long code_;
+  std::string state_;
+  bool unique_ = false;
+};
+
+class Dialect;
+
+// A prepared statement. Parameters are numbered from 1, result columns from 0.
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  virtual void bind(int index, const Value& v) = 0;
+  // Executes (first call) or advances; true while a result row is available.
+  virtual bool step() = 0;
+  virtual int columnCount() = 0;
+  // Column value of the current row: integers as int64, reals as double, texts as UTF-8, NULL empty.
+  virtual Value column(int index) = 0;
+  // Ready to execute again with new bindings.
+  virtual void reset() = 0;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  virtual std::int64_t changes() = 0;
+};
+
+class Database {
+ public:
+  virtual ~Database() = default;
+  virtual const Dialect& dialect() const = 0;
+  virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+  // Runs a statement without parameters and without a result.
+  virtual void exec(std::string_view sql) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  // Row identity of the last row this connection inserted.
+  virtual std::int64_t lastInsertId() = 0;
+  virtual std::string description() const = 0;  // for messages: driver and file or server, never a password
+};
+
+// Opens the embedded database file, creating it when missing (":memory:" for a private memory one).
+std::unique_ptr<Database> openSqlite(const std::string& path);
+// Connects through ODBC. The connection string names the driver and the database; the password,
+// when the server needs one, is added from `password` and is never kept or shown.
+// `dialectName` is "sqlserver" or "sqlite" (for the SQLite ODBC driver).
+std::unique_ptr<Database> openOdbc(const std::string& connectionString, const std::string& password,
+                                   const std::string& dialectName);
+
+// Executes with bound parameters and returns the first column of the first row (empty if none).
+Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& params = {});
+// Executes with bound parameters; returns the number of changed rows.
+std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params = {});
+
+// All-or-nothing work: rolls back unless commit() was called. Nests: only the outermost commits.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  void commit();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+ private:
+  Database& db_;
+  bool outer_;
+  bool done_ = false;
+};
+
+}  // namespace fw
