@@ -30,6 +30,7 @@ bool isCp1250(std::string_view utf8);
 struct Cp1250Error {
   std::string character;  // the offending character, UTF-8
   std::size_t position;   // 1-based character position
+  bool invalidUtf8 = false;  // the text is not well-formed UTF-8 there (character is empty)
   std::string message() const;  // Serbian text naming the character
 };
 

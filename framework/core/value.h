@@ -1,7 +1,9 @@
 // A field value as it crosses between records, statements, filters and pictures.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace fw {
@@ -19,5 +21,9 @@ double toReal(const Value& v);
 std::int64_t toInt(const Value& v);
 // Text view of a value: numbers in plain decimal form ("12.5", "7").
 std::string toText(const Value& v);
+
+// The number a text holds, blanks around allowed: "-7" gives a whole number, "12.5" or "12,5" a
+// real ('.' or ',' as the decimal mark, no grouping, no exponent). Nothing when it holds no number.
+std::optional<Value> numberInText(std::string_view text);
 
 }  // namespace fw
