@@ -1,0 +1,69 @@
+#include "framework/core/errors.h"
+
+#include <cstdio>
+
+namespace fw {
+namespace {
+
+const char* rawText(int number) {
+  switch (number) {
+    case msg::NotAvailable: return "Procedura „%1“ još nije dostupna.";
+    case msg::DuplicateKey: return "Zapis sa istom vrednošću ključa %2 već postoji u tabeli %1.";
+    case msg::WriteFailed: return "Upis u tabelu %1 nije uspeo: %2";
+    case msg::ReadFailed: return "Čitanje tabele %1 nije uspelo: %2";
+    case msg::DeleteFailed: return "Brisanje iz tabele %1 nije uspelo: %2";
+    case msg::OpenFailed: return "Tabela %1 ne može da se otvori: %2";
+    case msg::NotFound: return "U tabeli %1 nema zapisa sa ključem %2.";
+    case msg::BadCharacter: return "Polje %1: %2";
+    case msg::StatementFailed: return "SQL naredba nad tabelom %1 nije uspela: %2";
+    case msg::RestrictedDelete: return "Zapis tabele %1 ne može da se obriše: postoje povezani zapisi u tabeli %2.";
+    case msg::NoLayout: return "Tabela %1 nema opis polja u ovom programu.";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string messageText(int number, std::string_view arg1, std::string_view arg2) {
+  const char* known = rawText(number);
+  std::string raw = known ? known : "Greška broj " + std::to_string(number) + ": %1 %2";
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 1 < raw.size() && (raw[i + 1] == '1' || raw[i + 1] == '2')) {
+      out += raw[i + 1] == '1' ? arg1 : arg2;
+      ++i;
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
+
+void StderrSink::show(const Message& m) {
+  std::fprintf(stderr, "%s%s%s\n", m.procedure.c_str(), m.procedure.empty() ? "" : ": ", m.text.c_str());
+}
+
+namespace {
+StderrSink& defaultSink() {
+  static StderrSink sink;
+  return sink;
+}
+}  // namespace
+
+ErrorClass::ErrorClass() : sink_(&defaultSink()) {}
+ErrorClass::ErrorClass(MessageSink* sink) : sink_(sink ? sink : &defaultSink()) {}
+
+void ErrorClass::throwMessage(int number, std::string_view arg1, std::string_view arg2) {
+  deliver(Message{number, MsgLevel::Error, procedure_, messageText(number, arg1, arg2)});
+}
+
+void ErrorClass::report(std::string_view text, MsgLevel level) {
+  deliver(Message{0, level, procedure_, std::string(text)});
+}
+
+void ErrorClass::deliver(Message m) {
+  ++count_;
+  (sink_ ? sink_ : &defaultSink())->show(m);
+}
+
+}  // namespace fw

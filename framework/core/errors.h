@@ -1,0 +1,84 @@
+// ERRORCLASS: the object through which procedures and file managers report to the user.
+//
+// Every message carries the name of the procedure that reports it. Messages go to a sink: the
+// desktop front end shows them in message boxes, the console host prints them, tests capture them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+enum class MsgLevel { Info, Warning, Error };
+
+struct Message {
+  int number = 0;  // framework message number, 0 for a free message
+  MsgLevel level = MsgLevel::Error;
+  std::string procedure;
+  std::string text;
+};
+
+// Numbered framework messages.
+namespace msg {
+inline constexpr int NotAvailable = 30;     // %1 = procedure name
+inline constexpr int DuplicateKey = 40;     // %1 = table, %2 = key
+inline constexpr int WriteFailed = 41;      // %1 = table, %2 = reason
+inline constexpr int ReadFailed = 42;       // %1 = table, %2 = reason
+inline constexpr int DeleteFailed = 43;     // %1 = table, %2 = reason
+inline constexpr int OpenFailed = 44;       // %1 = table, %2 = reason
+inline constexpr int NotFound = 45;         // %1 = table, %2 = key
+inline constexpr int BadCharacter = 46;     // %1 = table.field, %2 = reason
+inline constexpr int StatementFailed = 47;  // %1 = table, %2 = reason
+inline constexpr int RestrictedDelete = 50; // %1 = table, %2 = related table
+inline constexpr int NoLayout = 51;         // %1 = table
+}  // namespace msg
+
+// The text of a framework message with %1 and %2 filled in.
+std::string messageText(int number, std::string_view arg1 = {}, std::string_view arg2 = {});
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void show(const Message& m) = 0;
+};
+
+// Prints messages to standard error: the sink of console programs and the fallback of all.
+class StderrSink : public MessageSink {
+ public:
+  void show(const Message& m) override;
+};
+
+// Keeps every message, for tests and for batch commands that report at the end.
+class CaptureSink : public MessageSink {
+ public:
+  void show(const Message& m) override { messages.push_back(m); }
+  std::vector<Message> messages;
+  bool empty() const { return messages.empty(); }
+  void clear() { messages.clear(); }
+  std::string lastText() const { return messages.empty() ? std::string() : messages.back().text; }
+};
+
+class ErrorClass {
+ public:
+  ErrorClass();
+  explicit ErrorClass(MessageSink* sink);
+
+  void setProcedureName(std::string_view name) { procedure_ = name; }
+  const std::string& procedureName() const { return procedure_; }
+  void setSink(MessageSink* sink) { sink_ = sink; }
+  MessageSink* sink() const { return sink_; }
+
+  // Reports framework message `number` with its arguments.
+  void throwMessage(int number, std::string_view arg1 = {}, std::string_view arg2 = {});
+  // Reports a free (Serbian) message.
+  void report(std::string_view text, MsgLevel level = MsgLevel::Error);
+
+  int count() const { return count_; }  // messages reported through this object
+ private:
+  void deliver(Message m);
+  std::string procedure_;
+  MessageSink* sink_;
+  int count_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,404 @@
+#include "framework/data/filemanager.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "framework/core/picture.h"
+
+namespace fw {
+
+namespace {
+thread_local Database* tDatabase = nullptr;
+FileManagerLookup gLookup = nullptr;
+
+ErrorClass& fallbackErrors() {
+  static ErrorClass errors;
+  return errors;
+}
+}  // namespace
+
+Database& threadDatabase() {
+  if (!tDatabase) throw DbError(0, "", "Baza podataka nije otvorena.");
+  return *tDatabase;
+}
+Database* threadDatabaseOrNull() { return tDatabase; }
+void setThreadDatabase(Database* db) { tDatabase = db; }
+
+void setFileManagerLookup(FileManagerLookup lookup) { gLookup = lookup; }
+FileManager* fileManager(std::string_view table) { return gLookup ? gLookup(table) : nullptr; }
+
+FileManager::FileManager(const TableDef& def) : def_(def), physical_(def.name) {}
+FileManager::~FileManager() = default;
+
+void FileManager::setPhysicalName(std::string name) {
+  physical_ = std::move(name);
+  statements_.clear();
+  channel_.reset();
+  channelHasRow_ = false;
+}
+
+std::string FileManager::sqlName() const {
+  const Dialect& d = threadDatabase().dialect();
+  return !physical_.empty() && physical_[0] == '#' ? d.scratchName(physical_) : d.quote(physical_);
+}
+
+Result FileManager::fail(int message, const std::string& reason) {
+  lastError_ = reason;
+  (errors_ ? errors_ : &fallbackErrors())->throwMessage(message, physical_, reason);
+  return Result::Failed;
+}
+
+Statement& FileManager::cached(const std::string& sql) {
+  Database& db = threadDatabase();
+  if (cachedFor_ != &db) {
+    statements_.clear();
+    cachedFor_ = &db;
+  }
+  auto& slot = statements_[sql];
+  if (!slot) slot = db.prepare(sql);
+  slot->reset();
+  return *slot;
+}
+
+Result FileManager::createTable() {
+  if (!def_.hasLayout) return fail(msg::NoLayout, "");
+  try {
+    Database& db = threadDatabase();
+    for (const auto& s : def_.ddl(db.dialect(), physical_)) db.exec(s);
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    return fail(msg::OpenFailed, e.what());
+  }
+}
+
+Result FileManager::dropTable() {
+  try {
+    Database& db = threadDatabase();
+    bool scratch = !physical_.empty() && physical_[0] == '#';
+    auto st = db.prepare(db.dialect().tableExistsSql(scratch));
+    st->bind(1, scratch ? physical_.substr(1) : physical_);
+    bool exists = st->step();
+    st.reset();
+    statements_.clear();
+    channel_.reset();
+    if (exists) db.exec("DROP TABLE " + sqlName());
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    return fail(msg::OpenFailed, e.what());
+  }
+}
+
+Result FileManager::open() {
+  if (uses_++ > 0) return Result::Ok;
+  if (!def_.hasLayout) return Result::Ok;  // known by name only: nothing to check
+  try {
+    Database& db = threadDatabase();
+    bool scratch = !physical_.empty() && physical_[0] == '#';
+    auto st = db.prepare(db.dialect().tableExistsSql(scratch));
+    st->bind(1, scratch ? physical_.substr(1) : physical_);
+    if (!st->step() && !scratch) {
+      --uses_;
+      return fail(msg::OpenFailed, "tabela ne postoji u bazi " + db.description() + ".");
+    }
+    return Result::Ok;
+  } catch (const DbError& e) {
+    --uses_;
+    lastErrorCode_ = e.code();
+    return fail(msg::OpenFailed, e.what());
+  }
+}
+
+void FileManager::close() {
+  if (uses_ > 0 && --uses_ == 0) {
+    channel_.reset();
+    channelHasRow_ = false;
+  }
+}
+
+namespace {
+std::string columnList(const TableDef& t, const Dialect& d) {
+  std::string s;
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    if (i) s += ", ";
+    s += d.quote(t.fields[i].name);
+  }
+  return s;
+}
+
+std::string keyText(const TableDef& t, const KeyDef& k) {
+  std::string s = t.prefix + ":" + k.name + " (";
+  for (std::size_t i = 0; i < k.fields.size(); ++i) {
+    if (i) s += ", ";
+    const FieldDef& f = t.fields[static_cast<std::size_t>(k.fields[i])];
+    Value v = t.get(k.fields[i]);
+    s += f.type == FieldType::Date ? format(v, "D6") : toText(v);
+  }
+  return s + ")";
+}
+}  // namespace
+
+Result FileManager::fetchImpl(const KeyDef& key, bool report) {
+  if (!def_.hasLayout) return fail(msg::NoLayout, "");
+  try {
+    Database& db = threadDatabase();
+    const Dialect& d = db.dialect();
+    std::string sql = "SELECT " + d.limitPrefix(1) + columnList(def_, d) + ", " + d.rowIdName() + " FROM " + sqlName() +
+                      " WHERE ";
+    std::string order;
+    for (std::size_t i = 0; i < key.fields.size(); ++i) {
+      const auto& name = def_.fields[static_cast<std::size_t>(key.fields[i])].name;
+      if (i) { sql += " AND "; order += ", "; }
+      sql += d.quote(name) + "=?";
+      order += d.quote(name);
+    }
+    sql += " ORDER BY " + order + ", " + d.rowIdName() + d.limitSuffix(1);
+    Statement& st = cached(sql);
+    for (std::size_t i = 0; i < key.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(key.fields[i]));
+    if (!st.step()) {
+      if (report) {
+        lastError_ = keyText(def_, key);
+        (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::NotFound, physical_, lastError_);
+      }
+      return Result::NotFound;
+    }
+    void* buf = def_.buffer();
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) def_.set(static_cast<int>(i), buf, st.column(static_cast<int>(i)));
+    current_ = toInt(st.column(static_cast<int>(def_.fields.size())));
+    st.reset();
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    return fail(msg::ReadFailed, e.what());
+  }
+}
+
+Result FileManager::fetch(const KeyDef& key) { return fetchImpl(key, true); }
+Result FileManager::tryFetch(const KeyDef& key) { return fetchImpl(key, false); }
+
+bool FileManager::checkTexts() {
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+    if (def_.fields[i].type != FieldType::Text) continue;
+    Value v = def_.get(static_cast<int>(i));
+    const std::string& s = std::get<std::string>(v);
+    try {
+      (void)toCp1250(s);
+    } catch (const Cp1250Error& e) {
+      lastError_ = e.message();
+      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::BadCharacter, def_.qualified(static_cast<int>(i)), lastError_);
+      return false;
+    }
+  }
+  return true;
+}
+
+Result FileManager::insertImpl(bool report) {
+  if (!def_.hasLayout) return fail(msg::NoLayout, "");
+  if (!checkTexts()) return Result::Failed;
+  try {
+    Database& db = threadDatabase();
+    const Dialect& d = db.dialect();
+    std::string marks;
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) marks += i ? ",?" : "?";
+    Statement& st = cached("INSERT INTO " + sqlName() + " (" + columnList(def_, d) + ") VALUES (" + marks + ")");
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i)));
+    st.step();
+    st.reset();
+    current_ = db.lastInsertId();
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    if (e.isUniqueViolation()) {
+      const KeyDef* unique = nullptr;
+      for (const auto& k : def_.keys)
+        if (k.unique) { unique = &k; break; }
+      lastError_ = unique ? keyText(def_, *unique) : e.what();
+      if (report) (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::DuplicateKey, physical_, lastError_);
+      return Result::Duplicate;
+    }
+    return fail(msg::WriteFailed, e.what());
+  }
+}
+
+Result FileManager::insert() { return insertImpl(true); }
+Result FileManager::tryInsert() { return insertImpl(false); }
+
+Result FileManager::update() {
+  if (!def_.hasLayout) return fail(msg::NoLayout, "");
+  if (current_ == 0) return fail(msg::WriteFailed, "nijedan zapis nije izabran za izmenu.");
+  if (!checkTexts()) return Result::Failed;
+  try {
+    Database& db = threadDatabase();
+    const Dialect& d = db.dialect();
+    std::string sets;
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) sets += (i ? ", " : "") + d.quote(def_.fields[i].name) + "=?";
+    Statement& st = cached("UPDATE " + sqlName() + " SET " + sets + " WHERE " + d.rowIdName() + "=?");
+    std::size_t n = def_.fields.size();
+    for (std::size_t i = 0; i < n; ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i)));
+    st.bind(static_cast<int>(n + 1), current_);
+    st.step();
+    std::int64_t changed = st.changes();
+    st.reset();
+    if (changed == 0) return fail(msg::WriteFailed, "zapis više ne postoji u bazi.");
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    if (e.isUniqueViolation()) {
+      for (const auto& k : def_.keys)
+        if (k.unique) { lastError_ = keyText(def_, k); break; }
+      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::DuplicateKey, physical_, lastError_);
+      return Result::Duplicate;
+    }
+    return fail(msg::WriteFailed, e.what());
+  }
+}
+
+Result FileManager::remove() {
+  if (!def_.hasLayout) return fail(msg::NoLayout, "");
+  if (current_ == 0) return fail(msg::DeleteFailed, "nijedan zapis nije izabran za brisanje.");
+  try {
+    const Dialect& d = threadDatabase().dialect();
+    Statement& st = cached("DELETE FROM " + sqlName() + " WHERE " + d.rowIdName() + "=?");
+    st.bind(1, current_);
+    st.step();
+    st.reset();
+    current_ = 0;
+    return Result::Ok;
+  } catch (const DbError& e) {
+    lastErrorCode_ = e.code();
+    return fail(msg::DeleteFailed, e.what());
+  }
+}
+
+Result FileManager::send(std::string_view sql, const std::vector<Value>& params) {
+  channelHasRow_ = false;
+  channel_.reset();
+  try {
+    channel_ = threadDatabase().prepare(sql);
+    for (std::size_t i = 0; i < params.size(); ++i) channel_->bind(static_cast<int>(i + 1), params[i]);
+    channelHasRow_ = channel_->step();
+    lastError_.clear();
+    lastErrorCode_ = 0;
+    return Result::Ok;
+  } catch (const DbError& e) {
+    channel_.reset();
+    lastErrorCode_ = e.code();
+    return fail(msg::StatementFailed, e.what());
+  }
+}
+
+bool FileManager::next() {
+  if (!channel_ || !channelHasRow_) return false;
+  try {
+    void* buf = def_.buffer();
+    int n = std::min(channel_->columnCount(), static_cast<int>(def_.fields.size()));
+    for (int i = 0; i < n; ++i) def_.set(i, buf, channel_->column(i));
+    channelHasRow_ = channel_->step();
+    return true;
+  } catch (const DbError& e) {
+    channelHasRow_ = false;
+    lastErrorCode_ = e.code();
+    fail(msg::StatementFailed, e.what());
+    return false;
+  }
+}
+
+// ---- RelationManager ----
+
+Result RelationManager::open() {
+  Result r = primary_.open();
+  if (r != Result::Ok) return r;
+  opened_.push_back(&primary_);
+  for (const auto& rel : primary_.def().relations) {
+    FileManager* child = fileManager(rel.child);
+    if (!child) continue;
+    r = child->open();
+    if (r != Result::Ok) {
+      close();
+      return r;
+    }
+    opened_.push_back(child);
+  }
+  return Result::Ok;
+}
+
+void RelationManager::close() {
+  for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) (*it)->close();
+  opened_.clear();
+}
+
+Result RelationManager::removeRow(FileManager& fm, int depth) {
+  const TableDef& t = fm.def();
+  Database& db = threadDatabase();
+  const Dialect& d = db.dialect();
+  for (const auto& rel : t.relations) {
+    if (rel.onDelete == DeleteRule::None) continue;
+    FileManager* child = fileManager(rel.child);
+    if (!child) continue;
+    std::string where;
+    std::vector<Value> params;
+    for (std::size_t i = 0; i < rel.parentFields.size(); ++i) {
+      if (i) where += " AND ";
+      where += d.quote(rel.childFields[i]) + "=?";
+      params.push_back(t.get(t.fieldIndex(rel.parentFields[i])));
+    }
+    if (rel.onDelete == DeleteRule::Restrict) {
+      Value found = queryValue(db, "SELECT COUNT(*) FROM " + child->sqlName() + " WHERE " + where, params);
+      if (toInt(found) > 0) {
+        (fm.errors() ? fm.errors() : &fallbackErrors())->throwMessage(msg::RestrictedDelete, t.name, rel.child);
+        return Result::Failed;
+      }
+    } else if (child->def().relations.empty() || depth > 8) {
+      execute(db, "DELETE FROM " + child->sqlName() + " WHERE " + where, params);
+    } else {
+      // Children with children of their own are deleted row by row so their rules apply too.
+      const TableDef& ct = child->def();
+      auto st = db.prepare("SELECT " + d.rowIdName() + " FROM " + child->sqlName() + " WHERE " + where);
+      for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+      std::vector<std::int64_t> rows;
+      while (st->step()) rows.push_back(toInt(st->column(0)));
+      st.reset();
+      void* saved = ct.newRecord();
+      ct.copyRecord(saved, ct.buffer());
+      std::int64_t savedRow = child->currentRow();
+      for (auto id : rows) {
+        child->setCurrentRow(id);
+        // Load the child's key fields so its own relations can find their rows.
+        std::string cols;
+        for (std::size_t i = 0; i < ct.fields.size(); ++i) cols += (i ? ", " : "") + d.quote(ct.fields[i].name);
+        auto rd = db.prepare("SELECT " + cols + " FROM " + child->sqlName() + " WHERE " + d.rowIdName() + "=?");
+        rd->bind(1, id);
+        if (rd->step())
+          for (std::size_t i = 0; i < ct.fields.size(); ++i) ct.set(static_cast<int>(i), rd->column(static_cast<int>(i)));
+        rd.reset();
+        Result r = removeRow(*child, depth + 1);
+        if (r != Result::Ok) {
+          ct.copyRecord(ct.buffer(), saved);
+          ct.deleteRecord(saved);
+          return r;
+        }
+      }
+      ct.copyRecord(ct.buffer(), saved);
+      ct.deleteRecord(saved);
+      child->setCurrentRow(savedRow);
+    }
+  }
+  return fm.remove();
+}
+
+Result RelationManager::remove() {
+  try {
+    Transaction tx(threadDatabase());
+    Result r = removeRow(primary_, 0);
+    if (r != Result::Ok) return r;
+    tx.commit();
+    return Result::Ok;
+  } catch (const DbError& e) {
+    (primary_.errors() ? primary_.errors() : &fallbackErrors())
+        ->throwMessage(msg::DeleteFailed, primary_.def().name, e.what());
+    return Result::Failed;
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,113 @@
+// FILEMANAGER and RELATIONMANAGER: single-row access to a table through its record buffer, the
+// table's SQL channel, scratch tables, and deletes that follow the relations' rules.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/errors.h"
+#include "framework/data/database.h"
+#include "framework/data/schema.h"
+
+namespace fw {
+
+// The database connection of the calling thread; throws DbError when none is open.
+Database& threadDatabase();
+Database* threadDatabaseOrNull();
+void setThreadDatabase(Database* db);
+
+// Results of file-manager operations. Every failure other than NotFound on a try-fetch has been
+// reported through the manager's error object before the call returns.
+enum class Result { Ok = 0, NotFound, Duplicate, Failed };
+
+class FileManager {
+ public:
+  explicit FileManager(const TableDef& def);
+  ~FileManager();
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  const TableDef& def() const { return def_; }
+  void setErrors(ErrorClass* errors) { errors_ = errors; }  // SETERRORS
+  ErrorClass* errors() const { return errors_; }
+
+  // Scratch tables and other tables whose physical name differs from the declared name.
+  void setPhysicalName(std::string name);
+  const std::string& physicalName() const { return physical_; }
+  std::string sqlName() const;  // the physical name quoted for statements
+  Result createTable();         // CREATE TABLE (and its indexes) under the physical name
+  Result dropTable();           // DROP TABLE when it exists
+
+  // Open and close count uses; the table is checked on the first open.
+  Result open();
+  void close();
+  int useCount() const { return uses_; }
+
+  // Reads the row whose key components equal those in the record buffer (first match in key order).
+  Result fetch(const KeyDef& key);
+  Result tryFetch(const KeyDef& key);  // as fetch, but a missing row is not reported
+  Result fetch(std::string_view keyName) { return fetch(*def_.key(keyName)); }
+  Result tryFetch(std::string_view keyName) { return tryFetch(*def_.key(keyName)); }
+  // Adds the buffer as a new row; a duplicate of a unique key is refused and reported (table, key).
+  Result insert();
+  Result tryInsert();  // as insert, but a duplicate is not reported (returns Duplicate)
+  // Writes the buffer over the current row (the one last fetched, inserted or loaded by a view).
+  Result update();
+  // Deletes the current row.
+  Result remove();
+
+  std::int64_t currentRow() const { return current_; }
+  void setCurrentRow(std::int64_t rowId) { current_ = rowId; }
+
+  // SQL channel: sends a statement with bound parameters; next() reads the following result row into
+  // the record buffer by column position. Failures are reported and give Failed.
+  Result send(std::string_view sql, const std::vector<Value>& params = {});
+  bool next();
+  // The text of the last failure (database code and message), for procedures that show their own message.
+  const std::string& lastError() const { return lastError_; }
+  long lastErrorCode() const { return lastErrorCode_; }
+
+ private:
+  struct Cached;
+  Statement& cached(const std::string& sql);
+  Result fail(int message, const std::string& reason);
+  bool checkTexts();
+  Result fetchImpl(const KeyDef& key, bool report);
+  Result insertImpl(bool report);
+
+  const TableDef& def_;
+  ErrorClass* errors_ = nullptr;
+  std::string physical_;
+  int uses_ = 0;
+  std::int64_t current_ = 0;
+  Database* cachedFor_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::unique_ptr<Statement> channel_;
+  bool channelHasRow_ = false;
+  std::string lastError_;
+  long lastErrorCode_ = 0;
+};
+
+// Looks up this thread's file manager of a table by name (set up by the data module).
+using FileManagerLookup = FileManager* (*)(std::string_view table);
+void setFileManagerLookup(FileManagerLookup lookup);
+FileManager* fileManager(std::string_view table);
+
+// Opens a table with its related tables, and deletes a row by the relations' delete rules.
+class RelationManager {
+ public:
+  explicit RelationManager(FileManager& primary) : primary_(primary) {}
+  Result open();   // the primary and every related child
+  void close();
+  // Deletes the current row of the primary: Cascade deletes the children, Restrict refuses when
+  // children exist. All in one transaction.
+  Result remove();
+ private:
+  Result removeRow(FileManager& fm, int depth);
+  FileManager& primary_;
+  std::vector<FileManager*> opened_;
+};
+
+}  // namespace fw

@@ -1,0 +1,181 @@
+#include "framework/data/schema.h"
+
+#include <cmath>
+
+#include "framework/data/database.h"
+
+namespace fw {
+
+ColumnType columnTypeOf(FieldType t) {
+  switch (t) {
+    case FieldType::Real: return ColumnType::Real;
+    case FieldType::Text: return ColumnType::Text;
+    default: return ColumnType::Integer;
+  }
+}
+
+int TableDef::fieldIndex(std::string_view fieldName) const {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == fieldName) return static_cast<int>(i);
+  return -1;
+}
+
+const FieldDef* TableDef::field(std::string_view fieldName) const {
+  int i = fieldIndex(fieldName);
+  return i < 0 ? nullptr : &fields[static_cast<std::size_t>(i)];
+}
+
+const KeyDef* TableDef::key(std::string_view keyName) const {
+  auto colon = keyName.find(':');
+  if (colon != std::string_view::npos) keyName = keyName.substr(colon + 1);
+  for (const auto& k : keys)
+    if (k.name == keyName) return &k;
+  return nullptr;
+}
+
+namespace {
+template <class T>
+T& member(void* record, const FieldDef& f) {
+  return *reinterpret_cast<T*>(static_cast<char*>(record) + f.offset);
+}
+template <class T>
+const T& member(const void* record, const FieldDef& f) {
+  return *reinterpret_cast<const T*>(static_cast<const char*>(record) + f.offset);
+}
+std::int64_t wholeOf(const Value& v) {
+  if (isReal(v)) return static_cast<std::int64_t>(std::trunc(std::get<double>(v)));
+  return toInt(v);
+}
+}  // namespace
+
+Value TableDef::get(int i, const void* record) const {
+  const FieldDef& f = fields[static_cast<std::size_t>(i)];
+  switch (f.type) {
+    case FieldType::Byte: return static_cast<std::int64_t>(member<std::uint8_t>(record, f));
+    case FieldType::Short: return static_cast<std::int64_t>(member<std::int16_t>(record, f));
+    case FieldType::Long:
+    case FieldType::Date: return static_cast<std::int64_t>(member<std::int32_t>(record, f));
+    case FieldType::Real: return member<double>(record, f);
+    case FieldType::Text: return member<std::string>(record, f);
+  }
+  return {};
+}
+
+void TableDef::set(int i, void* record, const Value& v) const {
+  const FieldDef& f = fields[static_cast<std::size_t>(i)];
+  // Whole-number fields take the low bits as a record field of that size does.
+  switch (f.type) {
+    case FieldType::Byte: member<std::uint8_t>(record, f) = static_cast<std::uint8_t>(wholeOf(v)); break;
+    case FieldType::Short: member<std::int16_t>(record, f) = static_cast<std::int16_t>(wholeOf(v)); break;
+    case FieldType::Long:
+    case FieldType::Date: member<std::int32_t>(record, f) = static_cast<std::int32_t>(wholeOf(v)); break;
+    case FieldType::Real: member<double>(record, f) = toReal(v); break;
+    case FieldType::Text: {
+      std::string s = toText(v);
+      member<std::string>(record, f) =
+          charCount(s) <= static_cast<std::size_t>(f.capacity) ? s : firstChars(s, static_cast<std::size_t>(f.capacity));
+      break;
+    }
+  }
+}
+
+std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physicalName) const {
+  std::string table = physicalName.empty() ? name : std::string(physicalName);
+  bool scratch = !table.empty() && table[0] == '#';
+  std::string qname = scratch ? d.scratchName(table) : d.quote(table);
+  std::string create = (scratch ? d.createScratchPrefix(table) : std::string("CREATE TABLE ")) + qname + " (";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& f = fields[i];
+    if (i) create += ", ";
+    create += d.quote(f.name) + " " + d.columnType(columnTypeOf(f.type), f.capacity) + " NOT NULL DEFAULT " +
+              (f.type == FieldType::Text ? "''" : "0");
+  }
+  if (!d.rowIdDdl().empty()) create += ", " + d.rowIdDdl();
+  create += ")";
+  std::vector<std::string> out{create};
+  std::string base = scratch ? table.substr(1) : table;
+  for (const auto& k : keys) {
+    std::string idx = std::string(k.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                      d.quote(base + "_" + k.name) + " ON " + qname + " (";
+    for (std::size_t j = 0; j < k.fields.size(); ++j) {
+      if (j) idx += ", ";
+      idx += d.quote(fields[static_cast<std::size_t>(k.fields[j])].name);
+    }
+    out.push_back(idx + ")");
+  }
+  return out;
+}
+
+TableDef namedTable(std::string name) {
+  TableDef t;
+  t.name = std::move(name);
+  t.prefix = t.name;
+  t.hasLayout = false;
+  return t;
+}
+
+const TableDef* Schema::find(std::string_view name) const {
+  for (auto* t : tables_)
+    if (t->name == name) return t;
+  return nullptr;
+}
+
+const TableDef* Schema::findByPrefix(std::string_view prefix) const {
+  for (auto* t : tables_)
+    if (t->hasLayout && t->prefix == prefix) return t;
+  return nullptr;
+}
+
+namespace {
+constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
+
+bool tableExists(Database& db, const std::string& name) {
+  auto st = db.prepare(db.dialect().tableExistsSql(false));
+  st->bind(1, name);
+  return st->step();
+}
+}  // namespace
+
+int Schema::storedVersion(Database& db) {
+  if (!tableExists(db, kVersionTable)) return 0;
+  return static_cast<int>(toInt(queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable))));
+}
+
+void Schema::prepare(Database& db) const {
+  int stored = storedVersion(db);
+  if (stored > version_) {
+    throw SchemaError("Baza podataka je verzije " + std::to_string(stored) +
+                      ", a ovaj program zna samo do verzije " + std::to_string(version_) +
+                      ". Potrebna je novija verzija programa.");
+  }
+  if (stored == version_) return;
+  Transaction tx(db);
+  if (stored == 0) {
+    for (const TableDef* t : tables_) {
+      if (!t->hasLayout || tableExists(db, t->name)) continue;
+      for (const auto& s : t->ddl(db.dialect())) db.exec(s);
+    }
+    db.exec(std::string("CREATE TABLE ") + db.dialect().quote(kVersionTable) + " (VERZIJA " +
+            db.dialect().columnType(ColumnType::Integer, 0) + " NOT NULL)");
+    execute(db, std::string("INSERT INTO ") + db.dialect().quote(kVersionTable) + " (VERZIJA) VALUES (?)",
+            {static_cast<std::int64_t>(version_)});
+  } else {
+    for (int v = stored; v < version_; ++v) {
+      bool found = false;
+      for (const auto& [from, step] : upgrades_) {
+        if (from == v) {
+          step(db);
+          found = true;
+        }
+      }
+      if (!found)
+        throw SchemaError("Nema postupka za prelazak baze sa verzije " + std::to_string(v) + " na " +
+                          std::to_string(v + 1) + ".");
+    }
+    execute(db, std::string("UPDATE ") + db.dialect().quote(kVersionTable) + " SET VERZIJA=?",
+            {static_cast<std::int64_t>(version_)});
+  }
+  tx.commit();
+}
+
+}  // namespace fw

@@ -1,0 +1,188 @@
+// One declaration per table: fields in order, keys and relations. DDL, statements, record access,
+// list columns and form bindings all derive from it.
+//
+//   struct VkamRecord { std::uint8_t VK = 0; fw::Text<40> OPIS; };
+//   const fw::TableDef& vkam = fw::TableBuilder<VkamRecord>("VKAM", "VKAM")
+//       .field("VK", &VkamRecord::VK).field("OPIS", &VkamRecord::OPIS)
+//       .key("PO_VK", {"VK"}, fw::Unique).build(bufferFunction);
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "framework/core/text.h"
+#include "framework/core/value.h"
+#include "framework/data/dialect.h"
+
+namespace fw {
+
+enum class FieldType { Byte, Short, Long, Date, Real, Text };
+
+ColumnType columnTypeOf(FieldType t);
+
+struct FieldDef {
+  std::string name;       // "DATUM"
+  FieldType type = FieldType::Long;
+  int capacity = 0;       // characters of a text field
+  std::size_t offset = 0; // position of the member in the record struct
+  std::string picture;    // default display picture, may be empty
+};
+
+inline constexpr bool Unique = true;
+inline constexpr bool Duplicates = false;
+
+struct KeyDef {
+  std::string name;                 // "PO_DATUMU"
+  std::vector<int> fields;          // field indexes, in key order
+  bool unique = false;
+  bool caseInsensitive = false;     // texts compared upper-cased (locators, ordering)
+};
+
+enum class DeleteRule { Cascade, Restrict, None };
+
+// A 1:n relation from this table (the parent) to a child table; fields pair up in order.
+struct RelationDef {
+  std::string child;                   // table name of the child
+  std::vector<std::string> parentFields;
+  std::vector<std::string> childFields;
+  DeleteRule onDelete = DeleteRule::None;
+};
+
+class TableDef {
+ public:
+  std::string name;    // "KSTOPE"
+  std::string prefix;  // "KST"
+  std::vector<FieldDef> fields;
+  std::vector<KeyDef> keys;
+  std::vector<RelationDef> relations;  // relations where this table is the parent
+  bool hasLayout = true;               // false: known by name only (a manager, no columns)
+
+  // Record operations, generated for the record struct.
+  void* (*buffer)() = nullptr;  // this thread's record buffer
+  void (*clearRecord)(void*) = nullptr;
+  void (*copyRecord)(void* to, const void* from) = nullptr;
+  void* (*newRecord)() = nullptr;
+  void (*deleteRecord)(void*) = nullptr;
+
+  int fieldIndex(std::string_view fieldName) const;  // -1 when unknown
+  const FieldDef* field(std::string_view fieldName) const;
+  const KeyDef* key(std::string_view keyName) const;  // by "PO_VK" or "VKAM:PO_VK"
+  std::string qualified(int fieldIndex) const { return prefix + ":" + fields[static_cast<std::size_t>(fieldIndex)].name; }
+
+  // Field access on a record of this table (the buffer by default).
+  Value get(int fieldIndex, const void* record) const;
+  void set(int fieldIndex, void* record, const Value& v) const;
+  Value get(int fieldIndex) const { return get(fieldIndex, buffer()); }
+  void set(int fieldIndex, const Value& v) const { set(fieldIndex, buffer(), v); }
+  void clear() const { clearRecord(buffer()); }
+
+  // CREATE TABLE and CREATE INDEX statements for a dialect; `physicalName` overrides the name.
+  std::vector<std::string> ddl(const Dialect& d, std::string_view physicalName = {}) const;
+};
+
+// Builds a TableDef for a record struct whose members are the fields.
+template <class R>
+class TableBuilder {
+ public:
+  TableBuilder(std::string name, std::string prefix) {
+    def_.name = std::move(name);
+    def_.prefix = std::move(prefix);
+    def_.clearRecord = [](void* p) { *static_cast<R*>(p) = R{}; };
+    def_.copyRecord = [](void* to, const void* from) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
+    def_.newRecord = []() -> void* { return new R{}; };
+    def_.deleteRecord = [](void* p) { delete static_cast<R*>(p); };
+  }
+
+  template <class M>
+  TableBuilder& field(std::string name, M R::*member, std::string picture = {}) {
+    FieldDef f;
+    f.name = std::move(name);
+    f.picture = std::move(picture);
+    f.offset = offsetOf(member);
+    if constexpr (std::is_same_v<M, std::uint8_t>) f.type = FieldType::Byte;
+    else if constexpr (std::is_same_v<M, std::int16_t>) f.type = FieldType::Short;
+    else if constexpr (std::is_same_v<M, std::int32_t>) f.type = FieldType::Long;
+    else if constexpr (std::is_same_v<M, double>) f.type = FieldType::Real;
+    else {
+      static_assert(sizeof(M) == sizeof(std::string), "fields are integers, reals or fw::Text<N>");
+      f.type = FieldType::Text;
+      f.capacity = M::capacity;
+    }
+    def_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A LONG member holding a day number.
+  TableBuilder& date(std::string name, std::int32_t R::*member, std::string picture = "D5") {
+    field(std::move(name), member, std::move(picture));
+    def_.fields.back().type = FieldType::Date;
+    return *this;
+  }
+  TableBuilder& key(std::string name, std::vector<std::string> fieldNames, bool unique = false,
+                    bool caseInsensitive = false) {
+    KeyDef k;
+    k.name = std::move(name);
+    k.unique = unique;
+    k.caseInsensitive = caseInsensitive;
+    for (const auto& f : fieldNames) k.fields.push_back(def_.fieldIndex(f));
+    def_.keys.push_back(std::move(k));
+    return *this;
+  }
+  TableBuilder& relation(std::string child, std::vector<std::string> parentFields,
+                         std::vector<std::string> childFields, DeleteRule rule) {
+    def_.relations.push_back(RelationDef{std::move(child), std::move(parentFields), std::move(childFields), rule});
+    return *this;
+  }
+  TableDef build(void* (*buffer)()) {
+    def_.buffer = buffer;
+    return std::move(def_);
+  }
+
+ private:
+  template <class M>
+  static std::size_t offsetOf(M R::*member) {
+    static const R probe{};
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
+                                    reinterpret_cast<const char*>(&probe));
+  }
+  TableDef def_;
+};
+
+// A table known only by its name: it has a file manager but no columns in this program.
+TableDef namedTable(std::string name);
+
+// The set of tables of one database, with its schema version.
+class Schema {
+ public:
+  explicit Schema(int version) : version_(version) {}
+  void add(const TableDef* t) { tables_.push_back(t); }
+  const TableDef* find(std::string_view name) const;
+  const TableDef* findByPrefix(std::string_view prefix) const;
+  const std::vector<const TableDef*>& tables() const { return tables_; }
+  int version() const { return version_; }
+
+  // A step that brings a database of version `from` to version `from` + 1.
+  using Upgrade = void (*)(class Database& db);
+  void addUpgrade(int from, Upgrade step) { upgrades_.push_back({from, step}); }
+
+  // Creates the missing tables of a new database, or upgrades an older one step by step; refuses a
+  // newer one. Throws SchemaError with a Serbian message.
+  void prepare(class Database& db) const;
+  static int storedVersion(class Database& db);  // 0 for a database without the version table
+
+ private:
+  int version_;
+  std::vector<const TableDef*> tables_;
+  std::vector<std::pair<int, Upgrade>> upgrades_;
+};
+
+class SchemaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace fw

@@ -1,0 +1,262 @@
+#include "framework/data/view.h"
+
+#include <algorithm>
+
+#include "framework/core/text.h"
+
+namespace fw {
+
+View::View(FileManager& primary) : primary_(primary) {
+  if (!primary.def().keys.empty()) order_ = &primary.def().keys.front();
+}
+
+void View::addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> primaryToJoined) {
+  Join j{&table, {}};
+  for (const auto& [p, c] : primaryToJoined)
+    j.on.emplace_back(primary_.def().fieldIndex(p), table.def().fieldIndex(c));
+  joins_.push_back(std::move(j));
+}
+
+void View::setOrder(const KeyDef& key) { order_ = &key; }
+void View::setRange(std::vector<Value> leading) { range_ = std::move(leading); }
+void View::setBounds(std::optional<Value> low, std::optional<Value> high) {
+  low_ = std::move(low);
+  high_ = std::move(high);
+}
+
+namespace {
+std::string alias(std::size_t i) { return "T" + std::to_string(i); }
+}  // namespace
+
+FilterResolver View::resolver() const {
+  // Snapshot what the resolver needs, so it stays valid while the view lives.
+  std::vector<const TableDef*> tables{&primary_.def()};
+  for (const auto& j : joins_) tables.push_back(&j.fm->def());
+  const Dialect* d = &threadDatabase().dialect();
+  return [tables, d](std::string_view prefix, std::string_view name) -> std::optional<FilterField> {
+    int offset = 0;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      if (tables[t]->prefix == prefix) {
+        int i = tables[t]->fieldIndex(name);
+        if (i < 0) return std::nullopt;
+        const FieldDef& f = tables[t]->fields[static_cast<std::size_t>(i)];
+        return FilterField{offset + i, columnTypeOf(f.type), alias(t) + "." + d->quote(f.name)};
+      }
+      offset += static_cast<int>(tables[t]->fields.size());
+    }
+    return std::nullopt;
+  };
+}
+
+void View::setFilter(std::string_view expression) { filter_ = Filter::parse(expression, resolver()); }
+
+std::string View::keyExpr(int fieldIndex) const {
+  const Dialect& d = threadDatabase().dialect();
+  std::string col = alias(0) + "." + d.quote(primary_.def().fields[static_cast<std::size_t>(fieldIndex)].name);
+  bool text = primary_.def().fields[static_cast<std::size_t>(fieldIndex)].type == FieldType::Text;
+  return order_ && order_->caseInsensitive && text ? d.upperExpr(col) : col;
+}
+
+std::string View::baseWhere(std::vector<Value>& params) const {
+  std::vector<std::string> parts;
+  if (order_) {
+    std::size_t n = std::min(range_.size(), order_->fields.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      parts.push_back(alias(0) + "." + threadDatabase().dialect().quote(primary_.def().fields[static_cast<std::size_t>(order_->fields[i])].name) + "=?");
+      params.push_back(range_[i]);
+    }
+    if ((low_ || high_) && n < order_->fields.size()) {
+      std::string col = alias(0) + "." + threadDatabase().dialect().quote(primary_.def().fields[static_cast<std::size_t>(order_->fields[n])].name);
+      if (low_) { parts.push_back(col + ">=?"); params.push_back(*low_); }
+      if (high_) { parts.push_back(col + "<=?"); params.push_back(*high_); }
+    }
+  }
+  if (!filter_.empty()) {
+    SqlCondition c = filter_.toSql(threadDatabase().dialect());
+    if (!c.text.empty()) {
+      parts.push_back("(" + c.text + ")");
+      params.insert(params.end(), c.params.begin(), c.params.end());
+    }
+  }
+  std::string w;
+  for (const auto& p : parts) w += (w.empty() ? "" : " AND ") + p;
+  return w;
+}
+
+std::string View::positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
+                                    std::size_t components, bool withRowId) const {
+  // (c1,...,ck[,rowid]) after the row, written without row values so every database takes it; the
+  // leading "c1 >= v1" lets the index seek.
+  const Dialect& d = threadDatabase().dialect();
+  std::vector<std::string> exprs;
+  std::vector<Value> vals;
+  std::size_t k = order_ ? std::min(components, order_->fields.size()) : 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    int fi = order_->fields[i];
+    exprs.push_back(keyExpr(fi));
+    Value v = row.values[static_cast<std::size_t>(fi)];
+    if (order_->caseInsensitive && isText(v)) v = upper(std::get<std::string>(v));
+    vals.push_back(v);
+  }
+  if (withRowId) {
+    exprs.push_back(alias(0) + "." + d.rowIdName());
+    vals.push_back(row.rowId);
+  }
+  if (exprs.empty()) return "";
+  const char* strict = forward ? ">" : "<";
+  const char* loose = forward ? ">=" : "<=";
+  std::string cond = exprs[0] + loose + "? AND (";
+  params.push_back(vals[0]);
+  for (std::size_t i = 0; i < exprs.size(); ++i) {
+    cond += i ? " OR (" : "(";
+    for (std::size_t j = 0; j < i; ++j) {
+      cond += exprs[j] + "=? AND ";
+      params.push_back(vals[j]);
+    }
+    bool lastTerm = i + 1 == exprs.size();
+    cond += exprs[i] + (lastTerm && inclusive ? loose : strict) + "?)";
+    params.push_back(vals[i]);
+  }
+  return cond + ")";
+}
+
+std::vector<View::Row> View::read(const std::string& where, const std::vector<Value>& params, bool descending, int n) {
+  Database& db = threadDatabase();
+  const Dialect& d = db.dialect();
+  std::string sql = selectSql();
+  std::string sel = "SELECT " + d.limitPrefix(n) + sql.substr(7);
+  if (!where.empty()) sel += " WHERE " + where;
+  sel += " ORDER BY ";
+  const char* dir = descending ? " DESC" : "";
+  if (order_)
+    for (int fi : order_->fields) sel += keyExpr(fi) + dir + ", ";
+  sel += alias(0) + "." + d.rowIdName() + dir + d.limitSuffix(n);
+  auto st = db.prepare(sel);
+  for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+  std::vector<Row> rows;
+  std::size_t width = primary_.def().fields.size();
+  for (const auto& j : joins_) width += j.fm->def().fields.size();
+  while (st->step()) {
+    Row r;
+    r.values.reserve(width);
+    for (std::size_t i = 0; i < width; ++i) r.values.push_back(st->column(static_cast<int>(i)));
+    r.rowId = toInt(st->column(static_cast<int>(width)));
+    rows.push_back(std::move(r));
+  }
+  if (descending) std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+std::string View::selectSql() const {
+  const Dialect& d = threadDatabase().dialect();
+  std::string cols;
+  auto addCols = [&](const TableDef& t, std::size_t a) {
+    for (const auto& f : t.fields) cols += (cols.empty() ? "" : ", ") + alias(a) + "." + d.quote(f.name);
+  };
+  addCols(primary_.def(), 0);
+  for (std::size_t j = 0; j < joins_.size(); ++j) addCols(joins_[j].fm->def(), j + 1);
+  std::string from = primary_.sqlName() + " " + alias(0);
+  for (std::size_t j = 0; j < joins_.size(); ++j) {
+    from += " LEFT JOIN " + joins_[j].fm->sqlName() + " " + alias(j + 1) + " ON ";
+    for (std::size_t k = 0; k < joins_[j].on.size(); ++k) {
+      if (k) from += " AND ";
+      from += alias(j + 1) + "." + d.quote(joins_[j].fm->def().fields[static_cast<std::size_t>(joins_[j].on[k].second)].name) +
+              "=" + alias(0) + "." + d.quote(primary_.def().fields[static_cast<std::size_t>(joins_[j].on[k].first)].name);
+    }
+  }
+  return "SELECT " + cols + ", " + alias(0) + "." + d.rowIdName() + " FROM " + from;
+}
+
+std::vector<View::Row> View::first(int n) {
+  std::vector<Value> p;
+  return read(baseWhere(p), p, false, n);
+}
+
+std::vector<View::Row> View::last(int n) {
+  std::vector<Value> p;
+  return read(baseWhere(p), p, true, n);
+}
+
+namespace {
+std::string joinAnd(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + " AND " + b;
+}
+}  // namespace
+
+std::vector<View::Row> View::after(const Row& row, int n) {
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string pos = positionCondition(row, true, false, p, order_ ? order_->fields.size() : 0, true);
+  return read(joinAnd(w, pos), p, false, n);
+}
+
+std::vector<View::Row> View::before(const Row& row, int n) {
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string pos = positionCondition(row, false, false, p, order_ ? order_->fields.size() : 0, true);
+  return read(joinAnd(w, pos), p, true, n);
+}
+
+std::vector<View::Row> View::from(const std::vector<Value>& leading, int n) {
+  Row probe;
+  probe.values.resize(primary_.def().fields.size());
+  std::size_t k = order_ ? std::min(leading.size(), order_->fields.size()) : 0;
+  for (std::size_t i = 0; i < k; ++i) probe.values[static_cast<std::size_t>(order_->fields[i])] = leading[i];
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string pos = k ? positionCondition(probe, true, true, p, k, false) : "";
+  return read(joinAnd(w, pos), p, false, n);
+}
+
+std::int64_t View::count() {
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string sql = selectSql();
+  auto fromPos = sql.find(" FROM ");
+  std::string cnt = "SELECT COUNT(*)" + sql.substr(fromPos) + (w.empty() ? "" : " WHERE " + w);
+  return toInt(queryValue(threadDatabase(), cnt, p));
+}
+
+int View::columnOffset(const TableDef& table) const {
+  if (&table == &primary_.def()) return 0;
+  int off = static_cast<int>(primary_.def().fields.size());
+  for (const auto& j : joins_) {
+    if (&j.fm->def() == &table) return off;
+    off += static_cast<int>(j.fm->def().fields.size());
+  }
+  return -1;
+}
+
+Value View::value(const Row& row, const TableDef& table, int fieldIndex) const {
+  int off = columnOffset(table);
+  if (off < 0) return {};
+  return row.values[static_cast<std::size_t>(off + fieldIndex)];
+}
+
+void View::load(const Row& row) const {
+  const TableDef& p = primary_.def();
+  void* buf = p.buffer();
+  for (std::size_t i = 0; i < p.fields.size(); ++i) p.set(static_cast<int>(i), buf, row.values[i]);
+  primary_.setCurrentRow(row.rowId);
+  std::size_t off = p.fields.size();
+  for (const auto& j : joins_) {
+    const TableDef& t = j.fm->def();
+    void* jb = t.buffer();
+    for (std::size_t i = 0; i < t.fields.size(); ++i) t.set(static_cast<int>(i), jb, row.values[off + i]);
+    off += t.fields.size();
+  }
+}
+
+View::Row View::rowOfBuffer() const {
+  Row r;
+  const TableDef& p = primary_.def();
+  for (std::size_t i = 0; i < p.fields.size(); ++i) r.values.push_back(p.get(static_cast<int>(i)));
+  for (const auto& j : joins_)
+    for (std::size_t i = 0; i < j.fm->def().fields.size(); ++i) r.values.push_back(j.fm->def().get(static_cast<int>(i)));
+  r.rowId = primary_.currentRow();
+  return r;
+}
+
+}  // namespace fw

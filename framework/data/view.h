@@ -1,0 +1,81 @@
+// VIEWMANAGER: a primary table with joined tables, read in a key order within a range and a filter,
+// a page at a time, forward and backward from any row (keyset paging: a page costs the same at the
+// start of a thousand rows and in the middle of a million).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/data/filemanager.h"
+#include "framework/data/filter.h"
+#include "framework/data/schema.h"
+
+namespace fw {
+
+class View {
+ public:
+  struct Row {
+    std::int64_t rowId = 0;
+    std::vector<Value> values;  // fields of the primary, then of each joined table, in declaration order
+  };
+
+  explicit View(FileManager& primary);
+
+  // A left join: every row of the primary with the first matching row of `table`.
+  void addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> primaryToJoined);
+
+  void setOrder(const KeyDef& key);
+  const KeyDef* order() const { return order_; }
+  // Range on the leading components of the order: rows whose first components equal these values.
+  void setRange(std::vector<Value> leading);
+  void clearRange() { range_.clear(); }
+  // Range from and to (inclusive) on the component after the fixed leading ones.
+  void setBounds(std::optional<Value> low, std::optional<Value> high);
+  // Filter in the filter language over the fields of the primary and the joined tables (PRE:FIELD).
+  // Throws FilterError for an expression that cannot be read.
+  void setFilter(std::string_view expression);
+  const std::string& filterText() const { return filter_.text(); }
+  FilterResolver resolver() const;
+
+  std::vector<Row> first(int n);
+  std::vector<Row> last(int n);                    // the final n rows, in order
+  std::vector<Row> after(const Row& row, int n);   // rows following row, in order
+  std::vector<Row> before(const Row& row, int n);  // the n rows preceding row, in order
+  // Rows from the first whose order components are >= the given leading values (a locator).
+  std::vector<Row> from(const std::vector<Value>& leading, int n);
+  std::int64_t count();
+
+  // Puts a row into the record buffers of the primary and joined tables; the primary's current row
+  // becomes this row, so a form can change or delete it.
+  void load(const Row& row) const;
+  // The row of the current buffer values of the order key (for positioning after a form saved).
+  Row rowOfBuffer() const;
+
+  // Value of field `index` of a table in a row: index counted within that table.
+  Value value(const Row& row, const TableDef& table, int fieldIndex) const;
+  int columnOffset(const TableDef& table) const;  // where a table's fields start in Row::values
+
+  std::string selectSql() const;  // for diagnostics and benchmarks
+
+ private:
+  struct Join {
+    FileManager* fm;
+    std::vector<std::pair<int, int>> on;  // primary field index -> joined field index
+  };
+  std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
+  std::string baseWhere(std::vector<Value>& params) const;
+  std::string keyExpr(int fieldIndex) const;
+  std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
+                                std::size_t components, bool withRowId) const;
+
+  FileManager& primary_;
+  std::vector<Join> joins_;
+  const KeyDef* order_ = nullptr;
+  std::vector<Value> range_;
+  std::optional<Value> low_, high_;
+  Filter filter_;
+};
+
+}  // namespace fw

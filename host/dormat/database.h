@@ -1,0 +1,37 @@
+// The connection of the books: where the database is, opening it for this thread, and the firm's
+// settings that live in it.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/core/settings.h"
+#include "framework/data/database.h"
+
+namespace dormat {
+
+struct DbSettings {
+  std::string driver = "sqlite";  // "sqlite" or "odbc"
+  std::string file = "knjige.db"; // SQLite file
+  std::string connection;         // ODBC connection string, without the password
+  std::string passwordVariable = "KNJIGE_DB_PASSWORD";  // environment variable that holds the password
+  std::string dialect = "sqlserver";  // dialect of the ODBC database: "sqlserver" or "sqlite"
+
+  // Read from and written to the host's settings file (group "Database"); the password never is.
+  static DbSettings fromIni(const fw::IniClass& ini);
+  bool toIni(fw::IniClass& ini) const;
+};
+
+// Opens the database for the calling thread, creating or upgrading its tables, and loads the firm's
+// settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message.
+void connect(const DbSettings& settings);
+// Uses an already open database for the calling thread (tests, tools); prepares its schema.
+void attach(std::unique_ptr<fw::Database> db);
+void disconnect();
+bool connected();
+fw::Database& database();
+
+// The firm's settings in the POSTAVKE table <-> the globals.
+void loadFirmSettings();
+void saveFirmSettings();
+
+}  // namespace dormat

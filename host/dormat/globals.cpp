@@ -1,0 +1,10 @@
+#include "host/dormat/globals.h"
+
+namespace dormat {
+
+Globals& G() {
+  thread_local Globals globals;
+  return globals;
+}
+
+}  // namespace dormat

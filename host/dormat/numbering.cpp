@@ -1,0 +1,89 @@
+#include "host/dormat/numbering.h"
+
+#include <cstdio>
+#include <random>
+
+#include "framework/core/daynum.h"
+#include "framework/core/text.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+
+namespace dormat {
+
+std::string aincName(const std::string& kind, bool newRecord) {
+  if (!newRecord) return "zzz_ainc";
+  thread_local std::mt19937 random{std::random_device{}()};
+  int r = std::uniform_int_distribution<int>(1, 999)(random);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "zzz_ainc_%s_%05d_%07d_%03d", kind.c_str(), static_cast<int>(fw::today()),
+                static_cast<int>(fw::clockHundredths()), r);
+  return buf;
+}
+
+bool createAinc() {
+  fw::FileManager& fm = AINC_FM();
+  fm.setPhysicalName(G().AINC_DAT.str());
+  fm.dropTable();  // a table of the shared name may be left over from a form that did not close
+  if (fm.createTable() != fw::Result::Ok) return false;
+  return fm.open() == fw::Result::Ok;
+}
+
+void dropAinc() {
+  fw::FileManager& fm = AINC_FM();
+  while (fm.useCount() > 0) fm.close();
+  fm.dropTable();
+}
+
+std::string calculationNumberSql(const std::string& dialect) {
+  return dialect == "sqlserver" ? "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K"
+                                : "SELECT '1',IFNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K";
+}
+
+std::string seriesNumberSql(const std::string& dialect) {
+  return dialect == "sqlserver" ? "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE"
+                                : "SELECT '1','X',0,IFNULL(MAX(BROJ)+1,1) FROM SERIJE";
+}
+
+std::string orderNumberSql(const std::string& dialect, int series) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%5d", series);  // right-aligned in five positions, leading blanks
+  return (dialect == "sqlserver" ? std::string("SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")
+                                 : std::string("SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")) +
+         num;
+}
+
+namespace {
+bool runNumbering(const std::string& sql) {
+  fw::FileManager& fm = AINC_FM();
+  if (fm.send(sql) != fw::Result::Ok) return false;
+  AINC_DEF().clear();
+  if (!fm.next()) {
+    fm.errors()->throwMessage(fw::msg::StatementFailed, "AINC", "naredba nije vratila red.");
+    return false;
+  }
+  return true;
+}
+std::string dialectName() { return fw::threadDatabase().dialect().name(); }
+}  // namespace
+
+std::optional<int> nextCalculationNumber() {
+  if (!runNumbering(calculationNumberSql(dialectName()))) return std::nullopt;
+  // The number comes back in the five-character text column.
+  std::string text = fw::firstChars(fw::trim(AINC().TEKST.str()), 5);
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || (end && *end)) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+std::optional<int> nextSeriesNumber() {
+  if (!runNumbering(seriesNumberSql(dialectName()))) return std::nullopt;
+  return AINC().BROJ2;
+}
+
+std::optional<int> nextOrderNumber(int series) {
+  if (!runNumbering(orderNumberSql(dialectName(), series))) return std::nullopt;
+  return AINC().BROJ2;
+}
+
+}  // namespace dormat

@@ -1,0 +1,29 @@
+// Numbering through the scratch table AINC: its names, and the next calculation, series and order
+// numbers as the current maximum plus one.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace dormat {
+
+// Name of the numbering table of a form: "zzz_ainc_<kind>_" + today's day number (5 digits) + "_" +
+// the time of day in hundredths (7 digits) + "_" + a random number 1..999 (3 digits) for a new
+// record, "zzz_ainc" for any other request. kind is "kam" (interest) or "otp" (payment orders).
+std::string aincName(const std::string& kind, bool newRecord);
+
+// Creates the table named in AINC_DAT and opens it; closes and removes it. Failures are reported.
+bool createAinc();
+void dropAinc();
+
+// The numbering statements, sent through the AINC table; nothing when the statement failed (the
+// failure has been reported through the AINC file manager's error object).
+std::optional<int> nextCalculationNumber();
+std::optional<int> nextSeriesNumber();
+std::optional<int> nextOrderNumber(int series);
+
+// The statements as each database receives them.
+std::string calculationNumberSql(const std::string& dialect);
+std::string seriesNumberSql(const std::string& dialect);
+std::string orderNumberSql(const std::string& dialect, int series);
+
+}  // namespace dormat

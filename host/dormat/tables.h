@@ -1,0 +1,201 @@
+// The tables of the books: record layouts (field order is column order), keys and relations, and
+// this thread's record buffer and file manager of each.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/text.h"
+#include "framework/data/filemanager.h"
+#include "framework/data/schema.h"
+
+namespace dormat {
+
+using fw::Text;
+
+// ---- Interest ----
+struct VkamRecord {  // VKAM: interest rate types
+  std::uint8_t VK = 0;
+  Text<40> OPIS;
+};
+struct KstopeRecord {  // KSTOPE (KST): interest rates of a type, each valid from its date
+  std::uint8_t VK = 0;
+  Text<8> MGD;
+  std::int32_t DATUM = 0;
+  double G_STOPA = 0, M_STOPA = 0, D_STOPA = 0, P_STOPA = 0;
+};
+struct KamobrRecord {  // KAMOBR: calculation headers
+  std::int32_t BROJ = 0;
+  Text<3> SINTETIKA;
+  Text<5> ANALITIKA;
+  std::int32_t DATUM = 0, VALUTA = 0;
+  Text<30> OPIS;
+  std::uint8_t KONF = 0;
+  double GLAVNICA = 0, KAMATA = 0;
+  std::uint8_t KNJIZI = 0;
+  Text<3> SINPRI;
+  Text<5> ANAPRI;
+  std::uint8_t PROKNJIZEN = 0;
+  std::uint8_t VK = 0;
+};
+struct KamproRecord {  // KAMPRO: ledger changes of a calculation
+  std::int32_t BROJ = 0, DATUM = 0, VALUTA = 0;
+  double DUGUJE = 0, POTRAZUJE = 0;
+  Text<39> RECNO;
+};
+struct KamstaRecord {  // KAMSTA: interest lines of a calculation
+  std::int32_t BROJ = 0;
+  Text<1> DUGPOT;
+  std::int32_t ODDANA = 0, DODANA = 0;
+  double D_STOPA = 0, M_STOPA = 0, G_STOPA = 0, IZNOS = 0, KAMATA = 0;
+  Text<39> RECNO;
+};
+
+// ---- Ledger (read by the modules) ----
+struct SkprometRecord {  // SKPROMET (SKP): subledger postings
+  std::uint8_t LASTUSER = 0;
+  Text<3> SINTETIKA;
+  Text<5> ANALITIKA;
+  Text<6> NALOG;
+  Text<1> VRSTAVEZE;
+  Text<9> VEZA;
+  std::int32_t DATUM = 0, VALUTA = 0;
+  std::uint8_t SIMBOL = 0;
+  Text<15> OPIS;
+  Text<1> DUGPOT;
+  double IZNOS = 0;
+  Text<39> RECNO;
+  double DUGUJE = 0, POTRAZUJE = 0;
+};
+struct NaziviRecord {  // NAZIVI (NAZ): partners
+  std::uint8_t LASTUSER = 0;
+  Text<5> ANALITIKA;
+  Text<30> NAZIV1;
+  Text<30> NAZIV2;
+  Text<30> ADRESA;
+  Text<30> SEDISTE;
+  Text<22> ZIRORACUN;
+};
+struct SintetikRecord {  // SINTETIK (SIN): synthetic accounts
+  Text<3> SINTETIKA;
+  Text<40> NAZIV;
+};
+struct KalkulRecord {  // ULKALKUL (ULK) and MKALKUL (MKA): goods-receipt calculations
+  Text<3> MAGACIN;
+  Text<1> VRSTAKNJIZ;
+  std::int32_t BROJ = 0;
+  Text<20> BROJ_RN_DOB;
+  std::int32_t DATUM = 0;
+};
+
+// ---- Scratch tables ----
+struct AincRecord {  // AINC (AIN): one row of a numbering statement
+  Text<20> OZNAKA;
+  Text<5> TEKST;
+  std::int32_t BROJ1 = 0, BROJ2 = 0;
+};
+struct StanjaRecord {  // STANJA (STA): a partner's balance on an account
+  std::int32_t LASTUSER = 0;
+  Text<3> SINTETIKA;
+  Text<5> ANALITIKA;
+  Text<30> NAZIV1;
+  double DUGUJE = 0, POTRAZUJE = 0, SALDO = 0;
+};
+struct OstavkeRecord {  // OSTAVKE (OST): a partner's items, one per link
+  std::uint8_t LASTUSER = 0;
+  Text<3> SINTETIKA;
+  Text<5> ANALITIKA;
+  Text<6> NALOG;
+  Text<1> VRSTAVEZE;
+  Text<9> VEZA;
+  std::int32_t DATUM = 0, VALUTA = 0;
+  std::uint8_t SIMBOL = 0;
+  Text<15> OPIS;
+  Text<1> DUGPOT;
+  double IZNOS = 0, IZNOS_R = 0;
+  std::uint8_t STATUS = 0;
+  std::int32_t KASNI = 0;
+  double DUGUJE = 0, POTRAZUJE = 0;
+  Text<20> BRRACUNA;
+};
+
+// ---- Payment orders ----
+struct SerijeRecord {  // SERIJE (SER): series of payment orders
+  std::int16_t BROJ = 0;
+  std::int32_t DATUM = 0;
+  Text<50> OPIS;
+};
+struct VirmaniRecord {  // VIRMANI (VIR): payment orders
+  std::int16_t BROJ = 0, RB = 0;
+  Text<30> D1, D2, D3, S1, S2, S3, P1, P2, P3;
+  std::int16_t SH = 0;
+  Text<3> VALUTA;
+  double IZNOS = 0;
+  Text<20> RACUND;
+  std::int16_t MZ = 0;
+  Text<25> POZIVZ;
+  Text<20> RACUNP;
+  std::int16_t MO = 0;
+  Text<25> POZIVO;
+  std::int32_t DATUMV = 0;
+  Text<1> HITNO;
+};
+struct RpoverRecord {  // RPOVER (RPO): bank accounts of creditors
+  Text<5> ANALITIKA;
+  Text<20> RACUN;
+};
+struct RacuniRecord {  // RACUNI (RAC): the firm's own bank accounts
+  Text<20> RACUN;
+  std::uint8_t LASTUSER = 0;
+};
+struct ObracuniRecord {  // OBRACUNI (OBR): payroll calculations, read for the export file name
+  std::int16_t BROJ = 0, MESEC = 0;
+};
+
+// ---- The host's own ----
+struct PostavkeRecord {  // POSTAVKE (POS): the firm's settings, one row per key
+  Text<30> KLJUC;
+  Text<255> VREDNOST;
+};
+
+#define DORMAT_TABLE(NAME, RECORD)        \
+  RECORD& NAME();                         \
+  const fw::TableDef& NAME##_DEF();       \
+  fw::FileManager& NAME##_FM();
+
+DORMAT_TABLE(VKAM, VkamRecord)
+DORMAT_TABLE(KSTOPE, KstopeRecord)
+DORMAT_TABLE(KAMOBR, KamobrRecord)
+DORMAT_TABLE(KAMPRO, KamproRecord)
+DORMAT_TABLE(KAMSTA, KamstaRecord)
+DORMAT_TABLE(SKPROMET, SkprometRecord)
+DORMAT_TABLE(NAZIVI, NaziviRecord)
+DORMAT_TABLE(SINTETIK, SintetikRecord)
+DORMAT_TABLE(ULKALKUL, KalkulRecord)
+DORMAT_TABLE(MKALKUL, KalkulRecord)
+DORMAT_TABLE(AINC, AincRecord)
+DORMAT_TABLE(STANJA, StanjaRecord)
+DORMAT_TABLE(OSTAVKE, OstavkeRecord)
+DORMAT_TABLE(SERIJE, SerijeRecord)
+DORMAT_TABLE(VIRMANI, VirmaniRecord)
+DORMAT_TABLE(RPOVER, RpoverRecord)
+DORMAT_TABLE(RACUNI, RacuniRecord)
+DORMAT_TABLE(OBRACUNI, ObracuniRecord)
+DORMAT_TABLE(POSTAVKE, PostavkeRecord)
+#undef DORMAT_TABLE
+
+// The schema of the books (every table with a layout), with its version.
+const fw::Schema& schema();
+inline constexpr int kSchemaVersion = 1;
+
+// This thread's file manager of any table of the data dictionary, by name; null when unknown.
+fw::FileManager* fileManager(std::string_view table);
+// The table names whose file managers the interest and payment-order modules hand their error
+// object to, in that order.
+const std::vector<std::string_view>& interestTables();
+const std::vector<std::string_view>& paymentTables();
+// The data module's own error object, which every file manager reports through until a module
+// hands over another.
+fw::ErrorClass& ownErrors();
+
+}  // namespace dormat
