@@ -321,7 +321,8 @@ std::optional<Value> parseNumber(std::string_view typed, const Picture& p) {
     fraction = s.substr(comma + 1);
     dotsGroup = true;
   } else if (const std::size_t dot = s.find('.'); dot != std::string_view::npos) {
-    if (s.find('.', dot + 1) == std::string_view::npos) {
+    // A picture without decimals has no decimal point: its "1.000" is the thousand it shows.
+    if (p.decimals > 0 && s.find('.', dot + 1) == std::string_view::npos) {
       wholeText = s.substr(0, dot);
       fraction = s.substr(dot + 1);
     } else {

@@ -56,6 +56,7 @@ struct Text {
   static constexpr int capacity = N;
   bool operator==(const Text&) const = default;
   bool operator==(std::string_view s) const { return v == s; }
+  bool operator==(const char* s) const { return v == s; }  // else t == "..." would be ambiguous
 };
 
 }  // namespace fw

@@ -1,0 +1,120 @@
+#include "framework/core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace fw {
+namespace {
+
+TEST(Cp1250, SerbianLettersRoundTrip) {
+  const std::string letters = "ČĆŠĐŽčćšđž";
+  const std::string bytes = toCp1250(letters);
+  EXPECT_EQ(bytes, "\xC8\xC6\x8A\xD0\x8E\xE8\xE6\x9A\xF0\x9E");
+  EXPECT_EQ(fromCp1250(bytes), letters);
+  EXPECT_EQ(toCp1250("Abc 123"), "Abc 123");
+}
+
+TEST(Cp1250, EveryByteDecodesAndEveryDefinedByteEncodesBack) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string utf8 = fromCp1250(byte);
+    ASSERT_EQ(charCount(utf8), 1u) << b;
+    const bool undefined = b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+    if (undefined) {
+      EXPECT_EQ(utf8, "\uFFFD") << b;
+      EXPECT_THROW(toCp1250(utf8), Cp1250Error) << b;
+    } else {
+      EXPECT_NE(utf8, "\uFFFD") << b;
+      EXPECT_EQ(toCp1250(utf8), byte) << b;
+    }
+  }
+  // A few bytes whose neighbours in other code pages differ.
+  EXPECT_EQ(fromCp1250("\x80\x84\x93\x96\xA0\xA3\xB9\xDF\xFF"), "€„“–\u00A0Łąß˙");
+  EXPECT_EQ(fromCp1250("\x8C\x8D\x8F\xBC\xBE\xD5\xDB\xF9"), "ŚŤŹĽľŐŰů");
+}
+
+TEST(Cp1250, CharacterOutsideTheCodePageIsRefusedWithItsPosition) {
+  try {
+    toCp1250("čćЖa");
+    FAIL() << "Ж was accepted";
+  } catch (const Cp1250Error& e) {
+    EXPECT_EQ(e.character, "Ж");
+    EXPECT_EQ(e.position, 3u);  // characters, not bytes
+    EXPECT_FALSE(e.invalidUtf8);
+    EXPECT_EQ(e.message(), "Znak „Ж“ (na mestu 3) ne postoji u kodnoj strani 1250.");
+  }
+  EXPECT_EQ(firstNonCp1250("abcЖд"), "Ж");
+  EXPECT_EQ(firstNonCp1250("€ 😀"), "😀");
+  EXPECT_FALSE(firstNonCp1250("Đorđe Čolić").has_value());
+  EXPECT_TRUE(isCp1250("Đorđe Čolić"));
+  EXPECT_FALSE(isCp1250("Љиљана"));
+}
+
+TEST(Cp1250, MalformedUtf8IsRefused) {
+  struct Case {
+    const char* text;
+    std::size_t position;
+  };
+  const Case cases[] = {
+      {"ab\xC3", 3},          // cut short
+      {"\xC0\xAF", 1},        // overlong '/'
+      {"č\xED\xA0\x80", 2},   // surrogate
+      {"a\xF4\x90\x80\x80", 2},  // past U+10FFFF
+      {"a\x80", 2},           // stray continuation byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      toCp1250(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const Cp1250Error& e) {
+      EXPECT_TRUE(e.invalidUtf8);
+      EXPECT_EQ(e.position, c.position);
+      EXPECT_EQ(e.message(), "Neispravan UTF-8 tekst na mestu " + std::to_string(c.position) + ".");
+    }
+    EXPECT_FALSE(isCp1250(c.text));
+  }
+}
+
+TEST(Utf8, CharacterCountsCutsAndPadding) {
+  EXPECT_EQ(charCount("Čačak"), 5u);
+  EXPECT_EQ(charCount(""), 0u);
+  EXPECT_EQ(charCount("€😀"), 2u);
+  EXPECT_EQ(firstChars("Đurđevak", 3), "Đur");
+  EXPECT_EQ(firstChars("Đurđevak", 4), "Đurđ");
+  EXPECT_EQ(firstChars("šž", 10), "šž");
+  EXPECT_EQ(substrChars("Čačak", 2, 3), "ača");
+  EXPECT_EQ(substrChars("Čačak", 4, 10), "ak");
+  EXPECT_EQ(substrChars("Čačak", 9, 2), "");
+  EXPECT_EQ(padRight("šž", 4), "šž  ");
+  EXPECT_EQ(padRight("Čačak", 3), "Čač");
+  EXPECT_EQ(padLeft("šž", 4), "  šž");
+  EXPECT_EQ(padLeft("Čačak", 3), "Čač");
+  EXPECT_EQ(charCount(padRight("ćevapčići", 12)), 12u);
+  // A malformed byte counts as one character and is never joined to its neighbours.
+  EXPECT_EQ(charCount("a\xC3z"), 3u);
+  EXPECT_EQ(firstChars("a\xC3z", 2), "a\xC3");
+}
+
+TEST(Utf8, Trim) {
+  EXPECT_EQ(trim("  čaj \t\n"), "čaj");
+  EXPECT_EQ(trimLeft("  čaj  "), "čaj  ");
+  EXPECT_EQ(trimRight("  čaj  "), "  čaj");
+  EXPECT_EQ(trim("   "), "");
+}
+
+TEST(Utf8, UpperCaseOfCodePageLetters) {
+  EXPECT_EQ(upper("čćšđž abc"), "ČĆŠĐŽ ABC");
+  EXPECT_EQ(upper("ľśťźłąşżŕáâăäĺçéęëěíîďńňóôőöřůúűüýţ"), "ĽŚŤŹŁĄŞŻŔÁÂĂÄĹÇÉĘËĚÍÎĎŃŇÓÔŐÖŘŮÚŰÜÝŢ");
+  EXPECT_EQ(upper("ČĆ 123 ß µ ÷ жa"), "ČĆ 123 ß µ ÷ жA");  // no capital in the code page, or not a letter
+}
+
+TEST(TextField, KeepsAtMostNCharacters) {
+  Text<5> t = "Čačak grad";
+  EXPECT_EQ(t.str(), "Čačak");
+  t = "šž";
+  EXPECT_EQ(t, "šž");
+  EXPECT_EQ(Text<3>::capacity, 3);
+}
+
+}  // namespace
+}  // namespace fw
