@@ -29,6 +29,10 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 IniClass::IniClass(std::string path) : path_(std::move(path)) {
+#ifndef _WIN32
+  for (char& c : path_)  // ".\\tolvex.INI" names a file in the current folder on every system
+    if (c == '\\') c = '/';
+#endif
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
   std::string line, group;

@@ -48,6 +48,14 @@ Result FileManager::fail(int message, const std::string& reason) {
   return Result::Failed;
 }
 
+void FileManager::releaseStatements() {
+  statements_.clear();
+  channel_.reset();
+  channelHasRow_ = false;
+  cachedFor_ = nullptr;
+  current_ = 0;
+}
+
 Statement& FileManager::cached(const std::string& sql) {
   Database& db = threadDatabase();
   if (cachedFor_ != &db) {

@@ -58,6 +58,9 @@ class FileManager {
   // Deletes the current row.
   Result remove();
 
+  // Drops the prepared statements, before their connection closes.
+  void releaseStatements();
+
   std::int64_t currentRow() const { return current_; }
   void setCurrentRow(std::int64_t rowId) { current_ = rowId; }
 

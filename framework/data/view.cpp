@@ -120,31 +120,45 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   return cond + ")";
 }
 
-std::vector<View::Row> View::read(const std::string& where, const std::vector<Value>& params, bool descending, int n) {
+void View::run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
+               const std::function<bool(const Row&)>& take) {
   Database& db = threadDatabase();
   const Dialect& d = db.dialect();
   std::string sql = selectSql();
-  std::string sel = "SELECT " + d.limitPrefix(n) + sql.substr(7);
+  std::string sel = "SELECT " + (n > 0 ? d.limitPrefix(n) : std::string()) + sql.substr(7);
   if (!where.empty()) sel += " WHERE " + where;
   sel += " ORDER BY ";
   const char* dir = descending ? " DESC" : "";
   if (order_)
     for (int fi : order_->fields) sel += keyExpr(fi) + dir + ", ";
-  sel += alias(0) + "." + d.rowIdName() + dir + d.limitSuffix(n);
+  sel += alias(0) + "." + d.rowIdName() + dir + (n > 0 ? d.limitSuffix(n) : std::string());
   auto st = db.prepare(sel);
   for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
-  std::vector<Row> rows;
   std::size_t width = primary_.def().fields.size();
   for (const auto& j : joins_) width += j.fm->def().fields.size();
+  Row r;
   while (st->step()) {
-    Row r;
+    r.values.clear();
     r.values.reserve(width);
     for (std::size_t i = 0; i < width; ++i) r.values.push_back(st->column(static_cast<int>(i)));
     r.rowId = toInt(st->column(static_cast<int>(width)));
-    rows.push_back(std::move(r));
+    if (!take(r)) break;
   }
+}
+
+std::vector<View::Row> View::read(const std::string& where, const std::vector<Value>& params, bool descending, int n) {
+  std::vector<Row> rows;
+  run(where, params, descending, n, [&](const Row& r) {
+    rows.push_back(r);
+    return true;
+  });
   if (descending) std::reverse(rows.begin(), rows.end());
   return rows;
+}
+
+void View::scan(const std::function<bool(const Row&)>& take) {
+  std::vector<Value> p;
+  run(baseWhere(p), p, false, 0, take);
 }
 
 std::string View::selectSql() const {

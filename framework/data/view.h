@@ -3,6 +3,7 @@
 // start of a thousand rows and in the middle of a million).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ class View {
   // Rows from the first whose order components are >= the given leading values (a locator).
   std::vector<Row> from(const std::vector<Value>& leading, int n);
   std::int64_t count();
+  // Every row of the range and filter in order, through one statement; stops when `take` says false.
+  // For processes and totals that visit all rows.
+  void scan(const std::function<bool(const Row&)>& take);
 
   // Puts a row into the record buffers of the primary and joined tables; the primary's current row
   // becomes this row, so a form can change or delete it.
@@ -65,6 +69,8 @@ class View {
     std::vector<std::pair<int, int>> on;  // primary field index -> joined field index
   };
   std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
+  void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
+           const std::function<bool(const Row&)>& take);
   std::string baseWhere(std::vector<Value>& params) const;
   std::string keyExpr(int fieldIndex) const;
   std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,

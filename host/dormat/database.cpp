@@ -37,6 +37,7 @@ bool DbSettings::toIni(fw::IniClass& ini) const {
 
 void attach(std::unique_ptr<fw::Database> db) {
   fw::setFileManagerLookup(&lookup);
+  disconnect();
   schema().prepare(*db);
   tDb = std::move(db);
   fw::setThreadDatabase(tDb.get());
@@ -56,6 +57,7 @@ void connect(const DbSettings& s) {
 }
 
 void disconnect() {
+  releaseStatements();
   fw::setThreadDatabase(nullptr);
   tDb.reset();
 }

@@ -242,8 +242,14 @@ const fw::TableDef& namedOnly(std::string_view name) {
   return *it->second;
 }
 
+using Managers = std::map<std::string, std::unique_ptr<fw::FileManager>, std::less<>>;
+Managers& threadManagers() {
+  thread_local Managers managers;
+  return managers;
+}
+
 fw::FileManager* managerFor(std::string_view name) {
-  thread_local std::map<std::string, std::unique_ptr<fw::FileManager>, std::less<>> managers;
+  Managers& managers = threadManagers();
   auto it = managers.find(name);
   if (it != managers.end()) return it->second.get();
   if (!known(name)) return nullptr;
@@ -256,5 +262,9 @@ fw::FileManager* managerFor(std::string_view name) {
 }  // namespace
 
 fw::FileManager* fileManager(std::string_view table) { return managerFor(table); }
+
+void releaseStatements() {
+  for (auto& [name, fm] : threadManagers()) fm->releaseStatements();
+}
 
 }  // namespace dormat

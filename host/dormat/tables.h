@@ -190,6 +190,8 @@ inline constexpr int kSchemaVersion = 1;
 
 // This thread's file manager of any table of the data dictionary, by name; null when unknown.
 fw::FileManager* fileManager(std::string_view table);
+// Drops this thread's prepared statements of every table (before its connection closes).
+void releaseStatements();
 // The table names whose file managers the interest and payment-order modules hand their error
 // object to, in that order.
 const std::vector<std::string_view>& interestTables();

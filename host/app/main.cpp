@@ -1,0 +1,149 @@
+// knjige: the host program. Loads the interest and payment-order modules, connects to the books and
+// runs a command.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "framework/core/errors.h"
+#include "framework/core/settings.h"
+#include "host/app/commands.h"
+#include "host/app/demo.h"
+#include "host/app/modules.h"
+#include "host/dormat/database.h"
+
+namespace {
+
+const char* kUsage =
+    "Upotreba:\n"
+    "  knjige [--db DATOTEKA]                 otvara knjige (prvi put pravi bazu sa demo podacima)\n"
+    "  knjige demo [--db DATOTEKA]            pravi novu bazu sa demo podacima\n"
+    "  knjige compute [--db DATOTEKA] (BROJ... | --all) [--csv]\n"
+    "                                         ponovo računa kamatu obračuna i ispisuje stavke\n";
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The folder of the books: settings files and the embedded database live there.
+std::string workFolder() {
+  if (const char* h = std::getenv("KNJIGE_HOME"); h && *h) return h;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/knjige";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/knjige";
+}
+
+bool makeFolders(const std::string& path) {
+  std::string part;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) part += path[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string command;
+  if (!args.empty() && args[0].rfind("--", 0) != 0) {
+    command = args[0];
+    args.erase(args.begin());
+  }
+  if (command == "help" || command == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  std::string dbFile;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--db") {
+      if (i + 1 >= args.size()) {
+        std::cerr << "Iza --db treba navesti datoteku baze.\n";
+        return 2;
+      }
+      dbFile = absolute(args[i + 1]);
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      break;
+    }
+  }
+
+  std::string folder = workFolder();
+  if (!makeFolders(folder) || chdir(folder.c_str()) != 0) {
+    std::cerr << "Radna fascikla " << folder << " ne može da se napravi: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+
+  fw::StderrSink sink;
+  fw::ErrorClass errors(&sink);
+  fw::IniClass settings("knjige.INI");
+  dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
+  if (!dbFile.empty()) {
+    db.driver = "sqlite";
+    db.file = dbFile;
+  }
+
+  try {
+    host::Module tolvex("tolvex");
+    host::Module pavren("pavren");
+    tolvex.init(&errors, &settings);
+    pavren.init(&errors, &settings);
+    struct Release {
+      host::Module& a;
+      host::Module& b;
+      ~Release() {
+        b.kill();
+        a.kill();
+        dormat::disconnect();
+      }
+    } release{tolvex, pavren};
+
+    const std::string rates = host::programFolder() + "/statutory-rates-demo.csv";
+    if (command == "demo") {
+      if (db.driver == "sqlite" && exists(db.file)) {
+        std::cerr << "Datoteka " << db.file << " već postoji: demo podaci se upisuju samo u novu bazu.\n";
+        return 1;
+      }
+      dormat::connect(db);
+      host::seedDemo(tolvex, rates);
+      std::cout << "Napravljena je baza sa demo podacima.\n\n";
+      host::printSummary(std::cout);
+      return 0;
+    }
+    if (command.empty()) {
+      bool fresh = db.driver == "sqlite" && !exists(db.file);
+      dormat::connect(db);
+      if (fresh) {
+        host::seedDemo(tolvex, rates);
+        std::cout << "Prvo pokretanje: napravljena je baza sa demo podacima.\n\n";
+      }
+      host::printSummary(std::cout);
+      return 0;
+    }
+    if (command == "compute") {
+      dormat::connect(db);
+      return host::computeCommand(tolvex, errors, args, std::cout);
+    }
+    std::cerr << "Nepoznata komanda „" << command << "“.\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,39 @@
+// Loading the modules by file name and finding their exports by name.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/core/errors.h"
+#include "framework/core/settings.h"
+
+namespace host {
+
+class Module {
+ public:
+  // Loads lib<name>.so from the program's folder; throws std::runtime_error with a Serbian message.
+  explicit Module(const std::string& name);
+  ~Module();  // unloads
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  const std::string& name() const { return name_; }
+  void* symbol(const std::string& exportName) const;  // null when the module has no such export
+  template <class F>
+  F function(const std::string& exportName) const {
+    return reinterpret_cast<F>(symbol(exportName));
+  }
+  // Calls <NAME>_INIT with the host's objects and <NAME>_KILL.
+  void init(fw::ErrorClass* errors, fw::IniClass* settings);
+  void kill();
+  // Calls an exported procedure without arguments; false when there is none of that name.
+  bool call(const std::string& exportName) const;
+
+ private:
+  std::string name_;
+  void* handle_ = nullptr;
+};
+
+// The folder the running program was started from.
+std::string programFolder();
+
+}  // namespace host

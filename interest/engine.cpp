@@ -1,0 +1,277 @@
+#include "interest/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "framework/core/daynum.h"
+#include "framework/core/notice.h"
+#include "framework/core/picture.h"
+#include "framework/data/view.h"
+#include "host/dormat/tables.h"
+#include "interest/module.h"
+
+namespace tolvex {
+
+namespace {
+
+int gFailAtLine = 0;
+
+// One balance period of the queue, keyed by (key date, "D" before "P").
+struct Period {
+  std::int32_t dodatuma = 0;  // last day
+  std::int32_t valuta = 0;    // first day
+  double iznos = 0;           // sum of the changes with this key
+  double saldo = 0;           // running balance after them
+};
+using Key = std::pair<std::int32_t, char>;
+
+struct Rate {
+  std::int32_t datum;
+  double g, m, d, p;
+};
+
+// A failure that ends the run; the transaction rolls back.
+struct RunFailed {};
+
+void check(fw::Result r) {
+  if (r != fw::Result::Ok) throw RunFailed{};
+}
+
+void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
+  auto& fm = dormat::KSTOPE_FM();
+  dormat::KSTOPE_DEF().clear();
+  dormat::KSTOPE().VK = vk;
+  dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
+  fw::Result r = fm.tryFetch("PO_DATUMU");
+  if (r == fw::Result::NotFound) {
+    dormat::KSTOPE_DEF().clear();
+    dormat::KSTOPE().VK = vk;
+    dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
+    check(fm.insert());
+  } else {
+    check(r);
+  }
+}
+
+std::vector<Rate> ratesOf(std::uint8_t vk) {
+  std::vector<Rate> rates;
+  fw::View v(dormat::KSTOPE_FM());
+  v.setOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"));
+  v.setRange({static_cast<std::int64_t>(vk)});
+  const auto& t = dormat::KSTOPE_DEF();
+  const int iDatum = t.fieldIndex("DATUM"), iG = t.fieldIndex("G_STOPA"), iM = t.fieldIndex("M_STOPA"),
+            iD = t.fieldIndex("D_STOPA"), iP = t.fieldIndex("P_STOPA");
+  v.scan([&](const fw::View::Row& r) {
+    auto at = [&](int i) { return r.values[static_cast<std::size_t>(i)]; };
+    rates.push_back(Rate{static_cast<std::int32_t>(fw::toInt(at(iDatum))), fw::toReal(at(iG)), fw::toReal(at(iM)),
+                         fw::toReal(at(iD)), fw::toReal(at(iP))});
+    return true;
+  });
+  return rates;
+}
+
+std::map<Key, Period> buildQueue(std::int32_t broj) {
+  std::map<Key, Period> tab;
+  bool firstDebitSeen = false;
+  const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
+  fw::View v(dormat::KAMPRO_FM());
+  v.setOrder(*dormat::KAMPRO_DEF().key("PO_BROJU"));
+  v.setRange({static_cast<std::int64_t>(broj)});
+  const auto& t = dormat::KAMPRO_DEF();
+  const int iDatum = t.fieldIndex("DATUM"), iValuta = t.fieldIndex("VALUTA"), iDug = t.fieldIndex("DUGUJE"),
+            iPot = t.fieldIndex("POTRAZUJE");
+  v.scan([&](const fw::View::Row& r) {
+    const auto datum = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iDatum)]));
+    const auto valuta = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iValuta)]));
+    double debit = fw::toReal(r.values[static_cast<std::size_t>(iDug)]);
+    double credit = fw::toReal(r.values[static_cast<std::size_t>(iPot)]);
+    if (firstDebitSeen && debit != 0) {  // a later debit is a negative credit
+      credit = -debit;
+      debit = 0;
+    }
+    Key key;
+    Period p;
+    double amount;
+    if (debit != 0) {
+      key = {valuta, 'D'};
+      p.valuta = valuta > day1900 ? valuta : datum;
+      amount = debit;
+      firstDebitSeen = true;
+    } else {
+      const std::int32_t keyDate = credit < 0 ? valuta : datum;
+      key = {keyDate, 'P'};
+      p.valuta = keyDate + 1;
+      amount = credit;
+    }
+    auto [it, inserted] = tab.try_emplace(key, p);
+    if (inserted) it->second.iznos = amount;
+    else it->second.iznos += amount;
+    return true;
+  });
+  return tab;
+}
+
+void balances(std::map<Key, Period>& tab, std::int32_t calcDate) {
+  double saldo = 0;
+  for (auto it = tab.begin(); it != tab.end(); ++it) {
+    saldo += it->first.second == 'D' ? it->second.iznos : -it->second.iznos;
+    it->second.saldo = saldo;
+    auto next = std::next(it);
+    it->second.dodatuma = next != tab.end() && next->first.first < calcDate ? next->first.first : calcDate;
+  }
+}
+
+void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates) {
+  const auto& h = dormat::KAMOBR();
+  auto& line = dormat::KAMSTA();
+  auto& fm = dormat::KAMSTA_FM();
+  const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
+  int counter = 0;
+  double carried = 0;
+  for (const auto& [key, period] : tab) {
+    std::int32_t start = period.valuta;
+    const std::int32_t end = period.dodatuma;
+    const double year = BRDG(key.first);  // the year length of the period's key date, for all its segments
+    for (;;) {
+      // The next rate change after the segment's first day.
+      auto next = std::lower_bound(rates.begin(), rates.end(), start + 1,
+                                   [](const Rate& r, std::int32_t d) { return r.datum < d; });
+      if (next == rates.end()) break;
+      const bool lastSegment = next->datum > end;
+      const std::int32_t segEnd = lastSegment ? end : next->datum - 1;
+      // The rates in force on the first day: the row before the next change (none before the type's first row).
+      const Rate zero{0, 0, 0, 0, 0};
+      const Rate& rate = next == rates.begin() ? zero : *std::prev(next);
+      const double days = segEnd >= start ? static_cast<double>(segEnd - start + 1) : 0.0;
+      if (period.saldo + carried < 0) break;
+      const double base = carried + period.saldo;
+      double interest;
+      if (h.KONF == 0) {
+        interest = base * days * rate.p / 100;
+      } else {
+        if (!(1 + rate.g / 100 > 0)) {
+          errors().report("Kamatna stopa od " + fw::format(rate.g, "n-17.4") + " % (od " + fw::format(static_cast<std::int64_t>(rate.datum), "D6") +
+                          ") nema konformnu vrednost: obračun " + prefix + " nije urađen.");
+          throw RunFailed{};
+        }
+        // days / Y as the correctly rounded quotient, then the literal base E.
+        interest = (std::pow(kE, (days / year) * std::log(1 + rate.g / 100)) - 1) * base;
+      }
+      ++counter;
+      if (interest != 0) {
+        if (gFailAtLine != 0 && counter >= gFailAtLine) {
+          gFailAtLine = 0;
+          errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", "ubačena greška");
+          throw RunFailed{};
+        }
+        line.BROJ = h.BROJ;
+        line.DUGPOT = std::string(1, key.second);
+        line.ODDANA = start;
+        line.DODANA = segEnd;
+        line.D_STOPA = rate.d;
+        line.M_STOPA = rate.m;
+        line.G_STOPA = rate.g;
+        line.IZNOS = base;
+        line.KAMATA = interest;
+        line.RECNO = prefix + fw::format(static_cast<std::int64_t>(counter), "n04");
+        check(fm.insert());
+      }
+      carried = h.KONF != 0 ? carried + interest : 0;
+      start = segEnd + 1;
+      if (lastSegment) break;
+    }
+  }
+}
+
+void totals() {
+  auto& h = dormat::KAMOBR();
+  double sum = 0, first = 0;
+  bool any = false;
+  fw::View v(dormat::KAMSTA_FM());
+  v.setOrder(*dormat::KAMSTA_DEF().key("PO_BROJU"));
+  v.setRange({static_cast<std::int64_t>(h.BROJ)});
+  const int iIznos = dormat::KAMSTA_DEF().fieldIndex("IZNOS"), iKamata = dormat::KAMSTA_DEF().fieldIndex("KAMATA");
+  v.scan([&](const fw::View::Row& r) {
+    if (!any) first = fw::toReal(r.values[static_cast<std::size_t>(iIznos)]);
+    any = true;
+    sum += fw::toReal(r.values[static_cast<std::size_t>(iKamata)]);
+    return true;
+  });
+  h.KAMATA = sum;
+  h.GLAVNICA = first;
+}
+
+}  // namespace
+
+void injectLineFailure(int failAtLine) { gFailAtLine = failAtLine; }
+
+// Opens the engine's tables (the headers and rates with their related tables) for one run.
+class OpenTables {
+ public:
+  OpenTables() : kamobr_(dormat::KAMOBR_FM()), kstope_(dormat::KSTOPE_FM()) {
+    if (kamobr_.open() != fw::Result::Ok) return;
+    kamobrOpen_ = true;
+    if (kstope_.open() != fw::Result::Ok) return;
+    kstopeOpen_ = true;
+    for (auto* fm : plain_) {
+      if (fm->open() != fw::Result::Ok) return;
+      ++opened_;
+    }
+  }
+  ~OpenTables() {
+    for (int i = opened_ - 1; i >= 0; --i) plain_[i]->close();
+    if (kstopeOpen_) kstope_.close();
+    if (kamobrOpen_) kamobr_.close();
+  }
+  bool ok() const { return opened_ == 3; }
+
+ private:
+  fw::RelationManager kamobr_, kstope_;
+  fw::FileManager* plain_[3] = {&dormat::KAMPRO_FM(), &dormat::VKAM_FM(), &dormat::KAMSTA_FM()};
+  bool kamobrOpen_ = false, kstopeOpen_ = false;
+  int opened_ = 0;
+};
+
+bool computeInterest() {
+  fw::NoticeWindow notice("tolvex$tolvex002", "P58$WINDOWP", "OBRAČUN KAMATE U TOKU...");
+  auto& h = dormat::KAMOBR();
+  auto& hfm = dormat::KAMOBR_FM();
+  const dormat::KamobrRecord before = h;
+  const std::int64_t beforeRow = hfm.currentRow();
+  OpenTables tables;
+  if (!tables.ok()) return false;
+  try {
+    // The whole run is one transaction: a failure anywhere leaves the old lines and totals.
+    fw::Transaction tx(fw::threadDatabase());
+    if (hfm.currentRow() == 0) {  // the header is written back at the end: find its row by number
+      check(hfm.fetch("PO_BROJU"));
+      h = before;
+    }
+    addBoundaryRow(1910, 1, 1, h.VK);
+    addBoundaryRow(2039, 12, 31, h.VK);
+    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
+                                    fw::format(static_cast<std::int64_t>(h.BROJ), "N05")));
+    auto tab = buildQueue(h.BROJ);
+    balances(tab, h.DATUM);
+    writeLines(tab, ratesOf(h.VK));
+    totals();
+    check(hfm.update());
+    tx.commit();
+    return true;
+  } catch (const RunFailed&) {
+  } catch (const fw::DbError& e) {
+    errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", e.what());
+  }
+  h = before;
+  hfm.setCurrentRow(beforeRow);
+  return false;
+}
+
+}  // namespace tolvex
+
+extern "C" void OBRACUNKAM() { tolvex::computeInterest(); }
+extern "C" std::int32_t BRDM(std::int32_t day) { return fw::daysInMonthOf(day); }
+extern "C" std::int32_t BRDG(std::int32_t day) { return fw::daysInYearOf(day); }

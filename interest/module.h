@@ -1,0 +1,34 @@
+// TOLVEX, the interest module: its frame, its globals and its exports.
+#pragma once
+#include <cstdint>
+
+#include "framework/core/errors.h"
+#include "framework/core/settings.h"
+#include "framework/core/text.h"
+#include "host/dormat/module_frame.h"
+
+extern "C" {
+void TOLVEX_INIT(fw::ErrorClass* errors, fw::IniClass* settings);
+void TOLVEX_KILL();
+void ISPISZADUZENJEKAM();
+void KNJIZENJEKAM();
+}
+
+namespace tolvex {
+
+dormat::ModuleFrame& frame();
+inline fw::ErrorClass& errors() { return frame().errors(); }
+inline fw::IniClass& settings() { return frame().settings(); }
+
+// The open item chosen in the open-item list, read by the calculation header form.
+struct Chosen {
+  fw::Text<1> IZB_VRSTAVEZE;
+  fw::Text<9> IZB_VEZA;
+  fw::Text<30> IZB_OPIS;
+};
+Chosen& chosen();
+
+// The key code waiting to be handled by the window layer; procedures that give up clear it.
+void clearPendingKey();
+
+}  // namespace tolvex

@@ -1,0 +1,271 @@
+#include <cmath>
+
+#include "fixture.h"
+#include "framework/core/errors.h"
+#include "interest/engine.h"
+#include "interest/module.h"
+
+using testing_support::day;
+
+namespace {
+
+struct Change {
+  fw::DayNumber datum, valuta;
+  double dug, pot;
+};
+struct Expected {
+  char dp;
+  fw::DayNumber from, to;
+  double base;
+  double rate;  // annual rate of the segment, percent
+  fw::DayNumber rateDate;
+};
+struct Case {
+  const char* name;
+  fw::DayNumber calcDate;
+  std::vector<std::pair<fw::DayNumber, double>> rates;  // annual rates of type 1
+  std::vector<Change> changes;
+  std::vector<Expected> lines;
+};
+
+// Simple method by hand: base x days x (annual rate / days of the rate's year) / 100.
+double simple(const Expected& e) {
+  double days = e.to - e.from + 1;
+  return e.base * days * (e.rate / fw::daysInYearOf(e.rateDate)) / 100;
+}
+
+const fw::DayNumber Jan1 = day(1, 1, 2023), Mar15 = day(15, 3, 2023);
+
+const std::vector<Case> kSimpleCases = {
+    {"one debit due on the calculation date gives one day",
+     day(10, 3, 2023), {{Jan1, 10}}, {{day(1, 3, 2023), day(10, 3, 2023), 1000, 0}},
+     {{'D', day(10, 3, 2023), day(10, 3, 2023), 1000, 10, Jan1}}},
+    {"full payment: the second period has base 0 and writes nothing",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(10, 3, 2023), day(10, 3, 2023), 0, 1000}},
+     {{'D', day(1, 3, 2023), day(10, 3, 2023), 1000, 10, Jan1}}},
+    {"overpayment writes nothing until a later debit lifts the balance",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(10, 3, 2023), day(10, 3, 2023), 0, 1500},
+      {day(12, 3, 2023), day(20, 3, 2023), 800, 0}},
+     {{'D', day(1, 3, 2023), day(10, 3, 2023), 1000, 10, Jan1}, {'P', day(21, 3, 2023), day(31, 3, 2023), 300, 10, Jan1}}},
+    {"payment after the calculation date gives a period that begins after its end",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(5, 4, 2023), day(5, 4, 2023), 0, 400}},
+     {{'D', day(1, 3, 2023), day(31, 3, 2023), 1000, 10, Jan1}}},
+    {"a debit due after the calculation date gives no line",
+     day(31, 3, 2023), {{Jan1, 10}}, {{day(1, 3, 2023), day(10, 4, 2023), 1000, 0}}, {}},
+    {"two credits on one day merge into one period",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(10, 3, 2023), day(10, 3, 2023), 0, 100},
+      {day(10, 3, 2023), day(10, 3, 2023), 0, 200}},
+     {{'D', day(1, 3, 2023), day(10, 3, 2023), 1000, 10, Jan1}, {'P', day(11, 3, 2023), day(31, 3, 2023), 700, 10, Jan1}}},
+    {"a credit on the first debit's key date: two periods, the debit's first and one day long",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(5, 3, 2023), 1000, 0}, {day(5, 3, 2023), day(5, 3, 2023), 0, 100}},
+     {{'D', day(5, 3, 2023), day(5, 3, 2023), 1000, 10, Jan1}, {'P', day(6, 3, 2023), day(31, 3, 2023), 900, 10, Jan1}}},
+    {"a later debit is a negative credit keyed at its due date",
+     day(31, 3, 2023), {{Jan1, 10}},
+     {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(5, 3, 2023), day(15, 3, 2023), 500, 0}},
+     {{'D', day(1, 3, 2023), day(15, 3, 2023), 1000, 10, Jan1}, {'P', day(16, 3, 2023), day(31, 3, 2023), 1500, 10, Jan1}}},
+    {"a rate change inside a period splits it",
+     day(31, 3, 2023), {{Jan1, 10}, {Mar15, 20}}, {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}},
+     {{'D', day(1, 3, 2023), day(14, 3, 2023), 1000, 10, Jan1}, {'D', Mar15, day(31, 3, 2023), 1000, 20, Mar15}}},
+    {"a rate dated on the period end starts a one-day last segment",
+     day(31, 3, 2023), {{Jan1, 10}, {day(31, 3, 2023), 20}}, {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}},
+     {{'D', day(1, 3, 2023), day(30, 3, 2023), 1000, 10, Jan1},
+      {'D', day(31, 3, 2023), day(31, 3, 2023), 1000, 20, day(31, 3, 2023)}}},
+    {"an empty due date of the first debit opens the period on its posting date",
+     day(31, 3, 2023), {{Jan1, 10}}, {{day(1, 3, 2023), 0, 1000, 0}},
+     {{'D', day(1, 3, 2023), day(31, 3, 2023), 1000, 10, Jan1}}},
+    {"a due date on 1 January 1900 counts as empty",
+     day(31, 3, 2023), {{Jan1, 10}}, {{day(1, 3, 2023), day(1, 1, 1900), 1000, 0}},
+     {{'D', day(1, 3, 2023), day(31, 3, 2023), 1000, 10, Jan1}}},
+    {"a rate type without rates gives no lines", day(31, 3, 2023), {}, {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}}, {}},
+    {"no changes give no lines", day(31, 3, 2023), {{Jan1, 10}}, {}, {}},
+};
+
+class EngineTest : public testing_support::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    sink_.clear();
+    tolvex::errors().setSink(&sink_);
+    for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&tolvex::errors());
+  }
+  void TearDown() override {
+    for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
+    tolvex::errors().setSink(nullptr);
+    BooksTest::TearDown();
+  }
+  fw::CaptureSink sink_;
+};
+
+TEST_F(EngineTest, SimpleMethodCases) {
+  for (const Case& c : kSimpleCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const auto& [d, g] : c.rates) addAnnual(1, d, g);
+    addHeader(7, c.calcDate);
+    for (const auto& ch : c.changes) addChange(7, ch.datum, ch.valuta, ch.dug, ch.pot);
+    loadHeader(7);
+    ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+    auto got = lines(7);
+    ASSERT_EQ(got.size(), c.lines.size());
+    double total = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const auto& e = c.lines[i];
+      EXPECT_EQ(got[i].DUGPOT.str(), std::string(1, e.dp)) << i;
+      EXPECT_EQ(got[i].ODDANA, e.from) << i;
+      EXPECT_EQ(got[i].DODANA, e.to) << i;
+      EXPECT_DOUBLE_EQ(got[i].IZNOS, e.base) << i;
+      EXPECT_DOUBLE_EQ(got[i].G_STOPA, e.rate) << i;
+      EXPECT_DOUBLE_EQ(got[i].KAMATA, simple(e)) << i;
+      total += got[i].KAMATA;
+    }
+    loadHeader(7);
+    EXPECT_DOUBLE_EQ(dormat::KAMOBR().KAMATA, total);
+    EXPECT_DOUBLE_EQ(dormat::KAMOBR().GLAVNICA, got.empty() ? 0 : got[0].IZNOS);
+    // The boundary rows are there after every run, with all rates 0.
+    dormat::KSTOPE().VK = 1;
+    dormat::KSTOPE().DATUM = day(31, 12, 2039);
+    ASSERT_EQ(dormat::KSTOPE_FM().tryFetch("PO_DATUMU"), fw::Result::Ok);
+    EXPECT_EQ(dormat::KSTOPE().G_STOPA, 0);
+    EXPECT_TRUE(dormat::KSTOPE().MGD.empty());
+    TearDown();
+  }
+}
+
+TEST_F(EngineTest, LineNumbersCountSegmentsThatWroteNothing) {
+  addAnnual(1, Jan1, 10);
+  addHeader(42, day(31, 3, 2023));
+  addChange(42, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  addChange(42, day(10, 3, 2023), day(10, 3, 2023), 0, 1000);  // base 0: line 2 is not written
+  addChange(42, day(15, 3, 2023), day(20, 3, 2023), 500, 0);
+  loadHeader(42);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto got = lines(42);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].RECNO.str(), "000420001");
+  EXPECT_EQ(got[1].RECNO.str(), "000420003");
+  EXPECT_EQ(got[1].ODDANA, day(21, 3, 2023));
+}
+
+TEST_F(EngineTest, ConformalInterestIsCarriedIntoLaterSegmentsAcrossPeriods) {
+  addAnnual(1, Jan1, 10);
+  addAnnual(1, Mar15, 12);
+  addHeader(3, day(31, 3, 2023), 1);
+  addChange(3, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  addChange(3, day(20, 3, 2023), day(20, 3, 2023), 0, 200);
+  loadHeader(3);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto got = lines(3);
+  ASSERT_EQ(got.size(), 3u);
+  auto conf = [](double base, double days, double g) {
+    return (std::pow(2.71828182846, (days / 365) * std::log(1 + g / 100)) - 1) * base;
+  };
+  double i1 = conf(1000, 14, 10);          // 1.3. - 14.3., 10 %
+  double i2 = conf(1000 + i1, 6, 12);      // 15.3. - 20.3., 12 %, on the carried base
+  double i3 = conf(800 + i1 + i2, 11, 12); // 21.3. - 31.3. after the payment
+  EXPECT_DOUBLE_EQ(got[0].KAMATA, i1);
+  EXPECT_DOUBLE_EQ(got[1].IZNOS, 1000 + i1);
+  EXPECT_DOUBLE_EQ(got[1].KAMATA, i2);
+  EXPECT_DOUBLE_EQ(got[2].IZNOS, 800 + i1 + i2);
+  EXPECT_DOUBLE_EQ(got[2].KAMATA, i3);
+  loadHeader(3);
+  EXPECT_DOUBLE_EQ(dormat::KAMOBR().KAMATA, i1 + i2 + i3);
+  EXPECT_DOUBLE_EQ(dormat::KAMOBR().GLAVNICA, 1000);
+}
+
+TEST_F(EngineTest, ConformalYearLengthIsThatOfThePeriodsKeyDate) {
+  struct YearCase {
+    fw::DayNumber due, calc;
+    double year;
+  };
+  // A period taking effect in 2000 counts 366 days a year; one taking effect in 2003 counts 365 for
+  // all its segments, also those of the leap year 2004.
+  for (const YearCase& c : {YearCase{day(1, 2, 2000), day(29, 2, 2000), 366},
+                            YearCase{day(1, 12, 2003), day(31, 3, 2004), 365}}) {
+    SetUp();
+    addAnnual(1, day(1, 1, 1999), 10);
+    addAnnual(1, day(1, 1, 2004), 12);
+    addHeader(5, c.calc, 1);
+    addChange(5, c.due, c.due, 1000, 0);
+    loadHeader(5);
+    ASSERT_TRUE(tolvex::computeInterest());
+    double base = 1000, total = 0;
+    for (const auto& l : lines(5)) {
+      double days = l.DODANA - l.ODDANA + 1;
+      double expected = (std::pow(2.71828182846, (days / c.year) * std::log(1 + l.G_STOPA / 100)) - 1) * base;
+      EXPECT_DOUBLE_EQ(l.IZNOS, base);
+      EXPECT_DOUBLE_EQ(l.KAMATA, expected);
+      base += expected;
+      total += expected;
+    }
+    EXPECT_GT(total, 0);
+    TearDown();
+  }
+}
+
+TEST_F(EngineTest, RerunningGivesTheSameLinesAndTotals) {
+  addAnnual(1, Jan1, 10);
+  addAnnual(1, Mar15, 12);
+  addHeader(9, day(30, 6, 2023), 1);
+  addChange(9, day(1, 2, 2023), day(15, 2, 2023), 5000, 0);
+  addChange(9, day(1, 4, 2023), day(1, 4, 2023), 0, 2000);
+  loadHeader(9);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto first = lines(9);
+  double total = dormat::KAMOBR().KAMATA;
+  loadHeader(9);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto second = lines(9);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]);
+  EXPECT_EQ(dormat::KAMOBR().KAMATA, total);
+}
+
+TEST_F(EngineTest, AFailureInTheMiddleLeavesTheOldLinesAndTotals) {
+  addAnnual(1, Jan1, 10);
+  addAnnual(1, Mar15, 12);
+  addHeader(4, day(30, 6, 2023));
+  addChange(4, day(1, 2, 2023), day(15, 2, 2023), 5000, 0);
+  loadHeader(4);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto before = lines(4);
+  double kamata = dormat::KAMOBR().KAMATA, glavnica = dormat::KAMOBR().GLAVNICA;
+
+  addChange(4, day(1, 4, 2023), day(1, 4, 2023), 0, 2000);  // the next run would write other lines
+  loadHeader(4);
+  tolvex::injectLineFailure(2);
+  EXPECT_FALSE(tolvex::computeInterest());
+  EXPECT_FALSE(sink_.empty());
+  auto after = lines(4);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
+  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);  // the buffer too
+  loadHeader(4);
+  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);
+  EXPECT_EQ(dormat::KAMOBR().GLAVNICA, glavnica);
+}
+
+TEST_F(EngineTest, ConformalRunRefusesARateWithoutLogarithm) {
+  addAnnual(1, Jan1, -100);
+  addHeader(6, day(31, 3, 2023), 1);
+  addChange(6, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  loadHeader(6);
+  EXPECT_FALSE(tolvex::computeInterest());
+  EXPECT_NE(sink_.lastText().find("-100"), std::string::npos) << sink_.lastText();
+  EXPECT_TRUE(lines(6).empty());
+}
+
+TEST(Calendar, DaysInMonthAndYear) {
+  EXPECT_EQ(BRDM(day(10, 2, 2000)), 29);
+  EXPECT_EQ(BRDM(day(28, 2, 2023)), 28);
+  EXPECT_EQ(BRDM(day(1, 4, 2023)), 30);
+  EXPECT_EQ(BRDM(day(31, 12, 2023)), 31);
+  EXPECT_EQ(BRDG(day(1, 7, 2000)), 366);
+  EXPECT_EQ(BRDG(day(1, 7, 2023)), 365);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <cmath>
+
+#include "fixture.h"
+#include "framework/core/errors.h"
+#include "interest/module.h"
+#include "interest/rates.h"
+
+using testing_support::day;
+
+namespace {
+
+class RatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dormat::KSTOPE_DEF().clear();
+    tolvex::errors().setSink(&sink_);
+  }
+  void TearDown() override { tolvex::errors().setSink(nullptr); }
+  fw::CaptureSink sink_;
+};
+
+TEST_F(RatesTest, AnnualRateOn15MarchOfACommonYear) {
+  auto& k = dormat::KSTOPE();
+  k.MGD = tolvex::kGodisnji;
+  k.DATUM = day(15, 3, 2023);
+  k.G_STOPA = 12;
+  ASSERT_TRUE(tolvex::preracunajStope());
+  EXPECT_NEAR(k.M_STOPA, (std::pow(1.12, 31.0 / 365) - 1) * 100, 1e-12);
+  EXPECT_NEAR(k.D_STOPA, (std::pow(1.12, 1.0 / 365) - 1) * 100, 1e-12);
+  EXPECT_DOUBLE_EQ(k.P_STOPA, 12.0 / 365);
+  EXPECT_EQ(fw::format(k.M_STOPA, "n15.6"), "0,967036");
+  EXPECT_EQ(k.G_STOPA, 12);
+}
+
+TEST_F(RatesTest, MonthlyRateInFebruaryOfALeapYear) {
+  auto& k = dormat::KSTOPE();
+  k.MGD = tolvex::kMesecni;
+  k.DATUM = day(10, 2, 2024);
+  k.M_STOPA = 1;
+  ASSERT_TRUE(tolvex::preracunajStope());
+  EXPECT_NEAR(k.G_STOPA, (std::pow(1.01, 366.0 / 29) - 1) * 100, 1e-10);
+  EXPECT_NEAR(k.D_STOPA, (std::pow(1.01, 1.0 / 29) - 1) * 100, 1e-12);
+  EXPECT_DOUBLE_EQ(k.P_STOPA, 1.0 / 29);
+}
+
+TEST_F(RatesTest, DailyRateInA30DayMonthLeavesTheProportionalRate) {
+  auto& k = dormat::KSTOPE();
+  k.MGD = tolvex::kDnevni;
+  k.DATUM = day(5, 4, 2023);
+  k.D_STOPA = 0.03;
+  k.P_STOPA = 7.5;
+  ASSERT_TRUE(tolvex::preracunajStope());
+  EXPECT_NEAR(k.M_STOPA, (std::pow(1.0003, 30) - 1) * 100, 1e-12);
+  EXPECT_NEAR(k.G_STOPA, (std::pow(1.0003, 365) - 1) * 100, 1e-10);
+  EXPECT_EQ(k.P_STOPA, 7.5);
+}
+
+TEST_F(RatesTest, UsesTheLiteralBaseOfTheExponential) {
+  // E^(ln(1.12) x 31 / 365) with E = 2.71828182846, not the exact e.
+  auto& k = dormat::KSTOPE();
+  k.MGD = tolvex::kGodisnji;
+  k.DATUM = day(15, 3, 2023);
+  k.G_STOPA = 12;
+  ASSERT_TRUE(tolvex::preracunajStope());
+  EXPECT_EQ(k.M_STOPA, (std::pow(2.71828182846, (std::log(1.12) * 31) / 365) - 1) * 100);
+}
+
+TEST_F(RatesTest, RefusesARateOfMinus100PercentOrLessAndKeepsTheRecord) {
+  for (const char* level : {tolvex::kGodisnji, tolvex::kMesecni, tolvex::kDnevni}) {
+    SCOPED_TRACE(level);
+    dormat::KSTOPE_DEF().clear();
+    auto& k = dormat::KSTOPE();
+    k.MGD = level;
+    k.DATUM = day(1, 6, 2023);
+    k.G_STOPA = k.M_STOPA = k.D_STOPA = -100;
+    k.P_STOPA = 3;
+    sink_.clear();
+    EXPECT_FALSE(tolvex::preracunajStope());
+    EXPECT_EQ(k.G_STOPA, -100);
+    EXPECT_EQ(k.M_STOPA, -100);
+    EXPECT_EQ(k.P_STOPA, 3);
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_NE(sink_.lastText().find("-100 %"), std::string::npos);
+  }
+}
+
+TEST_F(RatesTest, AnotherLevelChangesNothing) {
+  auto& k = dormat::KSTOPE();
+  k.MGD = "";
+  k.DATUM = day(1, 6, 2023);
+  k.G_STOPA = 5;
+  EXPECT_TRUE(tolvex::preracunajStope());
+  EXPECT_EQ(k.M_STOPA, 0);
+  EXPECT_EQ(k.P_STOPA, 0);
+  EXPECT_TRUE(sink_.empty());
+}
+
+}  // namespace
