@@ -1,0 +1,187 @@
+// Composition of the e-bank import lines. Each field is composed in characters (UTF-8), cut and
+// padded to its width, and converted to code page 1250 on its own, so that a character the code
+// page lacks can be reported with the field it stands in.
+#include "payorders/ebank_lines.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/core/text.h"
+
+namespace pavren {
+namespace {
+
+constexpr double kWholeLimit = 100'000'000'000.0;  // the whole part takes 11 positions
+
+const char* const kNoDash = "Račun primaoca nema crticu između broja računa i kontrolnog broja.";
+const char* const kTooLong = "Broj računa primaoca je duži od 13 cifara.";
+const char* const kNegative = "Iznos ne sme biti negativan.";
+const char* const kTooLarge = "Iznos je prevelik za nalog (najviše 99.999.999.999,99).";
+const char* const kNotANumber = "Iznos nije ispravan broj.";
+
+// A field whose text has a character outside code page 1250.
+struct FieldError {
+  std::string reason;
+};
+
+// Leading blanks removed, then cut or blank-padded to the width.
+std::string leftJustified(std::string_view s, std::size_t width) {
+  return fw::padRight(fw::trimLeft(s), width);
+}
+
+std::string digits(long long n) { return std::to_string(n); }
+
+std::string zeroPadded(long long n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", width, n);
+  return buf;
+}
+
+// The line under construction: pieces are appended in characters and converted at once.
+class Line {
+ public:
+  // written: the field's text as it goes into the line; label and stored: the record's field,
+  // for the reason when a character is outside the code page.
+  void add(const std::string& written, std::string_view label = {}, std::string_view stored = {}) {
+    try {
+      bytes_ += fw::toCp1250(written);
+    } catch (const fw::Cp1250Error& e) {
+      // The position is told within the stored field, where the user will look for it; every
+      // written character comes from it, so its first offending character is there too.
+      std::string message = e.message();
+      try {
+        fw::toCp1250(stored);
+      } catch (const fw::Cp1250Error& inStored) {
+        message = inStored.message();
+      }
+      throw FieldError{std::string(label) + ": " + message};
+    }
+  }
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+// The characters of a UTF-8 text, one string each.
+std::vector<std::string> characters(std::string_view s) {
+  std::vector<std::string> out;
+  const std::size_t n = fw::charCount(s);
+  out.reserve(n);
+  for (std::size_t i = 1; i <= n; ++i) out.push_back(fw::substrChars(s, i, 1));
+  return out;
+}
+
+std::string exportDateText(fw::DayNumber exportDate) {
+  const fw::CivilDate d = fw::dateFromDay(exportDate);
+  if (d.year < 2000 || d.year > 2099)
+    throw std::invalid_argument("Datum izvoza mora biti između 1.1.2000. i 31.12.2099.");
+  return zeroPadded(d.day, 2) + zeroPadded(d.month, 2) + zeroPadded(d.year - 2000, 2);
+}
+
+}  // namespace
+
+NormalisedAccount normaliseAccount(std::string_view racunp) {
+  const std::vector<std::string> c = characters(racunp);
+  std::size_t n = 0;  // 1-based position of the dash
+  for (std::size_t p = 5; p <= 22 && p <= c.size(); ++p) {
+    if (c[p - 1] == "-") {
+      n = p;
+      break;
+    }
+  }
+  if (n == 0) return {NormalisedAccount::Kind::NoDash, {}};
+  if (n > 18) return {NormalisedAccount::Kind::TooLong, {}};
+  auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
+    std::string s;
+    for (std::size_t p = from; p <= to && p <= c.size(); ++p) s += c[p - 1];
+    return s;
+  };
+  std::string text = range(1, 3);
+  text.append(18 - n, '0');
+  text += range(5, n - 1);
+  text += range(n + 1, n + 2);
+  return {NormalisedAccount::Kind::Normalised, std::move(text)};
+}
+
+SplitAmount splitAmount(double amount) {
+  const double whole = std::trunc(amount);
+  const double hundredths = std::round((amount - whole) * 100.0);
+  SplitAmount s{static_cast<std::int64_t>(whole), static_cast<int>(hundredths)};
+  if (s.hundredths >= 100) {
+    ++s.whole;
+    s.hundredths -= 100;
+  }
+  return s;
+}
+
+ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
+                         fw::DayNumber exportDate) {
+  const std::string date = exportDateText(exportDate);
+  ComposedLine out;
+  auto leaveOut = [&](std::string reason) {
+    out.ok = false;
+    out.bytes.clear();
+    out.why = LeftOut{v.RB, v.P1.str(), v.RACUNP.str(), std::move(reason)};
+    return out;
+  };
+
+  const NormalisedAccount account = normaliseAccount(v.RACUNP.str());
+  if (account.kind == NormalisedAccount::Kind::TooLong) return leaveOut(kTooLong);
+  if (account.kind == NormalisedAccount::Kind::NoDash && format == EbankFormat::Office)
+    return leaveOut(kNoDash);
+
+  if (std::isnan(v.IZNOS)) return leaveOut(kNotANumber);
+  if (v.IZNOS < 0) return leaveOut(kNegative);
+  if (v.IZNOS >= kWholeLimit) return leaveOut(kTooLarge);  // also infinity
+  const SplitAmount amount = splitAmount(v.IZNOS);
+  if (static_cast<double>(amount.whole) >= kWholeLimit) return leaveOut(kTooLarge);
+  const std::string hundredths = zeroPadded(amount.hundredths, 2);
+
+  const std::string sh = digits(v.SH);
+  const std::string mo = digits(v.MO);
+  const std::string accountLabel = "Račun primaoca";
+
+  Line line;
+  try {
+    if (format == EbankFormat::Halcom) {
+      line.add(account.kind == NormalisedAccount::Kind::Normalised
+                   ? fw::padRight(account.text, 18)
+                   : leftJustified(fw::firstChars(v.RACUNP.str(), 18), 18),
+               accountLabel, v.RACUNP.str());
+      line.add(leftJustified(v.P1.str(), 35), "Naziv primaoca", v.P1.str());
+      line.add(leftJustified(fw::firstChars(v.P3.str(), 10), 10), "Mesto primaoca", v.P3.str());
+      line.add("0" + std::string(25, ' '));
+      line.add(leftJustified(v.S1.str(), 36), "Svrha plaćanja", v.S1.str());
+      line.add("00000 2");
+      line.add(leftJustified(fw::substrChars(sh, 2, 2), 2) + "  ");
+      line.add(zeroPadded(amount.whole, 11) + hundredths);
+      line.add(leftJustified(fw::firstChars(mo, 2), 2));
+      line.add(leftJustified(fw::firstChars(v.POZIVO.str(), 23), 23), "Poziv na broj odobrenja",
+               v.POZIVO.str());
+      line.add(date + "01");
+      line.add("\r\n");  // position 183, the line's own carriage return, and the line feed
+    } else {
+      line.add(fw::padRight(account.text, 18), accountLabel, v.RACUNP.str());
+      line.add(fw::padRight(v.P1.str(), 35), "Naziv primaoca", v.P1.str());
+      line.add(fw::padRight(v.P3.str(), 20), "Mesto primaoca", v.P3.str());
+      line.add(std::string(23, ' '));
+      line.add(fw::padRight(sh, 3));
+      line.add(fw::padRight(v.S1.str(), 35), "Svrha plaćanja", v.S1.str());
+      line.add(fw::padLeft(digits(amount.whole), 11) + hundredths);
+      line.add(fw::padRight(mo, 2));
+      line.add(fw::padRight(fw::firstChars(v.POZIVO.str(), 20), 20), "Poziv na broj odobrenja",
+               v.POZIVO.str());
+      line.add(std::string(9, ' ') + "31\r\n");
+    }
+  } catch (const FieldError& e) {
+    return leaveOut(e.reason);
+  }
+  out.ok = true;
+  out.bytes = line.take();
+  return out;
+}
+
+}  // namespace pavren

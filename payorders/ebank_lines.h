@@ -1,0 +1,69 @@
+// Lines of the e-bank import files: one payment order (VIRMANI) composed into one line of the
+// HALCOM or the OFFICE layout, as code page 1250 bytes with the line end. Pure composition:
+// no files, no windows. An order that cannot make a sound line is left out with a Serbian reason.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/core/daynum.h"
+#include "host/dormat/tables.h"
+
+namespace pavren {
+
+enum class EbankFormat { Halcom, Office };
+
+// Bytes of one line including its line end: HALCOM 182 characters + CR LF (its own closing
+// carriage return, position 183, is the CR of the pair); OFFICE 180 characters + CR LF.
+inline constexpr std::size_t kHalcomLineBytes = 184;
+inline constexpr std::size_t kOfficeLineBytes = 182;
+
+// An order that was not written, for the report of left-out orders. Texts are UTF-8 as stored.
+struct LeftOut {
+  int rb = 0;            // VIR:RB
+  std::string creditor;  // VIR:P1
+  std::string account;   // VIR:RACUNP
+  std::string reason;    // Serbian, one sentence
+};
+
+// ok: bytes holds the whole line (code page 1250, ending in "\r\n") and why is empty.
+// !ok: bytes is empty and why tells why the order is left out.
+struct ComposedLine {
+  bool ok = false;
+  std::string bytes;
+  LeftOut why;
+};
+
+// The creditor account as both layouts write it. With n the first position (from 1) in 5..22
+// holding a dash: characters 1-3, then 18 - n zeros, then characters 5..n-1, then the two
+// characters after the dash ("160-123456-78" -> "160000000012345678").
+struct NormalisedAccount {
+  enum class Kind {
+    Normalised,  // text holds the account (18 characters when the account is well typed)
+    NoDash,      // no dash in positions 5..22; text is empty
+    TooLong,     // the middle part has more than 13 characters (n > 18); text is empty
+  };
+  Kind kind = Kind::NoDash;
+  std::string text;
+};
+NormalisedAccount normaliseAccount(std::string_view racunp);
+
+// An amount split into its whole part and hundredths. The hundredths are the fraction times 100
+// rounded half away from zero; when that gives 100 (0.995, 7.999) it carries into the whole
+// part and the hundredths are 0, so they always take two digits. For finite amounts >= 0.
+struct SplitAmount {
+  std::int64_t whole = 0;
+  int hundredths = 0;
+  bool operator==(const SplitAmount&) const = default;
+};
+SplitAmount splitAmount(double amount);
+
+// One order as one line of the layout, dated with the export date (today, not the value date).
+// Faults are looked for in this order: the account, the amount, then characters outside code
+// page 1250 in the characters actually written. Throws std::invalid_argument when the export
+// date is not a date of the years 2000 to 2099 (the layouts hold the year in two digits).
+ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
+                         fw::DayNumber exportDate);
+
+}  // namespace pavren
