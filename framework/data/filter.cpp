@@ -596,20 +596,20 @@ class SqlWriter {
   }
 
   // For a text expression: the test that it holds a number as numberInText reads one (blanks
-  // around, a sign, '.' or ',' as the decimal mark), and that number.
+  // around, a sign in front, '.' or ',' as the decimal mark), and that number.
   std::pair<std::string, std::string> numericText(const std::string& x) const {
-    if (d_.name() == "sqlserver") {
-      const std::string t = "LTRIM(RTRIM(" + x + "))";
-      const std::string s = "(CASE WHEN LEFT(" + t + ", 1) IN ('+', '-') THEN SUBSTRING(" + t + ", 2, 4000) ELSE " + t + " END)";
-      return {"(" + s + " LIKE '%[0-9]%' AND " + s + " NOT LIKE '%[^0-9.,]%' AND LEN(" + s + ") - LEN(REPLACE(REPLACE(" + s +
-                  ", '.', ''), ',', '')) <= 1)",
-              "TRY_CAST(REPLACE(" + t + ", ',', '.') AS FLOAT)"};
-    }
-    const std::string t = "TRIM(" + x + ", ' ' || char(9) || char(10) || char(13))";
-    const std::string s = "(CASE WHEN SUBSTR(" + t + ", 1, 1) IN ('+', '-') THEN SUBSTR(" + t + ", 2) ELSE " + t + " END)";
-    return {"(" + s + " GLOB '*[0-9]*' AND " + s + " NOT GLOB '*[^0-9.,]*' AND LENGTH(" + s + ") - LENGTH(REPLACE(REPLACE(" + s +
-                ", '.', ''), ',', '')) <= 1)",
-            "CAST(REPLACE(" + t + ", ',', '.') AS NUMERIC)"};
+    const bool server = d_.name() == "sqlserver";
+    const std::string t = server ? "LTRIM(RTRIM(" + x + "))" : "TRIM(" + x + ", ' ' || char(9) || char(10) || char(13))";
+    const std::string like = server ? " LIKE " : " GLOB ";
+    const std::string any = server ? "%" : "*";
+    const std::string length = server ? "LEN(" : "LENGTH(";
+    const std::string rest = server ? "SUBSTRING(" + t + ", 2, 4000)" : "SUBSTR(" + t + ", 2)";
+    std::string test = "(" + t + like + "'" + any + "[0-9]" + any + "' AND " +                 // a digit,
+                       t + " NOT" + like + "'" + any + "[^0-9.,+-]" + any + "' AND " +          // nothing else,
+                       rest + " NOT" + like + "'" + any + "[+-]" + any + "' AND " +             // a sign only in front
+                       length + t + ") - " + length + "REPLACE(REPLACE(" + t + ", '.', ''), ',', '')) <= 1)";  // one mark
+    std::string number = server ? "TRY_CAST(REPLACE(" + t + ", ',', '.') AS FLOAT)" : "CAST(REPLACE(" + t + ", ',', '.') AS NUMERIC)";
+    return {std::move(test), std::move(number)};
   }
 
   const Dialect& d_;

@@ -86,10 +86,10 @@ Value fieldOf(const Rec& r, int id) {
   return {};
 }
 
-std::set<int> evaluate(const Filter& f) {
+std::set<int> evaluate(const Filter& f, const std::vector<Rec>& recs = records()) {
   std::set<int> ids;
-  for (std::size_t i = 0; i < records().size(); ++i)
-    if (f.matches([&](int id) { return fieldOf(records()[i], id); })) ids.insert(static_cast<int>(i + 1));
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (f.matches([&](int id) { return fieldOf(recs[i], id); })) ids.insert(static_cast<int>(i + 1));
   return ids;
 }
 
@@ -119,10 +119,16 @@ class FilterSql : public ::testing::Test {
                                       nullptr, nullptr),
               SQLITE_OK);
     exec("CREATE TABLE t (id INTEGER PRIMARY KEY, DATUM INTEGER, IZNOS REAL, P1 TEXT, SH INTEGER, BR TEXT)");
+    fill(records());
+  }
+
+  // Makes the table hold exactly `recs`, with ids 1, 2, ...
+  void fill(const std::vector<Rec>& recs) {
+    exec("DELETE FROM t");
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO t VALUES (?,?,?,?,?,?)", -1, &st, nullptr), SQLITE_OK);
-    for (std::size_t i = 0; i < records().size(); ++i) {
-      const Rec& r = records()[i];
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+      const Rec& r = recs[i];
       sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(i + 1));
       sqlite3_bind_int64(st, 2, r.datum);
       sqlite3_bind_double(st, 3, r.iznos);
@@ -262,6 +268,30 @@ TEST_F(FilterSql, EvaluationAndSqlSelectTheSameRecords) {
     SCOPED_TRACE(sql.text);
     EXPECT_EQ(static_cast<std::size_t>(std::count(sql.text.begin(), sql.text.end(), '?')), sql.params.size());
     EXPECT_EQ(select(sql), c.expected);
+  }
+}
+
+TEST_F(FilterSql, TextsBesideNumbersAgreeWithSql) {
+  // Texts that do and do not hold a number as the value conversions read one.
+  const std::vector<std::string> texts = {"5",   "+5",    "-5",  " 5 ", "\t5\n", "5.",  ".5", "-.5", "5,0", "05",
+                                          "1.2.3", "1,2.5", "5-",  "+-5", "--5",   "-",   ".",  "",    "5 5", "5e1",
+                                          "x5",  "5x",    "Š5",  "9999999999999999999999"};
+  std::vector<Rec> recs;
+  for (const std::string& t : texts) recs.push_back({0, 0.0, "", 5, t});
+  fill(recs);
+  std::set<int> five;  // the texts equal to the number 5
+  for (const char* t : {"5", "+5", " 5 ", "\t5\n", "5.", "5,0", "05"})
+    five.insert(static_cast<int>(std::find(texts.begin(), texts.end(), t) - texts.begin()) + 1);
+
+  for (const char* text : {"KST:BR = 5", "KST:BR = KST:SH", "KST:BR <> 5", "KST:BR < 5", "KST:BR >= -0.5",
+                           "KST:BR > 1000", "UPPER(KST:BR) <= 5"}) {
+    SCOPED_TRACE(text);
+    const Filter f = Filter::parse(text, resolve);
+    const std::set<int> picked = evaluate(f, recs);
+    EXPECT_EQ(select(f.toSql(dialect_)), picked);
+    if (std::string_view(text) == "KST:BR = 5" || std::string_view(text) == "KST:BR = KST:SH") {
+      EXPECT_EQ(picked, five);
+    }
   }
 }
 
