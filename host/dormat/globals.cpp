@@ -7,4 +7,15 @@ Globals& G() {
   return globals;
 }
 
+namespace {
+// The framework's procedure protocol works on these globals.
+struct Register {
+  Register() {
+    fw::setProtocolGlobals({[]() -> std::uint8_t& { return G().GLOBALREQUEST; },
+                            []() -> std::uint8_t& { return G().GLOBALRESPONSE; },
+                            []() -> std::int32_t& { return G().VCRREQUEST; }});
+  }
+} registerProtocol;
+}  // namespace
+
 }  // namespace dormat

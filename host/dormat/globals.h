@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/protocol.h"
 #include "framework/core/text.h"
 
 namespace dormat {
 
 // Requests and responses of the procedure protocol.
-enum : std::uint8_t { REQ_NONE = 0, REQ_INSERT = 1, REQ_CHANGE = 2, REQ_DELETE = 3, REQ_SELECT = 4, REQ_VIEW = 6 };
-enum : std::uint8_t { RESP_NONE = 0, RESP_COMPLETED = 1, RESP_CANCELLED = 2 };
+using fw::REQ_NONE, fw::REQ_INSERT, fw::REQ_CHANGE, fw::REQ_DELETE, fw::REQ_SELECT, fw::REQ_VIEW;
+using fw::RESP_NONE, fw::RESP_COMPLETED, fw::RESP_CANCELLED;
 
 struct Globals {
   std::uint8_t GLOBALREQUEST = 0;

@@ -1,0 +1,332 @@
+// The file manager, relation manager, views, SQL channel and scratch tables on every configured
+// database: SQLite, SQLite through its ODBC driver, and SQL Server when a connection is given.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "backends.h"
+#include "framework/data/filemanager.h"
+#include "framework/data/view.h"
+
+namespace {
+
+struct Parent {
+  std::int32_t ID = 0;
+  fw::Text<20> NAME;
+};
+struct Child {
+  std::int32_t PARENT = 0;
+  std::int32_t SEQ = 0;
+  fw::Text<30> NOTE;
+  double AMOUNT = 0;
+  std::int32_t DAY = 0;
+};
+
+Parent& parentBuf() {
+  thread_local Parent p;
+  return p;
+}
+Child& childBuf() {
+  thread_local Child c;
+  return c;
+}
+
+const fw::TableDef& parentDef() {
+  static const fw::TableDef d = fw::TableBuilder<Parent>("TPARENT", "TPA")
+                                    .field("ID", &Parent::ID)
+                                    .field("NAME", &Parent::NAME)
+                                    .key("PO_ID", {"ID"}, fw::Unique)
+                                    .key("PO_NAME", {"NAME"}, fw::Duplicates, true)
+                                    .relation("TCHILD", {"ID"}, {"PARENT"}, fw::DeleteRule::Cascade)
+                                    .build([]() -> void* { return &parentBuf(); });
+  return d;
+}
+const fw::TableDef& childDef() {
+  static const fw::TableDef d = fw::TableBuilder<Child>("TCHILD", "TCH")
+                                    .field("PARENT", &Child::PARENT)
+                                    .field("SEQ", &Child::SEQ)
+                                    .field("NOTE", &Child::NOTE)
+                                    .field("AMOUNT", &Child::AMOUNT)
+                                    .date("DAY", &Child::DAY)
+                                    .key("PO_SEQ", {"PARENT", "SEQ"})
+                                    .build([]() -> void* { return &childBuf(); });
+  return d;
+}
+
+// A parent restricted by its children, for the other delete rule.
+const fw::TableDef& lockedDef() {
+  static const fw::TableDef d = fw::TableBuilder<Parent>("TLOCKED", "TLO")
+                                    .field("ID", &Parent::ID)
+                                    .field("NAME", &Parent::NAME)
+                                    .key("PO_ID", {"ID"}, fw::Unique)
+                                    .relation("TCHILD", {"ID"}, {"PARENT"}, fw::DeleteRule::Restrict)
+                                    .build([]() -> void* { return &parentBuf(); });
+  return d;
+}
+
+std::map<std::string, fw::FileManager*>& managers() {
+  static std::map<std::string, fw::FileManager*> m;
+  return m;
+}
+
+class StorageTest : public ::testing::TestWithParam<testing_support::Backend> {
+ protected:
+  void SetUp() override {
+    db_ = GetParam().open();
+    if (!db_) GTEST_SKIP() << GetParam().name << " is not configured";
+    fw::setThreadDatabase(db_.get());
+    for (const auto* def : {&parentDef(), &childDef(), &lockedDef()})
+      for (const auto& s : def->ddl(db_->dialect())) {
+        try { db_->exec("DROP TABLE " + db_->dialect().quote(def->name)); } catch (const fw::DbError&) {}
+        db_->exec(s);
+      }
+    parent_ = std::make_unique<fw::FileManager>(parentDef());
+    child_ = std::make_unique<fw::FileManager>(childDef());
+    locked_ = std::make_unique<fw::FileManager>(lockedDef());
+    for (auto* fm : {parent_.get(), child_.get(), locked_.get()}) fm->setErrors(&errors_);
+    managers() = {{"TPARENT", parent_.get()}, {"TCHILD", child_.get()}, {"TLOCKED", locked_.get()}};
+    fw::setFileManagerLookup([](std::string_view t) -> fw::FileManager* {
+      auto it = managers().find(std::string(t));
+      return it == managers().end() ? nullptr : it->second;
+    });
+  }
+  void TearDown() override {
+    parent_.reset();
+    child_.reset();
+    locked_.reset();
+    fw::setThreadDatabase(nullptr);
+    db_.reset();
+  }
+  void addParent(std::int32_t id, const char* name, fw::FileManager* fm = nullptr) {
+    parentBuf() = Parent{id, name};
+    ASSERT_EQ((fm ? fm : parent_.get())->insert(), fw::Result::Ok) << sink_.lastText();
+  }
+  void addChild(std::int32_t parent, std::int32_t seq, const char* note = "", double amount = 0, std::int32_t day = 0) {
+    childBuf() = Child{parent, seq, note, amount, day};
+    ASSERT_EQ(child_->insert(), fw::Result::Ok) << sink_.lastText();
+  }
+  std::int64_t count(const char* table) {
+    return fw::toInt(fw::queryValue(*db_, std::string("SELECT COUNT(*) FROM ") + table));
+  }
+  static std::vector<std::int32_t> seqs(const std::vector<fw::View::Row>& rows) {
+    std::vector<std::int32_t> out;
+    for (const auto& r : rows) out.push_back(static_cast<std::int32_t>(fw::toInt(r.values[1])));
+    return out;
+  }
+
+  std::unique_ptr<fw::Database> db_;
+  std::unique_ptr<fw::FileManager> parent_, child_, locked_;
+  fw::CaptureSink sink_;
+  fw::ErrorClass errors_{&sink_};
+};
+
+TEST_P(StorageTest, InsertFetchChangeDelete) {
+  addParent(1, "Čačak");
+  addParent(2, "Šabac");
+  parentBuf() = Parent{2, ""};
+  ASSERT_EQ(parent_->fetch("PO_ID"), fw::Result::Ok);
+  EXPECT_EQ(parentBuf().NAME.str(), "Šabac");
+  parentBuf().NAME = "Žabalj";
+  ASSERT_EQ(parent_->update(), fw::Result::Ok);
+  parentBuf() = Parent{2, ""};
+  ASSERT_EQ(parent_->fetch("PO_ID"), fw::Result::Ok);
+  EXPECT_EQ(parentBuf().NAME.str(), "Žabalj");
+  ASSERT_EQ(parent_->remove(), fw::Result::Ok);
+  parentBuf() = Parent{2, ""};
+  EXPECT_EQ(parent_->tryFetch("PO_ID"), fw::Result::NotFound);
+  EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+  EXPECT_EQ(parent_->fetch("PO_ID"), fw::Result::NotFound);
+  EXPECT_EQ(sink_.messages.size(), 1u);  // a missing row is reported by fetch, not by tryFetch
+  EXPECT_EQ(count("TPARENT"), 1);
+}
+
+TEST_P(StorageTest, ADuplicateOfAUniqueKeyIsRefusedAndReportedWithTableAndKey) {
+  errors_.setProcedureName("UpdateTest");
+  addParent(7, "prvi");
+  parentBuf() = Parent{7, "drugi"};
+  EXPECT_EQ(parent_->insert(), fw::Result::Duplicate);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  const auto& m = sink_.messages[0];
+  EXPECT_EQ(m.number, fw::msg::DuplicateKey);
+  EXPECT_EQ(m.procedure, "UpdateTest");
+  EXPECT_NE(m.text.find("TPARENT"), std::string::npos) << m.text;
+  EXPECT_NE(m.text.find("TPA:PO_ID (7)"), std::string::npos) << m.text;
+  EXPECT_EQ(count("TPARENT"), 1);
+  // A change that would duplicate is refused the same way and leaves the row.
+  addParent(8, "treći");
+  parentBuf().ID = 7;
+  EXPECT_EQ(parent_->update(), fw::Result::Duplicate);
+  parentBuf() = Parent{8, ""};
+  EXPECT_EQ(parent_->fetch("PO_ID"), fw::Result::Ok);
+}
+
+TEST_P(StorageTest, AWriteToAMissingTableIsReportedNotSwallowed) {
+  db_->exec("DROP TABLE " + db_->dialect().quote("TCHILD"));
+  childBuf() = Child{1, 1, "x", 1, 1};
+  EXPECT_EQ(child_->insert(), fw::Result::Failed);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].number, fw::msg::WriteFailed);
+  EXPECT_NE(sink_.lastText().find("TCHILD"), std::string::npos);
+  EXPECT_EQ(child_->open(), fw::Result::Failed);
+}
+
+TEST_P(StorageTest, ValuesRoundTripExactly) {
+  const double amount = 0.1 + 0.2;  // not a short decimal: must come back bit for bit
+  addChild(1, 1, "ČĆŠĐŽ čćšđž „navodnici“ ' --", amount, 82536);
+  childBuf() = Child{1, 1};
+  ASSERT_EQ(child_->fetch("PO_SEQ"), fw::Result::Ok);
+  EXPECT_EQ(childBuf().AMOUNT, amount);
+  EXPECT_EQ(childBuf().NOTE.str(), "ČĆŠĐŽ čćšđž „navodnici“ ' --");
+  EXPECT_EQ(childBuf().DAY, 82536);
+}
+
+TEST_P(StorageTest, ViewPagesForwardAndBackwardInsideARange) {
+  for (int s = 1; s <= 25; ++s) addChild(2, s);
+  for (int s = 1; s <= 5; ++s) addChild(1, s);
+  for (int s = 1; s <= 5; ++s) addChild(3, s);
+  fw::View v(*child_);
+  v.setOrder(*childDef().key("PO_SEQ"));
+  v.setRange({std::int64_t{2}});
+  EXPECT_EQ(v.count(), 25);
+  auto page1 = v.first(10);
+  EXPECT_EQ(seqs(page1), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  auto page2 = v.after(page1.back(), 10);
+  EXPECT_EQ(seqs(page2), (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  auto page3 = v.after(page2.back(), 10);
+  EXPECT_EQ(seqs(page3), (std::vector<std::int32_t>{21, 22, 23, 24, 25}));  // stops at the range's end
+  EXPECT_TRUE(v.after(page3.back(), 10).empty());
+  EXPECT_EQ(seqs(v.before(page3.front(), 3)), (std::vector<std::int32_t>{18, 19, 20}));
+  EXPECT_EQ(seqs(v.last(2)), (std::vector<std::int32_t>{24, 25}));
+  EXPECT_TRUE(v.before(page1.front(), 5).empty());  // nothing of parent 1 leaks in
+  EXPECT_EQ(seqs(v.from({std::int64_t{2}, std::int64_t{17}}, 2)), (std::vector<std::int32_t>{17, 18}));
+}
+
+TEST_P(StorageTest, ViewPagesOverDuplicateKeysWithoutLosingRows) {
+  for (int i = 0; i < 7; ++i) addChild(4, 1, ("dup" + std::to_string(i)).c_str());
+  fw::View v(*child_);
+  v.setOrder(*childDef().key("PO_SEQ"));
+  std::vector<std::string> notes;
+  auto page = v.first(3);
+  while (!page.empty()) {
+    for (const auto& r : page) notes.push_back(fw::toText(r.values[2]));
+    page = v.after(page.back(), 3);
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"dup0", "dup1", "dup2", "dup3", "dup4", "dup5", "dup6"}));
+}
+
+TEST_P(StorageTest, ViewFilterJoinAndLoad) {
+  addParent(1, "Čačak");
+  addParent(2, "Niš");
+  addChild(1, 1, "a", 100, 10);
+  addChild(1, 2, "b", 250, 20);
+  addChild(2, 1, "c", 300, 30);
+  fw::View v(*child_);
+  v.setOrder(*childDef().key("PO_SEQ"));
+  v.addJoin(*parent_, {{"PARENT", "ID"}});
+  v.setFilter("TCH:AMOUNT>=250 AND UPPER(TPA:NAME)<>'NIŠ'");
+  auto rows = v.first(10);
+  ASSERT_EQ(rows.size(), 1u);
+  v.load(rows[0]);
+  EXPECT_EQ(childBuf().NOTE.str(), "b");
+  EXPECT_EQ(parentBuf().NAME.str(), "Čačak");
+  EXPECT_EQ(child_->currentRow(), rows[0].rowId);
+  childBuf().NOTE = "izmenjeno";  // the loaded row is the one a form changes
+  ASSERT_EQ(child_->update(), fw::Result::Ok);
+  EXPECT_EQ(fw::toText(fw::queryValue(*db_, "SELECT NOTE FROM TCHILD WHERE SEQ=2")), "izmenjeno");
+  EXPECT_THROW(v.setFilter("TCH:NEPOSTOJI=1"), fw::FilterError);
+}
+
+TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {
+  for (const char* n : {"beta", "Alfa", "gama", "Delta"}) addParent(static_cast<std::int32_t>(count("TPARENT") + 1), n);
+  fw::View v(*parent_);
+  v.setOrder(*parentDef().key("PO_NAME"));
+  std::vector<std::string> names;
+  for (const auto& r : v.first(10)) names.push_back(fw::toText(r.values[1]));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alfa", "beta", "Delta", "gama"}));
+  auto at = v.from({std::string("d")}, 1);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(fw::toText(at[0].values[1]), "Delta");
+}
+
+TEST_P(StorageTest, SqlChannelBindsParametersAndReadsRowsByPosition) {
+  addChild(5, 1, "x", 10);
+  addChild(5, 2, "y", 20);
+  addChild(6, 1, "z", 40);
+  const std::string hostile = "' OR 1=1 --";
+  ASSERT_EQ(child_->send("SELECT PARENT, SEQ, NOTE, AMOUNT, DAY FROM TCHILD WHERE PARENT=? AND NOTE<>? ORDER BY SEQ",
+                         {std::int64_t{5}, hostile}),
+            fw::Result::Ok);
+  std::vector<std::string> notes;
+  while (child_->next()) notes.push_back(childBuf().NOTE.str());
+  EXPECT_EQ(notes, (std::vector<std::string>{"x", "y"}));
+  ASSERT_EQ(child_->send("SELECT 0, SUM(AMOUNT) FROM TCHILD WHERE NOTE=?", {hostile}), fw::Result::Ok);
+  EXPECT_TRUE(child_->next());
+  EXPECT_EQ(count("TCHILD"), 3);
+  EXPECT_EQ(child_->send("SELECT NEPOSTOJI FROM TCHILD"), fw::Result::Failed);
+  EXPECT_EQ(sink_.messages.back().number, fw::msg::StatementFailed);
+  EXPECT_FALSE(child_->lastError().empty());
+}
+
+TEST_P(StorageTest, DeleteFollowsTheRelationRules) {
+  addParent(1, "ima decu");
+  addChild(1, 1);
+  addChild(1, 2);
+  addChild(2, 1);
+  parentBuf() = Parent{1, ""};
+  ASSERT_EQ(parent_->fetch("PO_ID"), fw::Result::Ok);
+  fw::RelationManager cascade(*parent_);
+  ASSERT_EQ(cascade.remove(), fw::Result::Ok);
+  EXPECT_EQ(count("TPARENT"), 0);
+  EXPECT_EQ(count("TCHILD"), 1);
+
+  addParent(2, "zaključan", locked_.get());
+  fw::RelationManager restrict(*locked_);
+  EXPECT_EQ(restrict.remove(), fw::Result::Failed);
+  EXPECT_EQ(sink_.messages.back().number, fw::msg::RestrictedDelete);
+  EXPECT_EQ(count("TLOCKED"), 1);
+  EXPECT_EQ(count("TCHILD"), 1);
+}
+
+TEST_P(StorageTest, ScratchTablesByPhysicalName) {
+  fw::FileManager scratch(childDef());
+  scratch.setErrors(&errors_);
+  for (const char* name : {"zzz_test_scratch", "#zzz_lokalna"}) {
+    SCOPED_TRACE(name);
+    scratch.setPhysicalName(name);
+    ASSERT_EQ(scratch.createTable(), fw::Result::Ok) << sink_.lastText();
+    ASSERT_EQ(scratch.open(), fw::Result::Ok) << sink_.lastText();
+    childBuf() = Child{1, 1, "privremeno"};
+    ASSERT_EQ(scratch.insert(), fw::Result::Ok) << sink_.lastText();
+    ASSERT_EQ(scratch.send("SELECT * FROM " + scratch.sqlName()), fw::Result::Ok);
+    EXPECT_TRUE(scratch.next());
+    scratch.close();
+    ASSERT_EQ(scratch.dropTable(), fw::Result::Ok) << sink_.lastText();
+  }
+  EXPECT_EQ(count("TCHILD"), 0);
+}
+
+TEST_P(StorageTest, TransactionRollsBackEverything) {
+  {
+    fw::Transaction tx(*db_);
+    addParent(1, "a");
+    addChild(1, 1);
+  }
+  EXPECT_EQ(count("TPARENT"), 0);
+  EXPECT_EQ(count("TCHILD"), 0);
+  {
+    fw::Transaction tx(*db_);
+    addParent(1, "a");
+    tx.commit();
+  }
+  EXPECT_EQ(count("TPARENT"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(testing_support::testBackends()),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "framework/ui/frontend.h"
+
+#include <cstdio>
+
+namespace fw::ui {
+
+namespace {
+// Without a front end: windows close at once, messages go to standard error.
+class BatchFrontEnd : public FrontEnd {
+ public:
+  void open(Window&) override {}
+  void close(Window&) override {}
+  Event wait(Window&) override { return Event{EventType::CloseWindow}; }
+  void refresh(Window&) override {}
+  unsigned message(const MessageBoxSpec& spec) override {
+    std::fprintf(stderr, "%s: %s\n", spec.caption.c_str(), spec.text.c_str());
+    return spec.defaultButton;
+  }
+  void beep() override {}
+  std::optional<DayNumber> pickDate(DayNumber, const std::string&) override { return std::nullopt; }
+  void showNotice(const std::string&) override {}
+  void hideNotice() override {}
+};
+
+BatchFrontEnd& batch() {
+  static BatchFrontEnd b;
+  return b;
+}
+FrontEnd* gFrontEnd = nullptr;
+}  // namespace
+
+FrontEnd& frontEnd() { return gFrontEnd ? *gFrontEnd : batch(); }
+void setFrontEnd(FrontEnd* f) { gFrontEnd = f; }
+
+void MessageBoxSink::show(const Message& m) {
+  MessageBoxSpec spec;
+  spec.caption = m.procedure.empty() ? "Poruka" : m.procedure;
+  spec.text = m.text;
+  spec.icon = m.level == MsgLevel::Info ? MessageIcon::Information
+              : m.level == MsgLevel::Warning ? MessageIcon::Exclamation : MessageIcon::Hand;
+  frontEnd().message(spec);
+}
+
+unsigned message(const std::string& text, const std::string& caption, MessageIcon icon, unsigned buttons,
+                 unsigned defaultButton) {
+  MessageBoxSpec spec;
+  spec.caption = caption;
+  spec.text = text;
+  spec.icon = icon;
+  spec.buttons = buttons;
+  spec.defaultButton = defaultButton;
+  return frontEnd().message(spec);
+}
+
+}  // namespace fw::ui

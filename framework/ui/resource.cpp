@@ -1,0 +1,156 @@
+#include "framework/ui/resource.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace fw::ui {
+
+std::string_view kindName(Kind k) {
+  switch (k) {
+    case Kind::Prompt: return "PROMPT";
+    case Kind::Entry: return "ENTRY";
+    case Kind::Text: return "TEXT";
+    case Kind::String: return "STRING";
+    case Kind::Button: return "BUTTON";
+    case Kind::Check: return "CHECK";
+    case Kind::Option: return "OPTION";
+    case Kind::Radio: return "RADIO";
+    case Kind::List: return "LIST";
+    case Kind::DropList: return "DROPLIST";
+    case Kind::Sheet: return "SHEET";
+    case Kind::Tab: return "TAB";
+    case Kind::Group: return "GROUP";
+    case Kind::Progress: return "PROGRESS";
+    case Kind::Image: return "IMAGE";
+    case Kind::Box: return "BOX";
+    case Kind::Line: return "LINE";
+  }
+  return "?";
+}
+
+namespace {
+Control make(Kind k, std::string equate, std::string text, std::string use = {}, std::string picture = {}) {
+  Control c;
+  c.kind = k;
+  c.equate = std::move(equate);
+  c.text = std::move(text);
+  c.use = std::move(use);
+  c.picture = std::move(picture);
+  return c;
+}
+}  // namespace
+
+Control prompt(std::string text) { return make(Kind::Prompt, "", std::move(text)); }
+Control entry(std::string equate, std::string use, std::string picture) {
+  return make(Kind::Entry, std::move(equate), "", std::move(use), std::move(picture));
+}
+Control textBox(std::string equate, std::string use) { return make(Kind::Text, std::move(equate), "", std::move(use)); }
+Control string(std::string equate, std::string use, std::string picture) {
+  return make(Kind::String, std::move(equate), "", std::move(use), std::move(picture));
+}
+Control label(std::string text) { return make(Kind::String, "", std::move(text)); }
+Control button(std::string equate, std::string text) { return make(Kind::Button, std::move(equate), std::move(text)); }
+Control check(std::string equate, std::string text, std::string use) {
+  return make(Kind::Check, std::move(equate), std::move(text), std::move(use));
+}
+Control option(std::string equate, std::string text, std::string use) {
+  return make(Kind::Option, std::move(equate), std::move(text), std::move(use));
+}
+Control radio(std::string text, std::string value) {
+  Control c = make(Kind::Radio, "", std::move(text));
+  c.value = value.empty() ? c.text : std::move(value);
+  return c;
+}
+Control list(std::string equate, std::string format) {
+  Control c = make(Kind::List, std::move(equate), "");
+  c.format = std::move(format);
+  return c;
+}
+Control dropList(std::string equate, std::string use, std::string format) {
+  Control c = make(Kind::DropList, std::move(equate), "", std::move(use));
+  c.format = std::move(format);
+  return c;
+}
+Control sheet(std::string equate) { return make(Kind::Sheet, std::move(equate), ""); }
+Control tab(std::string equate, std::string text) { return make(Kind::Tab, std::move(equate), std::move(text)); }
+Control group(std::string text) { return make(Kind::Group, "", std::move(text)); }
+Control progress(std::string equate) { return make(Kind::Progress, std::move(equate), ""); }
+Control image(std::string equate, std::string icon) {
+  Control c = make(Kind::Image, std::move(equate), "");
+  c.icon = std::move(icon);
+  return c;
+}
+
+int WindowResource::number(std::string_view equate) const {
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].equate == equate) return static_cast<int>(i + 1);
+  return 0;
+}
+
+WindowBuilder::WindowBuilder(std::string group, std::string name, std::string title) {
+  w_.group = std::move(group);
+  w_.name = std::move(name);
+  w_.title = std::move(title);
+  w_.at = {0, 0, 300, 200};
+}
+
+WindowBuilder& WindowBuilder::size(int w, int h) {
+  w_.at.w = w;
+  w_.at.h = h;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::add(Control c) {
+  w_.controls.push_back(std::move(c));
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::local(std::string name, FieldType type, int capacity) {
+  w_.locals.push_back({std::move(name), type, capacity});
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::asProgress() {
+  w_.progress = true;
+  return *this;
+}
+
+namespace {
+struct Registry {
+  std::mutex m;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<WindowResource>> windows;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+const WindowResource& WindowBuilder::done() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  auto key = std::make_pair(w_.group, w_.name);
+  auto& slot = r.windows[key];
+  if (slot) throw std::logic_error("window resource defined twice: " + w_.group + " " + w_.name);
+  slot = std::make_unique<WindowResource>(std::move(w_));
+  return *slot;
+}
+
+std::vector<const WindowResource*> allWindows() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  std::vector<const WindowResource*> out;
+  for (auto& [k, w] : r.windows) out.push_back(w.get());
+  return out;
+}
+
+const WindowResource* findWindow(std::string_view group, std::string_view name) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  auto it = r.windows.find({std::string(group), std::string(name)});
+  return it == r.windows.end() ? nullptr : it->second.get();
+}
+
+}  // namespace fw::ui

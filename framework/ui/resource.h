@@ -1,0 +1,136 @@
+// Window resources as data: a window lists its controls in resource order, numbered from 1.
+//
+//   const fw::ui::WindowResource& w = fw::ui::defineWindow("tolvex$tolvex001", "P19$QUICKWINDOW",
+//                                                          "VRSTE KAMATNIH STOPA")
+//       .size(270, 190)
+//       .add(fw::ui::list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@").at(8, 20, 254, 140))
+//       .add(fw::ui::button("?SELECT:2", "&Select").hidden())
+//       .done();
+//
+// Code names a control by its number through an enum in the same order.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/data/schema.h"
+
+namespace fw::ui {
+
+enum class Kind { Prompt, Entry, Text, String, Button, Check, Option, Radio, List, DropList, Sheet, Tab, Group, Progress, Image, Box, Line };
+std::string_view kindName(Kind k);
+
+enum Flag : unsigned {
+  Hidden = 1u << 0,
+  Disabled = 1u << 1,
+  ReadOnly = 1u << 2,
+  Skip = 1u << 3,      // outside the tab order
+  Required = 1u << 4,
+  Default = 1u << 5,   // the window's default button
+  NoEnterMove = 1u << 6,  // Enter keeps its meaning here instead of moving the focus
+  Centered = 1u << 7,
+  Right = 1u << 8,
+  Bold = 1u << 9,
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Control {
+  Kind kind = Kind::Prompt;
+  std::string equate;   // "?BROWSE:1", "?KST:DATUM", "?OK"
+  std::string text;     // caption with its '&' hot key
+  std::string use;      // variable shown or edited: "KST:DATUM", "EXP_DAT", a local
+  std::string picture;  // display picture of an entry or string
+  std::string format;   // list format string
+  std::string value;    // a radio's value (its caption when empty) or a check's "on" value
+  std::vector<std::string> items;  // fixed entries of a drop list
+  unsigned flags = 0;
+  int key = 0;          // key code that presses the control
+  std::string tip;
+  std::string icon;
+  int parent = 0;       // the tab or option group the control sits in (0: the window)
+  Rect at;
+
+  bool has(Flag f) const { return (flags & f) != 0; }
+
+  // Chained modifiers, so resources read as a list of controls.
+  Control& hidden() { flags |= Hidden; return *this; }
+  Control& disabled() { flags |= Disabled; return *this; }
+  Control& readOnly() { flags |= ReadOnly; return *this; }
+  Control& skip() { flags |= Skip; return *this; }
+  Control& required() { flags |= Required; return *this; }
+  Control& isDefault() { flags |= Default; return *this; }
+  Control& noEnterMove() { flags |= NoEnterMove; return *this; }
+  Control& flag(unsigned f) { flags |= f; return *this; }
+  Control& withKey(int k) { key = k; return *this; }
+  Control& withTip(std::string t) { tip = std::move(t); return *this; }
+  Control& withIcon(std::string i) { icon = std::move(i); return *this; }
+  Control& in(int parentControl) { parent = parentControl; return *this; }
+  Control& place(int x, int y, int w, int h) { at = {x, y, w, h}; return *this; }
+  Control& withItems(std::vector<std::string> i) { items = std::move(i); return *this; }
+  Control& withValue(std::string v) { value = std::move(v); return *this; }
+};
+
+Control prompt(std::string text);
+Control entry(std::string equate, std::string use, std::string picture);
+Control textBox(std::string equate, std::string use);
+Control string(std::string equate, std::string use, std::string picture);  // shows a variable, read-only
+Control label(std::string text);                                         // fixed text
+Control button(std::string equate, std::string text);
+Control check(std::string equate, std::string text, std::string use);
+Control option(std::string equate, std::string text, std::string use);
+Control radio(std::string text, std::string value = {});
+Control list(std::string equate, std::string format);
+Control dropList(std::string equate, std::string use, std::string format = {});
+Control sheet(std::string equate);
+Control tab(std::string equate, std::string text);
+Control group(std::string text);
+Control progress(std::string equate);
+Control image(std::string equate, std::string icon);
+
+// A variable of the procedure itself that controls may use.
+struct LocalVariable {
+  std::string name;
+  FieldType type = FieldType::Text;
+  int capacity = 0;
+};
+
+struct WindowResource {
+  std::string group;  // "tolvex$tolvex001"
+  std::string name;   // "P19$QUICKWINDOW"
+  std::string title;
+  Rect at;
+  std::vector<Control> controls;
+  std::vector<LocalVariable> locals;
+  bool progress = false;  // a progress window of a process or report
+
+  const Control& control(int number) const { return controls.at(static_cast<std::size_t>(number - 1)); }
+  int count() const { return static_cast<int>(controls.size()); }
+  int number(std::string_view equate) const;  // 0 when no control has it
+};
+
+class WindowBuilder {
+ public:
+  WindowBuilder(std::string group, std::string name, std::string title);
+  WindowBuilder& size(int w, int h);
+  WindowBuilder& add(Control c);
+  WindowBuilder& local(std::string name, FieldType type, int capacity = 0);
+  WindowBuilder& asProgress();
+  // Registers the window under its group and name and returns it; it lives as long as the program.
+  const WindowResource& done();
+
+ private:
+  WindowResource w_;
+};
+
+inline WindowBuilder defineWindow(std::string group, std::string name, std::string title) {
+  return WindowBuilder(std::move(group), std::move(name), std::move(title));
+}
+
+// Every registered window; a window by group and name (null when there is none).
+std::vector<const WindowResource*> allWindows();
+const WindowResource* findWindow(std::string_view group, std::string_view name);
+
+}  // namespace fw::ui

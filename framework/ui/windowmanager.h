@@ -1,0 +1,142 @@
+// WINDOWMANAGER: one procedure's window, its accept loop and the procedure protocol.
+//
+// A procedure derives from it, names its window resource, and overrides a few operations:
+//
+//   class BrowseVkam : public fw::ui::WindowManager {
+//     void takeAccepted(int control) override;         // a button pressed, an entry accepted
+//     std::uint8_t callProcedure(int number) override; // the procedures RUN(n, request) calls
+//   };
+//   extern "C" void BROWSEVKAM() { BrowseVkam().execute(); }
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/errors.h"
+#include "framework/core/protocol.h"
+#include "framework/core/settings.h"
+#include "framework/ui/binding.h"
+#include "framework/ui/event.h"
+#include "framework/ui/frontend.h"
+#include "framework/ui/window.h"
+
+namespace fw::ui {
+
+class WindowManager;
+
+// Helpers of a window (lists, forms' history, lookups) that see every event before the procedure.
+class EventHandler {
+ public:
+  virtual ~EventHandler() = default;
+  // True when the event was handled and goes no further.
+  virtual bool takeEvent(const Event& e) = 0;
+  // Called before the window is shown and whenever it is refreshed.
+  virtual void refresh(bool force) {}
+  virtual void closing() {}
+};
+
+class WindowManager {
+ public:
+  WindowManager(std::string procedure, std::string group, std::string window, ErrorClass& errors, IniClass& settings);
+  virtual ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // The whole call of the procedure: takes GLOBALREQUEST (both globals cleared), runs the window
+  // and leaves its response in GLOBALRESPONSE.
+  std::uint8_t execute();
+  // RUN: init, the accept loop, kill; the response.
+  std::uint8_t run();
+  // RUN(n, request): procedure n of this window with a request; a window opened to view refuses.
+  std::uint8_t run(int procedureNumber, std::uint8_t request);
+
+  std::uint8_t request = REQ_NONE;
+  std::uint8_t response = RESP_NONE;
+
+  Window& window() { return *window_; }
+  bool opened() const { return window_ != nullptr; }
+  ErrorClass& errors() { return errors_; }
+  IniClass& settings() { return settings_; }
+  const std::string& procedure() const { return procedure_; }
+
+  // A button that closes the window with a response.
+  void addItem(int button, std::uint8_t itemResponse);
+  void addHandler(EventHandler* h) { handlers_.push_back(h); }
+  void alertKey(int key);
+  void post(Event e) { posted_.push_back(std::move(e)); }
+  // Ends the accept loop once the current event is handled.
+  void close(std::uint8_t closeResponse);
+  bool closing() const { return closing_; }
+
+  // Record -> screen and screen -> record for the bound controls.
+  void display();
+  void display(int control);
+  bool update();             // false when a control's text does not fit its picture (reported)
+  bool update(int control);
+  // Re-reads the lists and shows everything again.
+  void reset(bool force = false);
+  void refresh();            // the front end shows the model as it is
+
+  void select(int control);  // moves the focus
+  void hide(int control, bool on = true);
+  void unhide(int control) { hide(control, false); }
+  void enable(int control, bool on = true);
+  void disable(int control) { enable(control, false); }
+  void setReadOnly(int control, bool on = true);
+  void setText(int control, std::string text);
+  void setStatus(std::size_t zone, std::string text);
+
+  Binding* binding(int control);
+  // A local variable declared by the resource.
+  Value& local(const std::string& name);
+  // The toolbar is aimed at a list's helper.
+  void setToolbarTarget(EventHandler* h) { toolbarTarget_ = h; }
+  EventHandler* toolbarTarget() const { return toolbarTarget_; }
+
+  // Texts a window shows for requests: "View Record", "Record Will Be Added" ...
+  void setTitle(std::string t);
+
+ protected:
+  // Opening: tables, the window, its bindings and saved placement. False ends the procedure at once.
+  virtual bool init();
+  virtual void kill();
+  virtual bool openTables() { return true; }
+  virtual void closeTables() {}
+  virtual void ask() {}
+  // Every event goes here first (after the helpers); the default dispatches to the ones below.
+  virtual bool takeEvent(const Event& e);
+  virtual void takeAccepted(int control) {}
+  virtual void takeSelected(int control) {}
+  virtual void takeNewSelection(int control) {}
+  virtual void takeAlertKey(int key) {}
+  virtual void takeTimer() {}
+  virtual void takeCloseEvent();
+  virtual void takeKey(const Event& e);
+  // The procedure that RUN(n, request) stands for in this window; its GLOBALRESPONSE is the answer.
+  virtual void callProcedure(int number) {}
+
+  std::vector<EventHandler*>& handlers() { return handlers_; }
+
+ private:
+  void bindControls();
+  bool dispatch(const Event& e);
+
+  std::string procedure_, group_, windowName_;
+  ErrorClass& errors_;
+  IniClass& settings_;
+  std::unique_ptr<Window> window_;
+  std::map<int, Binding> bindings_;
+  std::map<std::string, Value> locals_;
+  std::map<int, std::uint8_t> items_;
+  std::vector<EventHandler*> handlers_;
+  EventHandler* toolbarTarget_ = nullptr;
+  std::deque<Event> posted_;
+  bool closing_ = false;
+  bool shown_ = false;
+  static thread_local int depth_;
+};
+
+}  // namespace fw::ui

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "framework/core/daynum.h"
+#include "framework/data/view.h"
+#include "host/dormat/database.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/numbering.h"
+#include "host/dormat/tables.h"
+
+namespace {
+
+class DormatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dormat::attach(fw::openSqlite(":memory:"));
+    for (auto* fm : {&dormat::AINC_FM(), &dormat::SERIJE_FM(), &dormat::VIRMANI_FM(), &dormat::KAMOBR_FM()})
+      fm->setErrors(&errors_);
+  }
+  void TearDown() override {
+    dormat::dropAinc();
+    for (auto* fm : {&dormat::AINC_FM(), &dormat::SERIJE_FM(), &dormat::VIRMANI_FM(), &dormat::KAMOBR_FM()})
+      fm->setErrors(&dormat::ownErrors());
+    dormat::disconnect();
+  }
+  static void order(std::int16_t series, std::int16_t rb) {
+    dormat::VIRMANI_DEF().clear();
+    dormat::VIRMANI().BROJ = series;
+    dormat::VIRMANI().RB = rb;
+    ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  }
+  fw::CaptureSink sink_;
+  fw::ErrorClass errors_{&sink_};
+};
+
+TEST_F(DormatTest, ScratchTableNames) {
+  fw::setTodayOverride(fw::dayFromDate(2023, 3, 15));
+  fw::setClockOverride(4523617);
+  std::string kam = dormat::aincName("kam", true);
+  EXPECT_TRUE(std::regex_match(kam, std::regex("zzz_ainc_kam_" + std::to_string(fw::today()) + "_4523617_[0-9]{3}"))) << kam;
+  EXPECT_LE(kam.size(), 30u);
+  int r = std::stoi(kam.substr(kam.size() - 3));
+  EXPECT_GE(r, 1);
+  EXPECT_LE(r, 999);
+  EXPECT_EQ(dormat::aincName("otp", true).substr(0, 13), "zzz_ainc_otp_");
+  EXPECT_EQ(dormat::aincName("kam", false), "zzz_ainc");
+  fw::setClockOverride(7);
+  EXPECT_NE(dormat::aincName("otp", true).find("_0000007_"), std::string::npos);
+  fw::setTodayOverride(0);
+  fw::setClockOverride(-1);
+}
+
+TEST_F(DormatTest, NumberingIsMaximumPlusOneAndOrdersCountWithinTheirSeries) {
+  dormat::G().AINC_DAT = dormat::aincName("otp", true);
+  ASSERT_TRUE(dormat::createAinc());
+  EXPECT_EQ(dormat::nextSeriesNumber(), 1);
+  EXPECT_EQ(dormat::nextCalculationNumber(), 1);
+  EXPECT_EQ(dormat::nextOrderNumber(3), 1);
+
+  for (std::int16_t b : {1, 2, 7}) {
+    dormat::SERIJE_DEF().clear();
+    dormat::SERIJE().BROJ = b;
+    ASSERT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Ok);
+  }
+  order(3, 1);
+  order(3, 2);
+  order(3, 5);
+  order(4, 9);
+  dormat::KAMOBR_DEF().clear();
+  dormat::KAMOBR().BROJ = 99998;
+  ASSERT_EQ(dormat::KAMOBR_FM().insert(), fw::Result::Ok);
+
+  EXPECT_EQ(dormat::nextSeriesNumber(), 8);
+  EXPECT_EQ(dormat::nextOrderNumber(3), 6);
+  EXPECT_EQ(dormat::nextOrderNumber(4), 10);
+  EXPECT_EQ(dormat::nextOrderNumber(12), 1);
+  EXPECT_EQ(dormat::nextCalculationNumber(), 99999);
+  EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+}
+
+TEST_F(DormatTest, StatementsAsEachDatabaseReceivesThem) {
+  EXPECT_EQ(dormat::calculationNumberSql("sqlserver"), "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::seriesNumberSql("sqlserver"), "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE");
+  EXPECT_EQ(dormat::orderNumberSql("sqlserver", 3),
+            "SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
+  EXPECT_EQ(dormat::orderNumberSql("sqlite", 12345),
+            "SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=12345");
+}
+
+TEST_F(DormatTest, AFailedNumberingStatementIsReported) {
+  dormat::G().AINC_DAT = "zzz_ainc";
+  ASSERT_TRUE(dormat::createAinc());
+  fw::execute(fw::threadDatabase(), "DROP TABLE SERIJE");
+  EXPECT_EQ(dormat::nextSeriesNumber(), std::nullopt);
+  ASSERT_FALSE(sink_.empty());
+  EXPECT_NE(sink_.lastText().find("AINC"), std::string::npos) << sink_.lastText();
+}
+
+TEST_F(DormatTest, CreatingTheSharedNumberingTableTwiceWorks) {
+  dormat::G().AINC_DAT = "zzz_ainc";
+  ASSERT_TRUE(dormat::createAinc());
+  dormat::dropAinc();
+  ASSERT_TRUE(dormat::createAinc());
+  ASSERT_TRUE(dormat::createAinc());  // left over from a form that did not close
+  EXPECT_EQ(dormat::nextSeriesNumber(), 1);
+}
+
+TEST_F(DormatTest, FirmSettingsLiveInTheDatabase) {
+  auto& g = dormat::G();
+  g.NAZIVFIRME = "Šećerana „Đurđevak“ d.o.o.";
+  g.MESTO = "Čačak";
+  g.RAD_GOD = 2023;
+  g.ODDATUMA = fw::dayFromDate(2023, 1, 1);
+  g.OP_SISTEM = "WINDOWSX";
+  dormat::saveFirmSettings();
+  g = dormat::Globals{};
+  dormat::loadFirmSettings();
+  EXPECT_EQ(g.NAZIVFIRME.str(), "Šećerana „Đurđevak“ d.o.o.");
+  EXPECT_EQ(g.MESTO.str(), "Čačak");
+  EXPECT_EQ(g.RAD_GOD, 2023);
+  EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2023, 1, 1));
+  EXPECT_EQ(g.OP_SISTEM.str(), "WINDOWSX");
+}
+
+TEST_F(DormatTest, ColumnOrderOfTablesFilledByPosition) {
+  // Statements insert into these by position, so the column order is part of the contract.
+  auto columns = [](const char* table) {
+    std::vector<std::string> out;
+    auto st = fw::threadDatabase().prepare(std::string("SELECT name FROM pragma_table_info('") + table + "')");
+    while (st->step()) out.push_back(fw::toText(st->column(0)));
+    return out;
+  };
+  EXPECT_EQ(columns("KAMPRO"), (std::vector<std::string>{"BROJ", "DATUM", "VALUTA", "DUGUJE", "POTRAZUJE", "RECNO"}));
+  dormat::STANJA_FM().setPhysicalName("zzz_stanja_test");
+  ASSERT_EQ(dormat::STANJA_FM().createTable(), fw::Result::Ok);
+  EXPECT_EQ(columns("zzz_stanja_test"), (std::vector<std::string>{"LASTUSER", "SINTETIKA", "ANALITIKA", "NAZIV1",
+                                                                  "DUGUJE", "POTRAZUJE", "SALDO"}));
+  dormat::STANJA_FM().dropTable();
+  dormat::STANJA_FM().setPhysicalName("STANJA");
+}
+
+TEST_F(DormatTest, TextsHoldCharactersNotBytes) {
+  dormat::VIRMANI_DEF().clear();
+  auto& v = dormat::VIRMANI();
+  v.P1 = "ČĆŠĐŽčćšđžČĆŠĐŽčćšđžČĆŠĐŽčćšđžXYZ";  // 33 characters into text(30)
+  EXPECT_EQ(fw::charCount(v.P1.str()), 30u);
+  EXPECT_EQ(v.P1.str().substr(v.P1.str().size() - 2), "ž");
+}
+
+TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
+  dormat::SERIJE_DEF().clear();
+  dormat::SERIJE().BROJ = 1;
+  dormat::SERIJE().OPIS = "Плате за март";
+  EXPECT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Failed);
+  ASSERT_FALSE(sink_.empty());
+  EXPECT_NE(sink_.lastText().find("SER:OPIS"), std::string::npos) << sink_.lastText();
+  EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SERIJE")), 0);
+}
+
+TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
+  char path[] = "/tmp/knjige-schema-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::remove(path);
+  {
+    auto db = fw::openSqlite(path);
+    dormat::schema().prepare(*db);
+    EXPECT_EQ(fw::Schema::storedVersion(*db), dormat::kSchemaVersion);
+    fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=?", {std::int64_t{dormat::kSchemaVersion + 1}});
+  }
+  {
+    auto db = fw::openSqlite(path);
+    try {
+      dormat::schema().prepare(*db);
+      FAIL() << "a newer database must be refused";
+    } catch (const fw::SchemaError& e) {
+      EXPECT_NE(std::string(e.what()).find("novija verzija programa"), std::string::npos);
+    }
+  }
+  {
+    // An older database is brought up step by step.
+    auto db = fw::openSqlite(path);
+    fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=?", {std::int64_t{1}});
+    fw::Schema next(2);
+    for (auto* t : dormat::schema().tables()) next.add(t);
+    static bool upgraded = false;
+    next.addUpgrade(1, [](fw::Database& d) {
+      upgraded = true;
+      d.exec("CREATE TABLE NOVA (X INTEGER)");
+    });
+    next.prepare(*db);
+    EXPECT_TRUE(upgraded);
+    EXPECT_EQ(fw::Schema::storedVersion(*db), 2);
+  }
+  std::remove(path);
+  std::remove((std::string(path) + "-wal").c_str());
+  std::remove((std::string(path) + "-shm").c_str());
+}
+
+}  // namespace
