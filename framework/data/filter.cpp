@@ -2,6 +2,7 @@
 // then evaluated on records or written out as a SQL condition whose literals are all parameters.
 #include "framework/data/filter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -23,7 +24,6 @@ struct Filter::Node {
   FilterField field;                         // Field
   std::vector<int> fieldIds;                 // the root only: ids of the fields named, each once
 
-  bool isOperand() const { return kind == Kind::Field || kind == Kind::Literal || kind == Kind::Upper; }
   // Whether the operand is a text: text fields, text literals and UPPER(x) are; numbers and dates not.
   bool isTextOperand() const {
     return kind == Kind::Upper || (kind == Kind::Field && field.type == ColumnType::Text) ||
