@@ -16,9 +16,7 @@ ModuleFrame::ModuleFrame(std::string iniFile, const std::vector<std::string_view
 
 ModuleFrame::~ModuleFrame() {
   // Tables that report through an object of this module go back to the data module's own.
-  for (std::string_view name : tables_)
-    if (fw::FileManager* fm = fileManager(name); fm && (fm->errors() == errors_ || fm->errors() == &ownErrors_))
-      fm->setErrors(&ownErrors());
+  replaceErrors(errors_, &ownErrors_, &ownErrors());
   errors_ = nullptr;
   settings_ = nullptr;
 }

@@ -242,7 +242,11 @@ const fw::TableDef& namedOnly(std::string_view name) {
   return *it->second;
 }
 
-using Managers = std::map<std::string, std::unique_ptr<fw::FileManager>, std::less<>>;
+// This thread's file managers; the flag tells code that runs at exit that they are gone.
+thread_local bool tManagersGone = false;
+struct Managers : std::map<std::string, std::unique_ptr<fw::FileManager>, std::less<>> {
+  ~Managers() { tManagersGone = true; }
+};
 Managers& threadManagers() {
   thread_local Managers managers;
   return managers;
@@ -262,6 +266,12 @@ fw::FileManager* managerFor(std::string_view name) {
 }  // namespace
 
 fw::FileManager* fileManager(std::string_view table) { return managerFor(table); }
+
+void replaceErrors(const fw::ErrorClass* a, const fw::ErrorClass* b, fw::ErrorClass* with) {
+  if (tManagersGone) return;
+  for (auto& [name, fm] : threadManagers())
+    if (fm->errors() == a || fm->errors() == b) fm->setErrors(with);
+}
 
 void releaseStatements() {
   for (auto& [name, fm] : threadManagers()) fm->releaseStatements();

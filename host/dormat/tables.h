@@ -17,12 +17,14 @@ using fw::Text;
 struct VkamRecord {  // VKAM: interest rate types
   std::uint8_t VK = 0;
   Text<40> OPIS;
+  bool operator==(const VkamRecord&) const = default;
 };
 struct KstopeRecord {  // KSTOPE (KST): interest rates of a type, each valid from its date
   std::uint8_t VK = 0;
   Text<8> MGD;
   std::int32_t DATUM = 0;
   double G_STOPA = 0, M_STOPA = 0, D_STOPA = 0, P_STOPA = 0;
+  bool operator==(const KstopeRecord&) const = default;
 };
 struct KamobrRecord {  // KAMOBR: calculation headers
   std::int32_t BROJ = 0;
@@ -37,11 +39,13 @@ struct KamobrRecord {  // KAMOBR: calculation headers
   Text<5> ANAPRI;
   std::uint8_t PROKNJIZEN = 0;
   std::uint8_t VK = 0;
+  bool operator==(const KamobrRecord&) const = default;
 };
 struct KamproRecord {  // KAMPRO: ledger changes of a calculation
   std::int32_t BROJ = 0, DATUM = 0, VALUTA = 0;
   double DUGUJE = 0, POTRAZUJE = 0;
   Text<39> RECNO;
+  bool operator==(const KamproRecord&) const = default;
 };
 struct KamstaRecord {  // KAMSTA: interest lines of a calculation
   std::int32_t BROJ = 0;
@@ -49,6 +53,7 @@ struct KamstaRecord {  // KAMSTA: interest lines of a calculation
   std::int32_t ODDANA = 0, DODANA = 0;
   double D_STOPA = 0, M_STOPA = 0, G_STOPA = 0, IZNOS = 0, KAMATA = 0;
   Text<39> RECNO;
+  bool operator==(const KamstaRecord&) const = default;
 };
 
 // ---- Ledger (read by the modules) ----
@@ -66,6 +71,7 @@ struct SkprometRecord {  // SKPROMET (SKP): subledger postings
   double IZNOS = 0;
   Text<39> RECNO;
   double DUGUJE = 0, POTRAZUJE = 0;
+  bool operator==(const SkprometRecord&) const = default;
 };
 struct NaziviRecord {  // NAZIVI (NAZ): partners
   std::uint8_t LASTUSER = 0;
@@ -75,10 +81,12 @@ struct NaziviRecord {  // NAZIVI (NAZ): partners
   Text<30> ADRESA;
   Text<30> SEDISTE;
   Text<22> ZIRORACUN;
+  bool operator==(const NaziviRecord&) const = default;
 };
 struct SintetikRecord {  // SINTETIK (SIN): synthetic accounts
   Text<3> SINTETIKA;
   Text<40> NAZIV;
+  bool operator==(const SintetikRecord&) const = default;
 };
 struct KalkulRecord {  // ULKALKUL (ULK) and MKALKUL (MKA): goods-receipt calculations
   Text<3> MAGACIN;
@@ -86,6 +94,7 @@ struct KalkulRecord {  // ULKALKUL (ULK) and MKALKUL (MKA): goods-receipt calcul
   std::int32_t BROJ = 0;
   Text<20> BROJ_RN_DOB;
   std::int32_t DATUM = 0;
+  bool operator==(const KalkulRecord&) const = default;
 };
 
 // ---- Scratch tables ----
@@ -93,6 +102,7 @@ struct AincRecord {  // AINC (AIN): one row of a numbering statement
   Text<20> OZNAKA;
   Text<5> TEKST;
   std::int32_t BROJ1 = 0, BROJ2 = 0;
+  bool operator==(const AincRecord&) const = default;
 };
 struct StanjaRecord {  // STANJA (STA): a partner's balance on an account
   std::int32_t LASTUSER = 0;
@@ -100,6 +110,7 @@ struct StanjaRecord {  // STANJA (STA): a partner's balance on an account
   Text<5> ANALITIKA;
   Text<30> NAZIV1;
   double DUGUJE = 0, POTRAZUJE = 0, SALDO = 0;
+  bool operator==(const StanjaRecord&) const = default;
 };
 struct OstavkeRecord {  // OSTAVKE (OST): a partner's items, one per link
   std::uint8_t LASTUSER = 0;
@@ -117,6 +128,7 @@ struct OstavkeRecord {  // OSTAVKE (OST): a partner's items, one per link
   std::int32_t KASNI = 0;
   double DUGUJE = 0, POTRAZUJE = 0;
   Text<20> BRRACUNA;
+  bool operator==(const OstavkeRecord&) const = default;
 };
 
 // ---- Payment orders ----
@@ -124,6 +136,7 @@ struct SerijeRecord {  // SERIJE (SER): series of payment orders
   std::int16_t BROJ = 0;
   std::int32_t DATUM = 0;
   Text<50> OPIS;
+  bool operator==(const SerijeRecord&) const = default;
 };
 struct VirmaniRecord {  // VIRMANI (VIR): payment orders
   std::int16_t BROJ = 0, RB = 0;
@@ -139,23 +152,28 @@ struct VirmaniRecord {  // VIRMANI (VIR): payment orders
   Text<25> POZIVO;
   std::int32_t DATUMV = 0;
   Text<1> HITNO;
+  bool operator==(const VirmaniRecord&) const = default;
 };
 struct RpoverRecord {  // RPOVER (RPO): bank accounts of creditors
   Text<5> ANALITIKA;
   Text<20> RACUN;
+  bool operator==(const RpoverRecord&) const = default;
 };
 struct RacuniRecord {  // RACUNI (RAC): the firm's own bank accounts
   Text<20> RACUN;
   std::uint8_t LASTUSER = 0;
+  bool operator==(const RacuniRecord&) const = default;
 };
 struct ObracuniRecord {  // OBRACUNI (OBR): payroll calculations, read for the export file name
   std::int16_t BROJ = 0, MESEC = 0;
+  bool operator==(const ObracuniRecord&) const = default;
 };
 
 // ---- The host's own ----
 struct PostavkeRecord {  // POSTAVKE (POS): the firm's settings, one row per key
   Text<30> KLJUC;
   Text<255> VREDNOST;
+  bool operator==(const PostavkeRecord&) const = default;
 };
 
 #define DORMAT_TABLE(NAME, RECORD)        \
@@ -190,6 +208,8 @@ inline constexpr int kSchemaVersion = 1;
 
 // This thread's file manager of any table of the data dictionary, by name; null when unknown.
 fw::FileManager* fileManager(std::string_view table);
+// This thread's file managers that report through `a` or `b` report through `with` from now on.
+void replaceErrors(const fw::ErrorClass* a, const fw::ErrorClass* b, fw::ErrorClass* with);
 // Drops this thread's prepared statements of every table (before its connection closes).
 void releaseStatements();
 // The table names whose file managers the interest and payment-order modules hand their error

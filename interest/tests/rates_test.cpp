@@ -4,6 +4,7 @@
 #include "framework/core/errors.h"
 #include "interest/module.h"
 #include "interest/rates.h"
+#include "framework/core/picture.h"
 
 using testing_support::day;
 
@@ -28,7 +29,7 @@ TEST_F(RatesTest, AnnualRateOn15MarchOfACommonYear) {
   EXPECT_NEAR(k.M_STOPA, (std::pow(1.12, 31.0 / 365) - 1) * 100, 1e-12);
   EXPECT_NEAR(k.D_STOPA, (std::pow(1.12, 1.0 / 365) - 1) * 100, 1e-12);
   EXPECT_DOUBLE_EQ(k.P_STOPA, 12.0 / 365);
-  EXPECT_EQ(fw::format(k.M_STOPA, "n15.6"), "0,967036");
+  EXPECT_EQ(fw::format(k.M_STOPA, "n15.6"), "0,967165");
   EXPECT_EQ(k.G_STOPA, 12);
 }
 

@@ -75,11 +75,13 @@ class StorageTest : public ::testing::TestWithParam<testing_support::Backend> {
     db_ = GetParam().open();
     if (!db_) GTEST_SKIP() << GetParam().name << " is not configured";
     fw::setThreadDatabase(db_.get());
-    for (const auto* def : {&parentDef(), &childDef(), &lockedDef()})
-      for (const auto& s : def->ddl(db_->dialect())) {
-        try { db_->exec("DROP TABLE " + db_->dialect().quote(def->name)); } catch (const fw::DbError&) {}
-        db_->exec(s);
+    for (const auto* def : {&parentDef(), &childDef(), &lockedDef()}) {
+      try {
+        db_->exec("DROP TABLE " + db_->dialect().quote(def->name));  // left by an earlier run on a server
+      } catch (const fw::DbError&) {
       }
+      for (const auto& s : def->ddl(db_->dialect())) db_->exec(s);
+    }
     parent_ = std::make_unique<fw::FileManager>(parentDef());
     child_ = std::make_unique<fw::FileManager>(childDef());
     locked_ = std::make_unique<fw::FileManager>(lockedDef());
@@ -216,14 +218,14 @@ TEST_P(StorageTest, ViewPagesOverDuplicateKeysWithoutLosingRows) {
 
 TEST_P(StorageTest, ViewFilterJoinAndLoad) {
   addParent(1, "Čačak");
-  addParent(2, "Niš");
+  addParent(2, "Pirot");  // ASCII: the SQLite ODBC driver's UPPER knows no other letters
   addChild(1, 1, "a", 100, 10);
   addChild(1, 2, "b", 250, 20);
   addChild(2, 1, "c", 300, 30);
   fw::View v(*child_);
   v.setOrder(*childDef().key("PO_SEQ"));
   v.addJoin(*parent_, {{"PARENT", "ID"}});
-  v.setFilter("TCH:AMOUNT>=250 AND UPPER(TPA:NAME)<>'NIŠ'");
+  v.setFilter("TCH:AMOUNT>=250 AND UPPER(TPA:NAME)<>'PIROT'");
   auto rows = v.first(10);
   ASSERT_EQ(rows.size(), 1u);
   v.load(rows[0]);

@@ -97,7 +97,7 @@ TEST_F(DormatTest, AFailedNumberingStatementIsReported) {
   fw::execute(fw::threadDatabase(), "DROP TABLE SERIJE");
   EXPECT_EQ(dormat::nextSeriesNumber(), std::nullopt);
   ASSERT_FALSE(sink_.empty());
-  EXPECT_NE(sink_.lastText().find("AINC"), std::string::npos) << sink_.lastText();
+  EXPECT_NE(sink_.lastText().find("zzz_ainc"), std::string::npos) << sink_.lastText();
 }
 
 TEST_F(DormatTest, CreatingTheSharedNumberingTableTwiceWorks) {

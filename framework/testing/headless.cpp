@@ -1,0 +1,204 @@
+#include "framework/testing/headless.h"
+
+#include "framework/core/picture.h"
+#include "framework/core/text.h"
+
+namespace fw::testing {
+
+using ui::Event;
+using ui::EventType;
+
+Headless::Headless() : previous_(&ui::frontEnd()) { ui::setFrontEnd(this); }
+Headless::~Headless() { ui::setFrontEnd(previous_ == this ? nullptr : previous_); }
+
+Headless& Headless::on(std::string window) {
+  current_ = std::move(window);
+  return *this;
+}
+
+Headless& Headless::add(Step s) {
+  s.window = current_;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+Headless& Headless::type(int control, std::string text) {
+  Step s{"", Kind::Type};
+  s.a = control;
+  s.text = std::move(text);
+  return add(std::move(s));
+}
+Headless& Headless::press(int control) { return add({"", Kind::Event, Event{EventType::Accepted, control}}); }
+Headless& Headless::pick(int list, int row) {
+  Step s{"", Kind::Pick};
+  s.a = list;
+  s.b = row;
+  return add(std::move(s));
+}
+Headless& Headless::choose(int option, int radio) {
+  Step s{"", Kind::Choose};
+  s.a = option;
+  s.b = radio;
+  return add(std::move(s));
+}
+Headless& Headless::toggle(int checkControl) {
+  Step s{"", Kind::Toggle};
+  s.a = checkControl;
+  return add(std::move(s));
+}
+Headless& Headless::tab(int sheet, int tabControl) {
+  Step s{"", Kind::Tab};
+  s.a = sheet;
+  s.b = tabControl;
+  return add(std::move(s));
+}
+Headless& Headless::key(int control, int code, std::string text) {
+  Event e{EventType::Key, control};
+  e.key = code;
+  e.text = std::move(text);
+  return add({"", Kind::Event, e});
+}
+Headless& Headless::typeInList(int list, std::string text) { return key(list, 0, std::move(text)); }
+Headless& Headless::popup(int list, std::string item, std::string text) {
+  Step s{"", Kind::Popup};
+  s.a = list;
+  s.text = std::move(item);
+  s.event.text = std::move(text);
+  return add(std::move(s));
+}
+Headless& Headless::toolbar(ui::ToolbarAction action) {
+  Event e{EventType::Toolbar};
+  e.action = action;
+  return add({"", Kind::Event, e});
+}
+Headless& Headless::header(int list, int column) {
+  Event e{EventType::HeaderClick, list};
+  e.item = column;
+  return add({"", Kind::Event, e});
+}
+Headless& Headless::focus(int control) { return add({"", Kind::Event, Event{EventType::Selected, control}}); }
+Headless& Headless::tick() { return add({"", Kind::Event, Event{EventType::Timer}}); }
+Headless& Headless::close() { return add({"", Kind::Event, Event{EventType::CloseWindow}}); }
+Headless& Headless::check(std::function<void(Window&)> f) {
+  Step s{"", Kind::Check};
+  s.check = std::move(f);
+  return add(std::move(s));
+}
+Headless& Headless::answer(unsigned button) {
+  Step s{"", Kind::Answer};
+  s.answer = button;
+  return add(std::move(s));
+}
+Headless& Headless::date(std::optional<DayNumber> d) {
+  Step s{"", Kind::Date};
+  s.date = d;
+  return add(std::move(s));
+}
+
+void Headless::open(Window& w) { opened.push_back(w.title); }
+void Headless::close(Window&) {}
+
+bool Headless::matches(const Window& w, const std::string& name) const {
+  return name.empty() || w.title == name || w.procedure() == name || w.resource().title == name;
+}
+
+namespace {
+std::string withoutAmpersand(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '&') out += c;
+  return out;
+}
+}  // namespace
+
+Event Headless::wait(Window& w) {
+  if (++guard_ > 10000) {
+    failures.push_back("too many events: the script loops");
+    return Event{EventType::CloseWindow};
+  }
+  while (next_ < steps_.size()) {
+    Step& s = steps_[next_];
+    if (!matches(w, s.window)) {
+      failures.push_back("step " + std::to_string(next_ + 1) + " is for window \"" + s.window + "\", but \"" +
+                         w.title + "\" (" + w.procedure() + ") is waiting");
+      return Event{EventType::CloseWindow};
+    }
+    ++next_;
+    switch (s.kind) {
+      case Kind::Check:
+        s.check(w);
+        continue;
+      case Kind::Answer:
+      case Kind::Date:
+        failures.push_back("step " + std::to_string(next_) + " answers a message or calendar that did not open");
+        continue;
+      case Kind::Event:
+        return s.event;
+      case Kind::Type: {
+        const ui::Control& c = w.control(s.a);
+        std::string text = s.text;
+        // An entry takes no more characters than its picture holds.
+        if (!c.picture.empty()) {
+          ::fw::Picture p = ::fw::parsePicture(c.picture);
+          if (p.kind == ::fw::Picture::Kind::Text && p.width > 0 && charCount(text) > static_cast<std::size_t>(p.width))
+            text = firstChars(text, static_cast<std::size_t>(p.width));
+        }
+        w.at(s.a).screen = text;
+        w.focus = s.a;
+        return Event{EventType::Accepted, s.a};
+      }
+      case Kind::Choose: {
+        w.at(s.a).choice = s.b;
+        w.at(s.a).screen = w.control(s.b).value;
+        return Event{EventType::Accepted, s.a};
+      }
+      case Kind::Toggle:
+        w.at(s.a).choice = w.at(s.a).choice ? 0 : 1;
+        return Event{EventType::Accepted, s.a};
+      case Kind::Tab:
+        w.at(s.a).choice = s.b;
+        return Event{EventType::Accepted, s.a};
+      case Kind::Pick: {
+        Event e{EventType::NewSelection, s.a};
+        e.row = s.b - 1;
+        w.focus = s.a;
+        return e;
+      }
+      case Kind::Popup: {
+        const auto& items = w.at(s.a).list.popup;
+        for (std::size_t i = 0; i < items.size(); ++i)
+          if (withoutAmpersand(items[i].text) == withoutAmpersand(s.text)) {
+            Event e{EventType::PopupChoice, s.a};
+            e.item = static_cast<int>(i + 1);
+            e.text = s.event.text;
+            return e;
+          }
+        failures.push_back("popup of control " + std::to_string(s.a) + " has no item \"" + s.text + "\"");
+        continue;
+      }
+    }
+  }
+  failures.push_back("the script ended while \"" + w.title + "\" (" + w.procedure() + ") was waiting");
+  return Event{EventType::CloseWindow};
+}
+
+unsigned Headless::message(const ui::MessageBoxSpec& spec) {
+  messages.push_back(spec);
+  if (next_ < steps_.size() && steps_[next_].kind == Kind::Answer) return steps_[next_++].answer;
+  return spec.defaultButton;
+}
+
+std::optional<DayNumber> Headless::pickDate(DayNumber start, const std::string&) {
+  if (next_ < steps_.size() && steps_[next_].kind == Kind::Date) return steps_[next_++].date;
+  return std::nullopt;
+}
+
+std::string Headless::report() const {
+  std::string r;
+  for (const auto& f : failures) r += f + "\n";
+  if (!finished()) r += std::to_string(steps_.size() - next_) + " step(s) not taken\n";
+  for (const auto& m : messages) r += "message: " + m.text + "\n";
+  return r;
+}
+
+}  // namespace fw::testing

@@ -1,0 +1,94 @@
+// The headless front end: windows follow a script that reads like a user's steps.
+//
+//   fw::testing::Headless ui;
+//   ui.on("VRSTE KAMATNIH STOPA").pick(1, 2).press(4);   // row 2 of list 1, then button 4
+//   ui.on("KAMATNE STOPE").key(1, fw::InsertKey);
+//   ui.on("Record Will Be Added").choose(3, 5).type(8, "15.3.23").type(10, "12").press(15);
+//   ui.on("KAMATNE STOPE").check([](fw::ui::Window& w) { ... }).close();
+//   BROWSEVKAM();
+//
+// A window waiting for an event takes the next step; the step's window must be the one waiting
+// (by title or by procedure name), else the script fails and the window closes, so a wrong script
+// never hangs. Message boxes are recorded and answered by answer() steps or with their default.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/ui/frontend.h"
+
+namespace fw::testing {
+
+using ui::Window;
+
+class Headless : public ui::FrontEnd {
+ public:
+  Headless();
+  ~Headless() override;
+
+  // Starts the steps of the window with this title or procedure name.
+  Headless& on(std::string window);
+  // Typing into an entry: the text as typed (cut at what the entry's picture takes), then accepted.
+  Headless& type(int control, std::string text);
+  Headless& press(int control);                    // a button, or any control's Accepted
+  Headless& pick(int list, int row);               // highlights row (from 1) of a list's page
+  Headless& choose(int option, int radio);         // a radio of an option group
+  Headless& toggle(int checkControl);
+  Headless& tab(int sheet, int tabControl);        // selects a tab of a sheet
+  Headless& key(int control, int code, std::string text = {});
+  Headless& typeInList(int list, std::string text);  // typed characters for the locator
+  Headless& popup(int list, std::string item, std::string text = {});  // by the item's caption
+  Headless& toolbar(ui::ToolbarAction action);
+  Headless& header(int list, int column);
+  Headless& focus(int control);                    // Selected
+  Headless& tick();                                // a timer event
+  Headless& close();                               // the close box
+  Headless& check(std::function<void(Window&)> f); // looks at the window, produces no event
+  Headless& answer(unsigned button);               // the next message box's answer
+  Headless& date(std::optional<DayNumber> d);      // the calendar lookup's choice
+
+  // ui::FrontEnd
+  void open(Window& w) override;
+  void close(Window& w) override;
+  ui::Event wait(Window& w) override;
+  void refresh(Window& w) override {}
+  unsigned message(const ui::MessageBoxSpec& spec) override;
+  void beep() override { ++beeps; }
+  std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) override;
+  void showNotice(const std::string& title) override { notices.push_back(title); }
+  void hideNotice() override {}
+
+  // What happened.
+  std::vector<std::string> opened;    // titles of the windows as they opened
+  std::vector<ui::MessageBoxSpec> messages;
+  std::vector<std::string> notices;
+  std::vector<std::string> failures;  // script faults: a step for another window, steps left over
+  int beeps = 0;
+  bool finished() const { return next_ >= steps_.size(); }
+  // Every step was taken and nothing went wrong.
+  bool ok() const { return failures.empty() && finished(); }
+  std::string report() const;
+
+ private:
+  enum class Kind { Event, Check, Answer, Date, Type, Choose, Toggle, Tab, Pick, Popup };
+  struct Step {
+    std::string window;
+    Kind kind;
+    ui::Event event;
+    std::function<void(Window&)> check;
+    unsigned answer = 0;
+    std::optional<DayNumber> date;
+    std::string text;
+    int a = 0, b = 0;
+  };
+  Headless& add(Step s);
+  bool matches(const Window& w, const std::string& name) const;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  std::string current_;
+  ui::FrontEnd* previous_;
+  int guard_ = 0;
+};
+
+}  // namespace fw::testing

@@ -1,0 +1,584 @@
+#include "framework/ui/browse.h"
+
+#include <algorithm>
+
+#include "framework/core/keys.h"
+#include "framework/core/picture.h"
+#include "framework/core/text.h"
+
+namespace fw::ui {
+
+namespace {
+enum PopupAction { ActSelect = 1, ActInsert, ActChange, ActDelete, ActView, ActFormats = 10, ActSetup, ActDefault };
+}
+
+BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primary)
+    : wm_(wm), list_(listControl), primary_(primary), view_(primary) {
+  wm_.addHandler(this);
+  wm_.setToolbarTarget(this);
+}
+
+BrowseClass::~BrowseClass() = default;
+
+void BrowseClass::addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> on) {
+  view_.addJoin(table, std::move(on));
+}
+
+int BrowseClass::addSortOrder(const KeyDef& key, Locator locator) {
+  orders_.push_back({&key, locator});
+  if (sort_ == 0) sort_ = 1;
+  return static_cast<int>(orders_.size());
+}
+
+void BrowseClass::setSort(int order) {
+  if (order < 1 || order > static_cast<int>(orders_.size())) return;
+  if (order != sort_ || headerKey_) {
+    sort_ = order;
+    headerKey_.reset();
+    locatorText_.clear();
+    applyOrder();
+    applyLayout();
+    if (filled_) fillFrom(std::nullopt);
+  }
+}
+
+void BrowseClass::sortByTabs(int sheet, std::map<int, int> tabToOrder, int otherwise) {
+  sheet_ = sheet;
+  tabToOrder_ = std::move(tabToOrder);
+  otherwiseOrder_ = otherwise;
+}
+
+void BrowseClass::addRange(std::function<Value()> value) { range_.push_back(std::move(value)); }
+void BrowseClass::setFilter(std::string expression) { view_.setFilter(expression); }
+void BrowseClass::addResetField(std::function<Value()> value) { resetFields_.push_back(std::move(value)); }
+void BrowseClass::addField(std::string use) { fields_.push_back(std::move(use)); }
+void BrowseClass::setIcons(std::vector<std::string> files) { iconFiles_ = std::move(files); }
+
+void BrowseClass::setIcon(int column, int icon) {
+  if (column >= 1 && static_cast<std::size_t>(column) <= rowIcons_.size()) rowIcons_[static_cast<std::size_t>(column - 1)] = icon;
+}
+
+void BrowseClass::setUpdate(int number, int insertControl, int changeControl, int deleteControl, int viewControl) {
+  updateProcedure_ = number;
+  insert_ = insertControl;
+  change_ = changeControl;
+  delete_ = deleteControl;
+  view_Control_ = viewControl;
+}
+
+void BrowseClass::setSelect(int selectControl) { select_ = selectControl; }
+void BrowseClass::disableWhenEmpty(std::vector<int> controls) { disableWhenEmpty_ = std::move(controls); }
+void BrowseClass::addPopup(std::string text, int mirrors) { mirrors_.push_back({std::move(text), mirrors}); }
+
+void BrowseClass::setLayouts(std::string application, std::map<int, int> orderToLayout) {
+  app_ = std::move(application);
+  orderToLayout_ = std::move(orderToLayout);
+  store_ = std::make_unique<ListFormatStore>("Formats.FDB");
+}
+
+int BrowseClass::layoutNumber() const {
+  auto it = orderToLayout_.find(sort_);
+  return it == orderToLayout_.end() ? sort_ : it->second;
+}
+
+const ListFormat& BrowseClass::format() const { return shownFormat_; }
+
+bool BrowseClass::isSelectMode() const { return wm_.request == REQ_SELECT; }
+bool BrowseClass::updatesAllowed() const { return updateProcedure_ != 0 && wm_.request != REQ_VIEW; }
+
+void BrowseClass::applyOrder() {
+  if (headerKey_) view_.setOrder(*headerKey_);
+  else if (sort_ >= 1) view_.setOrder(*orders_[static_cast<std::size_t>(sort_ - 1)].key);
+}
+
+void BrowseClass::applyRange() {
+  std::vector<Value> values;
+  for (const auto& f : range_) values.push_back(f());
+  if (values.empty()) view_.clearRange();
+  else view_.setRange(std::move(values));
+}
+
+void BrowseClass::applyLayout() {
+  shownFormat_ = programFormat_;
+  if (!store_) return;
+  if (auto f = store_->currentFormat(app_, wm_.procedure(), layoutNumber())) {
+    try {
+      ListFormat saved = parseListFormat(*f);
+      if (saved.columns.size() == programFormat_.columns.size()) shownFormat_ = saved;
+    } catch (const ListFormatError&) {
+      // A saved layout the program cannot read is ignored: the list shows its own format.
+    }
+  }
+}
+
+void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
+  const int n = std::max(1, wm_.window().at(list_).list.pageSize);
+  std::vector<View::Row> rows;
+  try {
+    if (at) {
+      rows.push_back(*at);
+      auto rest = view_.after(*at, n - 1);
+      rows.insert(rows.end(), rest.begin(), rest.end());
+      if (static_cast<int>(rows.size()) < n) {
+        auto more = view_.before(rows.front(), n - static_cast<int>(rows.size()));
+        keepIndex += static_cast<int>(more.size());
+        rows.insert(rows.begin(), more.begin(), more.end());
+      }
+    } else {
+      rows = view_.first(n);
+      keepIndex = 0;
+    }
+  } catch (const DbError& e) {
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    rows.clear();
+  }
+  page_ = std::move(rows);
+  selected_ = page_.empty() ? -1 : std::clamp(keepIndex, 0, static_cast<int>(page_.size()) - 1);
+  filled_ = true;
+  render();
+}
+
+void BrowseClass::render() {
+  ListState& ls = wm_.window().at(list_).list;
+  if (bindings_.size() != fields_.size()) {
+    bindings_.clear();
+    std::vector<const TableDef*> tables{&primary_.def()};
+    for (const auto& f : fields_) {
+      std::optional<Binding> b;
+      bool isLocal = false;
+      for (const auto& l : wm_.window().resource().locals)
+        if (l.name == f) isLocal = true;
+      if (isLocal) {
+        Binding lb;
+        WindowManager* w = &wm_;
+        std::string name = f;
+        lb.get = [w, name] { return w->local(name); };
+        lb.set = [w, name](const Value& v) { w->local(name) = v; };
+        b = lb;
+      } else {
+        b = resolveVariable(f);
+      }
+      bindings_.push_back(b ? *b : Binding{});
+    }
+  }
+  ls.format = shownFormat_;
+  ls.iconFiles = iconFiles_;
+  ls.cells.clear();
+  ls.icons.clear();
+  const std::size_t columns = shownFormat_.columns.size();
+  for (const auto& row : page_) {
+    view_.load(row);
+    rowIcons_.assign(columns, 0);
+    if (onRow) onRow();
+    std::vector<std::string> cells;
+    for (std::size_t c = 0; c < columns; ++c) {
+      const ListColumn& col = shownFormat_.columns[c];
+      Value v = c < bindings_.size() && bindings_[c].get ? bindings_[c].get() : Value{};
+      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, col.picture));
+    }
+    ls.cells.push_back(std::move(cells));
+    ls.icons.push_back(rowIcons_);
+  }
+  ls.selected = selected_;
+  if (!page_.empty()) {
+    try {
+      ls.atTop = view_.before(page_.front(), 1).empty();
+      ls.atBottom = view_.after(page_.back(), 1).empty();
+    } catch (const DbError&) {
+      ls.atTop = ls.atBottom = true;
+    }
+  } else {
+    ls.atTop = ls.atBottom = true;
+  }
+  // The highlighted row stays in the buffers, as forms and actions expect.
+  if (selected_ >= 0) loadSelected();
+  for (int c : disableWhenEmpty_)
+    if (c) wm_.enable(c, !page_.empty());
+  if (select_) wm_.hide(select_, !isSelectMode());
+  buildPopup();
+  if (onRefill) onRefill();
+}
+
+void BrowseClass::buildPopup() {
+  ListState& ls = wm_.window().at(list_).list;
+  ls.popup.clear();
+  if (isSelectMode() && select_) ls.popup.push_back({"&Select", 0, ActSelect, false, page_.empty()});
+  if (updatesAllowed()) {
+    if (view_Control_) ls.popup.push_back({"&View", 0, ActView, false, page_.empty()});
+    if (insert_) ls.popup.push_back({"&Insert", 0, ActInsert, false, false});
+    if (change_) ls.popup.push_back({"&Change", 0, ActChange, false, page_.empty()});
+    if (delete_) ls.popup.push_back({"&Delete", 0, ActDelete, false, page_.empty()});
+  }
+  if (!mirrors_.empty()) {
+    if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
+    for (const auto& m : mirrors_) {
+      const ControlState& s = wm_.window().at(m.control);
+      ls.popup.push_back({m.text, m.control, 0, s.hidden, s.disabled});
+    }
+  }
+  if (store_) {
+    if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
+    ls.popup.push_back({"List &Formats", 0, ActFormats, false, false});
+    ls.popup.push_back({"Format &Setup...", 0, ActSetup, false, false});
+    ls.popup.push_back({"&Default Format", 0, ActDefault, false, false});
+  }
+}
+
+bool BrowseClass::loadSelected() {
+  if (selected_ < 0 || selected_ >= static_cast<int>(page_.size())) return false;
+  view_.load(page_[static_cast<std::size_t>(selected_)]);
+  return true;
+}
+
+void BrowseClass::refresh(bool force) {
+  if (!filled_) {
+    try {
+      programFormat_ = parseListFormat(wm_.window().control(list_).format);
+    } catch (const ListFormatError& e) {
+      wm_.errors().report(std::string("Format liste nije ispravan: ") + e.what());
+    }
+    if (sheet_) {
+      int tab = wm_.window().at(sheet_).choice;
+      auto it = tabToOrder_.find(tab);
+      sort_ = it == tabToOrder_.end() ? otherwiseOrder_ : it->second;
+    }
+    applyOrder();
+    applyLayout();
+    applyRange();
+    for (const auto& f : resetFields_) resetValues_.push_back(f());
+    fillFrom(std::nullopt);
+    return;
+  }
+  bool changed = force;
+  for (std::size_t i = 0; i < resetFields_.size(); ++i) {
+    Value v = resetFields_[i]();
+    if (v != resetValues_[i]) {
+      resetValues_[i] = v;
+      changed = true;
+    }
+  }
+  if (!changed) {
+    render();
+    return;
+  }
+  refill();
+}
+
+void BrowseClass::refill() {
+  applyRange();
+  std::optional<View::Row> at;
+  int index = selected_;
+  if (selected_ >= 0) {
+    // Re-read from the highlighted row when it still exists, else from the start.
+    const View::Row& cur = page_[static_cast<std::size_t>(selected_)];
+    auto before = view_.before(cur, 1);
+    auto from = before.empty() ? view_.first(1) : view_.after(before.back(), 1);
+    if (!from.empty()) at = from.front();
+    index = 0;
+    if (at && selected_ > 0) {
+      // Keep the row at the same place of the page.
+      auto above = view_.before(*at, selected_);
+      if (!above.empty()) {
+        at = above.front();
+        index = static_cast<int>(above.size());
+      }
+    }
+  }
+  fillFrom(at, index);
+}
+
+void BrowseClass::positionOnBuffer() {
+  applyRange();
+  View::Row probe = view_.rowOfBuffer();
+  const KeyDef* key = view_.order();
+  std::vector<Value> leading;
+  if (key)
+    for (int fi : key->fields) leading.push_back(probe.values[static_cast<std::size_t>(fi)]);
+  std::vector<View::Row> rows;
+  try {
+    rows = view_.from(leading, 50);
+  } catch (const DbError&) {
+  }
+  std::optional<View::Row> at;
+  for (const auto& r : rows)
+    if (r.rowId == primary_.currentRow()) at = r;
+  if (!at && !rows.empty()) at = rows.front();
+  if (!at) {
+    fillFrom(std::nullopt);
+    return;
+  }
+  const int n = std::max(1, wm_.window().at(list_).list.pageSize);
+  auto above = view_.before(*at, n / 2);
+  int index = static_cast<int>(above.size());
+  fillFrom(above.empty() ? at : std::optional<View::Row>(above.front()), index);
+}
+
+std::uint8_t BrowseClass::ask(std::uint8_t req) {
+  if (!updatesAllowed()) return RESP_CANCELLED;
+  if (req != REQ_INSERT) {
+    if (!loadSelected()) return RESP_CANCELLED;
+  } else {
+    primary_.def().clear();
+    primary_.setCurrentRow(0);
+    // A new record gets the range's values: the rate of a type belongs to that type.
+    applyRange();
+    const KeyDef* key = view_.order();
+    if (key)
+      for (std::size_t i = 0; i < range_.size() && i < key->fields.size(); ++i)
+        primary_.def().set(key->fields[i], range_[i]());
+  }
+  std::uint8_t r = wm_.run(updateProcedure_, req);
+  if (r == RESP_COMPLETED && req != REQ_DELETE && req != REQ_VIEW) positionOnBuffer();
+  else refill();
+  wm_.display();
+  return r;
+}
+
+void BrowseClass::select() {
+  if (!loadSelected()) return;
+  wm_.close(RESP_COMPLETED);
+}
+
+void BrowseClass::scroll(int rows) {
+  if (page_.empty()) return;
+  int target = selected_ + rows;
+  if (target >= 0 && target < static_cast<int>(page_.size())) {
+    selected_ = target;
+    render();
+    return;
+  }
+  if (rows > 0) {
+    auto more = view_.after(page_.back(), 1);
+    if (more.empty()) return;
+    page_.erase(page_.begin());
+    page_.push_back(more.front());
+    selected_ = static_cast<int>(page_.size()) - 1;
+  } else {
+    auto more = view_.before(page_.front(), 1);
+    if (more.empty()) return;
+    page_.pop_back();
+    page_.insert(page_.begin(), more.front());
+    selected_ = 0;
+  }
+  render();
+}
+
+void BrowseClass::page(int direction) {
+  if (page_.empty()) return;
+  const int n = std::max(1, wm_.window().at(list_).list.pageSize);
+  if (direction > 0) {
+    auto more = view_.after(page_.back(), n);
+    if (more.empty()) {
+      selected_ = static_cast<int>(page_.size()) - 1;
+      render();
+      return;
+    }
+    if (static_cast<int>(more.size()) < n) {
+      auto fill = view_.before(more.front(), n - static_cast<int>(more.size()));
+      more.insert(more.begin(), fill.begin(), fill.end());
+    }
+    page_ = std::move(more);
+  } else {
+    auto more = view_.before(page_.front(), n);
+    if (more.empty()) {
+      selected_ = 0;
+      render();
+      return;
+    }
+    if (static_cast<int>(more.size()) < n) {
+      auto fill = view_.after(more.back(), n - static_cast<int>(more.size()));
+      more.insert(more.end(), fill.begin(), fill.end());
+    }
+    page_ = std::move(more);
+  }
+  selected_ = std::clamp(selected_, 0, static_cast<int>(page_.size()) - 1);
+  render();
+}
+
+void BrowseClass::locate(const std::string& typed) {
+  if (sort_ < 1) return;
+  const Order& o = orders_[static_cast<std::size_t>(sort_ - 1)];
+  if (o.locator == Locator::None) return;
+  locatorText_ = o.locator == Locator::Incremental ? locatorText_ + typed : typed;
+  const KeyDef* key = view_.order();
+  std::size_t component = range_.size();
+  if (!key || component >= key->fields.size()) return;
+  const FieldDef& f = primary_.def().fields[static_cast<std::size_t>(key->fields[component])];
+  std::vector<Value> leading;
+  for (const auto& r : range_) leading.push_back(r());
+  if (f.type == FieldType::Text) {
+    leading.push_back(key->caseInsensitive ? upper(locatorText_) : locatorText_);
+  } else {
+    auto v = numberInText(locatorText_);
+    if (!v) {
+      wm_.window().status.resize(1);
+      return;
+    }
+    leading.push_back(*v);
+  }
+  auto rows = view_.from(leading, 1);
+  if (rows.empty()) {
+    auto last = view_.last(1);
+    if (last.empty()) return;
+    rows = last;
+  }
+  fillFrom(rows.front(), 0);
+  wm_.setStatus(0, locatorText_);
+}
+
+void BrowseClass::popupChoice(int item, const std::string& text) {
+  const ListState& ls = wm_.window().at(list_).list;
+  if (item < 1 || item > static_cast<int>(ls.popup.size())) return;
+  const PopupItem& p = ls.popup[static_cast<std::size_t>(item - 1)];
+  if (p.disabled || p.hidden) return;
+  if (p.mirrors) {
+    wm_.post(Event{EventType::Accepted, p.mirrors});
+    return;
+  }
+  switch (p.action) {
+    case ActSelect: select(); break;
+    case ActInsert: ask(REQ_INSERT); break;
+    case ActChange: ask(REQ_CHANGE); break;
+    case ActDelete: ask(REQ_DELETE); break;
+    case ActView: ask(REQ_VIEW); break;
+    case ActFormats:  // the front end names the chosen layout
+      if (store_ && store_->setCurrent(app_, wm_.procedure(), layoutNumber(), text)) {
+        applyLayout();
+        render();
+      }
+      break;
+    case ActSetup: {  // "name=format" from the front end's setup dialog
+      auto eq = text.find('=');
+      if (store_ && eq != std::string::npos) {
+        std::string name = text.substr(0, eq), fmt = text.substr(eq + 1);
+        if (store_->save(app_, wm_.procedure(), layoutNumber(), name, fmt) &&
+            store_->setCurrent(app_, wm_.procedure(), layoutNumber(), name)) {
+          applyLayout();
+          render();
+        } else {
+          wm_.errors().report("Raspored liste nije sačuvan: " + store_->lastError(), MsgLevel::Warning);
+        }
+      }
+      break;
+    }
+    case ActDefault:
+      if (store_) store_->setCurrent(app_, wm_.procedure(), layoutNumber(), "");
+      applyLayout();
+      render();
+      break;
+    default:
+      break;
+  }
+}
+
+bool BrowseClass::takeEvent(const Event& e) {
+  switch (e.type) {
+    case EventType::Selected:
+      if (e.control == list_) wm_.setToolbarTarget(this);
+      return false;
+    case EventType::NewSelection:
+      if (e.control != list_) return false;
+      if (e.row >= 0 && e.row < static_cast<int>(page_.size())) {
+        selected_ = e.row;
+        locatorText_.clear();
+        render();
+      }
+      return false;  // the procedure may react too
+    case EventType::Accepted:
+      if (e.control == list_) {  // a double click
+        if (isSelectMode()) select();
+        else if (change_) ask(REQ_CHANGE);
+        return true;
+      }
+      if (e.control == 0) return false;
+      if (e.control == select_) { select(); return true; }
+      if (e.control == insert_) { ask(REQ_INSERT); return true; }
+      if (e.control == change_) { ask(REQ_CHANGE); return true; }
+      if (e.control == delete_) { ask(REQ_DELETE); return true; }
+      if (e.control == view_Control_) { ask(REQ_VIEW); return true; }
+      if (sheet_ && wm_.window().control(e.control).kind == Kind::Sheet && e.control == sheet_) {
+        int tab = wm_.window().at(sheet_).choice;
+        auto it = tabToOrder_.find(tab);
+        setSort(it == tabToOrder_.end() ? otherwiseOrder_ : it->second);
+        return false;
+      }
+      return false;
+    case EventType::HeaderClick: {
+      if (e.control != list_ || !headerSorting_) return false;
+      int col = e.item;
+      if (col < 1 || col > static_cast<int>(fields_.size())) return true;
+      int fi = primary_.def().fieldIndex(fields_[static_cast<std::size_t>(col - 1)].substr(primary_.def().prefix.size() + 1));
+      bool ownField = fields_[static_cast<std::size_t>(col - 1)].rfind(primary_.def().prefix + ":", 0) == 0 && fi >= 0;
+      if (!ownField) return true;
+      KeyDef k;
+      k.name = "HEADER";
+      const KeyDef* base = sort_ >= 1 ? orders_[static_cast<std::size_t>(sort_ - 1)].key : nullptr;
+      std::size_t fixed = range_.size();
+      if (base)
+        for (std::size_t i = 0; i < fixed && i < base->fields.size(); ++i) k.fields.push_back(base->fields[i]);
+      k.fields.push_back(fi);
+      if (base)
+        for (int f : base->fields)
+          if (std::find(k.fields.begin(), k.fields.end(), f) == k.fields.end()) k.fields.push_back(f);
+      headerKey_ = k;
+      wm_.window().at(list_).list.sortColumn = col;
+      applyOrder();
+      fillFrom(std::nullopt);
+      return true;
+    }
+    case EventType::PopupChoice:
+      if (e.control != list_) return false;
+      popupChoice(e.item, e.text);
+      return true;
+    case EventType::Toolbar:
+      switch (e.action) {
+        case ToolbarAction::Insert: ask(REQ_INSERT); break;
+        case ToolbarAction::Change: ask(REQ_CHANGE); break;
+        case ToolbarAction::Delete: ask(REQ_DELETE); break;
+        case ToolbarAction::View: ask(REQ_VIEW); break;
+        case ToolbarAction::Select: if (isSelectMode()) select(); break;
+        case ToolbarAction::Top: fillFrom(std::nullopt); break;
+        case ToolbarAction::Bottom: { auto l = view_.last(std::max(1, wm_.window().at(list_).list.pageSize)); if (!l.empty()) fillFrom(l.front(), static_cast<int>(l.size()) - 1); break; }
+        case ToolbarAction::PageUp: page(-1); break;
+        case ToolbarAction::PageDown: page(1); break;
+        case ToolbarAction::Up: scroll(-1); break;
+        case ToolbarAction::Down: scroll(1); break;
+        default: return false;
+      }
+      return true;
+    case EventType::Key: {
+      if (e.control != list_ && !(e.control == 0 && wm_.window().focus == list_)) return false;
+      switch (e.key) {
+        case InsertKey: if (updatesAllowed() && insert_) ask(REQ_INSERT); return true;
+        case DeleteKey: if (updatesAllowed() && delete_ && !page_.empty()) ask(REQ_DELETE); return true;
+        case EnterKey:
+          if (isSelectMode()) select();
+          else if (updatesAllowed() && change_ && !page_.empty()) ask(REQ_CHANGE);
+          return true;
+        case DownKey: locatorText_.clear(); scroll(1); return true;
+        case UpKey: locatorText_.clear(); scroll(-1); return true;
+        case PgDnKey: locatorText_.clear(); page(1); return true;
+        case PgUpKey: locatorText_.clear(); page(-1); return true;
+        case CtrlPgUp: case HomeKey: locatorText_.clear(); fillFrom(std::nullopt); return true;
+        case CtrlPgDn: case EndKey: {
+          locatorText_.clear();
+          auto l = view_.last(std::max(1, wm_.window().at(list_).list.pageSize));
+          if (!l.empty()) fillFrom(l.front(), static_cast<int>(l.size()) - 1);
+          return true;
+        }
+        default:
+          if (!e.text.empty()) {
+            locate(e.text);
+            return true;
+          }
+          return false;
+      }
+    }
+    default:
+      return false;
+  }
+}
+
+void BrowseClass::closing() {}
+
+}  // namespace fw::ui

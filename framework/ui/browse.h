@@ -1,0 +1,143 @@
+// BROWSECLASS: a list control over a view, a page at a time. Sort orders chosen by tabs, locators,
+// ranges and filters, the update procedure for insert, change, delete and view, select mode, the
+// popup menu and the per-user list layouts.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/data/view.h"
+#include "framework/ui/formatstore.h"
+#include "framework/ui/listformat.h"
+#include "framework/ui/windowmanager.h"
+
+namespace fw::ui {
+
+enum class Locator { None, Step, Incremental };
+
+class BrowseClass : public EventHandler {
+ public:
+  BrowseClass(WindowManager& wm, int listControl, FileManager& primary);
+  ~BrowseClass() override;
+
+  View& view() { return view_; }
+  FileManager& primary() { return primary_; }
+  int listControl() const { return list_; }
+
+  void addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> primaryToJoined);
+  // Sort orders are numbered from 1 in the order they are added. The locator works on the key's
+  // first component after the range (case-insensitive when the key is).
+  int addSortOrder(const KeyDef& key, Locator locator = Locator::Step);
+  void setSort(int order);
+  int sort() const { return sort_; }
+  // The selected tab of a sheet chooses the order: tab -> order, any other tab `otherwise`.
+  void sortByTabs(int sheet, std::map<int, int> tabToOrder, int otherwise);
+  // Range on the leading components of every order: the values are computed each time the range is
+  // applied (fields of a parent record in its buffer, for instance).
+  void addRange(std::function<Value()> value);
+  // Filter in the filter language; throws FilterError.
+  void setFilter(std::string expression);
+  // A field whose change refills the list.
+  void addResetField(std::function<Value()> value);
+  // The values shown in the columns, in column order: fields of the view's tables or locals.
+  void addField(std::string use);
+  void setIcons(std::vector<std::string> files);
+  // Per row, after the row is in the buffers: computed locals and icons (setIcon).
+  std::function<void()> onRow;
+  void setIcon(int column, int icon);
+  // After every refill: totals over the range, enabling rules.
+  std::function<void()> onRefill;
+
+  // Insert, change, delete and view go through procedure `number` of the window with the request;
+  // the controls are the (usually hidden) buttons that stand for them (0: none).
+  void setUpdate(int number, int insertControl, int changeControl, int deleteControl, int viewControl = 0);
+  void setSelect(int selectControl);
+  // Buttons that are disabled while the list is empty.
+  void disableWhenEmpty(std::vector<int> controls);
+  // A popup item that mirrors a button: shown, hidden, enabled and pressed with it.
+  void addPopup(std::string text, int mirrors);
+  // List layouts: application, procedure and the layout number of each sort order.
+  void setLayouts(std::string application, std::map<int, int> orderToLayout = {});
+  void setHeaderSorting(bool on) { headerSorting_ = on; }
+
+  bool empty() const { return page_.empty(); }
+  const std::vector<View::Row>& page() const { return page_; }
+  int selected() const { return selected_; }
+  // Puts the highlighted row into the record buffers; false when the list is empty.
+  bool loadSelected();
+  // Runs the update procedure with a request for the highlighted row (or a new one).
+  std::uint8_t ask(std::uint8_t request);
+  // Re-reads the list keeping the highlighted row where it still exists.
+  void refill();
+  // Positions the list on the record in the buffers (after a form saved it).
+  void positionOnBuffer();
+
+  bool takeEvent(const Event& e) override;
+  void refresh(bool force) override;
+  void closing() override;
+
+  // The format the list shows now (the program's or a saved layout).
+  const ListFormat& format() const;
+  const std::string& application() const { return app_; }
+  int layoutNumber() const;
+
+ private:
+  struct Order {
+    const KeyDef* key;
+    Locator locator;
+  };
+  void applyOrder();
+  void applyRange();
+  void fillFrom(std::optional<View::Row> at, int keepIndex = 0);
+  void render();
+  void scroll(int rows);
+  void page(int direction);
+  void locate(const std::string& text);
+  void select();
+  void buildPopup();
+  void applyLayout();
+  bool isSelectMode() const;
+  bool updatesAllowed() const;
+  void popupChoice(int item, const std::string& text);
+
+  WindowManager& wm_;
+  int list_;
+  FileManager& primary_;
+  View view_;
+  std::vector<Order> orders_;
+  int sort_ = 0;
+  int sheet_ = 0;
+  std::map<int, int> tabToOrder_;
+  int otherwiseOrder_ = 1;
+  std::vector<std::function<Value()>> range_;
+  std::vector<std::function<Value()>> resetFields_;
+  std::vector<Value> resetValues_;
+  std::vector<std::string> fields_;
+  std::vector<Binding> bindings_;
+  std::vector<std::string> iconFiles_;
+  std::vector<int> rowIcons_;
+  int updateProcedure_ = 0;
+  int insert_ = 0, change_ = 0, delete_ = 0, view_Control_ = 0, select_ = 0;
+  std::vector<int> disableWhenEmpty_;
+  struct Mirror {
+    std::string text;
+    int control;
+  };
+  std::vector<Mirror> mirrors_;
+  std::string app_;
+  std::map<int, int> orderToLayout_;
+  std::unique_ptr<ListFormatStore> store_;
+  ListFormat programFormat_;
+  ListFormat shownFormat_;
+  bool headerSorting_ = true;
+  std::optional<KeyDef> headerKey_;
+  std::vector<View::Row> page_;
+  int selected_ = -1;
+  std::string locatorText_;
+  bool filled_ = false;
+};
+
+}  // namespace fw::ui

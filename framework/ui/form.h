@@ -1,0 +1,43 @@
+// Form behaviour: a window that inserts, changes, deletes or views one record of a table.
+// The request decides the title, how the record is primed or fetched, read-only entries in view
+// mode, and what OK does; history keys recall a field from the last saved record.
+#pragma once
+#include "framework/data/filemanager.h"
+#include "framework/ui/windowmanager.h"
+
+namespace fw::ui {
+
+enum class TitleStyle {
+  Interest,       // "View Record", "Record Will Be Added", "Record Will Be Changed"
+  PaymentOrders,  // "View Record", "Adding a NAZIVI Record", "Changing a NAZIVI Record"
+};
+
+std::string formTitle(TitleStyle style, std::uint8_t request, const std::string& table);
+
+class FormManager : public WindowManager {
+ public:
+  FormManager(std::string procedure, std::string group, std::string window, ErrorClass& errors, IniClass& settings,
+              FileManager& file, int okControl, int cancelControl, TitleStyle style);
+
+  FileManager& file() { return file_; }
+  bool viewOnly() const { return request == REQ_VIEW; }
+
+ protected:
+  bool init() override;
+  bool takeEvent(const Event& e) override;
+  // A new record's first values (the record is as the caller left it: a list sets its range fields).
+  virtual void primeFields() {}
+  // Before the record is written; false keeps the form open.
+  virtual bool validate() { return true; }
+  // OK: the entries into the record, validate, write; a refused write keeps the form open.
+  virtual void takeCompleted();
+  // Recalls the field of a control from the last saved record of this table.
+  void recallHistory(int control);
+
+ private:
+  FileManager& file_;
+  int ok_, cancel_;
+  TitleStyle style_;
+};
+
+}  // namespace fw::ui
