@@ -57,6 +57,11 @@ class Database {
   // Row identity of the last row this connection inserted.
   virtual std::int64_t lastInsertId() = 0;
   virtual std::string description() const = 0;  // for messages: driver and file or server, never a password
+
+ private:
+  friend class Transaction;
+  int transactionDepth_ = 0;         // Transaction objects open on this connection
+  bool transactionCancelled_ = false;  // an inner one ended without commit: the outermost rolls back
 };
 
 // Opens the embedded database file, creating it when missing (":memory:" for a private memory one).

@@ -1,0 +1,62 @@
+// SQLite: dynamic typing with the implicit rowid, double-quoted names, LIMIT at the end.
+#include <string>
+
+#include "framework/data/dialect.h"
+
+namespace fw {
+namespace {
+
+bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
+
+class SqliteDialect final : public Dialect {
+ public:
+  std::string name() const override { return "sqlite"; }
+
+  std::string columnType(ColumnType t, int) const override {
+    switch (t) {
+      case ColumnType::Integer: return "INTEGER";
+      case ColumnType::Real: return "REAL";
+      case ColumnType::Text: break;
+    }
+    return "TEXT";
+  }
+
+  // Tables declare no integer primary key, so "INSERT INTO t SELECT ..." fills the declared columns
+  // by position and the rowid is assigned by the database.
+  std::string rowIdName() const override { return "rowid"; }
+  std::string rowIdDdl() const override { return ""; }
+
+  std::string quote(std::string_view n) const override {
+    std::string out = "\"";
+    for (char c : n) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    return out + "\"";
+  }
+
+  std::string limitPrefix(int) const override { return ""; }
+  std::string limitSuffix(int n) const override { return " LIMIT " + std::to_string(n); }
+
+  // A temporary table lives in the connection's own "temp" schema, under the name without '#'.
+  std::string scratchName(std::string_view n) const override { return quote(isScratch(n) ? n.substr(1) : n); }
+  std::string createScratchPrefix(std::string_view n) const override {
+    return isScratch(n) ? "CREATE TEMP TABLE " : "CREATE TABLE ";
+  }
+  std::string tableExistsSql(bool scratch) const override {
+    return scratch ? "SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name=?"
+                   : "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?";
+  }
+
+  std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
+  std::string concatOp() const override { return "||"; }
+};
+
+}  // namespace
+
+const Dialect& sqliteDialect() {
+  static const SqliteDialect d;
+  return d;
+}
+
+}  // namespace fw

@@ -1,0 +1,65 @@
+// SQL Server: an identity column as the row id, bracketed names, TOP (n), '#' temporary tables.
+#include <string>
+
+#include "framework/data/dialect.h"
+
+namespace fw {
+namespace {
+
+bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
+
+class SqlServerDialect final : public Dialect {
+ public:
+  std::string name() const override { return "sqlserver"; }
+
+  // INT holds every day number and LONG field; texts are Unicode so any code page 1250 letter fits.
+  std::string columnType(ColumnType t, int capacity) const override {
+    switch (t) {
+      case ColumnType::Integer: return "INT";
+      case ColumnType::Real: return "FLOAT";
+      case ColumnType::Text: break;
+    }
+    if (capacity <= 0 || capacity > 4000) return "NVARCHAR(MAX)";
+    return "NVARCHAR(" + std::to_string(capacity) + ")";
+  }
+
+  // The identity column comes last: an INSERT without a column list skips it, so positional
+  // "INSERT INTO t SELECT ..." fills the declared columns.
+  std::string rowIdName() const override { return "RID"; }
+  std::string rowIdDdl() const override { return "RID INT IDENTITY(1,1) NOT NULL PRIMARY KEY"; }
+
+  std::string quote(std::string_view n) const override {
+    std::string out = "[";
+    for (char c : n) {
+      if (c == ']') out += ']';
+      out += c;
+    }
+    return out + "]";
+  }
+
+  std::string limitPrefix(int n) const override { return "TOP (" + std::to_string(n) + ") "; }
+  std::string limitSuffix(int) const override { return ""; }
+
+  // "#NAME" stays as it is: the server keeps it private to the connection.
+  std::string scratchName(std::string_view n) const override { return quote(n); }
+  std::string createScratchPrefix(std::string_view) const override { return "CREATE TABLE "; }
+
+  // A temporary table is stored in tempdb under a padded name unique to the connection; OBJECT_ID resolves
+  // "#NAME" for this connection only, so another user's table of the same name does not count.
+  std::string tableExistsSql(bool scratch) const override {
+    return scratch ? "SELECT 1 WHERE OBJECT_ID(N'tempdb..' + QUOTENAME(N'#' + ?), N'U') IS NOT NULL"
+                   : "SELECT 1 FROM sys.tables WHERE name=?";
+  }
+
+  std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
+  std::string concatOp() const override { return "+"; }
+};
+
+}  // namespace
+
+const Dialect& sqlServerDialect() {
+  static const SqlServerDialect d;
+  return d;
+}
+
+}  // namespace fw
