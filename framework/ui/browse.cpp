@@ -492,6 +492,7 @@ bool BrowseClass::takeEvent(const Event& e) {
       }
       if (e.control == 0) return false;
       if (e.control == select_) { select(); return true; }
+      if (e.control == close_) { wm_.close(isSelectMode() ? RESP_CANCELLED : RESP_COMPLETED); return true; }
       if (e.control == insert_) { ask(REQ_INSERT); return true; }
       if (e.control == change_) { ask(REQ_CHANGE); return true; }
       if (e.control == delete_) { ask(REQ_DELETE); return true; }
@@ -503,6 +504,9 @@ bool BrowseClass::takeEvent(const Event& e) {
         return false;
       }
       return false;
+    case EventType::CloseWindow:
+      wm_.close(isSelectMode() ? RESP_CANCELLED : RESP_COMPLETED);
+      return true;
     case EventType::HeaderClick: {
       if (e.control != list_ || !headerSorting_) return false;
       int col = e.item;

@@ -55,6 +55,8 @@ class BrowseClass : public EventHandler {
   // the controls are the (usually hidden) buttons that stand for them (0: none).
   void setUpdate(int number, int insertControl, int changeControl, int deleteControl, int viewControl = 0);
   void setSelect(int selectControl);
+  // The close button; closing the list completes it, or cancels it when it was opened to select.
+  void setClose(int closeControl) { close_ = closeControl; }
   // Buttons that are disabled while the list is empty.
   void disableWhenEmpty(std::vector<int> controls);
   // A popup item that mirrors a button: shown, hidden, enabled and pressed with it.
@@ -120,7 +122,7 @@ class BrowseClass : public EventHandler {
   std::vector<std::string> iconFiles_;
   std::vector<int> rowIcons_;
   int updateProcedure_ = 0;
-  int insert_ = 0, change_ = 0, delete_ = 0, view_Control_ = 0, select_ = 0;
+  int insert_ = 0, change_ = 0, delete_ = 0, view_Control_ = 0, select_ = 0, close_ = 0;
   std::vector<int> disableWhenEmpty_;
   struct Mirror {
     std::string text;

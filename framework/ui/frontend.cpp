@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "framework/core/notice.h"
+
 namespace fw::ui {
 
 namespace {
@@ -52,4 +54,19 @@ unsigned message(const std::string& text, const std::string& caption, MessageIco
   return frontEnd().message(spec);
 }
 
+}  // namespace fw::ui
+
+namespace fw::ui {
+namespace {
+// The engine's notice window (and any other) shows through the front end of the moment.
+struct NoticeThroughFrontEnd {
+  NoticeThroughFrontEnd() {
+    setNoticeHooks({[](const std::string& group, const std::string& window, const std::string& title) {
+                      const WindowResource* r = findWindow(group, window);
+                      frontEnd().showNotice(r ? r->title : title);
+                    },
+                    [] { frontEnd().hideNotice(); }});
+  }
+} noticeThroughFrontEnd;
+}  // namespace
 }  // namespace fw::ui

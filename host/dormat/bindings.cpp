@@ -1,0 +1,60 @@
+// The variables windows may use: every table's fields by PRE:FIELD, and the host's globals by name.
+#include <cstdint>
+#include <string>
+
+#include "framework/core/notice.h"
+#include "framework/ui/binding.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+
+namespace dormat {
+
+namespace {
+
+template <int N>
+fw::ui::Binding textGlobal(fw::Text<N>& (*ref)()) {
+  fw::ui::Binding b;
+  b.type = fw::FieldType::Text;
+  b.capacity = N;
+  b.get = [ref] { return fw::Value{ref().str()}; };
+  b.set = [ref](const fw::Value& v) { ref() = fw::toText(v); };
+  return b;
+}
+
+template <class T>
+fw::ui::Binding numberGlobal(T& (*ref)(), fw::FieldType type) {
+  fw::ui::Binding b;
+  b.type = type;
+  b.get = [ref] { return fw::Value{static_cast<std::int64_t>(ref())}; };
+  b.set = [ref](const fw::Value& v) { ref() = static_cast<T>(fw::toInt(v)); };
+  return b;
+}
+
+std::optional<fw::ui::Binding> global(std::string_view name) {
+  if (name == "EXP_DAT") return textGlobal<60>([]() -> fw::Text<60>& { return G().EXP_DAT; });
+  if (name == "QUERYRESULT") return textGlobal<8092>([]() -> fw::Text<8092>& { return G().QUERYRESULT; });
+  if (name == "NAZIVFIRME") return textGlobal<255>([]() -> fw::Text<255>& { return G().NAZIVFIRME; });
+  if (name == "ADRESA") return textGlobal<50>([]() -> fw::Text<50>& { return G().ADRESA; });
+  if (name == "MESTO") return textGlobal<50>([]() -> fw::Text<50>& { return G().MESTO; });
+  if (name == "OP_SISTEM") return textGlobal<50>([]() -> fw::Text<50>& { return G().OP_SISTEM; });
+  if (name == "RAD_GOD") return numberGlobal<std::int32_t>([]() -> std::int32_t& { return G().RAD_GOD; }, fw::FieldType::Long);
+  if (name == "ODDATUMA") return numberGlobal<std::int32_t>([]() -> std::int32_t& { return G().ODDATUMA; }, fw::FieldType::Date);
+  if (name == "DODATUMA") return numberGlobal<std::int32_t>([]() -> std::int32_t& { return G().DODATUMA; }, fw::FieldType::Date);
+  return std::nullopt;
+}
+
+std::optional<fw::ui::Binding> resolve(std::string_view name) {
+  if (name.find(':') == std::string_view::npos) return global(name);
+  std::vector<const fw::TableDef*> tables = schema().tables();
+  tables.push_back(&AINC_DEF());
+  tables.push_back(&STANJA_DEF());
+  tables.push_back(&OSTAVKE_DEF());
+  return fw::ui::resolveField(name, tables);
+}
+
+struct Register {
+  Register() { fw::ui::addVariableResolver(&resolve); }
+} registerVariables;
+
+}  // namespace
+}  // namespace dormat

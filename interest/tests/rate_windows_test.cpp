@@ -1,0 +1,287 @@
+#include <cmath>
+
+#include "fixture.h"
+#include "framework/core/keys.h"
+#include "framework/core/picture.h"
+#include "framework/testing/headless.h"
+#include "framework/ui/frontend.h"
+#include "host/dormat/globals.h"
+#include "interest/engine.h"
+#include "interest/module.h"
+#include "interest/rate_windows.h"
+#include "interest/rates.h"
+
+using testing_support::day;
+
+namespace {
+
+// Control numbers of the four windows, in resource order.
+enum BrowseVkamControls { VkList = 1, VkSelect, VkView, VkStope, VkInsert, VkChange, VkDelete };
+enum UpdateVkamControls { VfVk = 4, VfOpis = 6, VfOk = 7, VfCancel = 8 };
+enum BrowseKstopeControls { KsList = 1, KsIspis = 4, KsOpis = 10 };
+enum UpdateKstopeControls { KfLevel = 3, KfGod, KfMes, KfDn, KfDatum = 8, KfG = 10, KfM = 12, KfD = 14, KfOk = 15, KfCancel };
+
+class RateWindowsTest : public testing_support::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    tolvex::errors().setSink(&boxes_);
+    for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&tolvex::errors());
+    addType(1, "Zakonska zatezna kamata");
+    addType(2, "Ugovorna kamata");
+    dormat::G().GLOBALREQUEST = 0;
+  }
+  void TearDown() override {
+    for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
+    tolvex::errors().setSink(nullptr);
+    BooksTest::TearDown();
+  }
+  static void addType(std::uint8_t vk, const char* opis) {
+    dormat::VKAM_DEF().clear();
+    dormat::VKAM().VK = vk;
+    dormat::VKAM().OPIS = opis;
+    ASSERT_EQ(dormat::VKAM_FM().insert(), fw::Result::Ok);
+  }
+  static std::vector<std::string> column(fw::ui::Window& w, int list, int col) {
+    std::vector<std::string> out;
+    for (const auto& row : w.at(list).list.cells) out.push_back(row.at(static_cast<std::size_t>(col - 1)));
+    return out;
+  }
+  static std::int64_t rates(std::uint8_t vk) {
+    return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KSTOPE WHERE VK=?",
+                                    {static_cast<std::int64_t>(vk)}));
+  }
+  fw::ui::MessageBoxSink boxes_;
+};
+
+TEST_F(RateWindowsTest, ANewRateBelongsToTheTypeAboveTheList) {
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 2), (std::vector<std::string>{"Zakonska zatezna kamata", "Ugovorna kamata"})); })
+      .pick(VkList, 2)
+      .press(VkStope);
+  ui.on("KAMATNE STOPE")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(KsOpis).screen, "Ugovorna kamata");
+        EXPECT_TRUE(w.at(KsIspis).disabled);  // nothing to print in an empty list
+      })
+      .key(KsList, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(KfLevel).screen, "Mesečni");
+        EXPECT_FALSE(w.at(KfM).disabled);
+        EXPECT_TRUE(w.at(KfG).disabled);
+        EXPECT_TRUE(w.at(KfD).disabled);
+      })
+      .type(KfDatum, "15.3.23")
+      .type(KfM, "1")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(KfG).screen, fw::format((std::pow(1.01, 365.0 / 31) - 1) * 100, "n17.4")); })
+      .press(KfOk);
+  ui.on("KAMATNE STOPE")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(column(w, KsList, 1), (std::vector<std::string>{"15.03.23"}));
+        EXPECT_EQ(column(w, KsList, 3), (std::vector<std::string>{"1,000000"}));
+        EXPECT_FALSE(w.at(KsIspis).disabled);
+      })
+      .close();
+  ui.on("VRSTE KAMATNIH STOPA").close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(rates(1), 0);
+  ASSERT_EQ(rates(2), 1);
+  dormat::KSTOPE().VK = 2;
+  dormat::KSTOPE().DATUM = day(15, 3, 2023);
+  ASSERT_EQ(dormat::KSTOPE_FM().fetch("PO_DATUMU"), fw::Result::Ok);
+  EXPECT_EQ(dormat::KSTOPE().MGD.str(), "Mesečni");
+  EXPECT_DOUBLE_EQ(dormat::KSTOPE().P_STOPA, 1.0 / 31);
+  EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA", "KAMATNE STOPE", "Record Will Be Added"}));
+}
+
+TEST_F(RateWindowsTest, ChangingTheLevelOnlyMovesTheEnabledEntry) {
+  dormat::VKAM().VK = 1;
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE").key(KsList, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .type(KfDatum, "15.3.23")
+      .type(KfM, "1")
+      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(KfG).screen.empty()); })
+      .type(KfG, "20")  // disabled: typing there changes nothing
+      .choose(KfLevel, KfGod)
+      .check([](fw::ui::Window& w) {
+        EXPECT_FALSE(w.at(KfG).disabled);
+        EXPECT_TRUE(w.at(KfM).disabled);
+        EXPECT_TRUE(w.at(KfD).disabled);
+        EXPECT_EQ(w.at(KfM).screen, "1,000000");  // nothing recomputed
+        EXPECT_EQ(dormat::KSTOPE().MGD.str(), "Godišnji");
+      })
+      .choose(KfLevel, KfDn)
+      .check([](fw::ui::Window& w) {
+        EXPECT_FALSE(w.at(KfD).disabled);
+        EXPECT_TRUE(w.at(KfG).disabled);
+      })
+      .press(KfCancel);
+  ui.on("KAMATNE STOPE").close();
+  BROWSEKSTOPE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(rates(1), 0);  // cancelled
+}
+
+TEST_F(RateWindowsTest, ChangingTheDateAndPressingOkRecomputesTheDerivedRates) {
+  addRate(1, day(1, 3, 2023), 12, 0, 0, 0);
+  dormat::KSTOPE().VK = 1;
+  dormat::KSTOPE().DATUM = day(1, 3, 2023);
+  ASSERT_EQ(dormat::KSTOPE_FM().fetch("PO_DATUMU"), fw::Result::Ok);
+  ASSERT_TRUE(tolvex::preracunajStope());
+  ASSERT_EQ(dormat::KSTOPE_FM().update(), fw::Result::Ok);
+  const double march = dormat::KSTOPE().M_STOPA;
+
+  dormat::VKAM().VK = 1;
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE").pick(KsList, 1).key(KsList, fw::EnterKey);
+  ui.on("Record Will Be Changed").type(KfDatum, "1.2.23").press(KfOk);
+  ui.on("KAMATNE STOPE").close();
+  BROWSEKSTOPE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  dormat::KSTOPE().VK = 1;
+  dormat::KSTOPE().DATUM = day(1, 2, 2023);
+  ASSERT_EQ(dormat::KSTOPE_FM().fetch("PO_DATUMU"), fw::Result::Ok);
+  const double february = dormat::KSTOPE().M_STOPA;
+  EXPECT_NE(february, march);
+  EXPECT_NEAR(february, (std::pow(1.12, 28.0 / 365) - 1) * 100, 1e-12);
+  EXPECT_EQ(rates(1), 1);
+}
+
+TEST_F(RateWindowsTest, BoundaryRowsAreNotListed) {
+  for (auto d : {day(1, 1, 1910), day(1, 1, 1980), day(2, 1, 1980), day(30, 12, 2039), day(31, 12, 2039)})
+    addRate(1, d, 10, 0, 0, 0);
+  dormat::VKAM().VK = 1;
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, KsList, 1), (std::vector<std::string>{"02.01.80", "30.12.39"})); })
+      .close();
+  BROWSEKSTOPE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+TEST_F(RateWindowsTest, ViewModeOffersNoInsertChangeOrDelete) {
+  dormat::G().GLOBALREQUEST = dormat::REQ_VIEW;
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) {
+        for (const auto& item : w.at(VkList).list.popup) {
+          EXPECT_NE(item.text, "&Insert");
+          EXPECT_NE(item.text, "&Change");
+          EXPECT_NE(item.text, "&Delete");
+        }
+      })
+      .key(VkList, fw::InsertKey)
+      .key(VkList, fw::DeleteKey)
+      .key(VkList, fw::EnterKey)
+      .toolbar(fw::ui::ToolbarAction::Insert)
+      .close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA"}));
+  EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM")), 2);
+}
+
+TEST_F(RateWindowsTest, SelectModeReturnsTheChosenType) {
+  dormat::G().GLOBALREQUEST = dormat::REQ_SELECT;
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(VkSelect).hidden); })
+      .pick(VkList, 2)
+      .press(VkSelect);
+  dormat::VKAM_DEF().clear();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(dormat::G().GLOBALRESPONSE, dormat::RESP_COMPLETED);
+  EXPECT_EQ(dormat::VKAM().VK, 2);
+  EXPECT_EQ(dormat::VKAM().OPIS.str(), "Ugovorna kamata");
+
+  // Closing without a choice cancels.
+  dormat::G().GLOBALREQUEST = dormat::REQ_SELECT;
+  fw::testing::Headless again;
+  again.on("VRSTE KAMATNIH STOPA").close();
+  BROWSEVKAM();
+  EXPECT_EQ(dormat::G().GLOBALRESPONSE, dormat::RESP_CANCELLED);
+}
+
+TEST_F(RateWindowsTest, ADuplicateTypeIsReportedAndTheFormStaysOpen) {
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .type(VfVk, "2")
+      .type(VfOpis, "Još jedna")
+      .press(VfOk)
+      .check([&](fw::ui::Window&) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("VKAM:PO_VK (2)"), std::string::npos) << ui.messages[0].text;
+      })
+      .type(VfVk, "3")
+      .press(VfOk);
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 1), (std::vector<std::string>{"01", "02", "03"})); })
+      .close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA").pick(VkList, 1).key(VkList, fw::DeleteKey).answer(fw::ui::BtnNo);
+  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::DeleteKey).answer(fw::ui::BtnYes);
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 1), (std::vector<std::string>{"02"})); })
+      .close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA"}));
+  EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(RateWindowsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedRecord) {
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
+  ui.on("Record Will Be Added").type(VfVk, "7").type(VfOpis, "Kamata na depozit").press(VfOk);
+  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .type(VfVk, "8")
+      .focus(VfOpis)
+      .key(VfOpis, fw::CtrlH)
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(VfOpis).screen, "Kamata na depozit"); })
+      .press(VfOk);
+  ui.on("VRSTE KAMATNIH STOPA").close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  dormat::VKAM().VK = 8;
+  ASSERT_EQ(dormat::VKAM_FM().fetch("PO_VK"), fw::Result::Ok);
+  EXPECT_EQ(dormat::VKAM().OPIS.str(), "Kamata na depozit");
+}
+
+TEST_F(RateWindowsTest, ARefusedRateKeepsTheFormOpenWithAMessage) {
+  dormat::VKAM().VK = 1;
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE").key(KsList, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .type(KfDatum, "1.6.23")
+      .type(KfM, "-100")
+      .press(KfOk)
+      .check([&](fw::ui::Window&) { EXPECT_GE(ui.messages.size(), 1u); })
+      .type(KfM, "1,5")
+      .press(KfOk);
+  ui.on("KAMATNE STOPE").close();
+  BROWSEKSTOPE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(rates(1), 1);
+}
+
+TEST_F(RateWindowsTest, TheEngineShowsItsNoticeWindow) {
+  addHeader(1, day(31, 3, 2023));
+  loadHeader(1);
+  fw::testing::Headless ui;
+  OBRACUNKAM();
+  EXPECT_EQ(ui.notices, (std::vector<std::string>{"OBRAČUN KAMATE U TOKU..."}));
+}
+
+}  // namespace
