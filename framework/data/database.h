@@ -60,7 +60,7 @@ class Database {
 
  private:
   friend class Transaction;
-  int transactionDepth_ = 0;         // Transaction objects open on this connection
+  int transactionDepth_ = 0;           // Transaction objects open on this connection
   bool transactionCancelled_ = false;  // an inner one ended without commit: the outermost rolls back
 };
 

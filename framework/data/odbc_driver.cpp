@@ -66,6 +66,7 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& actio
       state = s;
       code = native;
     }
+    if (contains(text, m)) continue;  // drivers repeat a message on several records
     if (!text.empty()) text += " ";
     text += m;
   }

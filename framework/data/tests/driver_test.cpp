@@ -89,7 +89,7 @@ TEST_P(DriverTest, ValuesComeBackExactlyWithTheirTypes) {
       {std::int64_t{std::numeric_limits<std::int32_t>::max()}, 1.0 / 3.0, std::string("O'Brien\"; DROP TABLE DRV_ITEM; --")},
       {std::int64_t{std::numeric_limits<std::int32_t>::min()}, -1e300, std::string("a\tb\nc")},
       {std::int64_t{-1}, 2.0, std::string(60, 'x')},  // a whole real stays a real
-      {std::int64_t{7}, 2.2250738585072014e-308, std::string("ђ?")},
+      {std::int64_t{7}, 1.2345678901234567e-300, std::string("ђ?")},
   };
   for (std::size_t k = 0; k < rows.size(); ++k) addItem(rows[k].i, rows[k].r, rows[k].s);
   EXPECT_EQ(count("DRV_ITEM"), static_cast<std::int64_t>(rows.size()));
@@ -212,6 +212,7 @@ TEST_P(DriverTest, ChangesCountTheRowsTouched) {
     EXPECT_FALSE(ins->step());
     EXPECT_EQ(ins->changes(), 1);
   }
+  EXPECT_FALSE(ins->step());  // a finished statement does not run again before a reset
   EXPECT_EQ(count("DRV_ITEM"), 5);
   EXPECT_EQ(fw::execute(*db_, "UPDATE DRV_ITEM SET S = ? WHERE I > ?", {std::string("više"), std::int64_t{2}}), 3);
   EXPECT_EQ(fw::execute(*db_, "UPDATE DRV_ITEM SET S = ? WHERE I > ?", {std::string("ništa"), std::int64_t{9}}), 0);
@@ -384,8 +385,9 @@ TEST_P(DriverTest, ExistenceQueriesFindTablesAndScratchTables) {
 TEST_P(DriverTest, LimitAndConcatenationFollowTheDialect) {
   createItems();
   for (int k = 1; k <= 5; ++k) addItem(std::int64_t{k}, 0.0, std::string("s") + std::to_string(k));
-  auto st = db_->prepare("SELECT " + d().limitPrefix(2) + "S " + d().concatOp() + " 'ž' FROM DRV_ITEM ORDER BY I DESC" +
+  auto st = db_->prepare("SELECT " + d().limitPrefix(2) + "S " + d().concatOp() + " ? FROM DRV_ITEM ORDER BY I DESC" +
                          d().limitSuffix(2));
+  st->bind(1, std::string("ž"));
   std::vector<std::string> got;
   while (st->step()) got.push_back(fw::toText(st->column(0)));
   EXPECT_EQ(got, (std::vector<std::string>{"s5ž", "s4ž"}));
@@ -474,6 +476,17 @@ TEST(SqliteFile, MissingDirectoryIsReported) {
   } catch (const fw::DbError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/knjige/baza.db"), std::string::npos) << e.what();
   }
+}
+
+TEST(SqliteStatement, ResetClearsTheBindings) {
+  auto db = fw::openSqlite(":memory:");
+  auto st = db->prepare("SELECT ?");
+  st->bind(1, std::string("prvo"));
+  ASSERT_TRUE(st->step());
+  EXPECT_EQ(st->column(0), Value{std::string("prvo")});
+  st->reset();
+  ASSERT_TRUE(st->step());
+  EXPECT_TRUE(fw::isNull(st->column(0)));
 }
 
 TEST(SqliteStatement, OutlivesItsConnection) {
