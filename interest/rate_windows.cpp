@@ -22,7 +22,9 @@ const WindowResource& browseVkamWindow() {
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P19$QUICKWINDOW", "VRSTE KAMATNIH STOPA")
           .size(280, 196)
-          .add(list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@").place(8, 22, 264, 142))
+          .add(list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
+                   .withPopup({{"KAMATNE STOPE", 4}})
+                   .place(8, 22, 264, 142))
           .add(button("?SELECT:2", "&Select").hidden().place(150, 172, 45, 14))
           .add(button("?VIEW:3", "&View").hidden().place(150, 172, 45, 14))
           .add(button("?BUTTONNORECORDS", "KAMATNE STOPE").place(8, 172, 80, 16))
@@ -60,6 +62,7 @@ const WindowResource& browseKstopeWindow() {
           .add(list("?BROWSE:1",
                     "53C|M~DATUM~@D5@[75R(2)|M~GODISNJA~C(0)@n17.4@80R(2)|M~MESECNA~C(0)@n15.6@64R(2)|M~DNEVNA~C(0)"
                     "@n15.6@]|M~K A M A T N A  S T O P A (%)~")
+                   .withPopup({{"&ISPIS", 4}})
                    .place(8, 36, 314, 146))
           .add(button("?SELECT:2", "&Select").hidden())
           .add(button("?VIEW:3", "&View").hidden())
@@ -131,7 +134,6 @@ class BrowseVkam : public WindowManager {
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonStope});
-    brw_.addPopup("KAMATNE STOPE", ButtonStope);
     brw_.setLayouts("tolvex", {{1, 1}});
   }
 
@@ -182,7 +184,6 @@ class BrowseKstope : public WindowManager {
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
-    brw_.addPopup("&ISPIS", ButtonIspis);
     brw_.setLayouts("tolvex", {{1, 1}});
   }
 

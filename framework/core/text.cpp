@@ -240,3 +240,40 @@ std::string fromCp1250(std::string_view bytes) {
 }
 
 }  // namespace fw
+
+namespace fw {
+
+namespace {
+// Rank of a character in Serbian Latin alphabetical order, case folded: digits first, then
+// A B C Č Ć D Đ E ... S Š T U V Z Ž (the letters of other alphabets in their place after a near
+// letter), everything else after the letters by code point.
+std::uint32_t serbianRank(char32_t c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  switch (c) {
+    case U'č': case U'Č': return 0x1000 + ('C' - 'A') * 4 + 1;
+    case U'ć': case U'Ć': return 0x1000 + ('C' - 'A') * 4 + 2;
+    case U'đ': case U'Đ': return 0x1000 + ('D' - 'A') * 4 + 1;
+    case U'š': case U'Š': return 0x1000 + ('S' - 'A') * 4 + 1;
+    case U'ž': case U'Ž': return 0x1000 + ('Z' - 'A') * 4 + 1;
+    default: break;
+  }
+  if (c >= '0' && c <= '9') return 0x0800 + (c - '0');
+  if (c >= 'A' && c <= 'Z') return 0x1000 + (c - 'A') * 4;
+  if (c == ' ') return 0x0100;
+  if (c < 0x80) return 0x0200 + c;
+  return 0x2000 + static_cast<std::uint32_t>(c);
+}
+}  // namespace
+
+int compareSerbian(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    std::uint32_t x = serbianRank(decode(a, i)), y = serbianRank(decode(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+}  // namespace fw

@@ -23,6 +23,10 @@ std::string trim(std::string_view s);
 // Upper case of the letters of code page 1250 (č -> Č, š -> Š ...), the rest unchanged.
 std::string upper(std::string_view utf8);
 
+// Serbian Latin alphabetical order, upper and lower case alike: Ćirić before Đokić before Mlekara.
+// Negative, zero or positive as a sorts before, with or after b.
+int compareSerbian(std::string_view a, std::string_view b);
+
 // The first character that code page 1250 cannot hold (as UTF-8), or nothing when all can.
 std::optional<std::string> firstNonCp1250(std::string_view utf8);
 bool isCp1250(std::string_view utf8);

@@ -28,6 +28,8 @@ class Dialect {
   virtual std::string tableExistsSql(bool scratch) const = 0;
   // Expression for a case-insensitive comparison operand (UPPER(x)).
   virtual std::string upperExpr(std::string_view expr) const = 0;
+  // The collation clause of case-insensitive keys: Serbian Latin order, upper and lower case alike.
+  virtual std::string collateNoCase() const = 0;
   // String concatenation operator.
   virtual std::string concatOp() const = 0;
 };

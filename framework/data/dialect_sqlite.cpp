@@ -49,6 +49,7 @@ class SqliteDialect final : public Dialect {
   }
 
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
+  std::string collateNoCase() const override { return " COLLATE SRPSKI"; }
   std::string concatOp() const override { return "||"; }
 };
 

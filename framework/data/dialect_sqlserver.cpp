@@ -52,6 +52,7 @@ class SqlServerDialect final : public Dialect {
   }
 
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
+  std::string collateNoCase() const override { return " COLLATE Serbian_Latin_100_CI_AS"; }
   std::string concatOp() const override { return "+"; }
 };
 

@@ -68,6 +68,15 @@ int sqlitefn::registerFunctions(sqlite3* db) {
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFn, nullptr,
                                     nullptr, nullptr);
+  // Case-insensitive keys sort in Serbian Latin order.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation_v2(
+        db, "SRPSKI", SQLITE_UTF8, nullptr,
+        [](void*, int na, const void* a, int nb, const void* b) {
+          return compareSerbian(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+        },
+        nullptr);
   return rc;
 }
 

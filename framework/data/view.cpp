@@ -54,7 +54,7 @@ std::string View::keyExpr(int fieldIndex) const {
   const Dialect& d = threadDatabase().dialect();
   std::string col = alias(0) + "." + d.quote(primary_.def().fields[static_cast<std::size_t>(fieldIndex)].name);
   bool text = primary_.def().fields[static_cast<std::size_t>(fieldIndex)].type == FieldType::Text;
-  return order_ && order_->caseInsensitive && text ? d.upperExpr(col) : col;
+  return order_ && order_->caseInsensitive && text ? col + d.collateNoCase() : col;
 }
 
 std::string View::baseWhere(std::vector<Value>& params) const {
@@ -94,9 +94,7 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   for (std::size_t i = 0; i < k; ++i) {
     int fi = order_->fields[i];
     exprs.push_back(keyExpr(fi));
-    Value v = row.values[static_cast<std::size_t>(fi)];
-    if (order_->caseInsensitive && isText(v)) v = upper(std::get<std::string>(v));
-    vals.push_back(v);
+    vals.push_back(row.values[static_cast<std::size_t>(fi)]);
   }
   if (withRowId) {
     exprs.push_back(alias(0) + "." + d.rowIdName());

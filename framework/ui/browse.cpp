@@ -232,6 +232,7 @@ bool BrowseClass::loadSelected() {
 
 void BrowseClass::refresh(bool force) {
   if (!filled_) {
+    for (const auto& m : wm_.window().control(list_).popup) mirrors_.push_back({m.text, m.control});
     try {
       programFormat_ = parseListFormat(wm_.window().control(list_).format);
     } catch (const ListFormatError& e) {

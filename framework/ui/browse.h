@@ -59,7 +59,8 @@ class BrowseClass : public EventHandler {
   void setClose(int closeControl) { close_ = closeControl; }
   // Buttons that are disabled while the list is empty.
   void disableWhenEmpty(std::vector<int> controls);
-  // A popup item that mirrors a button: shown, hidden, enabled and pressed with it.
+  // A popup item that mirrors a button: shown, hidden, enabled and pressed with it. The list
+  // control's resource names its mirrors; this adds one more.
   void addPopup(std::string text, int mirrors);
   // List layouts: application, procedure and the layout number of each sort order.
   void setLayouts(std::string application, std::map<int, int> orderToLayout = {});

@@ -37,6 +37,12 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// An item of a list's popup menu that mirrors a button of the window.
+struct PopupMirror {
+  std::string text;
+  int control = 0;
+};
+
 struct Control {
   Kind kind = Kind::Prompt;
   std::string equate;   // "?BROWSE:1", "?KST:DATUM", "?OK"
@@ -46,6 +52,7 @@ struct Control {
   std::string format;   // list format string
   std::string value;    // a radio's value (its caption when empty) or a check's "on" value
   std::vector<std::string> items;  // fixed entries of a drop list
+  std::vector<PopupMirror> popup;  // a list's popup items that mirror buttons
   unsigned flags = 0;
   int key = 0;          // key code that presses the control
   std::string tip;
@@ -71,6 +78,7 @@ struct Control {
   Control& place(int x, int y, int w, int h) { at = {x, y, w, h}; return *this; }
   Control& withItems(std::vector<std::string> i) { items = std::move(i); return *this; }
   Control& withValue(std::string v) { value = std::move(v); return *this; }
+  Control& withPopup(std::vector<PopupMirror> p) { popup = std::move(p); return *this; }
 };
 
 Control prompt(std::string text);

@@ -7,6 +7,9 @@
 extern "C" {
 void MERDAL_INIT(fw::ErrorClass* errors, fw::IniClass* settings);
 void MERDAL_KILL();
+// Lookup lists, called with REQ_SELECT: the pick is left in the SINTETIK or NAZIVI buffer.
+void BROWSESINTETIKESAL();
+void BROWSENAZIVI();
 }
 
 namespace merdal {

@@ -118,3 +118,14 @@ TEST(TextField, KeepsAtMostNCharacters) {
 
 }  // namespace
 }  // namespace fw
+
+TEST(SerbianOrder, LettersSortAsTheAlphabetUpperAndLowerAlike) {
+  const std::vector<std::string> sorted{"12", "abc", "Čačak", "ćevap", "Ćirić", "Dunav", "džak", "Đokić", "Niš",
+                                        "Sava", "Šabac", "Zemun", "žito"};
+  for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+    EXPECT_LT(fw::compareSerbian(sorted[i], sorted[i + 1]), 0) << sorted[i] << " / " << sorted[i + 1];
+    EXPECT_GT(fw::compareSerbian(sorted[i + 1], sorted[i]), 0) << sorted[i + 1] << " / " << sorted[i];
+  }
+  EXPECT_EQ(fw::compareSerbian("ČAČAK", "čačak"), 0);
+  EXPECT_LT(fw::compareSerbian("Čač", "Čačak"), 0);
+}

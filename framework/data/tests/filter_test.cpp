@@ -36,6 +36,7 @@ class TestDialect : public fw::Dialect {
   std::string createScratchPrefix(std::string_view) const override { return "CREATE TEMP TABLE "; }
   std::string tableExistsSql(bool) const override { return "SELECT 1 FROM sqlite_master WHERE name=?"; }
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
+  std::string collateNoCase() const override { return ""; }
   std::string concatOp() const override { return "||"; }
 };
 
@@ -315,6 +316,7 @@ TEST_F(FilterSql, SqlGoesThroughTheDialect) {
   class Other : public TestDialect {
    public:
     std::string upperExpr(std::string_view e) const override { return "UCASE8(" + std::string(e) + ")"; }
+    std::string collateNoCase() const override { return ""; }
     std::string concatOp() const override { return "+"; }
   } other;
   const fw::SqlCondition c = Filter::parse("UPPER(KST:P1) = 'A' OR CONTAINS(KST:P1, KST:BR)", resolve).toSql(other);

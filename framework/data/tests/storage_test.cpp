@@ -177,7 +177,8 @@ TEST_P(StorageTest, ValuesRoundTripExactly) {
   addChild(1, 1, "ČĆŠĐŽ čćšđž „navodnici“ ' --", amount, 82536);
   childBuf() = Child{1, 1};
   ASSERT_EQ(child_->fetch("PO_SEQ"), fw::Result::Ok);
-  EXPECT_EQ(childBuf().AMOUNT, amount);
+  if (GetParam().exactReals) EXPECT_EQ(childBuf().AMOUNT, amount);
+  else EXPECT_NEAR(childBuf().AMOUNT, amount, 1e-14);  // the SQLite ODBC driver reads reals back as 15 digits
   EXPECT_EQ(childBuf().NOTE.str(), "ČĆŠĐŽ čćšđž „navodnici“ ' --");
   EXPECT_EQ(childBuf().DAY, 82536);
 }
@@ -239,12 +240,16 @@ TEST_P(StorageTest, ViewFilterJoinAndLoad) {
 }
 
 TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {
-  for (const char* n : {"beta", "Alfa", "gama", "Delta"}) addParent(static_cast<std::int32_t>(count("TPARENT") + 1), n);
+  for (const char* n : {"beta", "Đokić", "Alfa", "gama", "ćirić", "Delta", "Čačak"})
+    addParent(static_cast<std::int32_t>(count("TPARENT") + 1), n);
   fw::View v(*parent_);
   v.setOrder(*parentDef().key("PO_NAME"));
   std::vector<std::string> names;
   for (const auto& r : v.first(10)) names.push_back(fw::toText(r.values[1]));
-  EXPECT_EQ(names, (std::vector<std::string>{"Alfa", "beta", "Delta", "gama"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alfa", "beta", "Čačak", "ćirić", "Delta", "Đokić", "gama"}));
+  // Paging goes on in the same order.
+  auto p1 = v.first(3);
+  EXPECT_EQ(fw::toText(v.after(p1.back(), 1).at(0).values[1]), "ćirić");
   auto at = v.from({std::string("d")}, 1);
   ASSERT_EQ(at.size(), 1u);
   EXPECT_EQ(fw::toText(at[0].values[1]), "Delta");
@@ -324,11 +329,6 @@ TEST_P(StorageTest, TransactionRollsBackEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(testing_support::testBackends()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         testing_support::backendName);
 
 }  // namespace
