@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   fw::ErrorClass errors(&sink);
   fw::IniClass settings("knjige.INI");
   dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
+  if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
   if (!dbFile.empty()) {
     db.driver = "sqlite";
     db.file = dbFile;
