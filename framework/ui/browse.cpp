@@ -49,7 +49,28 @@ void BrowseClass::sortByTabs(int sheet, std::map<int, int> tabToOrder, int other
 }
 
 void BrowseClass::addRange(std::function<Value()> value) { range_.push_back(std::move(value)); }
-void BrowseClass::setFilter(std::string expression) { view_.setFilter(expression); }
+void BrowseClass::setFilter(std::string expression) {
+  filter_ = std::move(expression);
+  applyFilter();
+}
+
+void BrowseClass::setQuery(std::string expression) {
+  std::string previous = query_;
+  query_ = std::move(expression);
+  try {
+    applyFilter();
+  } catch (const FilterError&) {
+    query_ = previous;
+    applyFilter();
+    throw;
+  }
+  if (filled_) fillFrom(std::nullopt);
+}
+
+void BrowseClass::applyFilter() {
+  bool f = !trim(filter_).empty(), q = !trim(query_).empty();
+  view_.setFilter(f && q ? "(" + filter_ + ") AND (" + query_ + ")" : f ? filter_ : query_);
+}
 void BrowseClass::addResetField(std::function<Value()> value) { resetFields_.push_back(std::move(value)); }
 void BrowseClass::addField(std::string use) { fields_.push_back(std::move(use)); }
 void BrowseClass::setIcons(std::vector<std::string> files) { iconFiles_ = std::move(files); }

@@ -40,6 +40,10 @@ class BrowseClass : public EventHandler {
   void addRange(std::function<Value()> value);
   // Filter in the filter language; throws FilterError.
   void setFilter(std::string expression);
+  // A query on top of the filter (from the query form); "" removes it. Throws FilterError. The
+  // list is read again from its start.
+  void setQuery(std::string expression);
+  const std::string& query() const { return query_; }
   // A field whose change refills the list.
   void addResetField(std::function<Value()> value);
   // The values shown in the columns, in column order: fields of the view's tables or locals.
@@ -115,6 +119,8 @@ class BrowseClass : public EventHandler {
   int sheet_ = 0;
   std::map<int, int> tabToOrder_;
   int otherwiseOrder_ = 1;
+  void applyFilter();
+  std::string filter_, query_;
   std::vector<std::function<Value()>> range_;
   std::vector<std::function<Value()>> resetFields_;
   std::vector<Value> resetValues_;
