@@ -1,5 +1,8 @@
 #include "framework/core/settings.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -148,7 +151,9 @@ std::string IniClass::text() const {
 
 bool IniClass::save() {
   if (path_.empty()) return true;  // a store in memory only
-  std::string tmp = path_ + ".tmp";
+  // A temporary name of this process's own, so two programs saving at once do not collide.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = path_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) {

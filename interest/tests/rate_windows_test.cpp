@@ -237,7 +237,7 @@ TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA"}));
-  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages.size(), 2u) << ui.report();
 }
 
 TEST_F(RateWindowsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedRecord) {
