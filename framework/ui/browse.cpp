@@ -105,7 +105,106 @@ int BrowseClass::layoutNumber() const {
 const ListFormat& BrowseClass::format() const { return shownFormat_; }
 
 bool BrowseClass::isSelectMode() const { return wm_.request == REQ_SELECT; }
-bool BrowseClass::updatesAllowed() const { return updateProcedure_ != 0 && wm_.request != REQ_VIEW; }
+bool BrowseClass::updatesAllowed() const { return (updateProcedure_ != 0 || eip_) && wm_.request != REQ_VIEW; }
+
+void BrowseClass::setEditInPlace(int insertControl, int changeControl, int deleteControl) {
+  eip_ = true;
+  updateProcedure_ = 0;
+  insert_ = insertControl;
+  change_ = changeControl;
+  delete_ = deleteControl;
+}
+
+void BrowseClass::beginEdit(bool insert) {
+  ListState& ls = wm_.window().at(list_).list;
+  const std::size_t columns = shownFormat_.columns.size();
+  ls.editable.assign(columns, false);
+  const KeyDef* key = view_.order();
+  for (std::size_t c = 0; c < columns && c < bindings_.size(); ++c) {
+    const Binding& b = bindings_[c];
+    bool ranged = false;
+    if (key)
+      for (std::size_t i = 0; i < range_.size() && i < key->fields.size(); ++i)
+        if (b.field == key->fields[i]) ranged = true;
+    ls.editable[c] = b.table == &primary_.def() && b.field >= 0 && !ranged;
+  }
+  if (insert) {
+    primary_.def().clear();
+    primary_.setCurrentRow(0);
+    if (key)
+      for (std::size_t i = 0; i < range_.size() && i < key->fields.size(); ++i)
+        primary_.def().set(key->fields[i], range_[i]());
+    editRow_ = static_cast<int>(page_.size());
+    ls.editCells.assign(columns, std::string());
+    // A new row shows what the record starts with (its range fields, zeros as their pictures show them).
+    for (std::size_t c = 0; c < columns && c < bindings_.size(); ++c)
+      if (bindings_[c].get && shownFormat_.columns[c].picture.size())
+        ls.editCells[c] = fw::format(bindings_[c].get(), shownFormat_.columns[c].picture);
+  } else {
+    if (!loadSelected()) return;
+    editRow_ = selected_;
+    ls.editCells = ls.cells[static_cast<std::size_t>(selected_)];
+  }
+  editNew_ = insert;
+  ls.editRow = editRow_;
+}
+
+void BrowseClass::endEdit() {
+  editRow_ = -1;
+  ListState& ls = wm_.window().at(list_).list;
+  ls.editRow = -1;
+  ls.editCells.clear();
+}
+
+bool BrowseClass::saveEdit() {
+  ListState& ls = wm_.window().at(list_).list;
+  if (!editNew_) {
+    // The row's other fields are as they were: read it again before the edited cells go in.
+    if (!loadSelected()) return false;
+  }
+  for (std::size_t c = 0; c < ls.editCells.size() && c < bindings_.size(); ++c) {
+    if (!ls.editable[c]) continue;
+    const std::string& picture = shownFormat_.columns[c].picture;
+    auto v = picture.empty() ? std::optional<Value>(ls.editCells[c]) : parse(ls.editCells[c], picture);
+    if (!v) {
+      wm_.errors().report("Vrednost „" + ls.editCells[c] + "“ u koloni " +
+                              (shownFormat_.columns[c].header.empty() ? std::to_string(c + 1) : shownFormat_.columns[c].header) +
+                              " ne odgovara obliku " + picture + ".",
+                          MsgLevel::Warning);
+      return false;
+    }
+    bindings_[c].set(*v);
+  }
+  Result r = editNew_ ? primary_.insert() : primary_.update();
+  if (r != Result::Ok) return false;  // reported; the row stays in editing
+  endEdit();
+  positionOnBuffer();
+  return true;
+}
+
+bool BrowseClass::takeEditEvent(const Event& e) {
+  ListState& ls = wm_.window().at(list_).list;
+  if (e.type == EventType::EditCell && e.control == list_) {
+    if (e.item >= 1 && e.item <= static_cast<int>(ls.editCells.size()) && ls.editable[static_cast<std::size_t>(e.item - 1)])
+      ls.editCells[static_cast<std::size_t>(e.item - 1)] = e.text;
+    return true;
+  }
+  if (e.type == EventType::Key && (e.control == list_ || e.control == 0)) {
+    switch (e.key) {
+      case EnterKey: saveEdit(); return true;
+      case EscKey: endEdit(); render(); return true;
+      case UpKey: case DownKey:
+        if (saveEdit()) scroll(e.key == DownKey ? 1 : -1);
+        return true;
+      default: return true;  // other keys wait until the row is saved or given up
+    }
+  }
+  if (e.type == EventType::CloseWindow) {
+    endEdit();
+    return false;
+  }
+  return false;
+}
 
 void BrowseClass::applyOrder() {
   if (headerKey_) view_.setOrder(*headerKey_);
@@ -337,6 +436,23 @@ void BrowseClass::positionOnBuffer() {
 
 std::uint8_t BrowseClass::ask(std::uint8_t req) {
   if (!updatesAllowed()) return RESP_CANCELLED;
+  if (eip_) {
+    if (req == REQ_INSERT || req == REQ_CHANGE) {
+      if (req == REQ_CHANGE && page_.empty()) return RESP_CANCELLED;
+      beginEdit(req == REQ_INSERT);
+      return RESP_NONE;
+    }
+    if (req == REQ_DELETE && loadSelected()) {
+      if (message("Da li zaista želite da obrišete ovaj red?", "Brisanje", MessageIcon::Question, BtnYes | BtnNo, BtnNo) !=
+          BtnYes)
+        return RESP_CANCELLED;
+      RelationManager rm(primary_);
+      Result r = rm.remove();
+      refill();
+      return r == Result::Ok ? RESP_COMPLETED : RESP_CANCELLED;
+    }
+    return RESP_CANCELLED;
+  }
   if (req != REQ_INSERT) {
     if (!loadSelected()) return RESP_CANCELLED;
   } else {
@@ -494,6 +610,7 @@ void BrowseClass::popupChoice(int item, const std::string& text) {
 }
 
 bool BrowseClass::takeEvent(const Event& e) {
+  if (editRow_ >= 0 && takeEditEvent(e)) return true;
   switch (e.type) {
     case EventType::Selected:
       if (e.control == list_) wm_.setToolbarTarget(this);

@@ -69,6 +69,10 @@ class BrowseClass : public EventHandler {
   // List layouts: application, procedure and the layout number of each sort order.
   void setLayouts(std::string application, std::map<int, int> orderToLayout = {});
   void setHeaderSorting(bool on) { headerSorting_ = on; }
+  // Rows are inserted, changed and deleted inside the list instead of through a form: Enter saves
+  // the row, Esc gives it up, Up and Down save it and move on; a delete asks first.
+  void setEditInPlace(int insertControl = 0, int changeControl = 0, int deleteControl = 0);
+  bool editing() const { return editRow_ >= 0; }
 
   bool empty() const { return page_.empty(); }
   const std::vector<View::Row>& page() const { return page_; }
@@ -109,6 +113,10 @@ class BrowseClass : public EventHandler {
   bool isSelectMode() const;
   bool updatesAllowed() const;
   void popupChoice(int item, const std::string& text);
+  void beginEdit(bool insert);
+  bool saveEdit();
+  void endEdit();
+  bool takeEditEvent(const Event& e);
 
   WindowManager& wm_;
   int list_;
@@ -147,6 +155,9 @@ class BrowseClass : public EventHandler {
   int selected_ = -1;
   std::string locatorText_;
   bool filled_ = false;
+  bool eip_ = false;
+  int editRow_ = -1;
+  bool editNew_ = false;
 };
 
 }  // namespace fw::ui

@@ -15,6 +15,7 @@ enum class EventType {
   PopupChoice,   // an item of a list's popup menu (item from 1)
   Toolbar,       // an action of the application toolbar (ToolbarAction)
   CloseWindow,   // the window's close box or Esc
+  EditCell,      // a cell of a list row edited in place got new text (item = column from 1)
 };
 
 enum class ToolbarAction { Insert = 1, Change, Delete, View, Select, Help, Top, Bottom, PageUp, PageDown, Up, Down };

@@ -29,6 +29,11 @@ struct ListState {
   double thumb = 0;                             // scroll thumb position 0..1 (step objects)
   int sortColumn = 0;                           // header-click sorting: column, negative descending
   std::vector<PopupItem> popup;
+  // Editing in place: the row being edited (a page row, or cells.size() for a new row at the end),
+  // -1 when none; the texts of its cells as typed; which columns can be edited.
+  int editRow = -1;
+  std::vector<std::string> editCells;
+  std::vector<bool> editable;
 };
 
 struct ControlState {

@@ -1,0 +1,218 @@
+// The window manager's protocol and accept loop, on a small window of the test's own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "framework/core/keys.h"
+#include "framework/testing/headless.h"
+#include "framework/ui/windowmanager.h"
+
+namespace {
+
+using namespace fw::ui;
+
+const WindowResource& testWindow() {
+  static const WindowResource& w = defineWindow("test$test", "W1", "PROBA")
+                                       .size(200, 100)
+                                       .local("BROJ", fw::FieldType::Long)
+                                       .local("NAZIV", fw::FieldType::Text, 10)
+                                       .add(prompt("Broj:"))                                       // 1
+                                       .add(entry("?BROJ", "BROJ", "n5"))                          // 2
+                                       .add(entry("?NAZIV", "NAZIV", "s10"))                       // 3
+                                       .add(entry("?SKIP", "NAZIV", "s10").skip())                 // 4
+                                       .add(button("?OK", "&OK"))                                  // 5
+                                       .add(button("?CANCEL", "&Cancel"))                          // 6
+                                       .add(entry("?ENTERKEEPS", "NAZIV", "s10").noEnterMove())    // 7
+                                       .done();
+  return w;
+}
+
+struct Calls {
+  int procedure = 0;
+  std::uint8_t requestSeen = 0;
+  std::vector<int> accepted;
+  std::vector<int> alerts;
+  int timers = 0;
+};
+
+class TestWindow : public WindowManager {
+ public:
+  TestWindow(fw::ErrorClass& e, fw::IniClass& s, Calls& calls) : WindowManager("TestWindow", "test$test", "W1", e, s), calls_(calls) {
+    testWindow();
+  }
+  std::uint8_t answerOfProcedure = fw::RESP_COMPLETED;
+
+ protected:
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    addItem(5, fw::RESP_COMPLETED);
+    addItem(6, fw::RESP_CANCELLED);
+    alertKey(fw::CtrlD);
+    return true;
+  }
+  void takeAccepted(int control) override {
+    calls_.accepted.push_back(control);
+    if (control == 2 && fw::toInt(local("BROJ")) == 99) {
+      std::uint8_t r = run(1, fw::REQ_CHANGE);
+      local("NAZIV") = std::string(r == fw::RESP_COMPLETED ? "pozvan" : "odbijen");
+      display();
+    }
+  }
+  void takeAlertKey(int key) override { calls_.alerts.push_back(key); }
+  void takeTimer() override { ++calls_.timers; }
+  void callProcedure(int number) override {
+    calls_.procedure = number;
+    calls_.requestSeen = fw::globalRequest();
+    fw::globalResponse() = answerOfProcedure;
+  }
+
+ private:
+  Calls& calls_;
+};
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ini_ = (std::filesystem::temp_directory_path() / ("wm-" + std::to_string(::getpid()) + ".INI")).string();
+    std::remove(ini_.c_str());
+  }
+  void TearDown() override { std::remove(ini_.c_str()); }
+  std::string ini_;
+  fw::CaptureSink sink_;
+  fw::ErrorClass errors_{&sink_};
+};
+
+TEST_F(WindowManagerTest, TheProtocolTakesTheRequestAndLeavesTheResponse) {
+  fw::IniClass settings(ini_);
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA").check([](Window&) {
+      EXPECT_EQ(fw::globalRequest(), 0);  // both globals cleared when the procedure starts
+      EXPECT_EQ(fw::globalResponse(), 0);
+    })
+      .press(5);
+  fw::globalRequest() = fw::REQ_CHANGE;
+  fw::globalResponse() = 7;
+  TestWindow w(errors_, settings, calls);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(w.request, fw::REQ_CHANGE);
+  EXPECT_EQ(fw::globalResponse(), fw::RESP_COMPLETED);
+  EXPECT_EQ(fw::globalRequest(), 0);
+}
+
+TEST_F(WindowManagerTest, NumberedCallsAreRefusedInAWindowOpenedToView) {
+  struct Case {
+    std::uint8_t request;
+    int procedureCalled;
+    const char* naziv;
+  };
+  for (const Case& c : {Case{fw::REQ_VIEW, 0, "odbijen"}, Case{fw::REQ_CHANGE, 1, "pozvan"}}) {
+    fw::IniClass settings(ini_);
+    Calls calls;
+    fw::testing::Headless ui;
+    ui.on("PROBA").type(2, "99").check([&](Window& w) { EXPECT_EQ(w.at(3).screen, c.naziv); }).press(6);
+    fw::globalRequest() = c.request;
+    TestWindow w(errors_, settings, calls);
+    EXPECT_EQ(w.execute(), fw::RESP_CANCELLED);  // Cancel closes with RESP_CANCELLED
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(calls.procedure, c.procedureCalled);
+    if (c.procedureCalled) EXPECT_EQ(calls.requestSeen, fw::REQ_CHANGE);
+  }
+}
+
+TEST_F(WindowManagerTest, AnEntryRefusesWhatItsPictureCannotHold) {
+  fw::IniClass settings(ini_);
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA")
+      .type(2, "12ab")
+      .check([](Window& w) { EXPECT_EQ(w.focus, 2); })
+      .type(2, "1.234")
+      .type(3, "Čačak i okolina")  // cut at ten characters by the entry
+      .check([](Window& w) {
+        EXPECT_EQ(w.at(2).screen, "1.234");  // shown through its picture
+        EXPECT_EQ(w.at(3).screen, "Čačak i ok");
+      })
+      .press(5);
+  TestWindow w(errors_, settings, calls);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("12ab"), std::string::npos);
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(calls.accepted, (std::vector<int>{2, 3}));  // the refused value was not accepted
+}
+
+TEST_F(WindowManagerTest, EnterUpAndDownMoveTheFocusLikeTab) {
+  fw::IniClass settings(ini_);
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA")
+      .focus(2)
+      .key(2, fw::EnterKey)
+      .check([](Window& w) { EXPECT_EQ(w.focus, 3); })
+      .key(3, fw::DownKey)
+      .check([](Window& w) { EXPECT_EQ(w.focus, 5); })  // 4 is outside the tab order
+      .key(5, fw::UpKey)
+      .check([](Window& w) { EXPECT_EQ(w.focus, 3); })
+      .key(7, fw::EnterKey)  // keeps Enter: accepted, the focus stays
+      .check([&](Window& w) { EXPECT_EQ(w.focus, 3); })
+      .key(5, fw::EnterKey);  // Enter on a button presses it
+  TestWindow w(errors_, settings, calls);
+  EXPECT_EQ(w.execute(), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(calls.accepted, (std::vector<int>{2, 3, 7}));
+}
+
+TEST_F(WindowManagerTest, AlertKeysAndTimers) {
+  fw::IniClass settings(ini_);
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA").key(2, fw::CtrlD).key(2, fw::CtrlH).tick().tick().close();
+  TestWindow w(errors_, settings, calls);
+  EXPECT_EQ(w.execute(), fw::RESP_CANCELLED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(calls.alerts, (std::vector<int>{fw::CtrlD}));
+  EXPECT_EQ(calls.timers, 2);
+}
+
+TEST_F(WindowManagerTest, AWindowReopensAtItsSavedPlace) {
+  {
+    fw::IniClass settings(ini_);
+    Calls calls;
+    fw::testing::Headless ui;
+    ui.on("PROBA").check([](Window& w) { w.placement = {30, 40, 321, 123, false}; }).press(5);
+    TestWindow w(errors_, settings, calls);
+    w.execute();
+  }
+  fw::IniClass settings(ini_);
+  EXPECT_EQ(settings.fetch("TestWindow", "Width", ""), "321");
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA")
+      .check([](Window& w) {
+        EXPECT_EQ(w.placement.width, 321);
+        EXPECT_EQ(w.placement.height, 123);
+        EXPECT_EQ(w.placement.x, 30);
+      })
+      .press(6);
+  TestWindow w(errors_, settings, calls);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+TEST_F(WindowManagerTest, AMissingWindowResourceIsReported) {
+  fw::IniClass settings(ini_);
+  struct Missing : WindowManager {
+    Missing(fw::ErrorClass& e, fw::IniClass& s) : WindowManager("Missing", "test$test", "NEMA", e, s) {}
+  } m(errors_, settings);
+  EXPECT_EQ(m.execute(), fw::RESP_CANCELLED);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_NE(sink_.lastText().find("NEMA"), std::string::npos);
+}
+
+}  // namespace
