@@ -1,0 +1,113 @@
+#include "framework/ui/process.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::ui {
+
+ProcessClass::ProcessClass(WindowManager& wm, FileManager& primary, int bar, int userText, int percentText, int cancel)
+    : wm_(wm), primary_(primary), view_(primary), bar_(bar), userText_(userText), percentText_(percentText), cancel_(cancel) {
+  wm_.addHandler(this);
+}
+
+ProcessClass::~ProcessClass() = default;
+
+bool ProcessClass::start() {
+  started_ = true;
+  std::vector<Value> values;
+  for (const auto& f : range_) values.push_back(f());
+  if (values.empty()) view_.clearRange();
+  else view_.setRange(std::move(values));
+  try {
+    if (progressField_ >= 0) {
+      auto first = view_.first(1), last = view_.last(1);
+      if (!first.empty()) {
+        low_ = toReal(first.front().values[static_cast<std::size_t>(progressField_)]);
+        high_ = toReal(last.front().values[static_cast<std::size_t>(progressField_)]);
+      }
+    } else {
+      total_ = view_.count();
+    }
+  } catch (const DbError& e) {
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    return false;
+  }
+  return true;
+}
+
+bool ProcessClass::step() {
+  std::vector<View::Row> rows;
+  try {
+    rows = last_ ? view_.after(*last_, batch_) : view_.first(batch_);
+  } catch (const DbError& e) {
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    cancelled_ = true;
+    return false;
+  }
+  for (const auto& r : rows) {
+    view_.load(r);
+    last_ = r;
+    ++processed_;
+    if (takeRecord && !takeRecord()) {
+      cancelled_ = true;
+      return false;
+    }
+    if (progressField_ >= 0 && high_ > low_)
+      percent_ = static_cast<int>(std::floor(100 * (toReal(r.values[static_cast<std::size_t>(progressField_)]) - low_) / (high_ - low_)));
+    else if (total_ > 0)
+      percent_ = static_cast<int>(100 * processed_ / total_);
+    percent_ = std::clamp(percent_, 0, 100);
+  }
+  if (static_cast<int>(rows.size()) < batch_) {
+    finished_ = true;
+    percent_ = 100;
+    return false;
+  }
+  return true;
+}
+
+bool ProcessClass::runAll() {
+  if (!started_ && !start()) return false;
+  while (step()) {
+  }
+  return finished_ && !cancelled_;
+}
+
+void ProcessClass::showProgress() {
+  if (!wm_.opened()) return;
+  Window& w = wm_.window();
+  if (bar_) w.at(bar_).progress = percent_;
+  if (percentText_) w.at(percentText_).text = std::to_string(percent_) + "% Completed";
+}
+
+void ProcessClass::refresh(bool) {
+  if (!wm_.opened()) return;
+  Window& w = wm_.window();
+  w.timer = timer_;
+  if (userText_ && !started_) w.at(userText_).text.clear();
+  showProgress();
+}
+
+bool ProcessClass::takeEvent(const Event& e) {
+  if (e.type == EventType::Accepted && e.control == cancel_ && cancel_) {
+    cancelled_ = true;
+    wm_.close(RESP_CANCELLED);
+    return true;
+  }
+  if (e.type == EventType::CloseWindow && !finished_) {
+    cancelled_ = true;
+    wm_.close(RESP_CANCELLED);
+    return true;
+  }
+  if (e.type != EventType::Timer) return false;
+  if (!started_ && !start()) {
+    wm_.close(RESP_CANCELLED);
+    return true;
+  }
+  bool more = step();
+  showProgress();
+  if (!more) wm_.close(cancelled_ ? RESP_CANCELLED : RESP_COMPLETED);
+  return true;
+}
+
+}  // namespace fw::ui

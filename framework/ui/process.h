@@ -1,0 +1,67 @@
+// PROCESSCLASS: goes through the rows of a view a batch at a time, one batch per timer tick of its
+// progress window, with a progress bar, a percentage and Cancel.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/data/view.h"
+#include "framework/ui/windowmanager.h"
+
+namespace fw::ui {
+
+class ProcessClass : public EventHandler {
+ public:
+  // The progress window's controls: bar, user text, percentage text, Cancel (0: none).
+  ProcessClass(WindowManager& wm, FileManager& primary, int bar, int userText, int percentText, int cancel);
+  ~ProcessClass() override;
+
+  View& view() { return view_; }
+  void setOrder(const KeyDef& key) { view_.setOrder(key); }
+  // Range on the order's leading components, computed when the process starts.
+  void addRange(std::function<Value()> value) { range_.push_back(std::move(value)); }
+  // Filter in the filter language on top of the range; throws FilterError.
+  void setFilter(const std::string& expression) { view_.setFilter(expression); }
+  // Progress from the value of a field of the primary (the key's), between the first and the last
+  // row's values; without it, from the number of rows.
+  void setProgressField(int fieldIndex) { progressField_ = fieldIndex; }
+  void setBatch(int rows) { batch_ = rows > 0 ? rows : 1; }
+  // Ticks of the progress window, in hundredths of a second.
+  void setTimer(int hundredths) { timer_ = hundredths; }
+
+  // Called for each row, with the row in the record buffers; false stops the process (its
+  // response is RESP_CANCELLED; the callback has reported why).
+  std::function<bool()> takeRecord;
+
+  // Runs through every row without a window (batch commands); false when takeRecord stopped it.
+  bool runAll();
+
+  long processed() const { return processed_; }
+  bool finished() const { return finished_; }
+  bool cancelled() const { return cancelled_; }
+  int percent() const { return percent_; }
+
+  bool takeEvent(const Event& e) override;
+  void refresh(bool force) override;
+
+ private:
+  bool start();
+  bool step();  // one batch; false when the process has ended
+  void showProgress();
+  WindowManager& wm_;
+  FileManager& primary_;
+  View view_;
+  int bar_, userText_, percentText_, cancel_;
+  std::vector<std::function<Value()>> range_;
+  int progressField_ = -1;
+  int batch_ = 25;
+  int timer_ = 10;
+  bool started_ = false, finished_ = false, cancelled_ = false;
+  std::optional<View::Row> last_;
+  long processed_ = 0;
+  std::int64_t total_ = 0;
+  double low_ = 0, high_ = 0;
+  int percent_ = 0;
+};
+
+}  // namespace fw::ui
