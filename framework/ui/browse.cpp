@@ -300,6 +300,7 @@ void BrowseClass::render() {
     ls.icons.push_back(rowIcons_);
   }
   ls.selected = selected_;
+  ls.thumb = thumbPosition();
   if (!page_.empty()) {
     try {
       ls.atTop = view_.before(page_.front(), 1).empty();
@@ -317,6 +318,42 @@ void BrowseClass::render() {
   if (select_) wm_.hide(select_, !isSelectMode());
   buildPopup();
   if (onRefill) onRefill();
+}
+
+double BrowseClass::thumbPosition() {
+  // Step objects: where the highlighted row stands between the range's first and last row, by the
+  // value of the order's first free component (numbers by value, texts by their first letters).
+  const KeyDef* key = view_.order();
+  if (!key || selected_ < 0 || range_.size() >= key->fields.size()) return 0;
+  const int fi = key->fields[range_.size()];
+  try {
+    auto first = view_.first(1), last = view_.last(1);
+    if (first.empty()) return 0;
+    auto position = [&](const Value& v) -> double {
+      if (isText(v)) {
+        // A text by the place of its first two letters in the alphabet.
+        static const std::vector<std::string> alphabet{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B",
+                                                       "C", "Č", "Ć", "D", "Đ", "E", "F", "G", "H", "I", "J", "K",
+                                                       "L", "M", "N", "O", "P", "Q", "R", "S", "Š", "T", "U", "V",
+                                                       "W", "X", "Y", "Z", "Ž"};
+        auto place = [](const std::string& ch) {
+          for (std::size_t k = 0; k < alphabet.size(); ++k)
+            if (compareSerbian(ch, alphabet[k]) <= 0) return static_cast<double>(k);
+          return static_cast<double>(alphabet.size());
+        };
+        const std::string s = std::get<std::string>(v);
+        const double n = static_cast<double>(alphabet.size() + 1);
+        return place(substrChars(s, 1, 1)) / n + place(substrChars(s, 2, 1)) / (n * n);
+      }
+      return toReal(v);
+    };
+    const double lo = position(first.front().values[static_cast<std::size_t>(fi)]);
+    const double hi = position(last.front().values[static_cast<std::size_t>(fi)]);
+    const double at = position(page_[static_cast<std::size_t>(selected_)].values[static_cast<std::size_t>(fi)]);
+    return hi > lo ? std::clamp((at - lo) / (hi - lo), 0.0, 1.0) : 0;
+  } catch (const DbError&) {
+    return 0;
+  }
 }
 
 void BrowseClass::buildPopup() {

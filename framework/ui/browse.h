@@ -109,6 +109,7 @@ class BrowseClass : public EventHandler {
   void locate(const std::string& text);
   void select();
   void buildPopup();
+  double thumbPosition();
   void applyLayout();
   bool isSelectMode() const;
   bool updatesAllowed() const;

@@ -41,7 +41,7 @@ fw::DayNumber d(int day, int month, int year) { return fw::dayFromDate(year, mon
 void firm() {
   Globals& g = G();
   g.NAZIVFIRME = "Šećerana „Đurđevak“ d.o.o.";
-  g.ADRESA = "Kneza Miloša 12";
+  g.ADRESA = "Žička 12";
   g.MESTO = "Čačak";
   g.RAD_GOD = 2023;
   g.ODDATUMA = d(1, 1, 2023);
