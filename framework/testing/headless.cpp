@@ -95,6 +95,30 @@ Headless& Headless::date(std::optional<DayNumber> d) {
   return add(std::move(s));
 }
 
+Headless& Headless::chooseItem(int dropList, int item) {
+  Step s{"", Kind::Item};
+  s.a = dropList;
+  s.b = item;
+  return add(std::move(s));
+}
+Headless& Headless::chooseItem(int dropList, std::string item) {
+  Step s{"", Kind::Item};
+  s.a = dropList;
+  s.text = std::move(item);
+  return add(std::move(s));
+}
+Headless& Headless::menu(int item) {
+  Step s{"", Kind::Menu};
+  s.b = item;
+  return add(std::move(s));
+}
+Headless& Headless::menu(std::string item) {
+  Step s{"", Kind::Menu};
+  s.text = std::move(item);
+  s.b = -1;
+  return add(std::move(s));
+}
+
 void Headless::open(Window& w) { opened.push_back(w.title); }
 void Headless::close(Window&) {}
 
@@ -130,7 +154,8 @@ Event Headless::wait(Window& w) {
         continue;
       case Kind::Answer:
       case Kind::Date:
-        failures.push_back("step " + std::to_string(next_) + " answers a message or calendar that did not open");
+      case Kind::Menu:
+        failures.push_back("step " + std::to_string(next_) + " answers a message, calendar or popup menu that did not open");
         continue;
       case Kind::Event:
         return s.event;
@@ -164,6 +189,22 @@ Event Headless::wait(Window& w) {
         w.focus = s.a;
         return e;
       }
+      case Kind::Item: {
+        ui::ControlState& c = w.at(s.a);
+        int item = s.b;
+        if (item == 0)
+          for (std::size_t i = 0; i < c.items.size() && item == 0; ++i)
+            if (trimRight(c.items[i]) == trimRight(s.text)) item = static_cast<int>(i + 1);
+        if (item < 1 || item > static_cast<int>(c.items.size())) {
+          failures.push_back("drop list " + std::to_string(s.a) + " has no item " +
+                             (s.b ? std::to_string(s.b) : "\"" + s.text + "\""));
+          continue;
+        }
+        c.choice = item;
+        c.screen = c.items[static_cast<std::size_t>(item - 1)];
+        w.focus = s.a;
+        return Event{EventType::Accepted, s.a};
+      }
       case Kind::Popup: {
         const auto& items = w.at(s.a).list.popup;
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -191,6 +232,23 @@ unsigned Headless::message(const ui::MessageBoxSpec& spec) {
 std::optional<DayNumber> Headless::pickDate(DayNumber start, const std::string&) {
   if (next_ < steps_.size() && steps_[next_].kind == Kind::Date) return steps_[next_++].date;
   return std::nullopt;
+}
+
+int Headless::popupMenu(const std::vector<ui::MenuItem>& items) {
+  menus.push_back(items);
+  if (next_ >= steps_.size() || steps_[next_].kind != Kind::Menu) {
+    failures.push_back("a popup menu opened, but step " + std::to_string(next_ + 1) + " does not answer it");
+    return 0;
+  }
+  const Step& s = steps_[next_++];
+  if (s.b >= 0) return s.b;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ui::MenuItem& m = items[i];
+    if (m.hidden || m.text == "-" || withoutAmpersand(m.text) != withoutAmpersand(s.text)) continue;
+    return m.disabled ? 0 : static_cast<int>(i + 1);
+  }
+  failures.push_back("the popup menu has no item \"" + s.text + "\"");
+  return 0;
 }
 
 std::string Headless::report() const {

@@ -5,6 +5,7 @@
 //   ui.on("KAMATNE STOPE").key(1, fw::InsertKey);
 //   ui.on("Record Will Be Added").choose(3, 5).type(8, "15.3.23").type(10, "12").press(15);
 //   ui.on("KAMATNE STOPE").check([](fw::ui::Window& w) { ... }).close();
+//   ui.on("NALOG").chooseItem(6, "160-0000000123456-78").menu("&Štampa");  // a drop list, a popup menu
 //   BROWSEVKAM();
 //
 // A window waiting for an event takes the next step; the step's window must be the one waiting
@@ -47,6 +48,15 @@ class Headless : public ui::FrontEnd {
   Headless& check(std::function<void(Window&)> f); // looks at the window, produces no event
   Headless& answer(unsigned button);               // the next message box's answer
   Headless& date(std::optional<DayNumber> d);      // the calendar lookup's choice
+  // Chooses an item of a drop list, by number (from 1) or by its text as shown (blanks at the end
+  // aside), then accepts the control.
+  Headless& chooseItem(int dropList, int item);
+  Headless& chooseItem(int dropList, std::string item);
+  // The next popup menu's answer: an item number as the front end would hand it over (0: the menu
+  // is dismissed), or an item by its caption ('&' aside). A disabled item named by its caption
+  // cannot be clicked: the menu is dismissed.
+  Headless& menu(int item);
+  Headless& menu(std::string item);
 
   // ui::FrontEnd
   void open(Window& w) override;
@@ -58,11 +68,13 @@ class Headless : public ui::FrontEnd {
   std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) override;
   void showNotice(const std::string& title) override { notices.push_back(title); }
   void hideNotice() override {}
+  int popupMenu(const std::vector<ui::MenuItem>& items) override;
 
   // What happened.
   std::vector<std::string> opened;    // titles of the windows as they opened
   std::vector<ui::MessageBoxSpec> messages;
   std::vector<std::string> notices;
+  std::vector<std::vector<ui::MenuItem>> menus;  // popup menus as they were shown
   std::vector<std::string> failures;  // script faults: a step for another window, steps left over
   int beeps = 0;
   bool finished() const { return next_ >= steps_.size(); }
@@ -71,7 +83,7 @@ class Headless : public ui::FrontEnd {
   std::string report() const;
 
  private:
-  enum class Kind { Event, Check, Answer, Date, Type, Choose, Toggle, Tab, Pick, Popup };
+  enum class Kind { Event, Check, Answer, Date, Type, Choose, Toggle, Tab, Pick, Popup, Item, Menu };
   struct Step {
     std::string window;
     Kind kind;

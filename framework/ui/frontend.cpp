@@ -31,6 +31,8 @@ BatchFrontEnd& batch() {
 FrontEnd* gFrontEnd = nullptr;
 }  // namespace
 
+int FrontEnd::popupMenu(const std::vector<MenuItem>&) { return 0; }
+
 FrontEnd& frontEnd() { return gFrontEnd ? *gFrontEnd : batch(); }
 void setFrontEnd(FrontEnd* f) { gFrontEnd = f; }
 

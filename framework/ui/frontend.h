@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
@@ -23,6 +24,14 @@ struct MessageBoxSpec {
   bool beep = true;
 };
 
+// An item of a popup menu as the front end shows it.
+struct MenuItem {
+  std::string text;  // caption with its '&' hot key; "-" for a separator
+  bool disabled = false;
+  bool hidden = false;
+  bool checked = false;
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -39,6 +48,9 @@ class FrontEnd {
   // A short notice window without controls (work in progress).
   virtual void showNotice(const std::string& title) = 0;
   virtual void hideNotice() = 0;
+  // A popup menu at the mouse pointer: the number of the chosen item (from 1), 0 when none was
+  // chosen. Without a user (batch runs) nothing is chosen.
+  virtual int popupMenu(const std::vector<MenuItem>& items);
 };
 
 // The front end windows open on. Without one, windows close as soon as they open and messages go to
