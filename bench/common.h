@@ -1,0 +1,114 @@
+// What the benchmarks share: a scratch directory for their database files, and a console reporter
+// that keeps each benchmark's time so the program can print ratios between runs of the same process.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a directory from " + pattern);
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", path_.c_str(), ec.message().c_str());
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The usual console output, and each benchmark's wall time per iteration (the median over
+// repetitions) by the name it was registered under.
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  Summary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+      samples_[r.run_name.function_name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Seconds per iteration; nothing when the benchmark did not run (filtered out or failed).
+  std::optional<double> seconds(const std::string& name) const {
+    auto it = samples_.find(name);
+    if (it == samples_.end() || it->second.empty()) return std::nullopt;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+
+  // "label: 1.23" for two benchmarks that both ran.
+  void ratio(const std::string& label, const std::string& numerator, const std::string& denominator) const {
+    auto a = seconds(numerator), b = seconds(denominator);
+    if (a && b && *b > 0) std::printf("%s: %.2f\n", label.c_str(), *a / *b);
+  }
+  // "label: 12.3 us" for a benchmark that ran.
+  void time(const std::string& label, const std::string& name) const {
+    if (auto s = seconds(name)) {
+      if (*s < 1e-3) std::printf("%s: %.1f us\n", label.c_str(), *s * 1e6);
+      else std::printf("%s: %.2f ms\n", label.c_str(), *s * 1e3);
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples_;
+};
+
+// Plain SQLite calls of the baselines: a failure ends the program's run with the database's text.
+inline void sqliteCheck(sqlite3* db, int rc, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+inline sqlite3* sqliteOpen(const std::string& path) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw std::runtime_error("cannot open " + path + ": " + text);
+  }
+  sqliteCheck(db, sqlite3_busy_timeout(db, 5000), "busy timeout");
+  return db;
+}
+
+inline void sqliteExec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string text = err ? err : sqlite3_errmsg(db);
+    sqlite3_free(err);
+    throw std::runtime_error(std::string(sql) + ": " + text);
+  }
+}
+
+inline sqlite3_stmt* sqlitePrepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqliteCheck(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), sql);
+  return st;
+}
+
+}  // namespace bench

@@ -1,0 +1,277 @@
+// The interest engine on a long calculation, against plain SQLite calls that do its storage work:
+// one transaction that deletes the old lines, reads the changes in date order and writes as many
+// lines as the engine writes.
+//
+//   bench_engine [--changes=N] [--rates=N] [benchmark options]
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/common.h"
+#include "framework/core/daynum.h"
+#include "framework/core/errors.h"
+#include "framework/data/database.h"
+#include "host/dormat/database.h"
+#include "host/dormat/tables.h"
+#include "interest/engine.h"
+#include "interest/module.h"
+
+namespace {
+
+constexpr std::int32_t kBroj = 1;
+constexpr std::uint8_t kVk = 1;
+
+struct Setup {
+  int changes = 100000;
+  int rates = 400;
+  std::string path;
+  std::int64_t lines = 0;  // interest lines one run writes
+  sqlite3* plain = nullptr;
+};
+
+fw::CaptureSink gSink;
+
+void check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
+}
+
+// A rate type with annual rates changing at even steps from 1910 to 2039, a header calculated at
+// the end of 2039, and its changes: a first debit, then credits and later debits by turns, about
+// two a day, each later debit a little more than the credit before it so the balance stays owed.
+void fill(const Setup& s) {
+  auto& db = fw::threadDatabase();
+  fw::Transaction tx(db);
+  dormat::VKAM_DEF().clear();
+  dormat::VKAM().VK = kVk;
+  dormat::VKAM().OPIS = "Zakonska zatezna kamata";
+  check(dormat::VKAM_FM().insert() == fw::Result::Ok, "VKAM");
+
+  const std::int32_t first = fw::dayFromDate(1910, 1, 1), last = fw::dayFromDate(2039, 12, 31);
+  {
+    auto ins = db.prepare(
+        "INSERT INTO KSTOPE (VK, MGD, DATUM, G_STOPA, M_STOPA, D_STOPA, P_STOPA) VALUES (?,?,?,?,?,?,?)");
+    for (int k = 0; k < s.rates; ++k) {
+      const double g = 5 + (k * 37 % 251) / 10.0;
+      ins->bind(1, static_cast<std::int64_t>(kVk));
+      ins->bind(2, std::string("Godišnji"));
+      ins->bind(3, static_cast<std::int64_t>(first + static_cast<std::int64_t>(k) * (last - first) / s.rates));
+      ins->bind(4, g);
+      ins->bind(5, g / 12);
+      ins->bind(6, g / 365);
+      ins->bind(7, g / 365);
+      ins->step();
+      ins->reset();
+    }
+  }
+
+  dormat::KAMOBR_DEF().clear();
+  auto& h = dormat::KAMOBR();
+  h.BROJ = kBroj;
+  h.SINTETIKA = "201";
+  h.ANALITIKA = "00101";
+  h.DATUM = last;
+  h.VALUTA = last;
+  h.OPIS = "Kupac 00101, zatezna kamata";
+  h.VK = kVk;
+  check(dormat::KAMOBR_FM().insert() == fw::Result::Ok, "KAMOBR");
+
+  {
+    auto ins = db.prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?,?,?,?,?,?)");
+    const std::int32_t start = fw::dayFromDate(1910, 1, 5), span = fw::dayFromDate(2039, 12, 1) - start;
+    char recno[16];
+    double lastCredit = 0;
+    for (int i = 0; i < s.changes; ++i) {
+      const auto datum = static_cast<std::int32_t>(start + static_cast<std::int64_t>(i) * span / s.changes);
+      double dug = 0, pot = 0;
+      std::int32_t valuta = datum;
+      if (i == 0) {
+        dug = 50000000;
+      } else if (i % 2 == 1) {
+        pot = lastCredit = 1000 + (i % 97) * 10;
+      } else {
+        dug = lastCredit + 5;
+        valuta = datum + 8 + i % 20;
+      }
+      std::snprintf(recno, sizeof recno, "%09d", i + 1);
+      ins->bind(1, static_cast<std::int64_t>(kBroj));
+      ins->bind(2, static_cast<std::int64_t>(datum));
+      ins->bind(3, static_cast<std::int64_t>(valuta));
+      ins->bind(4, dug);
+      ins->bind(5, pot);
+      ins->bind(6, std::string(recno));
+      ins->step();
+      ins->reset();
+    }
+  }
+  tx.commit();
+}
+
+void loadHeader() {
+  dormat::KAMOBR_DEF().clear();
+  dormat::KAMOBR().BROJ = kBroj;
+  check(dormat::KAMOBR_FM().fetch("PO_BROJU") == fw::Result::Ok, "KAMOBR");
+}
+
+std::int64_t lineCount() {
+  return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMSTA WHERE BROJ=?",
+                                  {static_cast<std::int64_t>(kBroj)}));
+}
+
+void engine(benchmark::State& state, Setup* s) {
+  for (auto _ : state) {
+    if (!tolvex::computeInterest()) {
+      state.SkipWithError(("the calculation failed: " + gSink.lastText()).c_str());
+      break;
+    }
+  }
+  if (!gSink.empty()) state.SkipWithError(("the engine reported: " + gSink.lastText()).c_str());
+  if (lineCount() != s->lines) state.SkipWithError("the runs wrote different numbers of lines");
+}
+
+// The storage work of one run in plain SQLite calls, statements prepared once: the old lines go,
+// the changes are read in date order, and the same number of new lines is written.
+void plain(benchmark::State& state, Setup* s) {
+  sqlite3* db = s->plain;
+  sqlite3_stmt* del = bench::sqlitePrepare(db, "DELETE FROM KAMSTA WHERE BROJ=?");
+  sqlite3_stmt* sel = bench::sqlitePrepare(
+      db, "SELECT BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO, rowid FROM KAMPRO WHERE BROJ=? ORDER BY DATUM, rowid");
+  sqlite3_stmt* ins = bench::sqlitePrepare(
+      db,
+      "INSERT INTO KAMSTA (BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, IZNOS, KAMATA, RECNO) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?)");
+  struct Change {
+    std::int32_t broj, datum, valuta;
+    double dug, pot;
+    std::string recno;
+  };
+  std::vector<Change> changes;
+  char recno[24];
+  try {
+    for (auto _ : state) {
+      bench::sqliteExec(db, "BEGIN IMMEDIATE");
+      sqlite3_bind_int(del, 1, kBroj);
+      bench::sqliteCheck(db, sqlite3_step(del), "delete from KAMSTA");
+      sqlite3_reset(del);
+
+      changes.clear();
+      sqlite3_bind_int(sel, 1, kBroj);
+      int rc;
+      while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, 5));
+        changes.push_back(Change{sqlite3_column_int(sel, 0), sqlite3_column_int(sel, 1), sqlite3_column_int(sel, 2),
+                                 sqlite3_column_double(sel, 3), sqlite3_column_double(sel, 4),
+                                 std::string(t ? t : "")});
+      }
+      bench::sqliteCheck(db, rc, "read KAMPRO");
+      sqlite3_reset(sel);
+
+      double saldo = 0;
+      for (std::int64_t j = 0; j < s->lines; ++j) {
+        const Change& c = changes[static_cast<std::size_t>(j) % changes.size()];
+        saldo += c.dug - c.pot;
+        std::snprintf(recno, sizeof recno, "%05d%04d", kBroj, static_cast<int>(j % 10000));
+        sqlite3_bind_int(ins, 1, kBroj);
+        sqlite3_bind_text(ins, 2, j % 2 ? "P" : "D", 1, SQLITE_STATIC);
+        sqlite3_bind_int(ins, 3, c.valuta);
+        sqlite3_bind_int(ins, 4, c.valuta + 1);
+        sqlite3_bind_double(ins, 5, 0.03);
+        sqlite3_bind_double(ins, 6, 0.9);
+        sqlite3_bind_double(ins, 7, 10.5);
+        sqlite3_bind_double(ins, 8, saldo);
+        sqlite3_bind_double(ins, 9, saldo * 0.0003);
+        sqlite3_bind_text(ins, 10, recno, -1, SQLITE_TRANSIENT);
+        bench::sqliteCheck(db, sqlite3_step(ins), "insert into KAMSTA");
+        sqlite3_reset(ins);
+      }
+      bench::sqliteExec(db, "COMMIT");
+    }
+  } catch (const std::exception& e) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    state.SkipWithError(e.what());
+  }
+  sqlite3_finalize(del);
+  sqlite3_finalize(sel);
+  sqlite3_finalize(ins);
+}
+
+// Takes --changes=N and --rates=N out of the arguments.
+bool takeOption(int& argc, char** argv, const char* name, int& value) {
+  const std::size_t n = std::strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') {
+      value = std::atoi(argv[i] + n + 1);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Setup s;
+  bool minTimeGiven = false;
+  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  takeOption(argc, argv, "--changes", s.changes);
+  takeOption(argc, argv, "--rates", s.rates);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (s.changes < 2 || s.rates < 1) {
+    std::fprintf(stderr, "bench_engine: --changes must be at least 2 and --rates at least 1\n");
+    return 1;
+  }
+  int rc = 0;
+  try {
+    bench::ScratchDir dir("knjige-bench-engine");
+    s.path = dir.file("kamata.db");
+    // The module's messages are kept, not printed; every connection closes before the directory goes.
+    struct Session {
+      Setup& s;
+      explicit Session(Setup& setup) : s(setup) {
+        tolvex::errors().setSink(&gSink);
+        for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&tolvex::errors());
+      }
+      ~Session() {
+        sqlite3_close_v2(s.plain);
+        for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
+        tolvex::errors().setSink(nullptr);
+        dormat::disconnect();
+      }
+    };
+    dormat::attach(fw::openSqlite(s.path));
+    Session session(s);
+    std::fprintf(stderr, "filling KAMPRO with %d changes over %d rates...\n", s.changes, s.rates);
+    fill(s);
+    loadHeader();
+    // The first run adds the boundary rates and the lines; every measured run then starts from
+    // the same rows and replaces the same lines.
+    check(tolvex::computeInterest(), "the first calculation failed");
+    check(gSink.empty(), "the first calculation reported a message");
+    s.lines = lineCount();
+    check(s.lines > 0, "the calculation wrote no lines");
+    s.plain = bench::sqliteOpen(s.path);
+
+    for (auto* b : {benchmark::RegisterBenchmark("engine", engine, &s), benchmark::RegisterBenchmark("plain", plain, &s)}) {
+      b->Unit(benchmark::kMillisecond)->UseRealTime();
+      if (!minTimeGiven) b->MinTime(3.0);  // a run takes a few tenths of a second: give each side several
+    }
+    bench::Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+
+    std::printf("\n%d changes, %d rates, %lld interest lines a run\n", s.changes, s.rates,
+                static_cast<long long>(s.lines));
+    summary.time("engine", "engine");
+    summary.time("baseline", "plain");
+    summary.ratio("engine / baseline", "engine", "plain");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_engine: %s\n", e.what());
+    rc = 1;
+  }
+  benchmark::Shutdown();
+  return rc;
+}
