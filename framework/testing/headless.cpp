@@ -229,7 +229,8 @@ unsigned Headless::message(const ui::MessageBoxSpec& spec) {
   return spec.defaultButton;
 }
 
-std::optional<DayNumber> Headless::pickDate(DayNumber start, const std::string&) {
+std::optional<DayNumber> Headless::pickDate(DayNumber start, const std::string& title) {
+  calendars.emplace_back(start, title);
   if (next_ < steps_.size() && steps_[next_].kind == Kind::Date) return steps_[next_++].date;
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/frontend.h"
@@ -75,6 +76,7 @@ class Headless : public ui::FrontEnd {
   std::vector<ui::MessageBoxSpec> messages;
   std::vector<std::string> notices;
   std::vector<std::vector<ui::MenuItem>> menus;  // popup menus as they were shown
+  std::vector<std::pair<DayNumber, std::string>> calendars;  // start and title of each calendar lookup
   std::vector<std::string> failures;  // script faults: a step for another window, steps left over
   int beeps = 0;
   bool finished() const { return next_ >= steps_.size(); }
