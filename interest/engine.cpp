@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -124,11 +125,18 @@ void balances(std::map<Key, Period>& tab, std::int32_t calcDate) {
   }
 }
 
-void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates) {
+// What the header's totals are made of: each written line's first day, base and interest.
+struct Written {
+  std::int32_t oddana;
+  double iznos, kamata;
+};
+
+void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::vector<Written>& written) {
   const auto& h = dormat::KAMOBR();
   auto& line = dormat::KAMSTA();
   auto& fm = dormat::KAMSTA_FM();
   const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
+  char recno[48];
   int counter = 0;
   double carried = 0;
   for (const auto& [key, period] : tab) {
@@ -176,8 +184,10 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
         line.G_STOPA = rate.g;
         line.IZNOS = base;
         line.KAMATA = interest;
-        line.RECNO = prefix + fw::format(static_cast<std::int64_t>(counter), "n04");
+        std::snprintf(recno, sizeof recno, "%s%04d", prefix.c_str(), counter);  // n05 + n04
+        line.RECNO = recno;
         check(fm.insert());
+        written.push_back({start, base, interest});
       }
       carried = h.KONF != 0 ? carried + interest : 0;
       start = segEnd + 1;
@@ -186,22 +196,15 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
   }
 }
 
-void totals() {
+// The totals as the lines read back in the key order of KAMSTA give them (first day, then the
+// order they were written): the sum of the interest and the base of the first line.
+void totals(std::vector<Written>& written) {
   auto& h = dormat::KAMOBR();
-  double sum = 0, first = 0;
-  bool any = false;
-  fw::View v(dormat::KAMSTA_FM());
-  v.setOrder(*dormat::KAMSTA_DEF().key("PO_BROJU"));
-  v.setRange({static_cast<std::int64_t>(h.BROJ)});
-  const int iIznos = dormat::KAMSTA_DEF().fieldIndex("IZNOS"), iKamata = dormat::KAMSTA_DEF().fieldIndex("KAMATA");
-  v.scan([&](const fw::View::Row& r) {
-    if (!any) first = fw::toReal(r.values[static_cast<std::size_t>(iIznos)]);
-    any = true;
-    sum += fw::toReal(r.values[static_cast<std::size_t>(iKamata)]);
-    return true;
-  });
+  std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) { return a.oddana < b.oddana; });
+  double sum = 0;
+  for (const auto& w : written) sum += w.kamata;
   h.KAMATA = sum;
-  h.GLAVNICA = first;
+  h.GLAVNICA = written.empty() ? 0 : written.front().iznos;
 }
 
 }  // namespace
@@ -256,8 +259,9 @@ bool computeInterest() {
                                     fw::format(static_cast<std::int64_t>(h.BROJ), "N05")));
     auto tab = buildQueue(h.BROJ);
     balances(tab, h.DATUM);
-    writeLines(tab, ratesOf(h.VK));
-    totals();
+    std::vector<Written> written;
+    writeLines(tab, ratesOf(h.VK), written);
+    totals(written);
     check(hfm.update());
     tx.commit();
     return true;

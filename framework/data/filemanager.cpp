@@ -33,6 +33,9 @@ FileManager::~FileManager() = default;
 void FileManager::setPhysicalName(std::string name) {
   physical_ = std::move(name);
   statements_.clear();
+  insert_.reset();
+  update_.reset();
+  delete_.reset();
   channel_.reset();
   channelHasRow_ = false;
 }
@@ -50,21 +53,40 @@ Result FileManager::fail(int message, const std::string& reason) {
 
 void FileManager::releaseStatements() {
   statements_.clear();
+  insert_.reset();
+  update_.reset();
+  delete_.reset();
   channel_.reset();
   channelHasRow_ = false;
   cachedFor_ = nullptr;
   current_ = 0;
 }
 
+// Statements are prepared once per connection and table name; binding again runs them anew.
 Statement& FileManager::cached(const std::string& sql) {
   Database& db = threadDatabase();
   if (cachedFor_ != &db) {
     statements_.clear();
+    insert_.reset();
+    update_.reset();
+    delete_.reset();
     cachedFor_ = &db;
   }
   auto& slot = statements_[sql];
   if (!slot) slot = db.prepare(sql);
-  slot->reset();
+  return *slot;
+}
+
+Statement& FileManager::prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const) {
+  Database& db = threadDatabase();
+  if (cachedFor_ != &db) {
+    statements_.clear();
+    insert_.reset();
+    update_.reset();
+    delete_.reset();
+    cachedFor_ = &db;
+  }
+  if (!slot) slot = db.prepare((this->*build)());
   return *slot;
 }
 
@@ -89,6 +111,9 @@ Result FileManager::dropTable() {
     bool exists = st->step();
     st.reset();
     statements_.clear();
+    insert_.reset();
+    update_.reset();
+    delete_.reset();
     channel_.reset();
     if (exists) db.exec("DROP TABLE " + sqlName());
     return Result::Ok;
@@ -174,7 +199,7 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
     void* buf = def_.buffer();
     for (std::size_t i = 0; i < def_.fields.size(); ++i) def_.set(static_cast<int>(i), buf, st.column(static_cast<int>(i)));
     current_ = toInt(st.column(static_cast<int>(def_.fields.size())));
-    st.reset();
+    st.reset();  // a read left open would hold the database's read lock
     return Result::Ok;
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
@@ -185,11 +210,30 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
 Result FileManager::fetch(const KeyDef& key) { return fetchImpl(key, true); }
 Result FileManager::tryFetch(const KeyDef& key) { return fetchImpl(key, false); }
 
+std::string FileManager::insertSql() const {
+  const Dialect& d = threadDatabase().dialect();
+  std::string marks;
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) marks += i ? ",?" : "?";
+  return "INSERT INTO " + sqlName() + " (" + columnList(def_, d) + ") VALUES (" + marks + ")";
+}
+
+std::string FileManager::updateSql() const {
+  const Dialect& d = threadDatabase().dialect();
+  std::string sets;
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) sets += (i ? ", " : "") + d.quote(def_.fields[i].name) + "=?";
+  return "UPDATE " + sqlName() + " SET " + sets + " WHERE " + d.rowIdName() + "=?";
+}
+
+std::string FileManager::deleteSql() const {
+  return "DELETE FROM " + sqlName() + " WHERE " + threadDatabase().dialect().rowIdName() + "=?";
+}
+
 bool FileManager::checkTexts() {
+  const void* buf = def_.buffer();
   for (std::size_t i = 0; i < def_.fields.size(); ++i) {
     if (def_.fields[i].type != FieldType::Text) continue;
-    Value v = def_.get(static_cast<int>(i));
-    const std::string& s = std::get<std::string>(v);
+    const std::string& s = def_.text(static_cast<int>(i), buf);
+    if (isCp1250(s)) continue;
     try {
       (void)toCp1250(s);
     } catch (const Cp1250Error& e) {
@@ -206,13 +250,10 @@ Result FileManager::insertImpl(bool report) {
   if (!checkTexts()) return Result::Failed;
   try {
     Database& db = threadDatabase();
-    const Dialect& d = db.dialect();
-    std::string marks;
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) marks += i ? ",?" : "?";
-    Statement& st = cached("INSERT INTO " + sqlName() + " (" + columnList(def_, d) + ") VALUES (" + marks + ")");
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i)));
+    Statement& st = prepared(insert_, &FileManager::insertSql);
+    const void* buf = def_.buffer();
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i), buf));
     st.step();
-    st.reset();
     current_ = db.lastInsertId();
     return Result::Ok;
   } catch (const DbError& e) {
@@ -237,17 +278,13 @@ Result FileManager::update() {
   if (current_ == 0) return fail(msg::WriteFailed, "nijedan zapis nije izabran za izmenu.");
   if (!checkTexts()) return Result::Failed;
   try {
-    Database& db = threadDatabase();
-    const Dialect& d = db.dialect();
-    std::string sets;
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) sets += (i ? ", " : "") + d.quote(def_.fields[i].name) + "=?";
-    Statement& st = cached("UPDATE " + sqlName() + " SET " + sets + " WHERE " + d.rowIdName() + "=?");
+    Statement& st = prepared(update_, &FileManager::updateSql);
     std::size_t n = def_.fields.size();
-    for (std::size_t i = 0; i < n; ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i)));
+    const void* buf = def_.buffer();
+    for (std::size_t i = 0; i < n; ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i), buf));
     st.bind(static_cast<int>(n + 1), current_);
     st.step();
     std::int64_t changed = st.changes();
-    st.reset();
     if (changed == 0) return fail(msg::WriteFailed, "zapis više ne postoji u bazi.");
     return Result::Ok;
   } catch (const DbError& e) {
@@ -266,11 +303,9 @@ Result FileManager::remove() {
   if (!def_.hasLayout) return fail(msg::NoLayout, "");
   if (current_ == 0) return fail(msg::DeleteFailed, "nijedan zapis nije izabran za brisanje.");
   try {
-    const Dialect& d = threadDatabase().dialect();
-    Statement& st = cached("DELETE FROM " + sqlName() + " WHERE " + d.rowIdName() + "=?");
+    Statement& st = prepared(delete_, &FileManager::deleteSql);
     st.bind(1, current_);
     st.step();
-    st.reset();
     current_ = 0;
     return Result::Ok;
   } catch (const DbError& e) {

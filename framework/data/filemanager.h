@@ -73,8 +73,11 @@ class FileManager {
   long lastErrorCode() const { return lastErrorCode_; }
 
  private:
-  struct Cached;
   Statement& cached(const std::string& sql);
+  Statement& prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const);
+  std::string insertSql() const;
+  std::string updateSql() const;
+  std::string deleteSql() const;
   Result fail(int message, const std::string& reason);
   bool checkTexts();
   Result fetchImpl(const KeyDef& key, bool report);
@@ -87,6 +90,7 @@ class FileManager {
   std::int64_t current_ = 0;
   Database* cachedFor_ = nullptr;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::unique_ptr<Statement> insert_, update_, delete_;
   std::unique_ptr<Statement> channel_;
   bool channelHasRow_ = false;
   std::string lastError_;

@@ -78,6 +78,11 @@ class TableDef {
   Value get(int fieldIndex, const void* record) const;
   void set(int fieldIndex, void* record, const Value& v) const;
   Value get(int fieldIndex) const { return get(fieldIndex, buffer()); }
+  // The text of a text field, without a copy.
+  const std::string& text(int fieldIndex, const void* record) const {
+    return *reinterpret_cast<const std::string*>(static_cast<const char*>(record) +
+                                                 fields[static_cast<std::size_t>(fieldIndex)].offset);
+  }
   void set(int fieldIndex, const Value& v) const { set(fieldIndex, buffer(), v); }
   void clear() const { clearRecord(buffer()); }
 

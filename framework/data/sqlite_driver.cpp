@@ -141,6 +141,7 @@ class SqliteStatement final : public Statement {
     sql = text;
     check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st_, nullptr));
     if (!st_) throw DbError(SQLITE_MISUSE, "", "Prazna SQL naredba.");
+    columns_ = sqlite3_column_count(st_);
   }
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
@@ -183,7 +184,7 @@ class SqliteStatement final : public Statement {
   int columnCount() override { return sqlite3_column_count(st_); }
 
   Value column(int index) override {
-    if (index < 0 || index >= sqlite3_column_count(st_))
+    if (index < 0 || index >= columns_)
       throw DbError(SQLITE_RANGE, "", "Kolona " + std::to_string(index) + " ne postoji u rezultatu.");
     if (state_ != State::Row) return {};
     switch (sqlite3_column_type(st_, index)) {
@@ -211,6 +212,7 @@ class SqliteStatement final : public Statement {
   enum class State { Ready, Row, Done };
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
+  int columns_ = 0;
   State state_ = State::Ready;
   std::int64_t changes_ = 0;
 };
@@ -218,7 +220,9 @@ class SqliteStatement final : public Statement {
 class SqliteDatabase final : public Database {
  public:
   explicit SqliteDatabase(const std::string& path) : path_(path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Each thread has a connection of its own, so SQLite's own locking of a connection is not needed.
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
       DbError base = errorOf(db_, rc);
       DbError e(base.code(), "", "Baza " + path + " ne može da se otvori: " + base.what());

@@ -91,7 +91,9 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   std::vector<std::string> exprs;
   std::vector<Value> vals;
   std::size_t k = order_ ? std::min(components, order_->fields.size()) : 0;
-  for (std::size_t i = 0; i < k; ++i) {
+  // Components the range fixes are equal on every row: the seek starts at the first free one.
+  std::size_t fixed = order_ ? std::min(range_.size(), k) : 0;
+  for (std::size_t i = fixed; i < k; ++i) {
     int fi = order_->fields[i];
     exprs.push_back(keyExpr(fi));
     vals.push_back(row.values[static_cast<std::size_t>(fi)]);
