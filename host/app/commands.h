@@ -15,4 +15,11 @@ class Module;
 int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const std::vector<std::string>& args,
                    std::ostream& out);
 
+// knjige export --series N --format halcom|office --file PATH [--query EXPR]: the orders of a
+// series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is taken from
+// callerFolder. Prints the orders written and those left out. Returns the exit code: 0, 3 when
+// orders were left out, 1 for a failure, 2 for bad arguments.
+int exportCommand(const Module& pavren, const std::vector<std::string>& args, const std::string& callerFolder,
+                  std::ostream& out);
+
 }  // namespace host

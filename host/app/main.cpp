@@ -25,7 +25,10 @@ const char* kUsage =
     "  knjige [--db DATOTEKA]                 otvara knjige (prvi put pravi bazu sa demo podacima)\n"
     "  knjige demo [--db DATOTEKA]            pravi novu bazu sa demo podacima\n"
     "  knjige compute [--db DATOTEKA] (BROJ... | --all) [--csv]\n"
-    "                                         ponovo računa kamatu obračuna i ispisuje stavke\n";
+    "                                         ponovo računa kamatu obračuna i ispisuje stavke\n"
+    "  knjige export [--db DATOTEKA] --series BROJ --format halcom|office --file DATOTEKA [--query IZRAZ]\n"
+    "                                         izvozi naloge serije u datoteku za e-banking\n"
+    "                                         (izlaz 3: neki nalozi su izostavljeni)\n";
 
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -84,6 +87,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Relative names of export files are the caller's, not the books' folder's.
+  char cwd[4096];
+  const std::string callerFolder = getcwd(cwd, sizeof cwd) ? cwd : "";
   std::string folder = workFolder();
   if (!makeFolders(folder) || chdir(folder.c_str()) != 0) {
     std::cerr << "Radna fascikla " << folder << " ne može da se napravi: " << std::strerror(errno) << "\n";
@@ -140,6 +146,10 @@ int main(int argc, char** argv) {
     if (command == "compute") {
       dormat::connect(db);
       return host::computeCommand(tolvex, errors, args, std::cout);
+    }
+    if (command == "export") {
+      dormat::connect(db);
+      return host::exportCommand(pavren, args, callerFolder, std::cout);
     }
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << kUsage;
     return 2;

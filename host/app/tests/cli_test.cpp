@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+
+#include "framework/data/database.h"
+#include "host/dormat/database.h"
+#include "host/dormat/tables.h"
 
 namespace {
 
@@ -29,8 +35,10 @@ class CliTest : public ::testing::Test {
     fs::create_directories(home_);
   }
   void TearDown() override { fs::remove_all(home_); }
-  Outcome run(const std::string& args, bool withStderr = false) {
-    std::string cmd = "KNJIGE_HOME='" + home_.string() + "' '" KNJIGE_BIN "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+  // The program run from `folder` (the test's own when empty).
+  Outcome run(const std::string& args, bool withStderr = false, const fs::path& folder = {}) {
+    std::string cmd = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") + "KNJIGE_HOME='" + home_.string() +
+                      "' '" KNJIGE_BIN "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
@@ -105,6 +113,104 @@ TEST_F(CliTest, StartingWithoutADatabaseCreatesTheDemoBooksOnce) {
   Outcome second = run("");
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.out.find("Prvo pokretanje"), std::string::npos);
+}
+
+std::string fileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Lines of an export file, each with its CR LF.
+std::vector<std::string> crlfLines(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t from = 0; from < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", from);
+    if (end == std::string::npos) end = bytes.size() - 2;
+    out.push_back(bytes.substr(from, end + 2 - from));
+    from = end + 2;
+  }
+  return out;
+}
+
+TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
+  std::string db = (home_ / "e.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  const fs::path work = home_ / "posao";
+  fs::create_directories(work);
+  struct Case {
+    std::string args;
+    std::size_t lines, lineBytes;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {"--series 1 --format halcom --file nalozi.txt", 3, 184, "Izvezeno naloga: 3 (serija 00001)"},
+      {"--series 1 --format OFFICE --file nalozi.txt --query 'VIR:IZNOS>1000'", 2, 182,
+       "Izvezeno naloga: 2 (serija 00001)"},
+      {"--format office --series 2 --file nalozi.txt", 2, 182, "Izvezeno naloga: 2 (serija 00002)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run("export --db " + db + " " + c.args, true, work);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, c.printed + " u datoteku " + (work / "nalozi.txt").string() + ".\n");
+    const std::vector<std::string> lines = crlfLines(fileBytes(work / "nalozi.txt"));
+    ASSERT_EQ(lines.size(), c.lines);
+    for (const auto& l : lines) EXPECT_EQ(l.size(), c.lineBytes);
+  }
+  EXPECT_FALSE(fs::exists(home_ / "nalozi.txt"));  // not in the books' folder
+}
+
+TEST_F(CliTest, ExportListsTheOrdersLeftOut) {
+  std::string db = (home_ / "l.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  // A refund typed as a negative amount in series 2.
+  dormat::attach(fw::openSqlite(db));
+  dormat::VIRMANI_DEF().clear();
+  dormat::VIRMANI().BROJ = 2;
+  dormat::VIRMANI().RB = 3;
+  dormat::VIRMANI().P1 = "Povraćaj Đurić";
+  dormat::VIRMANI().RACUNP = "160-123456-78";
+  dormat::VIRMANI().IZNOS = -150;
+  ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  dormat::disconnect();
+
+  const fs::path file = home_ / "serija2.txt";
+  Outcome r = run("export --db " + db + " --series 2 --format halcom --file " + file.string());
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "Izvezeno naloga: 2 (serija 00002) u datoteku " + file.string() +
+                       ".\nIzostavljeni nalozi: 1\n  nalog 3, Povraćaj Đurić, račun 160-123456-78: Iznos ne sme biti "
+                       "negativan.\n");
+  EXPECT_EQ(crlfLines(fileBytes(file)).size(), 2u);
+}
+
+TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
+  std::string db = (home_ / "x.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  const std::string e = "export --db " + db + " ";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {e + "--series 77 --format halcom --file a.txt", "Serija 00077 ne postoji."},
+      {e + "--series x1 --format halcom --file a.txt", "nije broj serije"},
+      {e + "--series 1 --format pdf --file a.txt", "Nepoznat oblik datoteke „pdf“"},
+      {e + "--series 1 --format halcom", "Navedite --series"},
+      {e + "--series 1 --format halcom --file", "Iza --file treba navesti vrednost."},
+      {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznat argument „--zip“"},
+      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (No such file or directory)"},
+      {e + "--series 1 --format halcom --file /dev/full", "Datoteka „/dev/full“ nije potpuna."},
+      {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(c.args, true, home_);
+    EXPECT_NE(r.code, 0) << r.out;
+    EXPECT_NE(r.code, 3);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Izvezeno"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(home_ / "a.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// knjige export: the payment orders of a series into an e-bank import file, through the payment-order
+// module's windowless export, for firms that send their payments from a scheduled job.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/picture.h"
+#include "framework/core/text.h"
+#include "host/app/commands.h"
+#include "host/app/modules.h"
+#include "host/dormat/tables.h"
+
+namespace host {
+
+namespace {
+
+// PAVREN_EXPORTEBANK, as the module exports it.
+using LeftOutFn = void (*)(void* context, int rb, const char* creditor, const char* account, const char* reason);
+using ExportFn = int (*)(std::int32_t series, const char* format, const char* file, const char* query, long* written,
+                         LeftOutFn leftOut, void* context);
+
+struct LeftOutLine {
+  int rb;
+  std::string creditor, account, reason;
+};
+
+void collect(void* context, int rb, const char* creditor, const char* account, const char* reason) {
+  static_cast<std::vector<LeftOutLine>*>(context)->push_back({rb, creditor, account, reason});
+}
+
+std::string seriesText(std::int64_t n) { return fw::format(n, "n05"); }
+
+}  // namespace
+
+int exportCommand(const Module& pavren, const std::vector<std::string>& args, const std::string& callerFolder,
+                  std::ostream& out) {
+  std::optional<std::string> series, format, file, query;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string>* slot = args[i] == "--series"   ? &series
+                                       : args[i] == "--format" ? &format
+                                       : args[i] == "--file"   ? &file
+                                       : args[i] == "--query"  ? &query
+                                                               : nullptr;
+    if (!slot) {
+      std::cerr << "Nepoznat argument „" << args[i] << "“.\n";
+      return 2;
+    }
+    if (i + 1 >= args.size()) {
+      std::cerr << "Iza " << args[i] << " treba navesti vrednost.\n";
+      return 2;
+    }
+    *slot = args[++i];
+  }
+  if (!series || !format || !file) {
+    std::cerr << "Navedite --series BROJ, --format halcom|office i --file DATOTEKA.\n";
+    return 2;
+  }
+  const auto number = fw::parse(*series, "n5");
+  if (!number || fw::toInt(*number) <= 0 || fw::toInt(*number) > 32767) {
+    std::cerr << "„" << *series << "“ nije broj serije.\n";
+    return 2;
+  }
+  const std::string layout = fw::upper(fw::trim(*format));
+  if (layout != "HALCOM" && layout != "OFFICE") {
+    std::cerr << "Nepoznat oblik datoteke „" << *format << "“: poznati su halcom i office.\n";
+    return 2;
+  }
+  if (file->empty()) {
+    std::cerr << "Ime datoteke je prazno.\n";
+    return 2;
+  }
+  // The program works in the books' folder; a relative name is the caller's.
+  const std::string path = (*file)[0] == '/' || callerFolder.empty() ? *file : callerFolder + "/" + *file;
+
+  const std::int64_t n = fw::toInt(*number);
+  dormat::SERIJE_DEF().clear();
+  dormat::SERIJE().BROJ = static_cast<std::int16_t>(n);
+  const fw::Result found = dormat::SERIJE_FM().tryFetch("PO_BROJU");
+  if (found == fw::Result::NotFound) {
+    std::cerr << "Serija " << seriesText(n) << " ne postoji.\n";
+    return 1;
+  }
+  if (found != fw::Result::Ok) return 1;  // reported
+
+  auto run = pavren.function<ExportFn>("PAVREN_EXPORTEBANK");
+  if (!run) {
+    std::cerr << "Modul PAVREN nema ulaz PAVREN_EXPORTEBANK.\n";
+    return 1;
+  }
+  long written = 0;
+  std::vector<LeftOutLine> leftOut;
+  const int rc = run(static_cast<std::int32_t>(n), layout.c_str(), path.c_str(), query ? query->c_str() : "", &written,
+                     &collect, &leftOut);
+  if (rc != 0) return rc;  // the module has reported why
+  out << "Izvezeno naloga: " << written << " (serija " << seriesText(n) << ") u datoteku " << path << ".\n";
+  if (leftOut.empty()) return 0;
+  out << "Izostavljeni nalozi: " << leftOut.size() << "\n";
+  for (const LeftOutLine& l : leftOut)
+    out << "  nalog " << l.rb << ", " << l.creditor << ", račun " << l.account << ": " << l.reason << "\n";
+  return 3;
+}
+
+}  // namespace host

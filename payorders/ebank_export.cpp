@@ -1,0 +1,380 @@
+// IzaberiDatotekuEbankVIR, ExportVir2Halcom, ExportVir2Office and the windowless export: the file
+// name, the process over the orders of a series, and the file the e-banking client imports.
+#include "payorders/ebank_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "framework/core/daynum.h"
+#include "framework/core/text.h"
+#include "framework/data/filter.h"
+#include "framework/ui/process.h"
+#include "framework/ui/windowmanager.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+#include "payorders/module.h"
+
+namespace pavren {
+
+using namespace fw::ui;
+using fw::Result;
+
+namespace {
+
+constexpr const char* kGroup = "pavren$pavren002";
+constexpr const char* kFileWindow = "P48$QUICKWINDOW";
+constexpr const char* kHalcomWindow = "P36$PROGRESSWINDOW";
+constexpr const char* kOfficeWindow = "P42$PROGRESSWINDOW";
+
+// ---- Window resources ----
+
+const WindowResource& fileNameWindow() {
+  static const WindowResource& w =
+      defineWindow(kGroup, kFileWindow, "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA")
+          .size(236, 56)
+          .add(entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))  // 1
+          .add(button("?OK", "&OK")                                          // 2
+                   .withIcon("WAOK.ICO")
+                   .withTip("Accept operation")
+                   .noEnterMove()
+                   .place(122, 32, 50, 16))
+          .add(button("?CANCEL", "&Cancel")                                  // 3
+                   .withIcon("WACANCEL.ICO")
+                   .withTip("Cancel Operation")
+                   .noEnterMove()
+                   .place(178, 32, 50, 16))
+          .done();
+  return w;
+}
+
+// A centred text of a progress window, changed by the process.
+Control centredText(std::string equate, std::string text) {
+  Control c = string(std::move(equate), "", "");
+  c.text = std::move(text);
+  return c.flag(Centered);
+}
+
+const WindowResource& progressWindow(const char* name) {
+  return defineWindow(kGroup, name, "Progress...")
+      .size(142, 70)
+      .asProgress()
+      .add(progress("?PROGRESS:THERMOMETER").place(15, 15, 111, 12))              // 1
+      .add(centredText("?PROGRESS:USERSTRING", "").place(0, 3, 141, 10))          // 2
+      .add(centredText("?PROGRESS:PCTTEXT", "0% Completed").place(0, 30, 141, 10))  // 3
+      .add(button("?PROGRESS:CANCEL", "Cancel")                                    // 4
+               .withIcon("WACANCEL.ICO")
+               .withTip("Cancel Process")
+               .place(45, 42, 50, 15))
+      .done();
+}
+
+// Every window of this file is registered when the module loads.
+struct Resources {
+  Resources() {
+    fileNameWindow();
+    progressWindow(kHalcomWindow);
+    progressWindow(kOfficeWindow);
+  }
+} resources;
+
+// ---- IzaberiDatotekuEbankVIR ----
+
+std::string twoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// "Plata_2023_03_obr_01.txt": the working year, then the month and the number of the payroll
+// calculation in the OBRACUNI buffer (00 and 00 when it holds none).
+std::string defaultFileName() {
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", static_cast<int>(dormat::G().RAD_GOD));
+  const dormat::ObracuniRecord& o = dormat::OBRACUNI();
+  return std::string("Plata_") + year + "_" + twoDigits(o.MESEC) + "_obr_" + twoDigits(o.BROJ) + ".txt";
+}
+
+class IzaberiDatoteku : public WindowManager {
+ public:
+  enum { Name = 1, Ok, Cancel };
+  IzaberiDatoteku()
+      : WindowManager("IzaberiDatotekuEbankVIR", kGroup, kFileWindow, pavren::errors(), pavren::settings()) {
+    addItem(Ok, fw::RESP_COMPLETED);
+    addItem(Cancel, fw::RESP_CANCELLED);
+  }
+
+ protected:
+  bool openTables() override { return dormat::OBRACUNI_FM().open() == Result::Ok; }
+  void closeTables() override { dormat::OBRACUNI_FM().close(); }
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    dormat::G().EXP_DAT = defaultFileName();  // every export proposes it again
+    return true;
+  }
+  bool takeEvent(const Event& e) override {
+    // OK takes the name as it stands in the entry, accepted or not.
+    if (e.type == EventType::Accepted && e.control == Ok && !update(Name)) {
+      select(Name);
+      return true;
+    }
+    return WindowManager::takeEvent(e);
+  }
+};
+
+// ---- The export file ----
+
+std::string reasonOf(int error) { return std::system_category().message(error ? error : EIO); }
+
+// The file the lines go to. Every operation is checked; the first failure is reported once, with
+// the file's name and the system's reason, and the file is closed at once.
+class ExportFile {
+ public:
+  ExportFile(std::string name, fw::ErrorClass& errors) : name_(std::move(name)), errors_(errors) {}
+  ~ExportFile() {
+    if (f_) std::fclose(f_);  // only when an exception left the export; nothing more to tell
+  }
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  // Makes the file, empty (an existing one is replaced).
+  bool create() {
+    errno = 0;
+    f_ = std::fopen(name_.c_str(), "wb");
+    if (!f_) {
+      failed_ = true;
+      errors_.report("Datoteka „" + name_ + "“ ne može da se napravi (" + reasonOf(errno) +
+                     "). Nijedan nalog nije izvezen.");
+      return false;
+    }
+    return true;
+  }
+
+  bool write(const std::string& bytes) {
+    if (!f_) return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+      fail("Upis u datoteku nije uspeo (" + reasonOf(errno) + ").");
+      return false;
+    }
+    return true;
+  }
+
+  // Flushes and closes; false (reported) when either fails or an earlier operation failed.
+  bool finish() {
+    if (!f_) return !failed_;
+    errno = 0;
+    if (std::fflush(f_) != 0) {
+      fail("Upis u datoteku nije uspeo (" + reasonOf(errno) + ").");
+      return false;
+    }
+    std::FILE* f = f_;
+    f_ = nullptr;
+    errno = 0;
+    if (std::fclose(f) != 0) {
+      failed_ = true;
+      errors_.report("Zatvaranje datoteke nije uspelo (" + reasonOf(errno) + "). " + incomplete());
+      return false;
+    }
+    return true;
+  }
+
+  // A failure that is not the file's own ends the file as incomplete.
+  void abandon(const std::string& why) { fail(why); }
+
+  bool failed() const { return failed_; }
+
+ private:
+  std::string incomplete() const { return "Datoteka „" + name_ + "“ nije potpuna."; }
+  void fail(const std::string& what) {
+    failed_ = true;
+    std::string text = what;
+    if (f_) {
+      std::FILE* f = f_;
+      f_ = nullptr;
+      errno = 0;
+      if (std::fclose(f) != 0) text += " Zatvaranje datoteke nije uspelo (" + reasonOf(errno) + ").";
+    }
+    errors_.report(text + " " + incomplete());
+  }
+
+  std::string name_;
+  fw::ErrorClass& errors_;
+  std::FILE* f_ = nullptr;
+  bool failed_ = false;
+};
+
+// ---- The process ----
+
+const char* procedureName(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
+const char* windowName(EbankFormat f) { return f == EbankFormat::Halcom ? kHalcomWindow : kOfficeWindow; }
+
+class ExportProcess : public WindowManager {
+ public:
+  enum { Bar = 1, UserText, PercentText, CancelButton };
+  explicit ExportProcess(const ExportRequest& request)
+      : WindowManager(procedureName(request.format), kGroup, windowName(request.format), pavren::errors(),
+                      pavren::settings()),
+        request_(request),
+        file_(request.file, pavren::errors()) {
+    process_.setOrder(*dormat::VIRMANI_DEF().key("PO_BROJU"));
+    const std::int64_t series = request.series;
+    process_.addRange([series] { return fw::Value{series}; });
+    process_.setBatch(kExportBatch);
+    process_.setTimer(10);
+    process_.takeRecord = [this] { return takeOrder(); };
+  }
+
+  ExportReport exportAll(Presentation presentation) {
+    errors().setProcedureName(procedure());
+    report_ = {};
+    try {
+      process_.setFilter(request_.query);
+    } catch (const fw::FilterError& e) {
+      errors().report(std::string("Upit nije ispravan: ") + e.what() + " Nijedan nalog nije izvezen.");
+      errors().setProcedureName("");
+      return report_;
+    }
+    exportDate_ = fw::today();
+    if (!file_.create()) {
+      errors().setProcedureName("");
+      return report_;
+    }
+    bool finished = false;
+    bool opened = false;
+    if (presentation == Presentation::Window) {
+      run();  // opens VIRMANI, runs the window a batch per tick, closes it
+      opened = opened_;
+      finished = process_.finished() && !process_.cancelled();
+    } else if (dormat::VIRMANI_FM().open() == Result::Ok) {
+      finished = process_.runAll();
+      dormat::VIRMANI_FM().close();
+    }
+    errors().setProcedureName(procedure());
+    const bool closed = file_.finish();
+    if (file_.failed() || !closed) report_.outcome = ExportReport::Outcome::Failed;
+    else if (finished) report_.outcome = ExportReport::Outcome::Complete;
+    else if (opened && !process_.finished()) report_.outcome = ExportReport::Outcome::Cancelled;
+    else report_.outcome = ExportReport::Outcome::Failed;  // the table could not be opened or read (reported)
+    errors().setProcedureName("");
+    return report_;
+  }
+
+ protected:
+  bool openTables() override { return dormat::VIRMANI_FM().open() == Result::Ok; }
+  void closeTables() override { dormat::VIRMANI_FM().close(); }
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    setTitle("Processing Records");
+    opened_ = true;
+    return true;
+  }
+
+ private:
+  // The order in the VIRMANI buffer: its line goes to the file, or it is left out with its reason.
+  bool takeOrder() {
+    ComposedLine line;
+    try {
+      line = composeLine(request_.format, dormat::VIRMANI(), exportDate_);
+    } catch (const std::invalid_argument& e) {
+      file_.abandon(e.what());
+      return false;
+    }
+    if (!line.ok) {
+      report_.leftOut.push_back(std::move(line.why));
+      return true;
+    }
+    if (!file_.write(line.bytes)) return false;
+    ++report_.written;
+    return true;
+  }
+
+  ExportRequest request_;
+  ExportFile file_;
+  ExportReport report_;
+  fw::DayNumber exportDate_ = 0;
+  bool opened_ = false;  // the progress window opened
+  ProcessClass process_{*this, dormat::VIRMANI_FM(), Bar, UserText, PercentText, CancelButton};
+};
+
+// ExportVir2Halcom and ExportVir2Office: the name, then the export, then what was left out.
+void exportProcedure(EbankFormat format) {
+  dormat::Globals& g = dormat::G();
+  fw::ErrorClass& errors = pavren::errors();
+  errors.setProcedureName(procedureName(format));
+  // The request is taken and not needed: the export has one mode.
+  g.GLOBALREQUEST = fw::REQ_NONE;
+  g.GLOBALRESPONSE = fw::RESP_NONE;
+  IZABERIDATOTEKUEBANKVIR();
+  const std::string file = fw::trim(g.EXP_DAT.str());
+  if (g.GLOBALRESPONSE == fw::RESP_CANCELLED || file.empty()) {
+    errors.setProcedureName("");
+    g.GLOBALRESPONSE = fw::RESP_CANCELLED;
+    return;
+  }
+  const ExportReport report =
+      exportOrders({format, dormat::SERIJE().BROJ, file, g.QUERYRESULT.str()}, Presentation::Window);
+  if (report.outcome != ExportReport::Outcome::Failed &&
+      (report.outcome == ExportReport::Outcome::Cancelled || !report.leftOut.empty())) {
+    errors.setProcedureName(procedureName(format));
+    errors.report(summaryMessage(report, file), fw::MsgLevel::Warning);
+    errors.setProcedureName("");
+  }
+  g.GLOBALRESPONSE = report.outcome == ExportReport::Outcome::Complete ? fw::RESP_COMPLETED : fw::RESP_CANCELLED;
+}
+
+std::optional<EbankFormat> formatNamed(std::string_view name) {
+  const std::string n = fw::upper(fw::trim(name));
+  if (n == "HALCOM") return EbankFormat::Halcom;
+  if (n == "OFFICE") return EbankFormat::Office;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExportReport exportOrders(const ExportRequest& request, Presentation presentation) {
+  return ExportProcess(request).exportAll(presentation);
+}
+
+std::string summaryMessage(const ExportReport& report, const std::string& file) {
+  std::string m;
+  if (report.outcome == ExportReport::Outcome::Cancelled)
+    m = "Izvoz je prekinut: datoteka „" + file + "“ nije potpuna. ";
+  m += "Izvezeno naloga: " + std::to_string(report.written) + ".";
+  if (!report.leftOut.empty()) {
+    m += " Izostavljeni nalozi:";
+    for (const LeftOut& l : report.leftOut)
+      m += "\nnalog " + std::to_string(l.rb) + ", " + l.creditor + ", račun " + l.account + ": " + l.reason;
+  }
+  return m;
+}
+
+}  // namespace pavren
+
+extern "C" void IZABERIDATOTEKUEBANKVIR() { pavren::IzaberiDatoteku().execute(); }
+extern "C" void EXPORTVIR2HALCOM(std::int32_t, double) { pavren::exportProcedure(pavren::EbankFormat::Halcom); }
+extern "C" void EXPORTVIR2OFFICE(std::int32_t, double) { pavren::exportProcedure(pavren::EbankFormat::Office); }
+
+extern "C" int PAVREN_EXPORTEBANK(std::int32_t series, const char* format, const char* file, const char* query,
+                                  long* written, PavrenLeftOut leftOut, void* context) {
+  if (written) *written = 0;
+  const std::optional<pavren::EbankFormat> f = pavren::formatNamed(format ? format : "");
+  if (!f) {
+    pavren::errors().report(std::string("Nepoznat oblik datoteke „") + (format ? format : "") +
+                            "“: poznati su HALCOM i OFFICE.");
+    return 2;
+  }
+  if (series < 0 || series > 32767) {
+    pavren::errors().report("Serija " + std::to_string(series) + " ne postoji.");
+    return 1;
+  }
+  const pavren::ExportReport report = pavren::exportOrders(
+      {*f, static_cast<std::int16_t>(series), file ? file : "", query ? query : ""}, pavren::Presentation::Batch);
+  if (written) *written = report.written;
+  if (leftOut)
+    for (const pavren::LeftOut& l : report.leftOut)
+      leftOut(context, l.rb, l.creditor.c_str(), l.account.c_str(), l.reason.c_str());
+  return report.outcome == pavren::ExportReport::Outcome::Complete ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+// The e-bank export of a series of payment orders: the window that asks for the file's name, the
+// export through a progress window, and the same export without windows for batch commands.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "payorders/ebank_lines.h"
+
+extern "C" {
+// IzaberiDatotekuEbankVIR: asks for the export file's name in EXP_DAT, proposing the payroll's
+// default name. RESP_COMPLETED with the name taken, RESP_CANCELLED otherwise.
+void IZABERIDATOTEKUEBANKVIR();
+// ExportVir2Halcom and ExportVir2Office: the orders of the series in the SERIJE buffer, filtered by
+// QUERYRESULT, into the file named in IzaberiDatotekuEbankVIR. The number of orders the list
+// shows and their total come from the list and are not needed here.
+void EXPORTVIR2HALCOM(std::int32_t listed, double total);
+void EXPORTVIR2OFFICE(std::int32_t listed, double total);
+
+// An order left out of the file: its number, creditor, account and the reason (UTF-8).
+typedef void (*PavrenLeftOut)(void* context, int rb, const char* creditor, const char* account, const char* reason);
+// The export without windows. format: "halcom" or "office" (any case); query: filter language or
+// null. Failures are reported through the module's error object. Returns 0 when the file is
+// complete, 1 when it is not (or was not made), 2 for an unknown format name; *written (when not
+// null) gets the number of orders written and leftOut (when not null) each order left out.
+int PAVREN_EXPORTEBANK(std::int32_t series, const char* format, const char* file, const char* query,
+                       long* written, PavrenLeftOut leftOut, void* context);
+}
+
+namespace pavren {
+
+// Orders the progress window writes per tick of its timer (ten ticks a second).
+inline constexpr int kExportBatch = 200;
+
+struct ExportRequest {
+  EbankFormat format = EbankFormat::Halcom;
+  std::int16_t series = 0;  // VIR:BROJ of the orders
+  std::string file;         // a name without a folder is in the current folder
+  std::string query;        // filter language over VIR: fields; blank for every order
+};
+
+struct ExportReport {
+  enum class Outcome {
+    Complete,   // every order of the range was composed, the file is written and closed
+    Cancelled,  // stopped in the progress window; the orders written so far stay in the file
+    Failed,     // a file operation, the query or the reading failed (reported)
+  };
+  Outcome outcome = Outcome::Failed;
+  long written = 0;
+  std::vector<LeftOut> leftOut;  // in the order of the orders
+};
+
+enum class Presentation { Window, Batch };
+
+// The export of one series: the query is checked before the file is made (a bad query leaves a
+// file of that name as it was), then every order of the series in VIR:PO_BROJU order is composed
+// and its line appended. Window: a progress window that Cancel stops; Batch: no window.
+ExportReport exportOrders(const ExportRequest& request, Presentation presentation);
+
+// The Serbian summary of an export that was cancelled or left orders out:
+// "Izvezeno naloga: 5. Izostavljeni nalozi: ..." with one line per left-out order.
+std::string summaryMessage(const ExportReport& report, const std::string& file);
+
+}  // namespace pavren

@@ -1,0 +1,509 @@
+// The e-bank export as a bookkeeper runs it: the file-name window, the progress window, the file
+// the e-banking client imports, and what is reported when something is left out or goes wrong.
+#include "payorders/ebank_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/core/daynum.h"
+#include "framework/data/database.h"
+#include "framework/testing/headless.h"
+#include "framework/ui/frontend.h"
+#include "host/dormat/database.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+#include "payorders/module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pavren::EbankFormat;
+
+constexpr const char* kNameWindow = "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA";
+enum NameControls { NameEntry = 1, NameOk, NameCancel };
+enum ProgressControls { Bar = 1, UserText, PercentText, ProgressCancel };
+
+const fw::DayNumber kToday = fw::dayFromDate(2025, 3, 5);  // "050325" in HALCOM lines
+constexpr std::int16_t kSeries = 7;
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string reason(int error) { return std::system_category().message(error); }
+
+const char* procedureOf(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
+void exportWith(EbankFormat f) { f == EbankFormat::Halcom ? EXPORTVIR2HALCOM(3, 1247.06) : EXPORTVIR2OFFICE(3, 1247.06); }
+
+class EbankExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dormat::attach(fw::openSqlite(":memory:"));
+    pavren::errors().setSink(&boxes_);
+    for (std::string_view t : dormat::paymentTables())
+      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
+    fw::setTodayOverride(kToday);
+    // Names without a folder land in the current folder: a folder of the test's own.
+    dir_ = fs::temp_directory_path() / ("pavren-export-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+
+    dormat::Globals& g = dormat::G();
+    g.GLOBALREQUEST = fw::REQ_NONE;
+    g.GLOBALRESPONSE = fw::RESP_NONE;
+    g.RAD_GOD = 2023;
+    g.QUERYRESULT = "";
+    g.EXP_DAT = "";
+    dormat::OBRACUNI_DEF().clear();
+    dormat::OBRACUNI().BROJ = 1;
+    dormat::OBRACUNI().MESEC = 3;
+    dormat::SERIJE_DEF().clear();
+    dormat::SERIJE().BROJ = kSeries;
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+    fw::setTodayOverride(0);
+    for (std::string_view t : dormat::paymentTables())
+      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&dormat::ownErrors());
+    pavren::errors().setSink(nullptr);
+    dormat::disconnect();
+  }
+
+  struct Order {
+    std::int16_t rb;
+    const char* p1;
+    const char* p3;
+    const char* s1;
+    std::int16_t sh;
+    double iznos;
+    const char* racunp;
+    std::int16_t mo;
+    const char* pozivo;
+  };
+  static void addOrder(std::int16_t broj, const Order& o) {
+    dormat::VIRMANI_DEF().clear();
+    auto& v = dormat::VIRMANI();
+    v.BROJ = broj;
+    v.RB = o.rb;
+    v.P1 = o.p1;
+    v.P3 = o.p3;
+    v.S1 = o.s1;
+    v.SH = o.sh;
+    v.VALUTA = "RSD";
+    v.IZNOS = o.iznos;
+    v.RACUND = "160-245588-51";
+    v.RACUNP = o.racunp;
+    v.MO = o.mo;
+    v.POZIVO = o.pozivo;
+    ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  }
+  // The small series: order 2 entered before order 1, and an order of another series.
+  static void addSmallSeries() {
+    addOrder(kSeries, {2, "Đorđević Ćirić", "Čačak", "Šljaka, žito i šećer", 289, 1234.56, "160-123456-78", 97,
+                       "2025-03-0001"});
+    addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-21", 0, ""});
+    addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-21", 97, "1"});
+  }
+  // n orders of the series, numbered from 1, each its own amount.
+  static void addOrders(int n) {
+    fw::Transaction tx(fw::threadDatabase());
+    for (int i = 1; i <= n; ++i)
+      addOrder(kSeries, {static_cast<std::int16_t>(i), "Dobavljač", "Beograd", "Račun", 221, 100.0 + i,
+                         "160-123456-78", 97, ""});
+    tx.commit();
+  }
+  // The lines of the series' orders as the line composer makes them, in RB order.
+  static std::string composedLines(EbankFormat f, int from, int to) {
+    std::string out;
+    for (int rb = from; rb <= to; ++rb) {
+      dormat::VIRMANI_DEF().clear();
+      dormat::VIRMANI().BROJ = kSeries;
+      dormat::VIRMANI().RB = static_cast<std::int16_t>(rb);
+      EXPECT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok) << rb;
+      out += pavren::composeLine(f, dormat::VIRMANI(), kToday).bytes;
+    }
+    return out;
+  }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static std::uint8_t response() { return dormat::G().GLOBALRESPONSE; }
+
+  // The file-name window: the proposed name, or `typed`, taken with OK.
+  static void acceptName(fw::testing::Headless& ui, std::optional<std::string> typed = std::nullopt) {
+    ui.on(kNameWindow);
+    if (typed) ui.type(NameEntry, *typed);
+    ui.press(NameOk);
+  }
+  // The progress window of n orders: one tick a batch, and one more that finds no more rows.
+  static void tickThrough(fw::testing::Headless& ui, EbankFormat f, int orders) {
+    ui.on(procedureOf(f));
+    for (int t = 0; t <= orders / pavren::kExportBatch; ++t) ui.tick();
+  }
+  std::vector<std::string> messageTexts(const fw::testing::Headless& ui) const {
+    std::vector<std::string> out;
+    for (const auto& m : ui.messages) out.push_back(m.text);
+    return out;
+  }
+
+  fw::ui::MessageBoxSink boxes_;
+  fs::path dir_, previous_;
+};
+
+// ---- Whole files ----
+
+TEST_F(EbankExportTest, BothLayoutsWriteTheSeriesInOrderByteForByte) {
+  addSmallSeries();
+  const std::string halcom =
+      // order 1
+      std::string("205000000987654321") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(4) + "0" +
+      blanks(25) + "Mleko" + blanks(31) + "00000 2" "21" "  " "00000000012" "50" "0 " + blanks(23) + "050325" "01" "\r\n" +
+      // order 2
+      "160000000012345678" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
+      blanks(5) + "0" + blanks(25) + "\x8A" "ljaka, " "\x9E" "ito i " "\x9A" "e" "\xE6" "er" + blanks(16) +
+      "00000 2" "89" "  " "00000001234" "56" "97" + "2025-03-0001" + blanks(11) + "050325" "01" "\r\n";
+  const std::string office =
+      std::string("205000000987654321") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(14) +
+      blanks(23) + "221" + "Mleko" + blanks(30) + "         12" "50" "0 " + blanks(20) + blanks(9) + "31" "\r\n" +
+      "160000000012345678" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
+      blanks(15) + blanks(23) + "289" + "\x8A" "ljaka, " "\x9E" "ito i " "\x9A" "e" "\xE6" "er" + blanks(15) +
+      "       1234" "56" "97" + "2025-03-0001" + blanks(8) + blanks(9) + "31" "\r\n";
+  ASSERT_EQ(halcom.size(), 2 * pavren::kHalcomLineBytes);  // guards the expectations themselves
+  ASSERT_EQ(office.size(), 2 * pavren::kOfficeLineBytes);
+
+  struct Case {
+    EbankFormat format;
+    const std::string& expected;
+  };
+  for (const Case& c : {Case{EbankFormat::Halcom, halcom}, Case{EbankFormat::Office, office}}) {
+    SCOPED_TRACE(procedureOf(c.format));
+    fw::testing::Headless ui;
+    acceptName(ui);
+    ui.on(procedureOf(c.format)).check([](fw::ui::Window& w) {
+      EXPECT_EQ(w.title, "Processing Records");
+      EXPECT_EQ(w.timer, 10);
+      EXPECT_EQ(w.at(PercentText).text, "0% Completed");
+      EXPECT_EQ(w.at(UserText).text, "");
+    });
+    tickThrough(ui, c.format, 2);
+    exportWith(c.format);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(read(dir_ / "Plata_2023_03_obr_01.txt"), c.expected);
+    EXPECT_EQ(response(), fw::RESP_COMPLETED);
+    EXPECT_TRUE(ui.messages.empty()) << ui.report();  // all went well: nothing to say
+    EXPECT_EQ(ui.opened, (std::vector<std::string>{kNameWindow, "Processing Records"}));
+  }
+}
+
+TEST_F(EbankExportTest, ExistingFileIsReplaced) {
+  addSmallSeries();
+  write(dir_ / "nalozi.txt", std::string(5000, 'x'));
+  fw::testing::Headless ui;
+  acceptName(ui, "nalozi.txt");
+  tickThrough(ui, EbankFormat::Office, 2);
+  EXPORTVIR2OFFICE(2, 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(read(dir_ / "nalozi.txt"), composedLines(EbankFormat::Office, 1, 2));
+}
+
+// ---- The file name ----
+
+TEST_F(EbankExportTest, ProposedNameComesFromTheYearAndThePayroll) {
+  struct Case {
+    const char* name;
+    std::int32_t year;
+    std::optional<std::pair<std::int16_t, std::int16_t>> payroll;  // BROJ, MESEC
+    const char* proposed;
+  };
+  const std::vector<Case> cases = {
+      {"a payroll in the buffer", 2023, std::pair<std::int16_t, std::int16_t>{1, 3}, "Plata_2023_03_obr_01.txt"},
+      {"two-digit month and number", 2024, std::pair<std::int16_t, std::int16_t>{12, 11}, "Plata_2024_11_obr_12.txt"},
+      {"no payroll", 2023, std::nullopt, "Plata_2023_00_obr_00.txt"},
+      {"a year of fewer digits", 987, std::pair<std::int16_t, std::int16_t>{2, 1}, "Plata_0987_01_obr_02.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dormat::G().RAD_GOD = c.year;
+    dormat::OBRACUNI_DEF().clear();
+    if (c.payroll) {
+      dormat::OBRACUNI().BROJ = c.payroll->first;
+      dormat::OBRACUNI().MESEC = c.payroll->second;
+    }
+    fw::testing::Headless ui;
+    ui.on(kNameWindow)
+        .check([&](fw::ui::Window& w) { EXPECT_EQ(w.at(NameEntry).screen, c.proposed); })
+        .press(NameOk);
+    IZABERIDATOTEKUEBANKVIR();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_COMPLETED);
+    EXPECT_EQ(dormat::G().EXP_DAT.str(), c.proposed);
+  }
+}
+
+TEST_F(EbankExportTest, EveryExportProposesTheDefaultAgainAndTypingKeepsFortyCharacters) {
+  addSmallSeries();
+  const std::string typed = std::string(30, 'a') + "0123456789" + "_suvisno.txt";  // 52 characters
+  const std::string kept = typed.substr(0, 40);
+  fw::testing::Headless ui;
+  acceptName(ui, typed);
+  tickThrough(ui, EbankFormat::Halcom, 2);
+  ui.on(kNameWindow)
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(NameEntry).screen, "Plata_2023_03_obr_01.txt"); })
+      .press(NameCancel);
+  EXPORTVIR2HALCOM(2, 0);
+  EXPECT_EQ(dormat::G().EXP_DAT.str(), kept);
+  EXPECT_EQ(response(), fw::RESP_COMPLETED);
+  EXPORTVIR2HALCOM(2, 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(response(), fw::RESP_CANCELLED);
+  EXPECT_EQ(read(dir_ / kept), composedLines(EbankFormat::Halcom, 1, 2));
+  EXPECT_FALSE(fs::exists(dir_ / "Plata_2023_03_obr_01.txt"));
+}
+
+TEST_F(EbankExportTest, CancelOrABlankNameTouchesNoFile) {
+  addSmallSeries();
+  struct Case {
+    const char* name;
+    std::function<void(fw::testing::Headless&)> answer;
+  };
+  const std::vector<Case> cases = {
+      {"Cancel", [](fw::testing::Headless& ui) { ui.on(kNameWindow).press(NameCancel); }},
+      {"the close box", [](fw::testing::Headless& ui) { ui.on(kNameWindow).close(); }},
+      {"an empty name", [](fw::testing::Headless& ui) { acceptName(ui, ""); }},
+      {"blanks", [](fw::testing::Headless& ui) { acceptName(ui, "   "); }},
+  };
+  const fs::path proposed = dir_ / "Plata_2023_03_obr_01.txt";
+  write(proposed, "prethodni izvoz\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testing::Headless ui;
+    c.answer(ui);
+    EXPORTVIR2HALCOM(2, 0);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_CANCELLED);
+    EXPECT_EQ(ui.opened, (std::vector<std::string>{kNameWindow}));
+    EXPECT_TRUE(ui.messages.empty()) << ui.report();
+    EXPECT_EQ(read(proposed), "prethodni izvoz\r\n");
+  }
+}
+
+// ---- The query ----
+
+TEST_F(EbankExportTest, QueryChoosesTheOrders) {
+  addSmallSeries();
+  addOrder(kSeries, {3, "Treći", "Beograd", "Usluge", 221, 500, "160-123456-78", 97, ""});
+  struct Case {
+    const char* query;
+    int from, to;  // the orders written, by RB (from > to: none)
+  };
+  const std::vector<Case> cases = {
+      {"", 1, 3},
+      {"VIR:IZNOS>100", 2, 3},
+      {"VIR:IZNOS>100 AND VIR:IZNOS<1000", 3, 3},
+      {"VIR:IZNOS>1000000", 1, 0},  // none: an empty file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    dormat::G().QUERYRESULT = c.query;
+    fw::testing::Headless ui;
+    acceptName(ui);
+    tickThrough(ui, EbankFormat::Halcom, 3);
+    EXPORTVIR2HALCOM(3, 0);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_COMPLETED);
+    const fs::path file = dir_ / "Plata_2023_03_obr_01.txt";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(read(file), composedLines(EbankFormat::Halcom, c.from, c.to));
+  }
+}
+
+TEST_F(EbankExportTest, BadQueryIsReportedAndNothingIsWritten) {
+  addSmallSeries();
+  const fs::path proposed = dir_ / "Plata_2023_03_obr_01.txt";
+  write(proposed, "prethodni izvoz\r\n");
+  for (const char* query : {"VIR:NEMA>100", "VIR:IZNOS>", "VIR:IZNOS>100 AND ("}) {
+    SCOPED_TRACE(query);
+    dormat::G().QUERYRESULT = query;
+    fw::testing::Headless ui;
+    acceptName(ui);
+    EXPORTVIR2OFFICE(3, 0);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_CANCELLED);
+    EXPECT_EQ(ui.opened, (std::vector<std::string>{kNameWindow}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Upit nije ispravan: ", 0), 0u) << ui.messages[0].text;
+    EXPECT_EQ(read(proposed), "prethodni izvoz\r\n");
+  }
+}
+
+// ---- The progress window ----
+
+TEST_F(EbankExportTest, ManyOrdersTakeOneTickABatch) {
+  const int n = 2 * pavren::kExportBatch + 5;
+  addOrders(n);
+  fw::testing::Headless ui;
+  acceptName(ui);
+  ui.on("ExportVir2Halcom").tick().check([n](fw::ui::Window& w) {
+    const int percent = 100 * pavren::kExportBatch / n;
+    EXPECT_EQ(w.at(PercentText).text, std::to_string(percent) + "% Completed");
+    EXPECT_EQ(w.at(Bar).progress, percent);
+  });
+  ui.tick().tick();
+  EXPORTVIR2HALCOM(n, 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(response(), fw::RESP_COMPLETED);
+  EXPECT_EQ(read(dir_ / "Plata_2023_03_obr_01.txt"), composedLines(EbankFormat::Halcom, 1, n));
+  EXPECT_TRUE(ui.messages.empty()) << ui.report();
+}
+
+TEST_F(EbankExportTest, CancelInTheProgressWindowKeepsTheLinesWrittenSoFar) {
+  const int n = 2 * pavren::kExportBatch + 5;
+  addOrders(n);
+  fw::testing::Headless ui;
+  acceptName(ui);
+  ui.on("ExportVir2Office").tick().press(ProgressCancel);
+  EXPORTVIR2OFFICE(n, 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(response(), fw::RESP_CANCELLED);
+  EXPECT_EQ(read(dir_ / "Plata_2023_03_obr_01.txt"), composedLines(EbankFormat::Office, 1, pavren::kExportBatch));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Izvoz je prekinut: datoteka „Plata_2023_03_obr_01.txt“ nije potpuna. Izvezeno naloga: " +
+                                     std::to_string(pavren::kExportBatch) + ".");
+}
+
+// ---- Failures and orders left out ----
+
+TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
+  addSmallSeries();
+  struct Case {
+    const char* name;
+    std::string file;
+    bool progress;  // the file was made, so the progress window opens
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a folder that does not exist", "nema/nalozi.txt", false,
+       "Datoteka „nema/nalozi.txt“ ne može da se napravi (" + reason(ENOENT) + "). Nijedan nalog nije izvezen."},
+      {"a folder", "mapa", false,
+       "Datoteka „mapa“ ne može da se napravi (" + reason(EISDIR) + "). Nijedan nalog nije izvezen."},
+      {"a full device", "/dev/full", true,
+       "Upis u datoteku nije uspeo (" + reason(ENOSPC) + "). Datoteka „/dev/full“ nije potpuna."},
+  };
+  fs::create_directory(dir_ / "mapa");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testing::Headless ui;
+    acceptName(ui, c.file);
+    if (c.progress) tickThrough(ui, EbankFormat::Halcom, 2);
+    EXPORTVIR2HALCOM(2, 0);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_CANCELLED);
+    EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{c.expected}));
+    EXPECT_EQ(ui.messages.at(0).caption, "ExportVir2Halcom");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "nema"));
+}
+
+TEST_F(EbankExportTest, OrdersLeftOutAreListedInOneMessage) {
+  addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-21", 0, ""});
+  addOrder(kSeries, {2, "Bez crtice", "Beograd", "Zakup", 221, 300, "160000000012345678", 97, ""});
+  addOrder(kSeries, {3, "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-78", 97, ""});
+  addOrder(kSeries, {4, "Dug račun", "Niš", "Usluge", 221, 40, "160-12345678901234-5", 97, ""});
+  const std::string noDash = "\nnalog 2, Bez crtice, račun 160000000012345678: Račun primaoca nema crticu između broja "
+                             "računa i kontrolnog broja.";
+  const std::string negative = "\nnalog 3, Povraćaj, račun 160-123456-78: Iznos ne sme biti negativan.";
+  const std::string tooLong = "\nnalog 4, Dug račun, račun 160-12345678901234-5: Broj računa primaoca je duži od 13 cifara.";
+  struct Case {
+    EbankFormat format;
+    std::vector<int> written;  // RB
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // HALCOM writes an account without a dash as typed.
+      {EbankFormat::Halcom, {1, 2}, "Izvezeno naloga: 2. Izostavljeni nalozi:" + negative + tooLong},
+      {EbankFormat::Office, {1}, "Izvezeno naloga: 1. Izostavljeni nalozi:" + noDash + negative + tooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(procedureOf(c.format));
+    fw::testing::Headless ui;
+    acceptName(ui);
+    tickThrough(ui, c.format, 4);
+    exportWith(c.format);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_COMPLETED);  // the file holds every order that can be sent
+    EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{c.message}));
+    std::string expected;
+    for (int rb : c.written) expected += composedLines(c.format, rb, rb);
+    EXPECT_EQ(read(dir_ / "Plata_2023_03_obr_01.txt"), expected);
+  }
+}
+
+// ---- Without windows ----
+
+struct Collected {
+  std::vector<std::string> lines;
+  static void add(void* self, int rb, const char* creditor, const char* account, const char* why) {
+    static_cast<Collected*>(self)->lines.push_back(std::to_string(rb) + "|" + creditor + "|" + account + "|" + why);
+  }
+};
+
+TEST_F(EbankExportTest, WindowlessExportWritesWhatTheWindowsWrite) {
+  const int n = 2 * pavren::kExportBatch + 5;
+  addOrders(n);
+  addOrder(kSeries, {static_cast<std::int16_t>(n + 1), "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-78", 97, ""});
+  addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-21", 97, "1"});
+  const fs::path file = dir_ / "batch.txt";
+  fw::testing::Headless ui;  // no step: no window may open
+  Collected left;
+  long written = -1;
+  const std::string query = "VIR:IZNOS>105 OR VIR:RB=" + std::to_string(n + 1);
+  EXPECT_EQ(PAVREN_EXPORTEBANK(kSeries, "Office", file.c_str(), query.c_str(), &written, &Collected::add, &left), 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_TRUE(ui.opened.empty());
+  EXPECT_EQ(written, n - 5);
+  EXPECT_EQ(read(file), composedLines(EbankFormat::Office, 6, n));
+  EXPECT_EQ(left.lines, (std::vector<std::string>{std::to_string(n + 1) + "|Povraćaj|160-123456-78|Iznos ne sme biti negativan."}));
+  EXPECT_TRUE(ui.messages.empty()) << ui.report();
+}
+
+TEST_F(EbankExportTest, WindowlessExportRefusesWhatItCannotDo) {
+  addSmallSeries();
+  struct Case {
+    const char* format;
+    std::string file;
+    const char* query;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"pdf", "a.txt", "", 2, "Nepoznat oblik datoteke „pdf“: poznati su HALCOM i OFFICE."},
+      {"halcom", "nema/a.txt", "", 1, "Datoteka „nema/a.txt“ ne može da se napravi (" + reason(ENOENT) + ")."},
+      {"halcom", "a.txt", "VIR:NEMA=1", 1, "Upit nije ispravan: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + std::string(" ") + c.file + " " + c.query);
+    fw::testing::Headless ui;
+    long written = -1;
+    EXPECT_EQ(PAVREN_EXPORTEBANK(kSeries, c.format, c.file.c_str(), c.query, &written, nullptr, nullptr), c.code);
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.report();
+    EXPECT_EQ(ui.messages[0].text.rfind(c.message, 0), 0u) << ui.messages[0].text;
+    EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
+  }
+}
+
+}  // namespace
