@@ -233,6 +233,12 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));
 }
 
+std::vector<const TableDef*> View::tables() const {
+  std::vector<const TableDef*> out{&primary_.def()};
+  for (const auto& j : joins_) out.push_back(&j.fm->def());
+  return out;
+}
+
 int View::columnOffset(const TableDef& table) const {
   if (&table == &primary_.def()) return 0;
   int off = static_cast<int>(primary_.def().fields.size());

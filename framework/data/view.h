@@ -60,6 +60,7 @@ class View {
   // Value of field `index` of a table in a row: index counted within that table.
   Value value(const Row& row, const TableDef& table, int fieldIndex) const;
   int columnOffset(const TableDef& table) const;  // where a table's fields start in Row::values
+  std::vector<const TableDef*> tables() const;    // the primary, then the joined tables
 
   std::string selectSql() const;  // for diagnostics and benchmarks
 

@@ -76,6 +76,12 @@ Headless& Headless::header(int list, int column) {
   e.item = column;
   return add({"", Kind::Event, e});
 }
+Headless& Headless::editCell(int list, int column, std::string text) {
+  Event e{EventType::EditCell, list};
+  e.item = column;
+  e.text = std::move(text);
+  return add({"", Kind::Event, e});
+}
 Headless& Headless::focus(int control) { return add({"", Kind::Event, Event{EventType::Selected, control}}); }
 Headless& Headless::tick() { return add({"", Kind::Event, Event{EventType::Timer}}); }
 Headless& Headless::close() { return add({"", Kind::Event, Event{EventType::CloseWindow}}); }

@@ -43,6 +43,7 @@ class Headless : public ui::FrontEnd {
   Headless& popup(int list, std::string item, std::string text = {});  // by the item's caption
   Headless& toolbar(ui::ToolbarAction action);
   Headless& header(int list, int column);
+  Headless& editCell(int list, int column, std::string text);  // typing into a cell of a row edited in place
   Headless& focus(int control);                    // Selected
   Headless& tick();                                // a timer event
   Headless& close();                               // the close box

@@ -262,7 +262,6 @@ void BrowseClass::render() {
   ListState& ls = wm_.window().at(list_).list;
   if (bindings_.size() != fields_.size()) {
     bindings_.clear();
-    std::vector<const TableDef*> tables{&primary_.def()};
     for (const auto& f : fields_) {
       std::optional<Binding> b;
       bool isLocal = false;
@@ -276,7 +275,8 @@ void BrowseClass::render() {
         lb.set = [w, name](const Value& v) { w->local(name) = v; };
         b = lb;
       } else {
-        b = resolveVariable(f);
+        b = resolveField(f, view_.tables());  // the view's own tables first
+        if (!b) b = resolveVariable(f);
       }
       bindings_.push_back(b ? *b : Binding{});
     }

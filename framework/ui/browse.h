@@ -48,6 +48,7 @@ class BrowseClass : public EventHandler {
   void addResetField(std::function<Value()> value);
   // The values shown in the columns, in column order: fields of the view's tables or locals.
   void addField(std::string use);
+  const std::vector<std::string>& fields() const { return fields_; }
   void setIcons(std::vector<std::string> files);
   // Per row, after the row is in the buffers: computed locals and icons (setIcon).
   std::function<void()> onRow;

@@ -68,6 +68,7 @@ std::uint8_t WindowManager::run() {
 }
 
 bool WindowManager::init() {
+  callerProcedure_ = errors_.procedureName();
   errors_.setProcedureName(procedure_);
   if (!openTables()) return false;
   const WindowResource* res = findWindow(group_, windowName_);
@@ -96,7 +97,7 @@ void WindowManager::kill() {
     }
   }
   shown_ = false;
-  errors_.setProcedureName("");
+  errors_.setProcedureName(callerProcedure_);  // a nested procedure gives its caller's name back
 }
 
 void WindowManager::bindControls() {

@@ -125,6 +125,7 @@ class WindowManager {
   bool dispatch(const Event& e);
 
   std::string procedure_, group_, windowName_;
+  std::string callerProcedure_;  // the name the error object carried before this window, put back at the end
   ErrorClass& errors_;
   IniClass& settings_;
   std::unique_ptr<Window> window_;

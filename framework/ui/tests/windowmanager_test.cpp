@@ -96,9 +96,11 @@ TEST_F(WindowManagerTest, TheProtocolTakesTheRequestAndLeavesTheResponse) {
       .press(5);
   fw::globalRequest() = fw::REQ_CHANGE;
   fw::globalResponse() = 7;
+  errors_.setProcedureName("Glavni");
   TestWindow w(errors_, settings, calls);
   w.execute();
   ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(errors_.procedureName(), "Glavni");  // the caller's name is back
   EXPECT_EQ(w.request, fw::REQ_CHANGE);
   EXPECT_EQ(fw::globalResponse(), fw::RESP_COMPLETED);
   EXPECT_EQ(fw::globalRequest(), 0);
