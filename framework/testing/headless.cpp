@@ -125,6 +125,24 @@ Headless& Headless::menu(std::string item) {
   return add(std::move(s));
 }
 
+Headless& Headless::tickToEnd() { return add({"", Kind::Ticks}); }
+Headless& Headless::answerTarget(ui::ReportTarget t) {
+  Step s{"", Kind::Target};
+  s.a = static_cast<int>(t);
+  return add(std::move(s));
+}
+Headless& Headless::answerPreview(ui::PreviewChoice c) {
+  Step s{"", Kind::Preview};
+  s.a = static_cast<int>(c);
+  return add(std::move(s));
+}
+Headless& Headless::answerFile(std::optional<std::string> path) {
+  Step s{"", Kind::File};
+  s.b = path.has_value();
+  s.text = path.value_or("");
+  return add(std::move(s));
+}
+
 void Headless::open(Window& w) { opened.push_back(w.title); }
 void Headless::close(Window&) {}
 
@@ -148,6 +166,11 @@ Event Headless::wait(Window& w) {
   }
   while (next_ < steps_.size()) {
     Step& s = steps_[next_];
+    if (s.kind == Kind::Ticks) {  // ticks until its window is no longer the one waiting
+      if (matches(w, s.window)) return Event{EventType::Timer};
+      ++next_;
+      continue;
+    }
     if (!matches(w, s.window)) {
       failures.push_back("step " + std::to_string(next_ + 1) + " is for window \"" + s.window + "\", but \"" +
                          w.title + "\" (" + w.procedure() + ") is waiting");
@@ -161,6 +184,9 @@ Event Headless::wait(Window& w) {
       case Kind::Answer:
       case Kind::Date:
       case Kind::Menu:
+      case Kind::Target:
+      case Kind::Preview:
+      case Kind::File:
         failures.push_back("step " + std::to_string(next_) + " answers a message, calendar or popup menu that did not open");
         continue;
       case Kind::Event:
@@ -256,6 +282,40 @@ int Headless::popupMenu(const std::vector<ui::MenuItem>& items) {
   }
   failures.push_back("the popup menu has no item \"" + s.text + "\"");
   return 0;
+}
+
+const Headless::Step* Headless::answerOf(Kind kind, const char* what) {
+  while (next_ < steps_.size() && steps_[next_].kind == Kind::Ticks) ++next_;  // its window has closed
+  if (next_ >= steps_.size() || steps_[next_].kind != kind) {
+    failures.push_back(std::string("a ") + what + " opened, but step " + std::to_string(next_ + 1) + " does not answer it");
+    return nullptr;
+  }
+  return &steps_[next_++];
+}
+
+ui::ReportTarget Headless::chooseTarget(const std::vector<ui::ReportTarget>& offered, ui::ReportTarget) {
+  targetChoices.push_back(offered);
+  const Step* s = answerOf(Kind::Target, "target choice");
+  return s ? static_cast<ui::ReportTarget>(s->a) : ui::ReportTarget::None;
+}
+
+ui::PreviewChoice Headless::preview(const report::Document& pages, ui::ReportTarget, ui::PreviewSettings& settings) {
+  previews.push_back(pages);
+  previewSettings.push_back(settings);
+  const Step* s = answerOf(Kind::Preview, "print preview");
+  return s ? static_cast<ui::PreviewChoice>(s->a) : ui::PreviewChoice::Cancel;
+}
+
+std::optional<std::string> Headless::askFileName(const std::string& title, const std::string&, const std::string&) {
+  fileQuestions.push_back(title);
+  const Step* s = answerOf(Kind::File, "file name question");
+  if (!s || !s->b) return std::nullopt;
+  return s->text;
+}
+
+bool Headless::print(const report::Document& pages, std::string&) {
+  printed.push_back(pages);
+  return true;
 }
 
 std::string Headless::report() const {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/report/pages.h"
 #include "framework/ui/frontend.h"
 
 namespace fw::testing {
@@ -59,6 +60,13 @@ class Headless : public ui::FrontEnd {
   // cannot be clicked: the menu is dismissed.
   Headless& menu(int item);
   Headless& menu(std::string item);
+  // Reports. Timer events for the window until it closes (a progress window's whole run).
+  Headless& tickToEnd();
+  // The next output-target choice's answer (None refuses it), the next print preview's answer,
+  // the next file name asked for (nothing: the dialog is cancelled).
+  Headless& answerTarget(ui::ReportTarget t);
+  Headless& answerPreview(ui::PreviewChoice c);
+  Headless& answerFile(std::optional<std::string> path);
 
   // ui::FrontEnd
   void open(Window& w) override;
@@ -71,6 +79,11 @@ class Headless : public ui::FrontEnd {
   void showNotice(const std::string& title) override { notices.push_back(title); }
   void hideNotice() override {}
   int popupMenu(const std::vector<ui::MenuItem>& items) override;
+  ui::ReportTarget chooseTarget(const std::vector<ui::ReportTarget>& offered, ui::ReportTarget current) override;
+  ui::PreviewChoice preview(const report::Document& pages, ui::ReportTarget target, ui::PreviewSettings& settings) override;
+  std::optional<std::string> askFileName(const std::string& title, const std::string& preset,
+                                         const std::string& filter) override;
+  bool print(const report::Document& pages, std::string& error) override;
 
   // What happened.
   std::vector<std::string> opened;    // titles of the windows as they opened
@@ -78,6 +91,11 @@ class Headless : public ui::FrontEnd {
   std::vector<std::string> notices;
   std::vector<std::vector<ui::MenuItem>> menus;  // popup menus as they were shown
   std::vector<std::pair<DayNumber, std::string>> calendars;  // start and title of each calendar lookup
+  std::vector<std::vector<ui::ReportTarget>> targetChoices;  // targets offered at each choice
+  std::vector<report::Document> previews;      // pages as each preview showed them
+  std::vector<ui::PreviewSettings> previewSettings;  // the settings each preview opened with
+  std::vector<report::Document> printed;       // pages sent to the printer
+  std::vector<std::string> fileQuestions;      // titles of the file names asked for
   std::vector<std::string> failures;  // script faults: a step for another window, steps left over
   int beeps = 0;
   bool finished() const { return next_ >= steps_.size(); }
@@ -86,7 +104,7 @@ class Headless : public ui::FrontEnd {
   std::string report() const;
 
  private:
-  enum class Kind { Event, Check, Answer, Date, Type, Choose, Toggle, Tab, Pick, Popup, Item, Menu };
+  enum class Kind { Event, Check, Answer, Date, Type, Choose, Toggle, Tab, Pick, Popup, Item, Menu, Ticks, Target, Preview, File };
   struct Step {
     std::string window;
     Kind kind;
@@ -99,6 +117,7 @@ class Headless : public ui::FrontEnd {
   };
   Headless& add(Step s);
   bool matches(const Window& w, const std::string& name) const;
+  const Step* answerOf(Kind kind, const char* what);  // the next step when it answers `kind`
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   std::string current_;

@@ -33,7 +33,34 @@ FrontEnd* gFrontEnd = nullptr;
 
 int FrontEnd::popupMenu(const std::vector<MenuItem>&) { return 0; }
 
+// Reports without a user: to the batch PDF file when one is set, else nowhere.
+namespace {
+std::string& batchReportFile() {
+  static std::string f;
+  return f;
+}
+}  // namespace
+void setBatchReportFile(std::string pdfPath) { batchReportFile() = std::move(pdfPath); }
+ReportTarget FrontEnd::chooseTarget(const std::vector<ReportTarget>& offered, ReportTarget) {
+  if (batchReportFile().empty()) return ReportTarget::None;
+  for (ReportTarget t : offered)
+    if (t == ReportTarget::Pdf) return t;
+  return ReportTarget::None;
+}
+PreviewChoice FrontEnd::preview(const report::Document&, ReportTarget, PreviewSettings&) {
+  return batchReportFile().empty() ? PreviewChoice::Cancel : PreviewChoice::Pdf;
+}
+std::optional<std::string> FrontEnd::askFileName(const std::string&, const std::string&, const std::string&) {
+  if (batchReportFile().empty()) return std::nullopt;
+  return batchReportFile();
+}
+bool FrontEnd::print(const report::Document&, std::string& error) {
+  error = "Štampač nije dostupan: ispis može da ide samo u PDF datoteku.";
+  return false;
+}
+
 FrontEnd& frontEnd() { return gFrontEnd ? *gFrontEnd : batch(); }
+bool interactive() { return gFrontEnd != nullptr; }
 void setFrontEnd(FrontEnd* f) { gFrontEnd = f; }
 
 void MessageBoxSink::show(const Message& m) {

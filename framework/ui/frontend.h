@@ -7,8 +7,13 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
+#include "framework/core/settings.h"
 #include "framework/ui/event.h"
 #include "framework/ui/window.h"
+
+namespace fw::report {
+struct Document;
+}
 
 namespace fw::ui {
 
@@ -32,6 +37,17 @@ struct MenuItem {
   bool checked = false;
 };
 
+// Where the pages of a report go.
+enum class ReportTarget { None, Printer, Pdf };
+// What the user did in a report's print preview: where the pages go now, or nowhere.
+enum class PreviewChoice { Cancel, Printer, Pdf };
+// The print preview's settings, kept per report in the module's settings file.
+struct PreviewSettings {
+  int zoom = 0;            // percent; 0 the whole page, -1 the page's width
+  bool maximized = true;   // the preview opens maximised
+  WindowPlacement placement;
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -51,12 +67,28 @@ class FrontEnd {
   // A popup menu at the mouse pointer: the number of the chosen item (from 1), 0 when none was
   // chosen. Without a user (batch runs) nothing is chosen.
   virtual int popupMenu(const std::vector<MenuItem>& items);
+  // Reports. The output-target choice: one of `offered`, starting at `current`; None when the
+  // user refuses the choice.
+  virtual ReportTarget chooseTarget(const std::vector<ReportTarget>& offered, ReportTarget current);
+  // The print preview of a report's pages; `target` is where its print button sends them. The
+  // front end may change the settings (zoom, placement) as the user leaves them.
+  virtual PreviewChoice preview(const report::Document& pages, ReportTarget target, PreviewSettings& settings);
+  // The name of a file to write (a report's PDF); nothing when the user cancels.
+  virtual std::optional<std::string> askFileName(const std::string& title, const std::string& preset,
+                                                 const std::string& filter);
+  // Prints the pages; false, with the reason in `error`, when they were not printed.
+  virtual bool print(const report::Document& pages, std::string& error);
 };
 
 // The front end windows open on. Without one, windows close as soon as they open and messages go to
 // standard error: batch commands run procedures that way.
 FrontEnd& frontEnd();
 void setFrontEnd(FrontEnd* f);
+// Whether a front end is set (someone to show windows to); batch runs have none.
+bool interactive();
+// Reports of batch runs go to this PDF file (the target choice and the preview answer PDF, the
+// file name asked for is this one); without it they go nowhere.
+void setBatchReportFile(std::string pdfPath);
 
 // Shows messages of an error object as message boxes of the current front end.
 class MessageBoxSink : public MessageSink {

@@ -1,0 +1,106 @@
+#include "framework/report/output.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace fw::report {
+
+namespace {
+std::mutex gWriterMutex;
+PdfWriter& writerSlot() {
+  static PdfWriter w;
+  return w;
+}
+}  // namespace
+
+void setPdfWriter(PdfWriter writer) {
+  std::lock_guard<std::mutex> lock(gWriterMutex);
+  writerSlot() = std::move(writer);
+}
+
+bool hasPdfWriter() {
+  std::lock_guard<std::mutex> lock(gWriterMutex);
+  return static_cast<bool>(writerSlot());
+}
+
+bool writePdf(const Document& pages, const std::string& path, std::string& error) {
+  PdfWriter w;
+  {
+    std::lock_guard<std::mutex> lock(gWriterMutex);
+    w = writerSlot();
+  }
+  if (!w) {
+    error = "ovaj program ne piše PDF datoteke";
+    return false;
+  }
+  return w(pages, path, error);
+}
+
+void ReportTargetSelectorClass::addTarget(ReportTarget t) {
+  if (t != ReportTarget::None && std::find(targets_.begin(), targets_.end(), t) == targets_.end()) targets_.push_back(t);
+}
+
+ReportTarget ReportTargetSelectorClass::ask(ReportTarget current) const {
+  ReportTarget t = ui::frontEnd().chooseTarget(targets_, current);
+  if (std::find(targets_.begin(), targets_.end(), t) == targets_.end()) return ReportTarget::None;
+  return t;
+}
+
+PreviewSettings PrintPreviewClass::load() const {
+  PreviewSettings s;
+  s.zoom = zoom_;
+  s.maximized = maximize_;
+  if (auto z = settings_.fetch(group_, keys::PreviewZoom)) {
+    try {
+      s.zoom = std::stoi(*z);
+    } catch (const std::exception&) {
+      // a hand-edited value that is no number: the report's own zoom
+    }
+  }
+  if (auto p = settings_.fetchWindow(group_)) {
+    s.placement = *p;
+    s.maximized = p->maximized;
+  }
+  return s;
+}
+
+bool PrintPreviewClass::save(const PreviewSettings& s) {
+  WindowPlacement p = s.placement;
+  p.maximized = s.maximized;
+  bool ok = settings_.update(group_, keys::PreviewZoom, std::to_string(s.zoom));
+  return settings_.updateWindow(group_, p) && ok;
+}
+
+PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget target) {
+  if (skip_) return target == ReportTarget::Pdf ? PreviewChoice::Pdf : PreviewChoice::Printer;
+  PreviewSettings s = load();
+  PreviewChoice c = ui::frontEnd().preview(pages, target, s);
+  save(s);
+  return c;
+}
+
+bool PdfReportGenerator::generate(Document pages, ErrorClass& errors) {
+  cancelled_ = false;
+  std::string path = file_;
+  if (path.empty()) {
+    auto asked = ui::frontEnd().askFileName("Snimanje izveštaja u PDF datoteku", "", "PDF datoteke (*.pdf)");
+    if (!asked || asked->empty()) {
+      cancelled_ = true;
+      return false;
+    }
+    path = *asked;
+  }
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".pdf";
+  pages.info = info_;
+  std::string error;
+  if (!writePdf(pages, path, error)) {
+    errors.report("PDF datoteka " + path + " nije upisana: " + error + ".");
+    return false;
+  }
+  written_ = path;
+  return true;
+}
+
+}  // namespace fw::report

@@ -1,0 +1,85 @@
+// Where a report's pages go: the output-target choice (REPORTTARGETSELECTORCLASS), the print
+// preview (PRINTPREVIEWCLASS) and the PDF file (PDFREPORTGENERATOR). All three go through the
+// front end; the PDF itself is written by the writer the desktop layer or the host registers, so
+// this layer needs no toolkit.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/errors.h"
+#include "framework/core/settings.h"
+#include "framework/report/pages.h"
+#include "framework/ui/frontend.h"
+
+namespace fw::report {
+
+using ui::PreviewChoice;
+using ui::PreviewSettings;
+using ui::ReportTarget;
+
+// Writes pages to a PDF file; false with the reason in `error`.
+using PdfWriter = std::function<bool(const Document& pages, const std::string& path, std::string& error)>;
+void setPdfWriter(PdfWriter writer);
+bool hasPdfWriter();
+// Through the registered writer; false with a reason when none is registered or it failed.
+bool writePdf(const Document& pages, const std::string& path, std::string& error);
+
+class ReportTargetSelectorClass {
+ public:
+  ReportTargetSelectorClass() : targets_{ReportTarget::Printer} {}
+  // Offers another target beside the printer.
+  void addTarget(ReportTarget t);
+  const std::vector<ReportTarget>& targets() const { return targets_; }
+  // Asks the user; None when the choice is refused.
+  ReportTarget ask(ReportTarget current = ReportTarget::Printer) const;
+
+ private:
+  std::vector<ReportTarget> targets_;
+};
+
+class PrintPreviewClass {
+ public:
+  // The preview keeps its settings under "<procedure>.Preview" in the settings file.
+  PrintPreviewClass(IniClass& settings, std::string procedure) : settings_(settings), group_(std::move(procedure) + ".Preview") {}
+  // The zoom when the settings file has none (percent; 0 the whole page, -1 the page's width).
+  void setZoom(int zoom) { zoom_ = zoom; }
+  void setMaximize(bool on) { maximize_ = on; }
+  // The preview is not shown: the pages go straight to the target.
+  void setSkip(bool on) { skip_ = on; }
+  bool skip() const { return skip_; }
+  // Shows the pages; the user's choice. Saves the settings as the user left them.
+  PreviewChoice display(const Document& pages, ReportTarget target);
+  PreviewSettings load() const;
+  bool save(const PreviewSettings& s);
+  const std::string& group() const { return group_; }
+
+ private:
+  IniClass& settings_;
+  std::string group_;
+  int zoom_ = 0;
+  bool maximize_ = true;
+  bool skip_ = false;
+};
+
+class PdfReportGenerator {
+ public:
+  // Empty: the user is asked for the file name.
+  void setFileName(std::string path) { file_ = std::move(path); }
+  const std::string& fileName() const { return file_; }
+  void setDocumentInfo(DocumentInfo info) { info_ = std::move(info); }
+  const DocumentInfo& documentInfo() const { return info_; }
+  // Writes the pages with this generator's document information. False when nothing was written:
+  // the user cancelled the file name (cancelled() is set) or the writing failed (reported).
+  bool generate(Document pages, ErrorClass& errors);
+  bool cancelled() const { return cancelled_; }
+  const std::string& written() const { return written_; }  // the file last written
+
+ private:
+  std::string file_;
+  DocumentInfo info_;
+  bool cancelled_ = false;
+  std::string written_;
+};
+
+}  // namespace fw::report

@@ -1,0 +1,76 @@
+// A report procedure: a progress window whose process reads the rows, a report whose bands the
+// rows print, then the print preview and the output to the printer or a PDF file.
+//
+//   class IspisKstopa : public fw::report::ReportProcedure {
+//    public:
+//     IspisKstopa() : ReportProcedure("IspisKSTOPA", "tolvex$tolvex001", "P85$PROGRESSWINDOW",
+//                                     kstopeReport(), errors(), settings(), dormat::KSTOPE_FM(),
+//                                     {1, 2, 3, 4}) {
+//       process().setOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"));
+//       targetSelector().addTarget(ReportTarget::Pdf);
+//     }
+//   };
+//   extern "C" void ISPISKSTOPA() { IspisKstopa().runReport(); }
+//
+// Without a front end (batch runs) the same report runs without any window: the rows are read in
+// one go and the pages go where the batch front end sends them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "framework/report/output.h"
+#include "framework/report/reportmanager.h"
+#include "framework/ui/process.h"
+#include "framework/ui/windowmanager.h"
+
+namespace fw::report {
+
+class ReportProcedure : public ui::WindowManager {
+ public:
+  // The progress window's controls: bar, user text, percentage, Cancel (0: none).
+  struct Progress {
+    int bar = 1, userText = 2, percent = 3, cancel = 4;
+  };
+  ReportProcedure(std::string procedure, std::string windowGroup, std::string progressWindow, const ReportResource& report,
+                  ErrorClass& errors, IniClass& settings, FileManager& primary, Progress controls);
+
+  // The whole call of the procedure: GLOBALREQUEST is taken and both globals cleared, the report
+  // runs, and its response (RESP_COMPLETED when the pages went out) is left in GLOBALRESPONSE.
+  std::uint8_t runReport();
+
+  ui::ProcessClass& process() { return process_; }
+  ReportManager& report() { return report_; }
+  ReportTargetSelectorClass& targetSelector() { return targets_; }
+  PrintPreviewClass& preview() { return preview_; }
+  PdfReportGenerator& pdf() { return pdf_; }
+  // The output-target choice is offered before any row is read; refusing it ends the report.
+  // Otherwise the preview offers the targets.
+  void askTargetFirst(bool on) { askFirst_ = on; }
+  ReportTarget target() const { return target_; }
+  const Document& pages() const { return pages_; }  // as laid out by the last run
+
+ protected:
+  // Each row read; the default prints detail band 0. False stops the report.
+  virtual bool takeRecord() {
+    report_.print();
+    return true;
+  }
+  bool init() override;
+
+ private:
+  bool startReport();       // the layout opened, the target chosen
+  std::uint8_t runBatch();  // no window: every row at once
+  std::uint8_t finish();    // preview and output
+
+  ReportManager report_;
+  ui::ProcessClass process_;
+  ReportTargetSelectorClass targets_;
+  PrintPreviewClass preview_;
+  PdfReportGenerator pdf_;
+  bool askFirst_ = false;
+  bool started_ = false;
+  ReportTarget target_ = ReportTarget::Printer;
+  Document pages_;
+};
+
+}  // namespace fw::report

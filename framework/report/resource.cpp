@@ -1,0 +1,151 @@
+#include "framework/report/resource.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace fw::report {
+
+double toMillimetres(double value, Unit unit) { return unit == Unit::Millimetre ? value : value * 0.0254; }
+
+Element& Element::bold() {
+  if (!font) font = Font{};
+  font->bold = true;
+  return *this;
+}
+
+namespace {
+Element make(Element::Kind k) {
+  Element e;
+  e.kind = k;
+  return e;
+}
+}  // namespace
+
+Element text(std::string caption) {
+  Element e = make(Element::Kind::Text);
+  e.text = std::move(caption);
+  return e;
+}
+Element field(std::string use, std::string picture) {
+  Element e = make(Element::Kind::Field);
+  e.use = std::move(use);
+  e.picture = std::move(picture);
+  return e;
+}
+Element sum(std::string use, std::string picture) {
+  Element e = make(Element::Kind::Total);
+  e.tally = Element::Tally::Sum;
+  e.use = std::move(use);
+  e.picture = std::move(picture);
+  return e;
+}
+Element count(std::string picture) {
+  Element e = make(Element::Kind::Total);
+  e.tally = Element::Tally::Count;
+  e.picture = std::move(picture);
+  return e;
+}
+Element pageNumber(std::string picture) {
+  Element e = make(Element::Kind::PageNumber);
+  e.picture = std::move(picture);
+  return e;
+}
+Element dateStamp(std::string picture, std::string placeholder) {
+  Element e = make(Element::Kind::Date);
+  e.picture = std::move(picture);
+  e.text = std::move(placeholder);
+  return e;
+}
+Element timeStamp(std::string picture, std::string placeholder) {
+  Element e = make(Element::Kind::Time);
+  e.picture = std::move(picture);
+  e.text = std::move(placeholder);
+  return e;
+}
+Element line(double x, double y, double w, double h) { return make(Element::Kind::Line).at(x, y, w, h); }
+Element box(double x, double y, double w, double h) { return make(Element::Kind::Box).at(x, y, w, h); }
+
+Band band(double x, double y, double w, double h) { return Band{x, y, w, h, {}}; }
+Band band(double h, double w) { return Band{0, 0, w, h, {}}; }
+
+ReportBuilder::ReportBuilder(std::string group, std::string name, std::string title) {
+  r_.group = std::move(group);
+  r_.name = std::move(name);
+  r_.title = std::move(title);
+}
+ReportBuilder& ReportBuilder::units(Unit u) {
+  r_.unit = u;
+  return *this;
+}
+ReportBuilder& ReportBuilder::paper(Paper p) {
+  r_.paper = p;
+  return *this;
+}
+ReportBuilder& ReportBuilder::font(Font f) {
+  r_.font = std::move(f);
+  return *this;
+}
+ReportBuilder& ReportBuilder::area(double x, double y, double w, double h) {
+  r_.x = x;
+  r_.y = y;
+  r_.w = w;
+  r_.h = h;
+  return *this;
+}
+ReportBuilder& ReportBuilder::pageHeader(Band b) {
+  r_.pageHeader = std::move(b);
+  return *this;
+}
+ReportBuilder& ReportBuilder::pageFooter(Band b) {
+  r_.pageFooter = std::move(b);
+  return *this;
+}
+ReportBuilder& ReportBuilder::detail(Band b) {
+  r_.details.push_back(std::move(b));
+  return *this;
+}
+ReportBuilder& ReportBuilder::group(std::string name, std::string breakOn, std::optional<Band> header,
+                                    std::optional<Band> footer) {
+  r_.groups.push_back({std::move(name), std::move(breakOn), std::move(header), std::move(footer)});
+  return *this;
+}
+
+namespace {
+struct Registry {
+  std::mutex m;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<ReportResource>> reports;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+const ReportResource& ReportBuilder::done() {
+  if (r_.details.empty()) throw std::logic_error("report without a detail band: " + r_.group + " " + r_.name);
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  auto& slot = r.reports[{r_.group, r_.name}];
+  if (slot) throw std::logic_error("report resource defined twice: " + r_.group + " " + r_.name);
+  slot = std::make_unique<ReportResource>(std::move(r_));
+  return *slot;
+}
+
+std::vector<const ReportResource*> allReports() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  std::vector<const ReportResource*> out;
+  for (const auto& [k, v] : r.reports) out.push_back(v.get());
+  return out;
+}
+
+const ReportResource* findReport(std::string_view group, std::string_view name) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.m);
+  auto it = r.reports.find({std::string(group), std::string(name)});
+  return it == r.reports.end() ? nullptr : it->second.get();
+}
+
+}  // namespace fw::report
