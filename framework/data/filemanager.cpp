@@ -32,10 +32,7 @@ FileManager::~FileManager() = default;
 
 void FileManager::setPhysicalName(std::string name) {
   physical_ = std::move(name);
-  statements_.clear();
-  insert_.reset();
-  update_.reset();
-  delete_.reset();
+  dropStatements();
   channel_.reset();
   channelHasRow_ = false;
 }
@@ -51,11 +48,15 @@ Result FileManager::fail(int message, const std::string& reason) {
   return Result::Failed;
 }
 
-void FileManager::releaseStatements() {
+void FileManager::dropStatements() {
   statements_.clear();
   insert_.reset();
   update_.reset();
   delete_.reset();
+}
+
+void FileManager::releaseStatements() {
+  dropStatements();
   channel_.reset();
   channelHasRow_ = false;
   cachedFor_ = nullptr;
@@ -66,10 +67,7 @@ void FileManager::releaseStatements() {
 Statement& FileManager::cached(const std::string& sql) {
   Database& db = threadDatabase();
   if (cachedFor_ != &db) {
-    statements_.clear();
-    insert_.reset();
-    update_.reset();
-    delete_.reset();
+    dropStatements();
     cachedFor_ = &db;
   }
   auto& slot = statements_[sql];
@@ -80,10 +78,7 @@ Statement& FileManager::cached(const std::string& sql) {
 Statement& FileManager::prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const) {
   Database& db = threadDatabase();
   if (cachedFor_ != &db) {
-    statements_.clear();
-    insert_.reset();
-    update_.reset();
-    delete_.reset();
+    dropStatements();
     cachedFor_ = &db;
   }
   if (!slot) slot = db.prepare((this->*build)());
@@ -110,10 +105,7 @@ Result FileManager::dropTable() {
     st->bind(1, scratch ? physical_.substr(1) : physical_);
     bool exists = st->step();
     st.reset();
-    statements_.clear();
-    insert_.reset();
-    update_.reset();
-    delete_.reset();
+    dropStatements();
     channel_.reset();
     if (exists) db.exec("DROP TABLE " + sqlName());
     return Result::Ok;

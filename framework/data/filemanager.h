@@ -74,6 +74,7 @@ class FileManager {
 
  private:
   Statement& cached(const std::string& sql);
+  void dropStatements();
   Statement& prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const);
   std::string insertSql() const;
   std::string updateSql() const;
