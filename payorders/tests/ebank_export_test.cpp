@@ -264,12 +264,18 @@ TEST_F(EbankExportTest, EveryExportProposesTheDefaultAgainAndTypingKeepsFortyCha
   ui.on(kNameWindow)
       .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(NameEntry).screen, "Plata_2023_03_obr_01.txt"); })
       .press(NameCancel);
+  // OK takes the entry as it stands, also when the typing was not yet accepted.
+  ui.on(kNameWindow).check([](fw::ui::Window& w) { w.at(NameEntry).screen = "neprihvaceno.txt"; }).press(NameOk);
+  tickThrough(ui, EbankFormat::Halcom, 2);
   EXPORTVIR2HALCOM(2, 0);
   EXPECT_EQ(dormat::G().EXP_DAT.str(), kept);
   EXPECT_EQ(response(), fw::RESP_COMPLETED);
   EXPORTVIR2HALCOM(2, 0);
-  ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(response(), fw::RESP_CANCELLED);
+  EXPORTVIR2HALCOM(2, 0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(response(), fw::RESP_COMPLETED);
+  EXPECT_EQ(read(dir_ / "neprihvaceno.txt"), composedLines(EbankFormat::Halcom, 1, 2));
   EXPECT_EQ(read(dir_ / kept), composedLines(EbankFormat::Halcom, 1, 2));
   EXPECT_FALSE(fs::exists(dir_ / "Plata_2023_03_obr_01.txt"));
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "framework/data/database.h"
 #include "host/dormat/database.h"
@@ -198,7 +200,7 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series 1 --format halcom", "Navedite --series"},
       {e + "--series 1 --format halcom --file", "Iza --file treba navesti vrednost."},
       {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznat argument „--zip“"},
-      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (No such file or directory)"},
+      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (" + std::system_category().message(ENOENT) + ")"},
       {e + "--series 1 --format halcom --file /dev/full", "Datoteka „/dev/full“ nije potpuna."},
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
   };
