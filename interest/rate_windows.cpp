@@ -275,10 +275,3 @@ extern "C" void BROWSEVKAM() { tolvex::BrowseVkam().execute(); }
 extern "C" void UPDATEVKAM() { tolvex::UpdateVkam().execute(); }
 extern "C" void BROWSEKSTOPE() { tolvex::BrowseKstope().execute(); }
 extern "C" void UPDATEKSTOPE() { tolvex::UpdateKstope().execute(); }
-// The printed rate list comes with the report runtime; until then it says so.
-extern "C" void ISPISKSTOPA() {
-  tolvex::errors().setProcedureName("IspisKSTOPA");
-  tolvex::errors().throwMessage(fw::msg::NotAvailable, "IspisKSTOPA");
-  tolvex::errors().setProcedureName("");
-  dormat::G().GLOBALRESPONSE = dormat::RESP_CANCELLED;
-}

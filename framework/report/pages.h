@@ -58,6 +58,9 @@ struct Page {
   }
 };
 
+// The producer every PDF of the report runtime names.
+inline constexpr const char* kProducer = "knjige izveštaji";
+
 // What a PDF file says about itself: title, author, subject, keywords, creator (the application),
 // producer (the program that wrote it; empty: the writer's own).
 struct DocumentInfo {

@@ -25,6 +25,11 @@
 
 namespace fw::report {
 
+// The progress window of a report: 1 the bar, 2 the user text, 3 the percentage ("0% Completed"),
+// 4 Cancel with its tooltip.
+const ui::WindowResource& defineProgressWindow(std::string group, std::string name, std::string title,
+                                               std::string cancelTip = "Cancel Report");
+
 class ReportProcedure : public ui::WindowManager {
  public:
   // The progress window's controls: bar, user text, percentage, Cancel (0: none).

@@ -20,6 +20,11 @@ bool ReportManager::compile(const Band& b, const std::string& group, Compiled& o
   out.band = &b;
   out.items.clear();
   for (const Element& e : b.elements) {
+    if (e.kind != Element::Kind::Text && e.kind != Element::Kind::Line && e.kind != Element::Kind::Box && !e.picture.empty() &&
+        !isValidPicture(e.picture)) {
+      if (error) *error = "Izveštaj " + resource_.name + " ima neispravnu sliku prikaza \"" + e.picture + "\".";
+      return false;
+    }
     Item it{&e, {}, -1};
     if (e.kind == Element::Kind::Field) {
       it.get = variable(e.use, error);

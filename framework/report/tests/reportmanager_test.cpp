@@ -202,6 +202,15 @@ TEST(ReportVariables, AnUnknownVariableIsRefusedWhenTheReportOpens) {
   EXPECT_NE(error.find("NO:SUCH"), std::string::npos) << error;
 }
 
+TEST(ReportVariables, AnInvalidPictureIsRefusedWhenTheReportOpens) {
+  static const ReportResource& r =
+      defineReport("test$reports", "BADPICTURE", "Bad").area(0, 0, 100, 100).detail(band(5).add(pageNumber("x9"))).done();
+  ReportManager rm(r);
+  std::string error;
+  EXPECT_FALSE(rm.open(&error));
+  EXPECT_NE(error.find("x9"), std::string::npos) << error;
+}
+
 TEST(ReportResources, AreFoundByGroupAndNameAndDefinedOnce) {
   listing();
   EXPECT_EQ(findReport("test$reports", "LISTING"), &listing());
