@@ -1,0 +1,148 @@
+#include "framework/qt/testing/driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QWidget>
+
+#include "framework/qt/windowview.h"
+
+namespace fw::qt::testing {
+
+Driver::Driver(int timeoutMs) : timeoutMs_(timeoutMs) {
+  poll_.setInterval(25);
+  QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+  watchdog_.setSingleShot(true);
+  QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+    timedOut_ = true;
+    const std::size_t shown = next_ < steps_.size() ? next_ : steps_.size() - 1;
+    failures << QStringLiteral("timed out after %1 ms at step %2 (\"%3\")")
+                    .arg(timeoutMs_)
+                    .arg(next_ + 1)
+                    .arg(steps_.empty() ? QString() : steps_[shown].title);
+  });
+}
+
+Driver::~Driver() = default;
+
+Driver& Driver::on(const QString& title, std::function<void(QWidget*)> action) {
+  steps_.push_back({title, false, std::move(action)});
+  return *this;
+}
+
+Driver& Driver::onPopup(std::function<void(QWidget*)> action) {
+  steps_.push_back({QStringLiteral("(popup)"), true, std::move(action)});
+  return *this;
+}
+
+void Driver::start() {
+  poll_.start();
+  watchdog_.start(timeoutMs_);
+}
+
+void Driver::rescue() {
+  // Closes the innermost window; the procedures unwind one window at a time.
+  if (QWidget* p = QApplication::activePopupWidget()) {
+    p->close();
+    return;
+  }
+  if (QWidget* m = QApplication::activeModalWidget()) {
+    if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    else m->close();
+  }
+}
+
+void Driver::poll() {
+  if (timedOut_) {
+    rescue();
+    return;
+  }
+  if (finished()) {
+    watchdog_.stop();
+    // Windows left open after the last step: the script is short; close them as a user would.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+      failures << QStringLiteral("a window is still open after the last step: \"%1\"")
+                      .arg(QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle() : QString());
+      timedOut_ = true;
+    } else {
+      poll_.stop();
+    }
+    return;
+  }
+  Step& s = steps_[next_];
+  QWidget* target = nullptr;
+  if (s.popup) {
+    target = QApplication::activePopupWidget();
+  } else if (!QApplication::activePopupWidget()) {
+    QWidget* m = QApplication::activeModalWidget();
+    if (m && m->isVisible() && m->windowTitle() == s.title) target = m;
+  }
+  if (!target) return;
+  ++next_;
+  // A modal loop the action opens itself runs this timer too: the next steps act inside it.
+  auto action = s.action;
+  action(target);
+}
+
+std::string Driver::report() const {
+  std::string r;
+  for (const QString& f : failures) r += f.toStdString() + "\n";
+  if (!finished()) r += std::to_string(steps_.size() - next_) + " step(s) not taken\n";
+  return r;
+}
+
+QWidget* control(QWidget* window, int n) {
+  auto* view = dynamic_cast<WindowView*>(window);
+  if (!view) return nullptr;
+  QWidget* w = view->focusWidgetOf(n);
+  return w ? w : view->controlWidget(n);
+}
+
+void type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x80 && c.isLetterOrNumber()) {
+      QTest::keyClick(w, c.toLatin1());
+    } else {
+      // Letters beyond Latin-1 (č ć š đ ž) and signs: the key event carries the text.
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
+
+void click(QWidget* w, Qt::MouseButton button, QPoint at) {
+  QWidget* target = w;
+  if (auto* table = qobject_cast<QTableView*>(w)) target = table->viewport();
+  if (at.x() < 0) at = target->rect().center();
+  QTest::mouseClick(target, button, Qt::NoModifier, at);
+}
+
+void doubleClick(QWidget* w, QPoint at) {
+  QWidget* target = w;
+  if (auto* table = qobject_cast<QTableView*>(w)) target = table->viewport();
+  QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void contextMenu(QWidget* table, QPoint at) {
+  auto* t = qobject_cast<QTableView*>(table);
+  QWidget* target = t ? t->viewport() : table;
+  // Posted: the menu's own loop runs after the step, so the next step can act on it.
+  QCoreApplication::postEvent(target, new QContextMenuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at)));
+}
+
+QPoint rowPoint(QWidget* table, int row) {
+  auto* t = qobject_cast<QTableView*>(table);
+  if (!t || !t->model()) return {};
+  return t->visualRect(t->model()->index(row, 0)).center();
+}
+
+void answer(QWidget* messageBox, const char* button) {
+  if (auto* b = messageBox->findChild<QAbstractButton*>(QString::fromUtf8(button))) b->click();
+}
+
+}  // namespace fw::qt::testing

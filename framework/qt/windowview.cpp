@@ -1,0 +1,825 @@
+#include "framework/qt/windowview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "framework/core/keys.h"
+#include "framework/qt/listview.h"
+
+namespace fw::qt {
+
+using ui::Event;
+using ui::EventType;
+using ui::Kind;
+
+namespace {
+
+constexpr const char* kControl = "knjControl";
+
+// The area the controls sit on, at the resource's coordinates.
+class Canvas : public QWidget {
+ public:
+  Canvas(WindowView* view) : QWidget(view), view_(view) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { view_->relayout(); }
+
+ private:
+  WindowView* view_;
+};
+
+bool isContainer(Kind k) { return k == Kind::Sheet || k == Kind::Group || k == Kind::Box || k == Kind::Option; }
+
+Qt::Alignment labelAlignment(const ui::Control& c) {
+  Qt::Alignment h = c.has(ui::Centered) ? Qt::AlignHCenter : c.has(ui::Right) ? Qt::AlignRight : Qt::AlignLeft;
+  return h | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+WindowView::WindowView(ui::Window& w, QWidget* parent) : QDialog(parent), w_(w) {
+  setObjectName(qs(w.procedure().empty() ? w.resource().name : w.procedure()));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMaximizeButtonHint);
+  setWindowModality(Qt::ApplicationModal);
+  units_ = unitsFor(font());
+  build();
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
+}
+
+WindowView::~WindowView() {
+  if (loop_) loop_->quit();
+}
+
+void WindowView::build() {
+  const ui::WindowResource& res = w_.resource();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  bool hasList = false;
+  for (const auto& c : res.controls) hasList = hasList || c.kind == Kind::List;
+  if (hasList) {
+    buildToolBar();
+    column->addWidget(toolbar_);
+  }
+  canvas_ = new Canvas(this);
+  column->addWidget(canvas_, 1);
+  status_ = new QStatusBar(this);
+  status_->setSizeGripEnabled(true);
+  column->addWidget(status_);
+
+  slots_.resize(static_cast<std::size_t>(w_.count()));
+  for (int n = 1; n <= w_.count(); ++n) buildControl(n);
+
+  // Containers lie under what they hold and what lies over them.
+  for (int n = w_.count(); n >= 1; --n)
+    if (isContainer(w_.control(n).kind) && slots_[static_cast<std::size_t>(n - 1)].widget)
+      slots_[static_cast<std::size_t>(n - 1)].widget->lower();
+
+  // A prompt's hot key moves to the control after it.
+  for (int n = 1; n <= w_.count(); ++n) {
+    if (w_.control(n).kind != Kind::Prompt) continue;
+    auto* label = static_cast<QLabel*>(slots_[static_cast<std::size_t>(n - 1)].widget);
+    for (int m = n + 1; m <= w_.count(); ++m)
+      if (QWidget* f = focusWidgetOf(m)) {
+        label->setBuddy(f);
+        break;
+      }
+  }
+
+  QRect bounds(0, 0, units_.px(res.at.w), units_.py(res.at.h));
+  for (const auto& s : slots_)
+    if (s.widget) bounds = bounds.united(s.base.adjusted(0, 0, units_.px(4), units_.py(4)));
+  natural_ = bounds.size();
+  canvas_->setMinimumSize(natural_);
+
+  marker_ = new QLabel(QStringLiteral("»"), canvas_);
+  marker_->setObjectName(QStringLiteral("focusMarker"));
+  marker_->setStyleSheet(QStringLiteral("color: #808080; font-weight: bold;"));
+  marker_->adjustSize();
+  marker_->hide();
+
+  timer_ = new QTimer(this);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    for (const auto& e : queue_)
+      if (e.type == EventType::Timer) return;
+    post(makeEvent(EventType::Timer));
+  });
+  computeAnchors();
+  resize(natural_.width(), natural_.height() + (toolbar_ ? toolbar_->sizeHint().height() : 0) + status_->sizeHint().height());
+  relayout();
+}
+
+void WindowView::buildControl(int n) {
+  const ui::Control& c = w_.control(n);
+  const ui::ControlState& s = w_.at(n);
+  Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
+  slot.base = units_.rect(c.at);
+  QWidget* widget = nullptr;
+  QWidget* focus = nullptr;
+  switch (c.kind) {
+    case Kind::Prompt: {
+      auto* l = new QLabel(qs(s.text), canvas_);
+      l->setAlignment(labelAlignment(c));
+      widget = l;
+      break;
+    }
+    case Kind::String: {
+      auto* l = new QLabel(canvas_);
+      l->setTextFormat(Qt::PlainText);
+      l->setAlignment(labelAlignment(c));
+      if (c.has(ui::Bold)) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+      }
+      widget = l;
+      break;
+    }
+    case Kind::Entry: {
+      auto* e = new QLineEdit(canvas_);
+      if (!c.picture.empty()) e->setValidator(new PictureValidator(c.picture, e));
+      e->setAlignment((c.has(ui::Right) ? Qt::AlignRight : c.has(ui::Centered) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignVCenter);
+      e->setTextMargins(1, 0, 1, 0);
+      widget = focus = e;
+      break;
+    }
+    case Kind::Text: {
+      auto* e = new QPlainTextEdit(canvas_);
+      e->setTabChangesFocus(true);
+      widget = focus = e;
+      break;
+    }
+    case Kind::Button: {
+      auto* b = new QPushButton(qs(s.text), canvas_);
+      b->setAutoDefault(false);
+      b->setDefault(c.has(ui::Default));
+      QIcon icon = iconFor(s.icon);
+      if (!icon.isNull()) b->setIcon(icon);
+      connect(b, &QPushButton::clicked, this, [this, n] { post(makeEvent(EventType::Accepted, n)); });
+      widget = focus = b;
+      break;
+    }
+    case Kind::Check: {
+      auto* b = new QCheckBox(qs(s.text), canvas_);
+      connect(b, &QCheckBox::clicked, this, [this, n, b] {
+        if (updating_) return;
+        if (w_.at(n).readOnly) {
+          b->setChecked(w_.at(n).choice != 0);
+          return;
+        }
+        post(makeEvent(EventType::Accepted, n));
+      });
+      widget = focus = b;
+      break;
+    }
+    case Kind::Option: {
+      auto* g = new QGroupBox(qs(s.text), canvas_);
+      g->setFocusPolicy(Qt::NoFocus);
+      slot.radios = new QButtonGroup(this);
+      slot.radios->setExclusive(true);
+      widget = g;
+      break;
+    }
+    case Kind::Radio: {
+      auto* r = new QRadioButton(qs(s.text), canvas_);
+      r->setAutoExclusive(false);
+      const int option = c.parent;
+      if (option >= 1 && option <= w_.count() && w_.control(option).kind == Kind::Option) {
+        Slot& o = slots_[static_cast<std::size_t>(option - 1)];
+        if (o.radios) o.radios->addButton(r, n);
+        r->setProperty(kControl, option);
+        connect(r, &QRadioButton::clicked, this, [this, option, n] {
+          if (updating_) return;
+          Slot& o = slots_[static_cast<std::size_t>(option - 1)];
+          if (w_.at(option).readOnly) {
+            if (QAbstractButton* b = o.radios->button(w_.at(option).choice)) b->setChecked(true);
+            else if (QAbstractButton* mine = o.radios->button(n)) {
+              o.radios->setExclusive(false);
+              mine->setChecked(false);
+              o.radios->setExclusive(true);
+            }
+            return;
+          }
+          post(makeEvent(EventType::Accepted, option));
+        });
+      }
+      widget = focus = r;
+      r->installEventFilter(this);
+      slot.widget = widget;
+      slot.focus = focus;
+      widget->setObjectName(QStringLiteral("c%1").arg(n));
+      if (!c.tip.empty()) widget->setToolTip(qs(c.tip));
+      return;  // a radio's property names its option group
+    }
+    case Kind::List: {
+      auto* l = new ListControl(n, [this](Event e) { post(std::move(e)); }, canvas_);
+      slot.list = l->view();
+      slot.list->nextFocus = [this, n](bool backward) { return w_.nextFocus(n, backward); };
+      slot.list->resized = [this, n] { w_.at(n).list.pageSize = slots_[static_cast<std::size_t>(n - 1)].list->rowsPerPage(); };
+      slot.list->setProperty(kControl, n);
+      widget = l;
+      focus = l->view();
+      break;
+    }
+    case Kind::DropList: {
+      auto* b = new QComboBox(canvas_);
+      connect(b, &QComboBox::activated, this, [this, n](int) { post(makeEvent(EventType::Accepted, n)); });
+      widget = focus = b;
+      break;
+    }
+    case Kind::Sheet: {
+      auto* t = new QTabWidget(canvas_);
+      t->tabBar()->setFocusPolicy(Qt::NoFocus);
+      t->setFocusPolicy(Qt::NoFocus);
+      connect(t, &QTabWidget::currentChanged, this, [this, n](int) { post(makeEvent(EventType::Accepted, n)); });
+      widget = t;
+      break;
+    }
+    case Kind::Tab: {
+      const int sheet = c.parent;
+      if (sheet >= 1 && sheet <= w_.count() && w_.control(sheet).kind == Kind::Sheet) {
+        Slot& sh = slots_[static_cast<std::size_t>(sheet - 1)];
+        auto* t = static_cast<QTabWidget*>(sh.widget);
+        QSignalBlocker block(t);
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("c%1").arg(n));
+        page->setProperty(kControl, n);
+        t->addTab(page, qs(s.text));
+        sh.tabs.push_back(n);
+      }
+      return;  // the controls of a tab lie on the canvas; the page only names it
+    }
+    case Kind::Group: {
+      auto* g = new QGroupBox(qs(s.text), canvas_);
+      g->setFocusPolicy(Qt::NoFocus);
+      widget = g;
+      break;
+    }
+    case Kind::Progress: {
+      auto* p = new QProgressBar(canvas_);
+      p->setRange(0, 100);
+      widget = p;
+      break;
+    }
+    case Kind::Image: {
+      auto* l = new QLabel(canvas_);
+      l->setScaledContents(true);
+      QIcon icon = iconFor(s.icon.empty() ? c.icon : s.icon);
+      if (!icon.isNull()) l->setPixmap(icon.pixmap(slot.base.size().isEmpty() ? QSize(32, 32) : slot.base.size()));
+      widget = l;
+      break;
+    }
+    case Kind::Box: {
+      auto* f = new QFrame(canvas_);
+      f->setFrameStyle(QFrame::Box | QFrame::Plain);
+      widget = f;
+      break;
+    }
+    case Kind::Line: {
+      auto* f = new QFrame(canvas_);
+      f->setFrameStyle((c.at.w >= c.at.h ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
+      widget = f;
+      break;
+    }
+  }
+  slot.widget = widget;
+  slot.focus = focus;
+  if (!widget) return;
+  widget->setObjectName(c.equate.empty() ? QStringLiteral("c%1").arg(n) : qs(c.equate));
+  widget->setProperty(kControl, n);
+  if (!c.tip.empty()) widget->setToolTip(qs(c.tip));
+  if (focus) {
+    focus->setProperty(kControl, n);
+    if (c.kind != Kind::List) focus->installEventFilter(this);
+    if (c.has(ui::Skip)) focus->setFocusPolicy(Qt::ClickFocus);
+  } else {
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+void WindowView::buildToolBar() {
+  toolbar_ = new QToolBar(this);
+  toolbar_->setObjectName(QStringLiteral("toolbar"));
+  toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  toolbar_->setIconSize(QSize(16, 16));
+  QStyle* st = style();
+  struct Item {
+    ui::ToolbarAction action;
+    const char* text;
+    QStyle::StandardPixmap icon;
+  };
+  const Item items[] = {
+      {ui::ToolbarAction::Insert, "Dodaj (Insert)", QStyle::SP_FileDialogNewFolder},
+      {ui::ToolbarAction::Change, "Izmeni (Enter)", QStyle::SP_FileDialogDetailedView},
+      {ui::ToolbarAction::Delete, "Obriši (Delete)", QStyle::SP_TrashIcon},
+      {ui::ToolbarAction::View, "Pregledaj", QStyle::SP_FileDialogContentsView},
+      {ui::ToolbarAction::Select, "Izaberi", QStyle::SP_DialogApplyButton},
+      {ui::ToolbarAction::Top, "Na početak (Home)", QStyle::SP_MediaSkipBackward},
+      {ui::ToolbarAction::PageUp, "Strana gore (PgUp)", QStyle::SP_MediaSeekBackward},
+      {ui::ToolbarAction::Up, "Red gore", QStyle::SP_ArrowUp},
+      {ui::ToolbarAction::Down, "Red dole", QStyle::SP_ArrowDown},
+      {ui::ToolbarAction::PageDown, "Strana dole (PgDn)", QStyle::SP_MediaSeekForward},
+      {ui::ToolbarAction::Bottom, "Na kraj (End)", QStyle::SP_MediaSkipForward},
+      {ui::ToolbarAction::Help, "Pomoć", QStyle::SP_DialogHelpButton},
+  };
+  for (const Item& it : items) {
+    if (it.action == ui::ToolbarAction::Top || it.action == ui::ToolbarAction::Help) toolbar_->addSeparator();
+    QAction* a = toolbar_->addAction(st->standardIcon(it.icon), QString::fromUtf8(it.text));
+    a->setToolTip(QString::fromUtf8(it.text));
+    const ui::ToolbarAction action = it.action;
+    connect(a, &QAction::triggered, this, [this, action] {
+      Event e = makeEvent(EventType::Toolbar);
+      e.action = action;
+      post(e);
+    });
+    actions_.push_back({a, it.action});
+  }
+  for (QWidget* b : toolbar_->findChildren<QWidget*>()) b->setFocusPolicy(Qt::NoFocus);
+}
+
+void WindowView::computeAnchors() {
+  std::vector<QRect> lists;
+  for (int n = 1; n <= w_.count(); ++n)
+    if (w_.control(n).kind == Kind::List) lists.push_back(slots_[static_cast<std::size_t>(n - 1)].base);
+  for (int n = 1; n <= w_.count(); ++n) {
+    Slot& s = slots_[static_cast<std::size_t>(n - 1)];
+    if (!s.widget) continue;
+    const Kind k = w_.control(n).kind;
+    bool holdsList = false;
+    for (const QRect& l : lists)
+      if (k == Kind::List ? s.base == l : (isContainer(k) && s.base.contains(l))) holdsList = true;
+    if (holdsList) {
+      s.growW = s.growH = true;
+      continue;
+    }
+    for (const QRect& l : lists) {
+      const bool besideVertically = s.base.top() < l.bottom() && s.base.bottom() > l.top();
+      const bool besideHorizontally = s.base.left() < l.right() && s.base.right() > l.left();
+      if (s.base.top() >= l.bottom() - 1 && besideHorizontally) s.moveY = true;
+      if (s.base.left() >= l.right() - 1 && besideVertically) s.moveX = true;
+    }
+  }
+}
+
+void WindowView::relayout() {
+  if (!canvas_) return;
+  const int dx = std::max(0, canvas_->width() - natural_.width());
+  const int dy = std::max(0, canvas_->height() - natural_.height());
+  for (Slot& s : slots_) {
+    if (!s.widget || s.widget->parentWidget() != canvas_) continue;
+    QRect r = s.base;
+    if (s.growW) r.setWidth(r.width() + dx);
+    if (s.growH) r.setHeight(r.height() + dy);
+    if (s.moveX) r.translate(dx, 0);
+    if (s.moveY) r.translate(0, dy);
+    s.widget->setGeometry(r);
+  }
+  if (marker_) placeMarker();
+}
+
+bool WindowView::effectiveDisabled(int n) const {
+  for (int p = n, guard = 0; p != 0 && guard < 64; p = w_.control(p).parent, ++guard)
+    if (w_.at(p).disabled) return true;
+  return false;
+}
+
+void WindowView::showControl(int n) {
+  const ui::Control& c = w_.control(n);
+  const ui::ControlState& s = w_.at(n);
+  Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
+  if (c.kind == Kind::Tab) {
+    const int sheet = c.parent;
+    if (sheet < 1 || sheet > w_.count()) return;
+    const Slot& sh = slots_[static_cast<std::size_t>(sheet - 1)];
+    auto* t = static_cast<QTabWidget*>(sh.widget);
+    auto it = std::find(sh.tabs.begin(), sh.tabs.end(), n);
+    if (!t || it == sh.tabs.end()) return;
+    const int index = static_cast<int>(it - sh.tabs.begin());
+    t->setTabText(index, qs(s.text));
+    t->setTabVisible(index, !s.hidden);
+    t->setTabEnabled(index, !s.disabled);
+    return;
+  }
+  QWidget* widget = slot.widget;
+  if (!widget) return;
+  const bool visible = w_.visible(n);
+  if (widget->isVisibleTo(this) != visible) widget->setVisible(visible);
+  widget->setEnabled(!effectiveDisabled(n));
+  switch (c.kind) {
+    case Kind::Prompt: static_cast<QLabel*>(widget)->setText(qs(s.text)); break;
+    case Kind::String: static_cast<QLabel*>(widget)->setText(qs(c.use.empty() ? s.text : s.screen)); break;
+    case Kind::Entry: {
+      auto* e = static_cast<QLineEdit*>(widget);
+      const QString text = qs(s.screen);
+      if (e->text() != text) e->setText(text);
+      e->setModified(false);
+      e->setReadOnly(s.readOnly);
+      slot.shown = text;
+      break;
+    }
+    case Kind::Text: {
+      auto* e = static_cast<QPlainTextEdit*>(widget);
+      const QString text = qs(s.screen);
+      if (e->toPlainText() != text) e->setPlainText(text);
+      e->document()->setModified(false);
+      e->setReadOnly(s.readOnly);
+      slot.shown = text;
+      break;
+    }
+    case Kind::Button: {
+      auto* b = static_cast<QPushButton*>(widget);
+      b->setText(qs(s.text));
+      if (s.icon != c.icon) b->setIcon(iconFor(s.icon));
+      break;
+    }
+    case Kind::Check: {
+      auto* b = static_cast<QCheckBox*>(widget);
+      b->setText(qs(s.text));
+      b->setChecked(s.choice != 0);
+      break;
+    }
+    case Kind::Option: {
+      static_cast<QGroupBox*>(widget)->setTitle(qs(s.text));
+      if (QAbstractButton* b = slot.radios->button(s.choice)) {
+        b->setChecked(true);
+      } else if (QAbstractButton* on = slot.radios->checkedButton()) {
+        slot.radios->setExclusive(false);
+        on->setChecked(false);
+        slot.radios->setExclusive(true);
+      }
+      break;
+    }
+    case Kind::Radio: static_cast<QRadioButton*>(widget)->setText(qs(s.text)); break;
+    case Kind::List: slot.list->show(s.list, units_); break;
+    case Kind::DropList: {
+      auto* b = static_cast<QComboBox*>(widget);
+      std::string items;
+      for (const auto& i : s.items) items += i + '\n';
+      if (items != slot.shownItems) {
+        b->clear();
+        for (const auto& i : s.items) b->addItem(qs(i));
+        slot.shownItems = items;
+      }
+      b->setCurrentIndex(s.choice >= 1 && s.choice <= b->count() ? s.choice - 1 : -1);
+      b->setEnabled(!effectiveDisabled(n) && !s.readOnly);
+      break;
+    }
+    case Kind::Sheet: {
+      auto* t = static_cast<QTabWidget*>(widget);
+      auto it = std::find(slot.tabs.begin(), slot.tabs.end(), s.choice);
+      if (it != slot.tabs.end()) t->setCurrentIndex(static_cast<int>(it - slot.tabs.begin()));
+      break;
+    }
+    case Kind::Group: static_cast<QGroupBox*>(widget)->setTitle(qs(s.text)); break;
+    case Kind::Progress: static_cast<QProgressBar*>(widget)->setValue(std::clamp(s.progress, 0, 100)); break;
+    default: break;
+  }
+}
+
+void WindowView::refresh() {
+  updating_ = true;
+  const QString title = qs(w_.title);
+  if (windowTitle() != title) setWindowTitle(title);
+  for (int n = 1; n <= w_.count(); ++n) showControl(n);
+  // Status bar zones: the first one stretches, the others keep to their text.
+  while (zones_.size() < w_.status.size()) {
+    auto* l = new QLabel(status_);
+    l->setObjectName(QStringLiteral("zone%1").arg(zones_.size() + 1));
+    if (zones_.empty()) status_->addWidget(l, 1);
+    else status_->addPermanentWidget(l);
+    zones_.push_back(l);
+  }
+  for (std::size_t i = 0; i < zones_.size(); ++i) zones_[i]->setText(i < w_.status.size() ? qs(w_.status[i]) : QString());
+  const int interval = w_.timer > 0 ? w_.timer * 10 : 0;
+  if (interval == 0) timer_->stop();
+  else if (!timer_->isActive() || timer_->interval() != interval) timer_->start(interval);
+  updateToolBar();
+  showFocus();
+  updating_ = false;
+}
+
+void WindowView::updateToolBar() {
+  if (!toolbar_) return;
+  const ui::ListState* list = nullptr;
+  for (int n = 1; n <= w_.count(); ++n)
+    if (w_.control(n).kind == Kind::List) {
+      list = &w_.at(n).list;
+      if (n == w_.focus) break;
+    }
+  auto offered = [&](const char* text) {
+    if (!list) return false;
+    for (const auto& p : list->popup)
+      if (p.text == text) return !p.hidden && !p.disabled;
+    return false;
+  };
+  const bool rows = list && !list->cells.empty();
+  for (auto& [a, action] : actions_) {
+    switch (action) {
+      case ui::ToolbarAction::Insert: a->setEnabled(offered("&Insert")); break;
+      case ui::ToolbarAction::Change: a->setEnabled(offered("&Change")); break;
+      case ui::ToolbarAction::Delete: a->setEnabled(offered("&Delete")); break;
+      case ui::ToolbarAction::View: a->setEnabled(offered("&View")); break;
+      case ui::ToolbarAction::Select: a->setEnabled(offered("&Select")); break;
+      case ui::ToolbarAction::Help: a->setEnabled(true); break;
+      default: a->setEnabled(rows); break;
+    }
+  }
+}
+
+QWidget* WindowView::controlWidget(int n) const {
+  if (n < 1 || n > w_.count()) return nullptr;
+  return slots_[static_cast<std::size_t>(n - 1)].widget;
+}
+
+QWidget* WindowView::focusWidgetOf(int n) const {
+  if (n < 1 || n > w_.count()) return nullptr;
+  const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
+  if (s.radios) {
+    if (QAbstractButton* b = s.radios->checkedButton()) return b;
+    const auto buttons = s.radios->buttons();
+    for (QAbstractButton* b : buttons)
+      if (b->isEnabled()) return b;
+    return nullptr;
+  }
+  return s.focus;
+}
+
+int WindowView::controlOf(const QWidget* w) const {
+  for (const QWidget* p = w; p && p != this; p = p->parentWidget()) {
+    QVariant v = p->property(kControl);
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+void WindowView::showFocus() {
+  const int f = w_.focus;
+  const bool valid = f >= 1 && f <= w_.count() && w_.visible(f);
+  if (lookOn_ != f || !valid) {
+    const int previous = lookOn_;
+    if (previous >= 1 && previous <= w_.count()) {
+      Slot& p = slots_[static_cast<std::size_t>(previous - 1)];
+      if (p.look) {
+        QWidget* target = p.list ? static_cast<QWidget*>(p.list) : p.widget;
+        applyFocusLook(target, w_.control(previous).kind, false, false);
+        p.look = false;
+      }
+    }
+    if (valid) {
+      Slot& s = slots_[static_cast<std::size_t>(f - 1)];
+      const ui::Control& c = w_.control(f);
+      if (s.focus || s.radios) {
+        QWidget* target = s.list ? static_cast<QWidget*>(s.list) : s.widget;
+        applyFocusLook(target, c.kind, true, c.has(ui::Required));
+        s.look = true;
+      }
+    }
+    lookOn_ = valid ? f : 0;
+  }
+  placeMarker();
+  if (!valid || pending() || !isVisible()) return;
+  QWidget* target = focusWidgetOf(f);
+  if (!target || !target->isVisible() || !target->isEnabled()) return;
+  QWidget* current = QApplication::focusWidget();
+  if (current == target || (current && target->isAncestorOf(current))) return;
+  const bool wasUpdating = updating_;
+  updating_ = true;
+  target->setFocus(Qt::TabFocusReason);
+  updating_ = wasUpdating;
+}
+
+void WindowView::placeMarker() {
+  const int f = lookOn_;
+  if (f < 1 || f > w_.count() || !slots_[static_cast<std::size_t>(f - 1)].look) {
+    marker_->hide();
+    return;
+  }
+  const QRect g = slots_[static_cast<std::size_t>(f - 1)].widget->geometry();
+  const int line = std::min(g.height(), units_.py(10));
+  marker_->move(g.left() - units_.px(8), g.top() + (line - marker_->height()) / 2);
+  marker_->show();
+  marker_->raise();
+}
+
+void WindowView::focusChanged(QWidget* old, QWidget* now) {
+  if (updating_ || !now || now->window() != this) return;
+  const int from = old && old->window() == this ? controlOf(old) : 0;
+  const int to = controlOf(now);
+  if (from >= 1 && from <= w_.count() && from != to) {
+    // Leaving an entry that was typed into accepts it, as Tab would.
+    if (auto* e = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(from - 1)].focus); e && e->isModified() && !e->isReadOnly()) {
+      e->setModified(false);
+      post(makeEvent(EventType::Accepted, from));
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(from - 1)].focus);
+               t && t->document()->isModified() && !t->isReadOnly()) {
+      t->document()->setModified(false);
+      post(makeEvent(EventType::Accepted, from));
+    }
+  }
+  if (to >= 1 && to <= w_.count() && to != w_.focus && w_.control(to).kind != Kind::Tab && w_.visible(to) &&
+      !effectiveDisabled(to))
+    post(makeEvent(EventType::Selected, to));
+}
+
+bool WindowView::keyOn(int n, QKeyEvent* e) {
+  const ui::Control& c = w_.control(n);
+  const bool keepsEnter = c.has(ui::NoEnterMove);
+  auto key = [&](int code) {
+    Event k = makeEvent(EventType::Key, n);
+    k.key = code;
+    post(k);
+    return true;
+  };
+  auto settle = [&] {
+    // The runtime reads the entry when it takes the key: nothing is left to accept on leaving.
+    if (auto* le = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus)) le->setModified(false);
+    if (auto* te = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus)) te->document()->setModified(false);
+  };
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (c.kind == Kind::Text && keepsEnter) return false;
+      settle();
+      return key(EnterKey);
+    case Qt::Key_Tab:
+      settle();
+      return key(e->modifiers() & Qt::ShiftModifier ? ShiftTab : TabKey);
+    case Qt::Key_Backtab:
+      settle();
+      return key(ShiftTab);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (keepsEnter || c.kind == Kind::Text) return false;
+      settle();
+      return key(e->key() == Qt::Key_Up ? UpKey : DownKey);
+    case Qt::Key_Escape:
+      post(makeEvent(EventType::CloseWindow, n));
+      return true;
+    default:
+      break;
+  }
+  const int code = keyCode(*e);
+  if (code == 0) return false;
+  for (int k : w_.alertKeys)
+    if (k == code) {
+      Event a = makeEvent(EventType::AlertKey, n);
+      a.key = code;
+      post(a);
+      return true;
+    }
+  const int plain = code & 0xFF;
+  const bool functionKey = plain >= F1Key && plain <= F1Key + 23;
+  bool pressesControl = false;
+  for (int m = 1; m <= w_.count(); ++m)
+    if (w_.control(m).key == code && code != 0) pressesControl = true;
+  if (isHistoryKey(code) || functionKey || pressesControl) {
+    settle();
+    return key(code);
+  }
+  return false;
+}
+
+bool WindowView::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+    const int n = controlOf(static_cast<QWidget*>(o));
+    if (n >= 1 && n <= w_.count()) return keyOn(n, static_cast<QKeyEvent*>(e));
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void WindowView::closeEvent(QCloseEvent* e) {
+  // The runtime closes the window; the close box only asks it to.
+  e->ignore();
+  post(makeEvent(EventType::CloseWindow));
+}
+
+void WindowView::reject() {
+  for (int n = 1; n <= w_.count(); ++n)
+    if (w_.control(n).kind == Kind::List && w_.at(n).list.editRow >= 0) {
+      Event k = makeEvent(EventType::Key, n);
+      k.key = EscKey;
+      post(k);
+      return;
+    }
+  post(makeEvent(EventType::CloseWindow));
+}
+
+void WindowView::post(Event e) {
+  if (updating_) return;
+  queue_.push_back(std::move(e));
+  if (loop_) loop_->quit();
+}
+
+void WindowView::collectInput() {
+  for (int n = 1; n <= w_.count(); ++n) {
+    const ui::Control& c = w_.control(n);
+    ui::ControlState& s = w_.at(n);
+    Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
+    switch (c.kind) {
+      case Kind::Entry:
+        if (!s.readOnly) s.screen = utf8(static_cast<QLineEdit*>(slot.widget)->text());
+        break;
+      case Kind::Text:
+        if (!s.readOnly) s.screen = utf8(static_cast<QPlainTextEdit*>(slot.widget)->toPlainText());
+        break;
+      case Kind::Check:
+        if (!s.readOnly) s.choice = static_cast<QCheckBox*>(slot.widget)->isChecked() ? 1 : 0;
+        break;
+      case Kind::Option: {
+        const int id = slot.radios->checkedId();
+        if (!s.readOnly && id >= 1 && id <= w_.count()) {
+          s.choice = id;
+          s.screen = w_.control(id).value;
+        }
+        break;
+      }
+      case Kind::DropList: {
+        const int i = static_cast<QComboBox*>(slot.widget)->currentIndex();
+        if (!s.readOnly && i >= 0 && i < static_cast<int>(s.items.size())) {
+          s.choice = i + 1;
+          s.screen = s.items[static_cast<std::size_t>(i)];
+        }
+        break;
+      }
+      case Kind::Sheet: {
+        const int i = static_cast<QTabWidget*>(slot.widget)->currentIndex();
+        if (i >= 0 && i < static_cast<int>(slot.tabs.size())) s.choice = slot.tabs[static_cast<std::size_t>(i)];
+        break;
+      }
+      case Kind::List: slot.list->collect(s.list); break;
+      default: break;
+    }
+  }
+}
+
+Event WindowView::wait() {
+  if (queue_.empty()) {
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+  }
+  collectInput();
+  if (queue_.empty()) return makeEvent(EventType::CloseWindow);  // the loop was ended from outside: the program quits
+  Event e = queue_.front();
+  queue_.pop_front();
+  return e;
+}
+
+WindowPlacement WindowView::placement() const {
+  WindowPlacement p;
+  p.x = units_.dux(pos().x());
+  p.y = units_.duy(pos().y());
+  p.width = units_.dux(canvas_->width());
+  p.height = units_.duy(canvas_->height());
+  p.maximized = isMaximized();
+  return p;
+}
+
+void WindowView::applyPlacement(const WindowPlacement& p) {
+  if (p.width > 0 && p.height > 0) {
+    const int extra = (toolbar_ ? toolbar_->sizeHint().height() : 0) + status_->sizeHint().height();
+    const int cw = std::max(natural_.width(), units_.px(p.width));
+    const int ch = std::max(natural_.height(), units_.py(p.height));
+    resize(cw, ch + extra);
+    canvas_->resize(cw, ch);
+  }
+  if (p.x != 0 || p.y != 0) {
+    QPoint at(units_.px(p.x), units_.py(p.y));
+    if (QScreen* screen = QApplication::screenAt(at) ? QApplication::screenAt(at) : QApplication::primaryScreen()) {
+      // A window saved on a screen that is gone opens where it can be seen.
+      const QRect area = screen->availableGeometry();
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - 40)));
+      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - 40)));
+    }
+    move(at);
+  }
+  if (p.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+}  // namespace fw::qt
