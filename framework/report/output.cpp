@@ -61,6 +61,7 @@ PreviewSettings PrintPreviewClass::load() const {
     s.placement = *p;
     s.maximized = p->maximized;
   }
+  if (maximize_) s.maximized = true;
   return s;
 }
 

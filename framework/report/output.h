@@ -44,6 +44,7 @@ class PrintPreviewClass {
   PrintPreviewClass(IniClass& settings, std::string procedure) : settings_(settings), group_(std::move(procedure) + ".Preview") {}
   // The zoom when the settings file has none (percent; 0 the whole page, -1 the page's width).
   void setZoom(int zoom) { zoom_ = zoom; }
+  // The preview always opens maximised; otherwise as the user left it.
   void setMaximize(bool on) { maximize_ = on; }
   // The preview is not shown: the pages go straight to the target.
   void setSkip(bool on) { skip_ = on; }
@@ -58,7 +59,7 @@ class PrintPreviewClass {
   IniClass& settings_;
   std::string group_;
   int zoom_ = 0;
-  bool maximize_ = true;
+  bool maximize_ = false;
   bool skip_ = false;
 };
 
