@@ -656,9 +656,18 @@ bool WindowView::keyOn(int n, QKeyEvent* e) {
     return true;
   };
   auto settle = [&] {
-    // The runtime reads the entry when it takes the key: nothing is left to accept on leaving.
-    if (auto* le = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus)) le->setModified(false);
-    if (auto* te = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus)) te->document()->setModified(false);
+    // What was typed is accepted while the focus is still here, as procedures expect (they act on
+    // an entry's Accepted only while it has the focus); the key then moves the focus on.
+    bool typed = false;
+    if (auto* le = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus); le && le->isModified()) {
+      le->setModified(false);
+      typed = !le->isReadOnly();
+    }
+    if (auto* te = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus); te && te->document()->isModified()) {
+      te->document()->setModified(false);
+      typed = !te->isReadOnly();
+    }
+    if (typed) post(makeEvent(EventType::Accepted, n));
   };
   switch (e->key()) {
     case Qt::Key_Return:

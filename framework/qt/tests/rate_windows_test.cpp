@@ -1,0 +1,197 @@
+// The rate windows of the interest module on the desktop front end, driven through their widgets
+// as a bookkeeper would: the list of rate types, its rates, a new rate in the form.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+
+#include "framework/core/picture.h"
+#include "framework/data/database.h"
+#include "framework/qt/qtfrontend.h"
+#include "framework/qt/testing/driver.h"
+#include "framework/qt/windowview.h"
+#include "framework/ui/frontend.h"
+#include "host/dormat/database.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+#include "interest/module.h"
+#include "interest/rate_windows.h"
+
+namespace {
+
+namespace t = fw::qt::testing;
+
+enum BrowseVkamControls { VkList = 1, VkStope = 4 };
+enum BrowseKstopeControls { KsList = 1, KsOpis = 10 };
+enum UpdateKstopeControls { KfLevel = 3, KfMes = 5, KfDatum = 8, KfG = 10, KfM = 12, KfOk = 15 };
+
+fw::qt::WindowView* view(QWidget* w) { return dynamic_cast<fw::qt::WindowView*>(w); }
+
+// The colour in the middle of the right end of a widget, where no text is drawn.
+QColor backgroundOf(QWidget* w) {
+  QImage img = w->grab().toImage();
+  return img.pixelColor(img.width() - 6, img.height() / 2);
+}
+
+::testing::AssertionResult hasFocusLook(QWidget* w) {
+  if (!w) return ::testing::AssertionFailure() << "no widget";
+  if (!w->property("knjFocus").toBool()) return ::testing::AssertionFailure() << w->objectName().toStdString() << " has no focus look";
+  if (!w->font().bold()) return ::testing::AssertionFailure() << "text is not bold";
+  QColor c = backgroundOf(w);
+  if (c != QColor(fw::qt::kFocusColor)) return ::testing::AssertionFailure() << "background is " << c.name().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+class QtRateWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dormat::attach(fw::openSqlite(":memory:"));
+    tolvex::errors().setSink(&boxes_);
+    for (std::string_view name : dormat::interestTables()) dormat::fileManager(name)->setErrors(&tolvex::errors());
+    addType(1, "Zakonska zatezna kamata");
+    addType(2, "Ugovorna kamata");
+    dormat::G().GLOBALREQUEST = 0;
+  }
+  void TearDown() override {
+    for (std::string_view name : dormat::interestTables()) dormat::fileManager(name)->setErrors(&dormat::ownErrors());
+    tolvex::errors().setSink(nullptr);
+    dormat::disconnect();
+  }
+  static void addType(std::uint8_t vk, const char* opis) {
+    dormat::VKAM_DEF().clear();
+    dormat::VKAM().VK = vk;
+    dormat::VKAM().OPIS = opis;
+    ASSERT_EQ(dormat::VKAM_FM().insert(), fw::Result::Ok);
+  }
+  static std::int64_t rates(std::uint8_t vk) {
+    return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KSTOPE WHERE VK=?", {static_cast<std::int64_t>(vk)}));
+  }
+  static QString cell(QWidget* table, int row, int column) {
+    auto* t = qobject_cast<QTableView*>(table);
+    return t->model()->index(row, column).data().toString();
+  }
+  fw::ui::MessageBoxSink boxes_;
+  fw::qt::QtFrontEnd ui_;
+};
+
+TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
+  t::Driver d;
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
+    QWidget* list = t::control(w, VkList);
+    ASSERT_NE(qobject_cast<QTableView*>(list), nullptr);
+    EXPECT_EQ(qobject_cast<QTableView*>(list)->model()->rowCount(), 2);
+    EXPECT_EQ(cell(list, 1, 1), QStringLiteral("Ugovorna kamata"));
+    EXPECT_TRUE(list->property("knjFocus").toBool());  // the list has the focus first
+    t::click(list, Qt::LeftButton, t::rowPoint(list, 1));
+  });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
+    EXPECT_TRUE(qobject_cast<QTableView*>(t::control(w, VkList))->selectionModel()->isRowSelected(1, {}));
+    t::click(t::control(w, VkStope));
+  });
+  d.on("KAMATNE STOPE", [](QWidget* w) {
+    EXPECT_EQ(qobject_cast<QLabel*>(t::control(w, KsOpis))->text(), QStringLiteral("Ugovorna kamata"));
+    EXPECT_EQ(qobject_cast<QTableView*>(t::control(w, KsList))->model()->rowCount(), 0);
+    t::press(t::control(w, KsList), Qt::Key_Insert);
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    // The level comes first: its group has the look, the monthly level is chosen.
+    EXPECT_TRUE(hasFocusLook(view(w)->controlWidget(KfLevel)));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(t::control(w, KfMes))->isChecked());
+    EXPECT_FALSE(t::control(w, KfG)->isEnabled());
+    EXPECT_TRUE(t::control(w, KfM)->isEnabled());
+    t::press(QApplication::focusWidget(), Qt::Key_Return);  // Enter moves on like Tab
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    QWidget* datum = t::control(w, KfDatum);
+    EXPECT_EQ(QApplication::focusWidget(), datum);
+    EXPECT_TRUE(hasFocusLook(datum));
+    EXPECT_FALSE(view(w)->controlWidget(KfLevel)->property("knjFocus").toBool());
+    QLabel* marker = view(w)->focusMarker();
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_LT(marker->geometry().right(), datum->geometry().left());
+    EXPECT_NEAR(marker->geometry().center().y(), datum->geometry().center().y(), 4);
+    t::type(datum, QStringLiteral("15.3.23"));
+    t::press(datum, Qt::Key_Return);
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    // The annual entry is closed at this level: the focus goes on to the monthly one.
+    QWidget* monthly = t::control(w, KfM);
+    EXPECT_EQ(QApplication::focusWidget(), monthly);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, KfDatum))->text(), QStringLiteral("15.03.23"));
+    t::type(monthly, QStringLiteral("1"));
+    t::press(monthly, Qt::Key_Return);
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, KfG))->text().toStdString(),
+              fw::format((std::pow(1.01, 365.0 / 31) - 1) * 100, "n17.4"));
+    t::click(t::control(w, KfOk));
+  });
+  d.on("KAMATNE STOPE", [](QWidget* w) {
+    QWidget* list = t::control(w, KsList);
+    ASSERT_EQ(qobject_cast<QTableView*>(list)->model()->rowCount(), 1);
+    EXPECT_EQ(cell(list, 0, 0), QStringLiteral("15.03.23"));
+    EXPECT_EQ(cell(list, 0, 2), QStringLiteral("1,000000"));
+    t::press(list, Qt::Key_Escape);
+  });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, VkList), Qt::Key_Escape); });
+  d.start();
+  BROWSEVKAM();
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_EQ(rates(1), 0);
+  ASSERT_EQ(rates(2), 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing) {
+  QSize grown;
+  QRect listGrown;
+  t::Driver first;
+  first.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { w->resize(w->width() + 140, w->height() + 90); });
+  first.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    grown = w->size();
+    listGrown = view(w)->controlWidget(VkList)->geometry();
+    w->close();  // the close box
+  });
+  first.start();
+  BROWSEVKAM();
+  ASSERT_TRUE(first.ok()) << first.report();
+  auto saved = tolvex::settings().fetchWindow("BrowseVKAM");
+  ASSERT_TRUE(saved.has_value());
+  const std::string before = tolvex::settings().text();
+
+  QSize reopened;
+  QRect listReopened;
+  QSize natural;
+  fw::WindowPlacement reopenedPlacement;
+  t::Driver second;
+  second.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    reopened = w->size();
+    listReopened = view(w)->controlWidget(VkList)->geometry();
+    natural = view(w)->naturalSize();
+    reopenedPlacement = view(w)->placement();
+    t::press(t::control(w, VkList), Qt::Key_Escape);
+  });
+  second.start();
+  BROWSEVKAM();
+  ASSERT_TRUE(second.ok()) << second.report();
+  // Sizes are kept in dialog units: the window comes back within one unit of where it was left.
+  const fw::qt::Units u = fw::qt::unitsFor(QApplication::font());
+  EXPECT_LE(std::abs(reopened.width() - grown.width()), std::ceil(u.x));
+  EXPECT_LE(std::abs(reopened.height() - grown.height()), std::ceil(u.y));
+  EXPECT_LE(std::abs(listReopened.width() - listGrown.width()), std::ceil(u.x));
+  EXPECT_EQ(reopenedPlacement.width, saved->width);
+  EXPECT_EQ(reopenedPlacement.height, saved->height);
+  EXPECT_GT(listReopened.width(), natural.width() / 2 + 140);  // the list took the room
+  EXPECT_EQ(tolvex::settings().text(), before);                // the same placement came back
+  tolvex::settings().remove("BrowseVKAM", fw::keys::Width);
+  tolvex::settings().remove("BrowseVKAM", fw::keys::Height);
+}
+
+}  // namespace
