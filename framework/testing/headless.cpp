@@ -255,10 +255,10 @@ Event Headless::wait(Window& w) {
   return Event{EventType::CloseWindow};
 }
 
-unsigned Headless::message(const ui::MessageBoxSpec& spec) {
-  messages.push_back(spec);
+unsigned Headless::message(const ui::MessageBoxSpec& box) {
+  messages.push_back(box);
   if (next_ < steps_.size() && steps_[next_].kind == Kind::Answer) return steps_[next_++].answer;
-  return spec.defaultButton;
+  return box.defaultButton;
 }
 
 std::optional<DayNumber> Headless::pickDate(DayNumber start, const std::string& title) {

@@ -73,7 +73,7 @@ class Headless : public ui::FrontEnd {
   void close(Window& w) override;
   ui::Event wait(Window& w) override;
   void refresh(Window& w) override {}
-  unsigned message(const ui::MessageBoxSpec& spec) override;
+  unsigned message(const ui::MessageBoxSpec& box) override;
   void beep() override { ++beeps; }
   std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) override;
   void showNotice(const std::string& title) override { notices.push_back(title); }

@@ -14,9 +14,9 @@ class BatchFrontEnd : public FrontEnd {
   void close(Window&) override {}
   Event wait(Window&) override { return Event{EventType::CloseWindow}; }
   void refresh(Window&) override {}
-  unsigned message(const MessageBoxSpec& spec) override {
-    std::fprintf(stderr, "%s: %s\n", spec.caption.c_str(), spec.text.c_str());
-    return spec.defaultButton;
+  unsigned message(const MessageBoxSpec& box) override {
+    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+    return box.defaultButton;
   }
   void beep() override {}
   std::optional<DayNumber> pickDate(DayNumber, const std::string&) override { return std::nullopt; }
@@ -64,23 +64,23 @@ bool interactive() { return gFrontEnd != nullptr; }
 void setFrontEnd(FrontEnd* f) { gFrontEnd = f; }
 
 void MessageBoxSink::show(const Message& m) {
-  MessageBoxSpec spec;
-  spec.caption = m.procedure.empty() ? "Poruka" : m.procedure;
-  spec.text = m.text;
-  spec.icon = m.level == MsgLevel::Info ? MessageIcon::Information
+  MessageBoxSpec box;
+  box.caption = m.procedure.empty() ? "Poruka" : m.procedure;
+  box.text = m.text;
+  box.icon = m.level == MsgLevel::Info ? MessageIcon::Information
               : m.level == MsgLevel::Warning ? MessageIcon::Exclamation : MessageIcon::Hand;
-  frontEnd().message(spec);
+  frontEnd().message(box);
 }
 
 unsigned message(const std::string& text, const std::string& caption, MessageIcon icon, unsigned buttons,
                  unsigned defaultButton) {
-  MessageBoxSpec spec;
-  spec.caption = caption;
-  spec.text = text;
-  spec.icon = icon;
-  spec.buttons = buttons;
-  spec.defaultButton = defaultButton;
-  return frontEnd().message(spec);
+  MessageBoxSpec box;
+  box.caption = caption;
+  box.text = text;
+  box.icon = icon;
+  box.buttons = buttons;
+  box.defaultButton = defaultButton;
+  return frontEnd().message(box);
 }
 
 }  // namespace fw::ui

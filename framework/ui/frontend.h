@@ -57,7 +57,7 @@ class FrontEnd {
   virtual Event wait(Window& w) = 0;
   virtual void refresh(Window& w) = 0;
   // Shows a message box and returns the button pressed.
-  virtual unsigned message(const MessageBoxSpec& spec) = 0;
+  virtual unsigned message(const MessageBoxSpec& box) = 0;
   virtual void beep() = 0;
   // The calendar lookup: a date chosen starting from `start`, nothing when cancelled.
   virtual std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) = 0;
