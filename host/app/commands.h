@@ -22,4 +22,11 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const std::vect
 int exportCommand(const Module& pavren, const std::vector<std::string>& args, const std::string& callerFolder,
                   std::ostream& out);
 
+// knjige print REPORT --pdf PATH (--rate-type N | --calculation N | --series N [--order RB]): a
+// printed report of a module (REPORT is its procedure's name) written without windows to a PDF
+// file; a relative PATH is taken from callerFolder. Returns the exit code: 0, 1 for a failure,
+// 2 for bad arguments.
+int printCommand(const Module& tolvex, const Module& pavren, const std::vector<std::string>& args,
+                 const std::string& callerFolder, std::ostream& out);
+
 }  // namespace host

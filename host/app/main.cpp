@@ -28,7 +28,11 @@ const char* kUsage =
     "                                         ponovo računa kamatu obračuna i ispisuje stavke\n"
     "  knjige export [--db DATOTEKA] --series BROJ --format halcom|office --file DATOTEKA [--query IZRAZ]\n"
     "                                         izvozi naloge serije u datoteku za e-banking\n"
-    "                                         (izlaz 3: neki nalozi su izostavljeni)\n";
+    "                                         (izlaz 3: neki nalozi su izostavljeni)\n"
+    "  knjige print IZVEŠTAJ [--db DATOTEKA] --pdf DATOTEKA (--rate-type N | --calculation N |\n"
+    "               --series N [--order RB])  upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA,\n"
+    "                                         IspisObracunaKAM, IspisKamObr, IspisVirmanav,\n"
+    "                                         IspisVirmana1v (sa --order) ili IspisTrake\n";
 
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -150,6 +154,10 @@ int main(int argc, char** argv) {
     if (command == "export") {
       dormat::connect(db);
       return host::exportCommand(pavren, args, callerFolder, std::cout);
+    }
+    if (command == "print") {
+      dormat::connect(db);
+      return host::printCommand(tolvex, pavren, args, callerFolder, std::cout);
     }
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << kUsage;
     return 2;

@@ -1,0 +1,388 @@
+#include "framework/qt/report_painter.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+#include <variant>
+
+#include "framework/report/output.h"
+
+namespace fw::qt {
+
+using report::Align;
+using report::Document;
+using report::Page;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Batch programs have no application of their own: one is made for the fonts, on the offscreen
+// platform when there is no display.
+bool ensureApplication(std::string& error) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+  if (QCoreApplication::instance()) {
+    error = "program nema grafičku aplikaciju za pisanje PDF datoteka";
+    return false;
+  }
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+      !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "knjige";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives as long as the program
+  (void)app;
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  return true;
+}
+
+QFont fontOf(const report::Font& f, double scale) {
+  QFont font(q(f.name));
+  font.setPointSizeF(f.size * scale);
+  font.setBold(f.bold);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+Qt::Alignment alignmentOf(const report::TextItem& t) {
+  Qt::Alignment a = t.h > 0 ? Qt::AlignVCenter : Qt::AlignTop;
+  if (t.w <= 0) return a | Qt::AlignLeft;
+  switch (t.align) {
+    case Align::Right:
+      return a | Qt::AlignRight;
+    case Align::Centre:
+      return a | Qt::AlignHCenter;
+    case Align::Left:
+      break;
+  }
+  return a | Qt::AlignLeft;
+}
+
+QPageLayout layoutOf(const Page& page) {
+  const double shortSide = std::min(page.width, page.height), longSide = std::max(page.width, page.height);
+  QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+  return QPageLayout(size, page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+// ---- Document information ----
+
+// A PDF text string: UTF-16 with its byte order mark, written in hexadecimal.
+std::string pdfText(const std::string& s) {
+  std::string out = "<FEFF";
+  char buf[8];
+  for (char16_t c : q(s).toStdU16String()) {
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out + ">";
+}
+
+std::string numberAfter(const std::string& text, const std::string& key, std::size_t from) {
+  std::size_t at = text.find(key, from);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r')) ++at;
+  std::size_t end = at;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ' ' || text[end] == 'R')) {
+    if (text[end] == 'R') {
+      ++end;
+      break;
+    }
+    ++end;
+  }
+  std::string v = text.substr(at, end - at);
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  return v;
+}
+
+// The writer names only a title and a creator: the whole information dictionary is written anew
+// as an update appended to the file, as PDF readers expect.
+bool writeInformation(const std::string& path, const report::DocumentInfo& info, std::string& error) {
+  QFile f(q(path));
+  if (!f.open(QIODevice::ReadWrite)) {
+    error = f.errorString().toStdString();
+    return false;
+  }
+  const QByteArray bytes = f.readAll();
+  const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const std::size_t trailer = text.rfind("trailer");
+  const std::size_t startxref = text.rfind("startxref");
+  if (trailer == std::string::npos || startxref == std::string::npos) {
+    error = "PDF datoteka nema završni rečnik";
+    return false;
+  }
+  const std::string size = numberAfter(text, "/Size", trailer);
+  const std::string root = numberAfter(text, "/Root", trailer);
+  const std::string previous = numberAfter(text, "startxref", startxref);
+  if (size.empty() || root.empty() || previous.empty()) {
+    error = "PDF datoteka nema završni rečnik";
+    return false;
+  }
+  const long object = std::strtol(size.c_str(), nullptr, 10);
+  std::string update = text.empty() || text.back() == '\n' ? "" : "\n";
+  const std::size_t objectAt = text.size() + update.size();
+  const std::string producer = info.producer.empty() ? std::string("Qt ") + qVersion() : info.producer;
+  update += std::to_string(object) + " 0 obj\n<<\n/Title " + pdfText(info.title) + "\n/Author " + pdfText(info.author) +
+            "\n/Subject " + pdfText(info.subject) + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " +
+            pdfText(info.creator) + "\n/Producer " + pdfText(producer) + "\n/CreationDate (D:" +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z)\n>>\nendobj\n";
+  const std::size_t xrefAt = text.size() + update.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", objectAt);
+  update += "xref\n" + std::to_string(object) + " 1\n" + entry + "trailer\n<<\n/Size " + std::to_string(object + 1) + "\n/Root " +
+            root + "\n/Info " + std::to_string(object) + " 0 R\n/Prev " + previous + "\n>>\nstartxref\n" +
+            std::to_string(xrefAt) + "\n%%EOF\n";
+  f.seek(f.size());
+  if (f.write(update.data(), static_cast<qint64>(update.size())) != static_cast<qint64>(update.size())) {
+    error = f.errorString().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void paintPage(QPainter& p, const Page& page, double s) {
+  const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
+  const double fontScale = s * 25.4 / dpi;  // points of the page onto this device's points
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setBrush(Qt::NoBrush);
+  for (const report::Primitive& item : page.items) {
+    std::visit(
+        [&](const auto& it) {
+          using T = std::decay_t<decltype(it)>;
+          if constexpr (std::is_same_v<T, report::LineItem>) {
+            p.setPen(QPen(Qt::black, std::max(it.width * s, 1.0)));
+            p.drawLine(QPointF(it.x1 * s, it.y1 * s), QPointF(it.x2 * s, it.y2 * s));
+          } else if constexpr (std::is_same_v<T, report::BoxItem>) {
+            p.setPen(QPen(Qt::black, std::max(it.width * s, 1.0)));
+            p.drawRect(QRectF(it.x * s, it.y * s, it.w * s, it.h * s));
+          } else {
+            if (it.text.empty()) return;
+            p.setFont(fontOf(it.font, fontScale));
+            const double lineHeight = p.fontMetrics().height();
+            QRectF box(it.x * s, it.y * s, it.w > 0 ? it.w * s : (page.width - it.x) * s, it.h > 0 ? it.h * s : lineHeight);
+            const int flags = static_cast<int>(alignmentOf(it)) | Qt::TextDontClip | Qt::TextSingleLine;
+            if (!it.transparent) p.fillRect(p.boundingRect(box, flags, q(it.text)), Qt::white);
+            p.setPen(Qt::black);
+            p.drawText(box, flags, q(it.text));
+          }
+        },
+        item);
+  }
+  p.restore();
+}
+
+bool writePdf(const Document& d, const std::string& path, std::string& error) {
+  if (!ensureApplication(error)) return false;
+  if (d.pages.empty()) {
+    error = "izveštaj nema nijednu stranu";
+    return false;
+  }
+  {
+    QPdfWriter writer(q(path));
+    writer.setResolution(1200);
+    writer.setTitle(q(d.info.title));
+    writer.setCreator(q(d.info.creator));
+    writer.setPageLayout(layoutOf(d.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+      error = "datoteka ne može da se otvori za pisanje";
+      return false;
+    }
+    for (std::size_t i = 0; i < d.pages.size(); ++i) {
+      if (i > 0) {
+        writer.setPageLayout(layoutOf(d.pages[i]));
+        writer.newPage();
+      }
+      paintPage(painter, d.pages[i], writer.resolution() / 25.4);
+    }
+    if (!painter.end()) {
+      error = "datoteka nije dovršena";
+      return false;
+    }
+  }
+  return writeInformation(path, d.info, error);
+}
+
+bool printPages(const Document& d, QPrinter& printer, std::string& error) {
+  if (d.pages.empty()) {
+    error = "izveštaj nema nijednu stranu";
+    return false;
+  }
+  printer.setFullPage(true);
+  printer.setDocName(q(d.name));
+  printer.setPageLayout(layoutOf(d.pages.front()));
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    error = "štampač ne prima posao";
+    return false;
+  }
+  for (std::size_t i = 0; i < d.pages.size(); ++i) {
+    if (i > 0) {
+      printer.setPageLayout(layoutOf(d.pages[i]));
+      if (!printer.newPage()) {
+        error = "štampač ne prima novu stranu";
+        return false;
+      }
+    }
+    paintPage(painter, d.pages[i], printer.resolution() / 25.4);
+  }
+  painter.end();
+  return true;
+}
+
+namespace {
+
+// One page of the preview at its zoom.
+class PageView : public QWidget {
+ public:
+  explicit PageView(const Document& d) : doc_(d) {}
+  void show(std::size_t page, double pixelsPerMm) {
+    page_ = page;
+    scale_ = pixelsPerMm;
+    const Page& p = doc_.pages[page_];
+    setFixedSize(static_cast<int>(p.width * scale_) + 2 * kMargin, static_cast<int>(p.height * scale_) + 2 * kMargin);
+    update();
+  }
+  static constexpr int kMargin = 12;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 128, 128));
+    const Page& page = doc_.pages[page_];
+    QRectF sheet(kMargin, kMargin, page.width * scale_, page.height * scale_);
+    p.fillRect(sheet.translated(3, 3), QColor(60, 60, 60));
+    p.fillRect(sheet, Qt::white);
+    p.translate(kMargin, kMargin);
+    paintPage(p, page, scale_);
+  }
+
+ private:
+  const Document& doc_;
+  std::size_t page_ = 0;
+  double scale_ = 1;
+};
+
+}  // namespace
+
+ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::PreviewSettings& settings, QWidget* parent) {
+  if (d.pages.empty()) return ui::PreviewChoice::Cancel;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Pregled pre štampe: ") + q(d.name));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* bar = new QHBoxLayout;
+  auto* previous = new QPushButton(QStringLiteral("◀"));
+  auto* next = new QPushButton(QStringLiteral("▶"));
+  auto* where = new QLabel;
+  auto* zoom = new QComboBox;
+  const std::pair<const char*, int> zooms[] = {{"Cela strana", 0}, {"Širina strane", -1}, {"50 %", 50}, {"75 %", 75},
+                                               {"100 %", 100}, {"150 %", 150}, {"200 %", 200}};
+  for (auto [text, value] : zooms) zoom->addItem(QString::fromUtf8(text), value);
+  if (zoom->findData(settings.zoom) < 0) zoom->addItem(QString::number(settings.zoom) + " %", settings.zoom);
+  zoom->setCurrentIndex(zoom->findData(settings.zoom));
+  auto* print = new QPushButton(QStringLiteral("&Štampaj"));
+  auto* pdf = new QPushButton(QStringLiteral("&PDF"));
+  auto* close = new QPushButton(QStringLiteral("&Zatvori"));
+  (target == ui::ReportTarget::Pdf ? pdf : print)->setDefault(true);
+  bar->addWidget(previous);
+  bar->addWidget(next);
+  bar->addWidget(where);
+  bar->addStretch();
+  bar->addWidget(new QLabel(QStringLiteral("Uvećanje:")));
+  bar->addWidget(zoom);
+  bar->addStretch();
+  bar->addWidget(print);
+  bar->addWidget(pdf);
+  bar->addWidget(close);
+  layout->addLayout(bar);
+  auto* scroll = new QScrollArea;
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll->setBackgroundRole(QPalette::Dark);
+  auto* view = new PageView(d);
+  scroll->setWidget(view);
+  layout->addWidget(scroll, 1);
+
+  std::size_t page = 0;
+  auto show = [&] {
+    const Page& p = d.pages[page];
+    const int z = zoom->currentData().toInt();
+    const double screenPerMm = dialog.logicalDpiX() / 25.4;
+    const QSize room = scroll->viewport()->size() - QSize(2 * PageView::kMargin, 2 * PageView::kMargin);
+    double s = screenPerMm * z / 100.0;
+    if (z == 0) s = std::min(room.width() / p.width, room.height() / p.height);
+    if (z == -1) s = (room.width() - scroll->verticalScrollBar()->sizeHint().width()) / p.width;
+    view->show(page, std::max(s, 0.5));
+    where->setText(QStringLiteral("Strana %1 od %2").arg(page + 1).arg(d.pages.size()));
+    previous->setEnabled(page > 0);
+    next->setEnabled(page + 1 < d.pages.size());
+  };
+  QObject::connect(previous, &QPushButton::clicked, [&] {
+    if (page > 0) --page;
+    show();
+  });
+  QObject::connect(next, &QPushButton::clicked, [&] {
+    if (page + 1 < d.pages.size()) ++page;
+    show();
+  });
+  QObject::connect(zoom, &QComboBox::currentIndexChanged, [&] { show(); });
+  ui::PreviewChoice choice = ui::PreviewChoice::Cancel;
+  QObject::connect(print, &QPushButton::clicked, [&] {
+    choice = ui::PreviewChoice::Printer;
+    dialog.accept();
+  });
+  QObject::connect(pdf, &QPushButton::clicked, [&] {
+    choice = ui::PreviewChoice::Pdf;
+    dialog.accept();
+  });
+  QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+  if (settings.placement.width > 0 && settings.placement.height > 0)
+    dialog.setGeometry(settings.placement.x, settings.placement.y, settings.placement.width, settings.placement.height);
+  else
+    dialog.resize(900, 700);
+  if (settings.maximized) dialog.setWindowState(Qt::WindowMaximized);
+  dialog.show();
+  show();
+  QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // once the dialog has its size
+  dialog.exec();
+
+  settings.zoom = zoom->currentData().toInt();
+  settings.maximized = dialog.isMaximized();
+  const QRect g = dialog.normalGeometry();
+  settings.placement = {g.x(), g.y(), g.width(), g.height(), settings.maximized};
+  return choice;
+}
+
+void installReportOutput() { report::setPdfWriter(&writePdf); }
+
+namespace {
+struct Install {
+  Install() { installReportOutput(); }
+} install;
+}  // namespace
+
+}  // namespace fw::qt

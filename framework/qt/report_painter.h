@@ -1,0 +1,39 @@
+// Report pages on paper, in a PDF file and in the print preview: one painter for all three.
+//
+//   fw::qt::installReportOutput();   // the report runtime writes its PDF files through Qt (done at load)
+//
+// A desktop front end shows the preview with showPreview() and prints with printPages(); batch
+// programs and tests only install the PDF writer (a GUI application is made when none exists,
+// on the offscreen platform where there is no display).
+#pragma once
+#include <string>
+
+#include "framework/report/pages.h"
+#include "framework/ui/frontend.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace fw::qt {
+
+// Paints a page; `pixelsPerMm` maps the page's millimetres onto the painter's device. Fonts keep
+// their sizes relative to the page whatever the device's resolution.
+void paintPage(QPainter& painter, const report::Page& page, double pixelsPerMm);
+
+// Writes the pages to a PDF file with the document information, fonts embedded and text
+// compressed. False with the reason in `error`.
+bool writePdf(const report::Document& pages, const std::string& path, std::string& error);
+// Prints the pages on a printer that has been set up (its paper is set page by page).
+bool printPages(const report::Document& pages, QPrinter& printer, std::string& error);
+
+// The print preview: the pages at the zoom of the settings, page by page; the user's choice, and
+// the settings as the user left them (zoom, maximised, placement in pixels).
+ui::PreviewChoice showPreview(const report::Document& pages, ui::ReportTarget target, ui::PreviewSettings& settings,
+                              QWidget* parent = nullptr);
+
+// Registers writePdf() as the report runtime's PDF writer; done when this library loads, so any
+// program linked with it writes the PDF files of its reports.
+void installReportOutput();
+
+}  // namespace fw::qt

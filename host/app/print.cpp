@@ -1,0 +1,207 @@
+// knjige print: one of the printed reports of the modules, run without windows into a PDF file,
+// with the record the report needs loaded into the buffers as its list would leave it.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/picture.h"
+#include "framework/report/output.h"
+#include "framework/ui/frontend.h"
+#include "host/app/commands.h"
+#include "host/app/modules.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
+
+namespace host {
+
+namespace {
+
+enum class Needs { RateType, Calculation, Series, Order };
+
+struct ReportEntry {
+  const char* name;    // the procedure's name, as given on the command line
+  const char* module;  // "tolvex" or "pavren"
+  Needs needs;
+};
+
+constexpr ReportEntry kReports[] = {
+    {"IspisKSTOPA", "tolvex", Needs::RateType},      {"IspisObracunaKAM", "tolvex", Needs::Calculation},
+    {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisVirmanav", "pavren", Needs::Series},
+    {"IspisVirmana1v", "pavren", Needs::Order},      {"IspisTrake", "pavren", Needs::Series},
+};
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::optional<std::int64_t> number(const std::string& text, std::int64_t max) {
+  auto v = fw::parse(text, "n5");
+  if (!v || fw::toInt(*v) <= 0 || fw::toInt(*v) > max) return std::nullopt;
+  return fw::toInt(*v);
+}
+
+std::string n5(std::int64_t n) { return fw::format(n, "n05"); }
+
+// The buffers as the report's list leaves them; false (with the reason printed) when the record
+// does not exist.
+bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> order) {
+  switch (r.needs) {
+    case Needs::RateType:
+      dormat::VKAM_DEF().clear();
+      dormat::VKAM().VK = static_cast<std::uint8_t>(key);
+      if (dormat::VKAM_FM().tryFetch("PO_VK") != fw::Result::Ok) {
+        std::cerr << "Vrsta kamatne stope " << key << " ne postoji.\n";
+        return false;
+      }
+      dormat::KSTOPE_DEF().clear();
+      dormat::KSTOPE().VK = static_cast<std::uint8_t>(key);
+      return true;
+    case Needs::Calculation:
+      dormat::KAMOBR_DEF().clear();
+      dormat::KAMOBR().BROJ = static_cast<std::int32_t>(key);
+      if (dormat::KAMOBR_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
+        std::cerr << "Obračun " << n5(key) << " ne postoji.\n";
+        return false;
+      }
+      // The calculation's partner, with address and seat, is the current partner.
+      dormat::NAZIVI_DEF().clear();
+      dormat::NAZIVI().ANALITIKA = dormat::KAMOBR().ANALITIKA.str();
+      if (dormat::NAZIVI_FM().tryFetch("PO_KONTU") != fw::Result::Ok) {
+        dormat::NAZIVI_DEF().clear();
+        std::cerr << "Upozorenje: partner " << dormat::KAMOBR().ANALITIKA.str() << " obračuna ne postoji u šifarniku.\n";
+      }
+      return true;
+    case Needs::Series:
+    case Needs::Order:
+      dormat::SERIJE_DEF().clear();
+      dormat::SERIJE().BROJ = static_cast<std::int16_t>(key);
+      if (dormat::SERIJE_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
+        std::cerr << "Serija naloga " << n5(key) << " ne postoji.\n";
+        return false;
+      }
+      dormat::VIRMANI_DEF().clear();
+      dormat::VIRMANI().BROJ = static_cast<std::int16_t>(key);
+      if (order) {
+        dormat::VIRMANI().RB = static_cast<std::int16_t>(*order);
+        if (dormat::VIRMANI_FM().tryFetch("PO_RB") != fw::Result::Ok) {
+          std::cerr << "Nalog " << *order << " serije " << n5(key) << " ne postoji.\n";
+          return false;
+        }
+      }
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int printCommand(const Module& tolvex, const Module& pavren, const std::vector<std::string>& args,
+                 const std::string& callerFolder, std::ostream& out) {
+  if (args.empty() || args[0].rfind("--", 0) == 0) {
+    std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, IspisVirmana1v ili IspisTrake.\n";
+    return 2;
+  }
+  const ReportEntry* report = nullptr;
+  for (const ReportEntry& r : kReports)
+    if (upper(r.name) == upper(args[0])) report = &r;
+  if (!report) {
+    std::cerr << "Nepoznat izveštaj „" << args[0] << "“.\n";
+    return 2;
+  }
+  std::optional<std::string> pdf, rateType, calculation, series, order;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::optional<std::string>* slot = args[i] == "--pdf"           ? &pdf
+                                       : args[i] == "--rate-type"   ? &rateType
+                                       : args[i] == "--calculation" ? &calculation
+                                       : args[i] == "--series"      ? &series
+                                       : args[i] == "--order"       ? &order
+                                                                    : nullptr;
+    if (!slot) {
+      std::cerr << "Nepoznat argument „" << args[i] << "“.\n";
+      return 2;
+    }
+    if (i + 1 >= args.size()) {
+      std::cerr << "Iza " << args[i] << " treba navesti vrednost.\n";
+      return 2;
+    }
+    *slot = args[++i];
+  }
+  if (!pdf || pdf->empty()) {
+    std::cerr << "Navedite PDF datoteku: --pdf DATOTEKA.\n";
+    return 2;
+  }
+  // The selection each report takes, and nothing else.
+  const char* option = report->needs == Needs::RateType ? "--rate-type" : report->needs == Needs::Calculation ? "--calculation" : "--series";
+  const std::optional<std::string>& selection =
+      report->needs == Needs::RateType ? rateType : report->needs == Needs::Calculation ? calculation : series;
+  for (auto [given, name] : {std::pair{&rateType, "--rate-type"}, std::pair{&calculation, "--calculation"}, std::pair{&series, "--series"}})
+    if (*given && std::string(name) != option) {
+      std::cerr << "Izveštaj " << report->name << " ne uzima " << name << ".\n";
+      return 2;
+    }
+  if (!selection) {
+    std::cerr << "Izveštaj " << report->name << " traži " << option << " BROJ.\n";
+    return 2;
+  }
+  if (order && report->needs != Needs::Order && report->needs != Needs::Series) {
+    std::cerr << "Izveštaj " << report->name << " ne uzima --order.\n";
+    return 2;
+  }
+  if (report->needs == Needs::Order && !order) {
+    std::cerr << "Izveštaj " << report->name << " traži --series BROJ i --order RB.\n";
+    return 2;
+  }
+  const auto key = number(*selection, report->needs == Needs::RateType ? 255 : report->needs == Needs::Calculation ? 99999 : 32767);
+  if (!key) {
+    std::cerr << "„" << *selection << "“ nije ispravan broj za " << option << ".\n";
+    return 2;
+  }
+  std::optional<std::int64_t> rb;
+  if (order) {
+    rb = number(*order, 32767);
+    if (!rb) {
+      std::cerr << "„" << *order << "“ nije ispravan redni broj naloga.\n";
+      return 2;
+    }
+  }
+  std::string path = *pdf;
+  if (path[0] != '/' && !callerFolder.empty()) path = callerFolder + "/" + path;
+
+  if (!fw::report::hasPdfWriter()) {
+    std::cerr << "Ovaj program je preveden bez PDF izlaza.\n";
+    return 1;
+  }
+  if (!load(*report, *key, rb)) return 1;
+  const Module& module = std::string(report->module) == "tolvex" ? tolvex : pavren;
+  fw::ui::setBatchReportFile(path);
+  dormat::G().GLOBALREQUEST = dormat::REQ_NONE;
+  dormat::G().GLOBALRESPONSE = dormat::RESP_NONE;
+  const bool called = module.call(upper(report->name));
+  fw::ui::setBatchReportFile("");
+  if (!called) {
+    std::cerr << "Modul " << module.name() << " nema ulaz " << upper(report->name) << ".\n";
+    return 1;
+  }
+  if (dormat::G().GLOBALRESPONSE != dormat::RESP_COMPLETED) {
+    std::cerr << "Izveštaj " << report->name << " nije upisan u " << path << ".\n";
+    return 1;
+  }
+  struct stat st;
+  // A name without an extension gets ".pdf", as the report writes it.
+  const auto slash = path.find_last_of('/'), dot = path.find_last_of('.');
+  const std::string written = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path + ".pdf" : path;
+  if (stat(written.c_str(), &st) != 0) {
+    std::cerr << "Izveštaj " << report->name << " nije upisan u " << written << ".\n";
+    return 1;
+  }
+  out << "Izveštaj " << report->name << " je upisan u " << written << ".\n";
+  return 0;
+}
+
+}  // namespace host
