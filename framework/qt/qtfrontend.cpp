@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -174,6 +177,33 @@ void QtFrontEnd::showNotice(const std::string& title) {
 }
 
 void QtFrontEnd::hideNotice() { notice_.reset(); }
+
+int QtFrontEnd::popupMenu(const std::vector<ui::MenuItem>& items) {
+  QMenu menu(parentWidget());
+  menu.setObjectName(QStringLiteral("popup"));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ui::MenuItem& m = items[i];
+    if (m.hidden) continue;
+    if (m.text == "-") {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* a = menu.addAction(qs(m.text));
+    a->setEnabled(!m.disabled);
+    a->setCheckable(m.checked);
+    a->setChecked(m.checked);
+    a->setData(static_cast<int>(i + 1));
+  }
+  QAction* chosen = menu.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+std::optional<std::string> QtFrontEnd::askFileName(const std::string& title, const std::string& preset,
+                                                   const std::string& filter) {
+  QString name = QFileDialog::getSaveFileName(parentWidget(), qs(title), qs(preset), qs(filter));
+  if (name.isEmpty()) return std::nullopt;
+  return utf8(name);
+}
 
 // ---- The application ----
 

@@ -345,7 +345,7 @@ void WindowView::buildToolBar() {
       {ui::ToolbarAction::Down, "Red dole", QStyle::SP_ArrowDown},
       {ui::ToolbarAction::PageDown, "Strana dole (PgDn)", QStyle::SP_MediaSeekForward},
       {ui::ToolbarAction::Bottom, "Na kraj (End)", QStyle::SP_MediaSkipForward},
-      {ui::ToolbarAction::Help, "Pomoć", QStyle::SP_DialogHelpButton},
+      {ui::ToolbarAction::Help, "Pomoć", QStyle::SP_MessageBoxQuestion},
   };
   for (const Item& it : items) {
     if (it.action == ui::ToolbarAction::Top || it.action == ui::ToolbarAction::Help) toolbar_->addSeparator();

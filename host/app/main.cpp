@@ -15,6 +15,7 @@
 #include "framework/core/settings.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
+#include "host/app/desktop/desktop.h"
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 const char* kUsage =
     "Upotreba:\n"
-    "  knjige [--db DATOTEKA]                 otvara knjige (prvi put pravi bazu sa demo podacima)\n"
+    "  knjige [--db DATOTEKA]                 otvara knjige u glavnom prozoru, bez ekrana ispisuje\n"
+    "                                         pregled (prvi put pravi bazu sa demo podacima)\n"
     "  knjige demo [--db DATOTEKA]            pravi novu bazu sa demo podacima\n"
     "  knjige compute [--db DATOTEKA] (BROJ... | --all) [--csv]\n"
     "                                         ponovo računa kamatu obračuna i ispisuje stavke\n"
@@ -140,11 +142,13 @@ int main(int argc, char** argv) {
     if (command.empty()) {
       bool fresh = db.driver == "sqlite" && !exists(db.file);
       dormat::connect(db);
-      if (fresh) {
-        host::seedDemo(tolvex, rates);
-        std::cout << "Prvo pokretanje: napravljena je baza sa demo podacima.\n\n";
-      }
+      const std::string firstStart = "Prvo pokretanje: napravljena je baza sa demo podacima.";
+      if (fresh) host::seedDemo(tolvex, rates);
+      if (host::displayAvailable()) return host::runDesktop(argc, argv, tolvex, pavren, errors, settings, fresh ? firstStart : "");
+      if (fresh) std::cout << firstStart << "\n\n";
       host::printSummary(std::cout);
+      std::cerr << "Nema grafičkog prikaza (nisu postavljeni DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM), "
+                   "pa je prikazan samo pregled knjiga.\n";
       return 0;
     }
     if (command == "compute") {

@@ -39,7 +39,9 @@ class CliTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(home_); }
   // The program run from `folder` (the test's own when empty).
   Outcome run(const std::string& args, bool withStderr = false, const fs::path& folder = {}) {
-    std::string cmd = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") + "KNJIGE_HOME='" + home_.string() +
+    // Without a display, as batch runs are: the program prints instead of opening its window.
+    std::string cmd = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") +
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
                       "' '" KNJIGE_BIN "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
@@ -112,9 +114,10 @@ TEST_F(CliTest, StartingWithoutADatabaseCreatesTheDemoBooksOnce) {
   EXPECT_EQ(first.code, 0);
   EXPECT_NE(first.out.find("Prvo pokretanje"), std::string::npos);
   EXPECT_TRUE(fs::exists(home_ / "knjige.db"));
-  Outcome second = run("");
+  Outcome second = run("", true);
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.out.find("Prvo pokretanje"), std::string::npos);
+  EXPECT_NE(second.out.find("Nema grafičkog prikaza"), std::string::npos) << second.out;
 }
 
 std::string fileBytes(const fs::path& p) {
