@@ -64,7 +64,7 @@ QFont fontOf(const report::Font& f, double scale) {
 }
 
 Qt::Alignment alignmentOf(const report::TextItem& t) {
-  Qt::Alignment a = t.h > 0 ? Qt::AlignVCenter : Qt::AlignTop;
+  const Qt::Alignment a = Qt::AlignTop;  // a text stands at the top of its box, as natural-size texts do
   if (t.w <= 0) return a | Qt::AlignLeft;
   switch (t.align) {
     case Align::Right:

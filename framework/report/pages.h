@@ -20,8 +20,9 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-// A text in its box: x, y the box's top left corner; with a width of 0 the text takes its natural
-// width from x (left aligned); align places it inside the box otherwise.
+// A text in its box: x, y the box's top left corner, the text at the top of the box; with a width
+// of 0 the text takes its natural width from x (left aligned); align places it inside the box
+// otherwise.
 struct TextItem {
   double x = 0, y = 0, w = 0, h = 0;
   std::string text;  // UTF-8
