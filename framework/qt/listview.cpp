@@ -486,6 +486,7 @@ void ListView::mousePressEvent(QMouseEvent* e) {
     post_(s);
   }
   if (e->button() == Qt::RightButton) {
+    if (i.isValid()) shown_.selected = i.row();
     setFocus(Qt::MouseFocusReason);
     return;  // the context menu follows
   }
@@ -501,6 +502,14 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
 void ListView::contextMenuEvent(QContextMenuEvent* e) { popupAt(viewport()->mapFromGlobal(e->globalPos())); }
 
 void ListView::popupAt(const QPoint& pos) {
+  // The menu acts on the row under the pointer: it is highlighted first.
+  const int row = rowAt(pos.y());
+  if (row >= 0 && row != shown_.selected && row < static_cast<int>(shown_.cells.size()) && shown_.editRow < 0) {
+    Event s = makeEvent(EventType::NewSelection, control_);
+    s.row = row;
+    post_(s);
+    shown_.selected = row;
+  }
   if (shown_.popup.empty()) return;
   QMenu menu(this);
   for (std::size_t i = 0; i < shown_.popup.size(); ++i) {
