@@ -44,6 +44,17 @@ void Driver::start() {
   watchdog_.start(timeoutMs_);
 }
 
+void Driver::stop() {
+  poll_.stop();
+  watchdog_.stop();
+}
+
+void Driver::run(const std::function<void()>& procedure) {
+  start();
+  procedure();
+  stop();
+}
+
 void Driver::rescue() {
   // Closes the innermost window; the procedures unwind one window at a time.
   if (QWidget* p = QApplication::activePopupWidget()) {
@@ -79,7 +90,8 @@ void Driver::poll() {
     target = QApplication::activePopupWidget();
   } else if (!QApplication::activePopupWidget()) {
     QWidget* m = QApplication::activeModalWidget();
-    if (m && m->isVisible() && m->windowTitle() == s.title) target = m;
+    // A window takes keys once it is the active one, as a user types only then.
+    if (m && m->isVisible() && m->windowTitle() == s.title && m->isActiveWindow()) target = m;
   }
   if (!target) return;
   ++next_;

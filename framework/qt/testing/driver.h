@@ -5,8 +5,7 @@
 //   fw::qt::testing::Driver d;
 //   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { fw::qt::testing::click(fw::qt::testing::control(w, 4)); });
 //   d.on("KAMATNE STOPE", [](QWidget* w) { fw::qt::testing::press(fw::qt::testing::control(w, 1), Qt::Key_Escape); });
-//   d.start();
-//   BROWSEVKAM();
+//   d.run([] { BROWSEVKAM(); });
 //   EXPECT_TRUE(d.ok()) << d.report();
 //
 // A watchdog ends a script that stops matching: after the time-out it records the failure and
@@ -37,6 +36,9 @@ class Driver {
   // A step for an open popup menu (the list's right-click menu).
   Driver& onPopup(std::function<void(QWidget*)> action);
   void start();
+  // Starts, runs the procedure (which opens the windows), and stops watching when it returns.
+  void run(const std::function<void()>& procedure);
+  void stop();
 
   bool finished() const { return next_ >= steps_.size(); }
   bool timedOut() const { return timedOut_; }

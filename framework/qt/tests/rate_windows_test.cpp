@@ -141,8 +141,7 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
     t::press(list, Qt::Key_Escape);
   });
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, VkList), Qt::Key_Escape); });
-  d.start();
-  BROWSEVKAM();
+  d.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(d.ok()) << d.report();
   EXPECT_EQ(rates(1), 0);
   ASSERT_EQ(rates(2), 1);
@@ -159,8 +158,7 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
     listGrown = view(w)->controlWidget(VkList)->geometry();
     w->close();  // the close box
   });
-  first.start();
-  BROWSEVKAM();
+  first.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(first.ok()) << first.report();
   auto saved = tolvex::settings().fetchWindow("BrowseVKAM");
   ASSERT_TRUE(saved.has_value());
@@ -178,8 +176,7 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
     reopenedPlacement = view(w)->placement();
     t::press(t::control(w, VkList), Qt::Key_Escape);
   });
-  second.start();
-  BROWSEVKAM();
+  second.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(second.ok()) << second.report();
   // Sizes are kept in dialog units: the window comes back within one unit of where it was left.
   const fw::qt::Units u = fw::qt::unitsFor(QApplication::font());

@@ -186,8 +186,7 @@ TEST_F(QtWindowTest, EveryKindOfControlGetsItsWidgetAndReportsWhatTheUserDoes) {
     QTest::keyClick(m, Qt::Key_Return);
   });
   d.on("PROBA", [](QWidget* w) { w->close(); });  // the close box
-  d.start();
-  p.execute();
+  d.run([&] { p.execute(); });
   ASSERT_TRUE(d.ok()) << d.report();
 
   EXPECT_TRUE(has(p.events, EventType::Accepted, Name));
@@ -220,8 +219,7 @@ TEST_F(QtWindowTest, KeysOfAListGoToTheRuntime) {
     t::doubleClick(table, t::rowPoint(table, 0));
   });
   d.on("PROBA", [](QWidget* w) { t::press(t::control(w, List), Qt::Key_Escape); });
-  d.start();
-  p.execute();
+  d.run([&] { p.execute(); });
   ASSERT_TRUE(d.ok()) << d.report();
   std::vector<int> keys;
   std::string typed;
@@ -265,6 +263,7 @@ TEST_F(QtWindowTest, MessageBoxesAnswerWithSerbianButtons) {
   EXPECT_EQ(fw::ui::message("Obrisati?", "Brisanje", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnYes);
   EXPECT_EQ(fw::ui::message("Obrisati?", "Brisanje", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnCancel);
   EXPECT_EQ(fw::ui::message("Račun nije pronađen."), fw::ui::BtnOk);
+  d.stop();
   EXPECT_TRUE(d.ok()) << d.report();
 }
 
@@ -281,6 +280,7 @@ TEST_F(QtWindowTest, TheCalendarGivesTheChosenDay) {
   d.start();
   EXPECT_EQ(ui_.pickDate(fw::dayFromDate(2023, 3, 15), "Datum valute"), fw::dayFromDate(2023, 4, 2));
   EXPECT_EQ(ui_.pickDate(fw::dayFromDate(2023, 3, 15), "Datum valute"), std::nullopt);
+  d.stop();
   EXPECT_TRUE(d.ok()) << d.report();
 }
 

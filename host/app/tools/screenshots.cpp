@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
       });
       d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
       d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
-      d.start();
-      tolvex.call("BROWSEVKAM");
+      d.run([&] { tolvex.call("BROWSEVKAM"); });
       if (!d.ok()) {
         std::cerr << d.report();
         rc = 1;

@@ -67,8 +67,7 @@ TEST_F(DesktopTest, TheMainWindowOffersTheExportsTheModulesHave) {
       EXPECT_EQ(w->parentWidget(), &main);
       t::press(t::control(w, 1), Qt::Key_Escape);
     });
-    d.start();
-    main.entry("BROWSEVKAM")->trigger();
+    d.run([&] { main.entry("BROWSEVKAM")->trigger(); });
     EXPECT_TRUE(d.ok()) << d.report();
     ui.setMainWidget(nullptr);
   }
