@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCursor>
-#include <QFileDialog>
 #include <QMenu>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -196,13 +195,6 @@ int QtFrontEnd::popupMenu(const std::vector<ui::MenuItem>& items) {
   }
   QAction* chosen = menu.exec(QCursor::pos());
   return chosen ? chosen->data().toInt() : 0;
-}
-
-std::optional<std::string> QtFrontEnd::askFileName(const std::string& title, const std::string& preset,
-                                                   const std::string& filter) {
-  QString name = QFileDialog::getSaveFileName(parentWidget(), qs(title), qs(preset), qs(filter));
-  if (name.isEmpty()) return std::nullopt;
-  return utf8(name);
 }
 
 // ---- The application ----

@@ -45,8 +45,6 @@ class QtFrontEnd : public ui::FrontEnd {
   void showNotice(const std::string& title) override;
   void hideNotice() override;
   int popupMenu(const std::vector<ui::MenuItem>& items) override;
-  std::optional<std::string> askFileName(const std::string& title, const std::string& preset,
-                                         const std::string& filter) override;
 
   // The dialog of an open window (null when it is not open), and the innermost open one.
   WindowView* view(const ui::Window& w) const;
