@@ -536,10 +536,12 @@ void ListView::choosePopupItem(int item) {
     bool ok = false;
     QString name = QInputDialog::getText(this, QStringLiteral("Rasporedi liste"), QStringLiteral("Naziv rasporeda:"),
                                          QLineEdit::Normal, QString(), &ok);
+    window()->activateWindow();
     if (!ok || name.trimmed().isEmpty()) return;
     e.text = utf8(name.trimmed());
   } else if (plain == "Format Setup...") {
     auto text = formatSetup(this, shown_.format);
+    window()->activateWindow();
     if (!text) return;
     e.text = *text;
   }

@@ -113,6 +113,8 @@ unsigned QtFrontEnd::message(const ui::MessageBoxSpec& spec) {
     if (flag == escape) box.setEscapeButton(b);
   if (spec.beep) QApplication::beep();
   box.exec();
+  // The window under the box takes the keys again.
+  if (QWidget* back = parentWidget()) back->activateWindow();
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [b, flag] : made)
     if (b == clicked) return flag;
@@ -141,7 +143,9 @@ std::optional<DayNumber> QtFrontEnd::pickDate(DayNumber start, const std::string
   auto* box = new QVBoxLayout(&d);
   box->addWidget(cal);
   box->addWidget(buttons);
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  const int result = d.exec();
+  if (QWidget* back = parentWidget()) back->activateWindow();
+  if (result != QDialog::Accepted) return std::nullopt;
   const QDate picked = cal->selectedDate();
   DayNumber day = dayFromDate(picked.year(), picked.month(), picked.day());
   if (day == 0) return std::nullopt;

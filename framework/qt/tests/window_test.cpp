@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +73,7 @@ class Probe : public fw::ui::WindowManager {
   std::vector<Event> events;
   int ticks = 0;
   int timer = 0;
+  bool withLayouts = false;
 
  protected:
   void ask() override {
@@ -80,6 +82,7 @@ class Probe : public fw::ui::WindowManager {
     l.cells = {{"001", "10,00", "0,00"}, {"002", "0,00", "5,50"}};
     l.selected = 0;
     l.popup = {{"&Prvi", 0, 1}, {"&Drugi", 0, 2}};
+    if (withLayouts) l.popup.push_back({"Format &Setup...", 0, 11});
     window().at(Progress).progress = 40;
     window().timer = timer;
   }
@@ -233,6 +236,39 @@ TEST_F(QtWindowTest, KeysOfAListGoToTheRuntime) {
   EXPECT_TRUE(has(p.events, EventType::Selected, List));
   EXPECT_TRUE(has(p.events, EventType::Accepted, List));  // the double click
   EXPECT_EQ(p.events.back().type, EventType::CloseWindow);
+}
+
+TEST_F(QtWindowTest, FormatSetupSendsTheLayoutWithItsNameAndWidths) {
+  Probe p;
+  p.withLayouts = true;
+  t::Driver d;
+  d.on("PROBA", [](QWidget* w) {
+    qobject_cast<QTabWidget*>(view(w)->controlWidget(Sheet))->setCurrentIndex(1);
+  });
+  d.on("PROBA", [](QWidget* w) {
+    QWidget* table = t::control(w, List);
+    t::contextMenu(table, t::rowPoint(table, 0));
+  });
+  d.onPopup([](QWidget* menu) {
+    for (int i = 0; i < 3; ++i) QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  d.on("Podešavanje rasporeda liste", [](QWidget* dlg) {
+    t::type(dlg->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Široki"));
+    auto* width = dlg->findChild<QSpinBox*>(QStringLiteral("width1"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->value(), 40);
+    width->setValue(64);
+    for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+      if (b->text() == QStringLiteral("U redu")) b->click();
+  });
+  d.on("PROBA", [](QWidget* w) { w->close(); });
+  d.run([&] { p.execute(); });
+  ASSERT_TRUE(d.ok()) << d.report();
+  std::string sent;
+  for (const Event& e : p.events)
+    if (e.type == EventType::PopupChoice && e.item == 3) sent = e.text;
+  EXPECT_EQ(sent, "Široki=64L~ŠIFRA~@s5@[50R~DUG~@n10.2@50R~POT~@n10.2@]~PROMET~");
 }
 
 TEST_F(QtWindowTest, TheWindowsTimerTicks) {
