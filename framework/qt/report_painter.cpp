@@ -1,16 +1,20 @@
 #include "framework/qt/report_painter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -365,9 +369,8 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   else
     dialog.resize(900, 700);
   if (settings.maximized) dialog.setWindowState(Qt::WindowMaximized);
-  dialog.show();
   show();
-  QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // once the dialog has its size
+  QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // again once the dialog has its size
   dialog.exec();
 
   settings.zoom = zoom->currentData().toInt();
@@ -380,9 +383,62 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
 void installReportOutput() { report::setPdfWriter(&writePdf); }
 
 namespace {
+
+QWidget* dialogParent() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
+ui::ReportTarget chooseTargetDialog(const std::vector<ui::ReportTarget>& offered, ui::ReportTarget current) {
+  QMessageBox box(dialogParent());
+  box.setWindowTitle(QStringLiteral("Izlaz izveštaja"));
+  box.setText(QStringLiteral("Kuda da ide izveštaj?"));
+  box.setIcon(QMessageBox::Question);
+  std::vector<std::pair<QAbstractButton*, ui::ReportTarget>> buttons;
+  for (ui::ReportTarget t : offered) {
+    if (t == ui::ReportTarget::None) continue;
+    QPushButton* b = box.addButton(t == ui::ReportTarget::Pdf ? QStringLiteral("&PDF datoteka") : QStringLiteral("Š&tampač"),
+                                   QMessageBox::AcceptRole);
+    if (t == current) box.setDefaultButton(b);
+    buttons.emplace_back(b, t);
+  }
+  box.addButton(QStringLiteral("&Odustani"), QMessageBox::RejectRole);
+  box.exec();
+  for (auto [b, t] : buttons)
+    if (box.clickedButton() == b) return t;
+  return ui::ReportTarget::None;
+}
+
+std::optional<std::string> askFileNameDialog(const std::string& title, const std::string& preset, const std::string& filter) {
+  const QString name = QFileDialog::getSaveFileName(dialogParent(), q(title), q(preset), q(filter));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+bool printDialog(const Document& pages, std::string& error) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, dialogParent());
+  dialog.setWindowTitle(QStringLiteral("Štampanje: ") + q(pages.name));
+  if (dialog.exec() != QDialog::Accepted) {
+    error = "štampanje je otkazano";
+    return false;
+  }
+  return printPages(pages, printer, error);
+}
+
+// When this library loads: PDF files through this painter, and the report dialogs for every
+// desktop front end that has none of its own.
 struct Install {
-  Install() { installReportOutput(); }
+  Install() {
+    installReportOutput();
+    ui::setReportDialogs({&chooseTargetDialog,
+                          [](const Document& d, ui::ReportTarget t, ui::PreviewSettings& s) {
+                            return showPreview(d, t, s, dialogParent());
+                          },
+                          &askFileNameDialog, &printDialog});
+  }
 } install;
+
 }  // namespace
 
 }  // namespace fw::qt

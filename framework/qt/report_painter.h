@@ -2,9 +2,10 @@
 //
 //   fw::qt::installReportOutput();   // the report runtime writes its PDF files through Qt (done at load)
 //
-// A desktop front end shows the preview with showPreview() and prints with printPages(); batch
-// programs and tests only install the PDF writer (a GUI application is made when none exists,
-// on the offscreen platform where there is no display).
+// When the library loads it registers the PDF writer with the report runtime and the report
+// dialogs (target choice, preview, file name, printer) with the front ends, so a desktop front
+// end shows them without code of its own; batch programs only use the PDF writer (a GUI
+// application is made when none exists, on the offscreen platform where there is no display).
 #pragma once
 #include <string>
 

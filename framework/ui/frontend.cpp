@@ -33,28 +33,39 @@ FrontEnd* gFrontEnd = nullptr;
 
 int FrontEnd::popupMenu(const std::vector<MenuItem>&) { return 0; }
 
-// Reports without a user: to the batch PDF file when one is set, else nowhere.
+// Reports: through the desktop layer's dialogs when it gave some; without a user, to the batch
+// PDF file when one is set, else nowhere.
 namespace {
 std::string& batchReportFile() {
   static std::string f;
   return f;
 }
+ReportDialogs& dialogs() {
+  static ReportDialogs d;
+  return d;
+}
 }  // namespace
 void setBatchReportFile(std::string pdfPath) { batchReportFile() = std::move(pdfPath); }
-ReportTarget FrontEnd::chooseTarget(const std::vector<ReportTarget>& offered, ReportTarget) {
+void setReportDialogs(ReportDialogs d) { dialogs() = std::move(d); }
+ReportTarget FrontEnd::chooseTarget(const std::vector<ReportTarget>& offered, ReportTarget current) {
+  if (this != &batch() && dialogs().chooseTarget) return dialogs().chooseTarget(offered, current);
   if (batchReportFile().empty()) return ReportTarget::None;
   for (ReportTarget t : offered)
     if (t == ReportTarget::Pdf) return t;
   return ReportTarget::None;
 }
-PreviewChoice FrontEnd::preview(const report::Document&, ReportTarget, PreviewSettings&) {
+PreviewChoice FrontEnd::preview(const report::Document& pages, ReportTarget target, PreviewSettings& settings) {
+  if (this != &batch() && dialogs().preview) return dialogs().preview(pages, target, settings);
   return batchReportFile().empty() ? PreviewChoice::Cancel : PreviewChoice::Pdf;
 }
-std::optional<std::string> FrontEnd::askFileName(const std::string&, const std::string&, const std::string&) {
+std::optional<std::string> FrontEnd::askFileName(const std::string& title, const std::string& preset,
+                                                const std::string& filter) {
+  if (this != &batch() && dialogs().askFileName) return dialogs().askFileName(title, preset, filter);
   if (batchReportFile().empty()) return std::nullopt;
   return batchReportFile();
 }
-bool FrontEnd::print(const report::Document&, std::string& error) {
+bool FrontEnd::print(const report::Document& pages, std::string& error) {
+  if (this != &batch() && dialogs().print) return dialogs().print(pages, error);
   error = "Štampač nije dostupan: ispis može da ide samo u PDF datoteku.";
   return false;
 }

@@ -1,6 +1,7 @@
 // A front end shows windows and turns what the user does into events: the desktop one paints with
 // Qt, the headless one follows a script.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,17 @@ class FrontEnd {
 // standard error: batch commands run procedures that way.
 FrontEnd& frontEnd();
 void setFrontEnd(FrontEnd* f);
+// The report dialogs a desktop layer gives every front end that has none of its own: the defaults
+// of chooseTarget, preview, askFileName and print call them (batch runs never do).
+struct ReportDialogs {
+  std::function<ReportTarget(const std::vector<ReportTarget>& offered, ReportTarget current)> chooseTarget;
+  std::function<PreviewChoice(const report::Document& pages, ReportTarget target, PreviewSettings& settings)> preview;
+  std::function<std::optional<std::string>(const std::string& title, const std::string& preset, const std::string& filter)>
+      askFileName;
+  std::function<bool(const report::Document& pages, std::string& error)> print;
+};
+void setReportDialogs(ReportDialogs dialogs);
+
 // Whether a front end is set (someone to show windows to); batch runs have none.
 bool interactive();
 // Reports of batch runs go to this PDF file (the target choice and the preview answer PDF, the

@@ -1,0 +1,174 @@
+// Report pages painted by Qt: the PDF file as a reader sees it, the pixels of a painted page, and
+// the report dialogs every desktop front end gets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "framework/qt/qtfrontend.h"
+#include "framework/qt/report_painter.h"
+#include "framework/report/reportmanager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fw::report;
+
+std::string shell(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+// Two pages: a text per page and a frame on the first.
+Document twoPages() {
+  Document d;
+  d.name = "Proba";
+  d.info = {"Naslov", "Autor", "IspisProbe", "Ključne reči", "velk", kProducer};
+  Page p;
+  p.items.push_back(TextItem{20, 20, 100, 6, "Đurđevak: UKUPNO 1.234,56", Font{"Arial", 10, true}, Align::Left, true});
+  p.items.push_back(BoxItem{10, 10, 190, 30, 0.5});
+  d.pages.push_back(p);
+  Page q;
+  q.width = 297;
+  q.height = 210;
+  q.landscape = true;
+  q.items.push_back(TextItem{20, 20, 0, 0, "Čačak, Šabac, Žička", Font{"Arial", 10}, Align::Left, true});
+  d.pages.push_back(q);
+  return d;
+}
+
+class ReportPainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("knjige-painter-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ReportPainterTest, ThePdfCarriesTheTextsThePagesAndTheDocumentInformation) {
+  const std::string pdf = (dir_ / "proba.pdf").string();
+  std::string error;
+  ASSERT_TRUE(fw::qt::writePdf(twoPages(), pdf, error)) << error;
+  const std::string text = shell("pdftotext -raw '" + pdf + "' -");
+  EXPECT_NE(text.find("Đurđevak: UKUPNO 1.234,56"), std::string::npos) << text;
+  EXPECT_NE(text.find("Čačak, Šabac, Žička"), std::string::npos) << text;
+  const std::string info = shell("pdfinfo '" + pdf + "'");
+  for (const char* s : {"Title:           Naslov", "Author:          Autor", "Subject:         IspisProbe",
+                        "Keywords:        Ključne reči", "Creator:         velk", "Producer:        knjige izveštaji",
+                        "Pages:           2"})
+    EXPECT_NE(info.find(s), std::string::npos) << s << "\n" << info;
+  // Each page keeps its own sheet: portrait, then landscape.
+  const std::string sizes = shell("pdfinfo -f 1 -l 2 '" + pdf + "'");
+  EXPECT_NE(sizes.find("Page    1 size:  595 x 842 pts (A4)"), std::string::npos) << sizes;
+  EXPECT_NE(sizes.find("Page    2 size:  842 x 595 pts (A4)"), std::string::npos) << sizes;
+  // The fonts travel with the file.
+  const std::string fonts = shell("pdffonts '" + pdf + "'");
+  EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Identity-H       yes"), std::string::npos) << fonts;
+}
+
+TEST_F(ReportPainterTest, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
+  std::string error;
+  EXPECT_FALSE(fw::qt::writePdf(twoPages(), "/nema/takve/fascikle/x.pdf", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fw::qt::writePdf(Document{}, (dir_ / "prazno.pdf").string(), error));
+  EXPECT_EQ(error, "izveštaj nema nijednu stranu");
+}
+
+TEST_F(ReportPainterTest, APageIsPaintedInMillimetresAtTheGivenScale) {
+  Document d = twoPages();
+  const double s = 4;  // pixels per millimetre
+  QImage image(static_cast<int>(210 * s), static_cast<int>(297 * s), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    fw::qt::paintPage(p, d.pages[0], s);
+  }
+  auto dark = [&](double xmm, double ymm) { return qGray(image.pixel(static_cast<int>(xmm * s), static_cast<int>(ymm * s))) < 128; };
+  EXPECT_TRUE(dark(10, 25));   // the frame's left side
+  EXPECT_TRUE(dark(200, 25));  // its right side
+  EXPECT_TRUE(dark(100, 40));  // its foot
+  EXPECT_FALSE(dark(5, 25));
+  EXPECT_FALSE(dark(150, 30));
+  // The text stands in its box from the top left: ink right of x 20 and below y 20, none above.
+  int ink = 0, above = 0;
+  for (int x = static_cast<int>(20 * s); x < static_cast<int>(80 * s); ++x) {
+    for (int y = static_cast<int>(20 * s); y < static_cast<int>(25 * s); ++y) ink += qGray(image.pixel(x, y)) < 128;
+    for (int y = static_cast<int>(15 * s); y < static_cast<int>(19.5 * s); ++y) above += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(above, 0);
+}
+
+// Runs `step` on the modal dialog once it is open; gives up (a failure) after a few seconds, so a
+// dialog that never opens does not hold the tests.
+void whenOpen(std::function<void(QWidget*)> step, int tries = 500) {
+  QTimer::singleShot(10, [step, tries] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w) return step(w);
+    if (tries > 0) return whenOpen(step, tries - 1);
+    ADD_FAILURE() << "no dialog opened";
+  });
+}
+QPushButton* button(QWidget* w, const QString& text) {
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+TEST_F(ReportPainterTest, ThePreviewKeepsTheZoomAndSendsThePagesWhereTheUserSays) {
+  Document d = twoPages();
+  fw::ui::PreviewSettings s;
+  s.zoom = -1;
+  s.maximized = false;
+  whenOpen([](QWidget* w) {
+    auto* zoom = w->findChild<QComboBox*>();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->currentData().toInt(), -1);
+    zoom->setCurrentIndex(zoom->findData(150));
+    QPushButton* next = button(w, QStringLiteral("▶"));
+    ASSERT_NE(next, nullptr);
+    next->click();
+    QPushButton* pdf = button(w, QStringLiteral("&PDF"));
+    ASSERT_NE(pdf, nullptr);
+    pdf->click();
+  });
+  EXPECT_EQ(fw::qt::showPreview(d, fw::ui::ReportTarget::Printer, s), fw::ui::PreviewChoice::Pdf);
+  EXPECT_EQ(s.zoom, 150);
+  EXPECT_GT(s.placement.width, 0);
+}
+
+TEST_F(ReportPainterTest, TheDesktopFrontEndOffersTheTargetsInADialog) {
+  fw::qt::QtFrontEnd ui;
+  for (auto [caption, expected] : {std::pair{"&PDF datoteka", fw::ui::ReportTarget::Pdf},
+                                   std::pair{"Š&tampač", fw::ui::ReportTarget::Printer},
+                                   std::pair{"&Odustani", fw::ui::ReportTarget::None}}) {
+    SCOPED_TRACE(caption);
+    whenOpen([caption = QString::fromUtf8(caption)](QWidget* w) {
+      QPushButton* b = button(w, caption);
+      ASSERT_NE(b, nullptr);
+      b->click();
+    });
+    EXPECT_EQ(ui.chooseTarget({fw::ui::ReportTarget::Printer, fw::ui::ReportTarget::Pdf}, fw::ui::ReportTarget::Printer), expected);
+  }
+}
+
+}  // namespace
