@@ -72,11 +72,11 @@ bool PrintPreviewClass::save(const PreviewSettings& s) {
   return settings_.updateWindow(group_, p) && ok;
 }
 
-PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget target) {
+PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget target, ErrorClass& errors) {
   if (skip_) return target == ReportTarget::Pdf ? PreviewChoice::Pdf : PreviewChoice::Printer;
   PreviewSettings s = load();
   PreviewChoice c = ui::frontEnd().preview(pages, target, s);
-  save(s);
+  if (!save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
   return c;
 }
 

@@ -49,8 +49,9 @@ class PrintPreviewClass {
   // The preview is not shown: the pages go straight to the target.
   void setSkip(bool on) { skip_ = on; }
   bool skip() const { return skip_; }
-  // Shows the pages; the user's choice. Saves the settings as the user left them.
-  PreviewChoice display(const Document& pages, ReportTarget target);
+  // Shows the pages; the user's choice. Saves the settings as the user left them (a settings file
+  // that cannot be written is reported through `errors` as a warning).
+  PreviewChoice display(const Document& pages, ReportTarget target, ErrorClass& errors);
   PreviewSettings load() const;
   bool save(const PreviewSettings& s);
   const std::string& group() const { return group_; }

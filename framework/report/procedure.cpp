@@ -89,7 +89,7 @@ std::uint8_t ReportProcedure::finish() {
     errors().report("Nema podataka za ispis.", MsgLevel::Info);
     return RESP_CANCELLED;
   }
-  switch (preview_.display(pages_, target_)) {
+  switch (preview_.display(pages_, target_, errors())) {
     case PreviewChoice::Cancel:
       return RESP_CANCELLED;
     case PreviewChoice::Printer: {

@@ -1,5 +1,7 @@
 #include "framework/report/reportmanager.h"
 
+#include <stdexcept>
+
 #include "framework/core/picture.h"
 #include "framework/ui/binding.h"
 
@@ -183,7 +185,7 @@ void ReportManager::closeGroups(std::size_t from) {
 }
 
 void ReportManager::print(int detail) {
-  if (!opened_) open();
+  if (!opened_) throw std::logic_error("report " + resource_.name + " printed before it was opened");
   if (!groupsOpen_) {
     openGroups(0);
     groupsOpen_ = true;
@@ -204,7 +206,7 @@ void ReportManager::print(int detail) {
 }
 
 Document ReportManager::close() {
-  if (!opened_) open();
+  if (!opened_) throw std::logic_error("report " + resource_.name + " closed before it was opened");
   if (!groupsOpen_) openGroups(0);
   groupsOpen_ = false;
   closeGroups(0);

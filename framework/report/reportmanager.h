@@ -37,6 +37,7 @@ class ReportManager {
   bool open(std::string* error = nullptr);
   bool opened() const { return opened_; }
   // Prints detail band `detail` (from 0), after the footers and headers of groups that break.
+  // print() and close() need an opened report (std::logic_error otherwise).
   void print(int detail = 0);
   // The footers of the groups, the footer of the last page; the pages. A report without details
   // still has a page with its headers and footers.
