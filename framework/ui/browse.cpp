@@ -255,6 +255,7 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
   page_ = std::move(rows);
   selected_ = page_.empty() ? -1 : std::clamp(keepIndex, 0, static_cast<int>(page_.size()) - 1);
   filled_ = true;
+  filledPageSize_ = n;
   render();
 }
 
@@ -407,7 +408,8 @@ void BrowseClass::refresh(bool force) {
     fillFrom(std::nullopt);
     return;
   }
-  bool changed = force;
+  // A front end that found room for more or fewer rows gets a page of that size.
+  bool changed = force || wm_.window().at(list_).list.pageSize != filledPageSize_;
   for (std::size_t i = 0; i < resetFields_.size(); ++i) {
     Value v = resetFields_[i]();
     if (v != resetValues_[i]) {

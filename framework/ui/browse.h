@@ -157,6 +157,7 @@ class BrowseClass : public EventHandler {
   int selected_ = -1;
   std::string locatorText_;
   bool filled_ = false;
+  int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;
   bool editNew_ = false;

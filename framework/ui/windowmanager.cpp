@@ -328,25 +328,36 @@ void WindowManager::takeKey(const Event& e) {
   // Enter, Up and Down move the focus like Tab and Shift+Tab; Enter on a button presses it, and
   // controls marked so keep Enter's usual meaning.
   int n = e.control ? e.control : window_->focus;
-  const bool onButton = n >= 1 && n <= window_->count() && window_->control(n).kind == Kind::Button;
-  const bool keepsEnter = n >= 1 && n <= window_->count() && window_->control(n).has(NoEnterMove);
+  const bool known = n >= 1 && n <= window_->count();
+  const bool onButton = known && window_->control(n).kind == Kind::Button;
+  const bool onList = known && window_->control(n).kind == Kind::List;
+  const bool keepsEnter = known && window_->control(n).has(NoEnterMove);
+  // An entry's value is accepted while it still has the focus; then the focus moves on, unless
+  // the procedure moved it elsewhere meanwhile.
+  auto acceptThenMove = [&](bool backward) {
+    if (known && !onButton && !onList) {
+      if (!update(n)) return;
+      window_->focus = n;
+      dispatch(Event{EventType::Accepted, n});
+      if (closing_ || window_->focus != n) return;
+    }
+    window_->focus = window_->nextFocus(n, backward);
+  };
   switch (e.key) {
     case EnterKey:
       if (onButton || keepsEnter) {
         post(Event{EventType::Accepted, n});
         return;
       }
-      [[fallthrough]];
+      acceptThenMove(false);
+      break;
     case TabKey:
     case DownKey:
-      if (n >= 1 && !onButton && !update(n)) return;
-      if (n >= 1 && !onButton) post(Event{EventType::Accepted, n});
-      window_->focus = window_->nextFocus(n);
+      acceptThenMove(false);
       break;
     case ShiftTab:
     case UpKey:
-      if (n >= 1 && !onButton && !update(n)) return;
-      window_->focus = window_->nextFocus(n, true);
+      acceptThenMove(true);
       break;
     case EscKey:
       takeCloseEvent();

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include "framework/qt/testing/driver.h"
 
 #include <QAbstractButton>
@@ -123,6 +124,19 @@ void type(QWidget* w, const QString& text) {
       QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
   }
+}
+
+bool focusArrives(QWidget* w, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (QApplication::focusWidget() != w && clock.elapsed() < ms) {
+    if (QWidget* top = w ? w->window() : nullptr) {
+      top->activateWindow();
+      QApplication::setActiveWindow(top);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return QApplication::focusWidget() == w;
 }
 
 void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }

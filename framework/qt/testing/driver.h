@@ -72,6 +72,9 @@ void doubleClick(QWidget* w, QPoint at);
 void contextMenu(QWidget* table, QPoint at);
 // A row's place in a list's table.
 QPoint rowPoint(QWidget* table, int row);
+// Waits (events going on) until `w` has the input focus, at most `ms`; the focus of a window
+// that has just opened arrives with its activation, later on a busy machine.
+bool focusArrives(QWidget* w, int ms = 3000);
 // Clicks the button of a message box (by its name: "yes", "no", "ok", "cancel", "retry").
 void answer(QWidget* messageBox, const char* button);
 

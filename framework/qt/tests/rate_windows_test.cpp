@@ -110,7 +110,7 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
   });
   d.on("Record Will Be Added", [](QWidget* w) {
     QWidget* datum = t::control(w, KfDatum);
-    EXPECT_EQ(QApplication::focusWidget(), datum);
+    EXPECT_TRUE(t::focusArrives(datum));
     EXPECT_TRUE(hasFocusLook(datum));
     EXPECT_FALSE(view(w)->controlWidget(KfLevel)->property("knjFocus").toBool());
     QLabel* marker = view(w)->focusMarker();
@@ -123,7 +123,7 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
   d.on("Record Will Be Added", [](QWidget* w) {
     // The annual entry is closed at this level: the focus goes on to the monthly one.
     QWidget* monthly = t::control(w, KfM);
-    EXPECT_EQ(QApplication::focusWidget(), monthly);
+    EXPECT_TRUE(t::focusArrives(monthly));
     EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, KfDatum))->text(), QStringLiteral("15.03.23"));
     t::type(monthly, QStringLiteral("1"));
     t::press(monthly, Qt::Key_Return);

@@ -142,7 +142,7 @@ TEST_F(QtWindowTest, EveryKindOfControlGetsItsWidgetAndReportsWhatTheUserDoes) {
     EXPECT_TRUE(v->controlWidget(Name)->isVisible());
     // The first entry has the focus; it is required, so its frame is red.
     QWidget* name = v->controlWidget(Name);
-    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_TRUE(t::focusArrives(name));
     QImage img = name->grab().toImage();
     EXPECT_EQ(img.pixelColor(0, img.height() / 2), QColor("#d00000"));
     EXPECT_EQ(img.pixelColor(img.width() - 6, img.height() / 2), QColor(fw::qt::kFocusColor));
@@ -151,7 +151,7 @@ TEST_F(QtWindowTest, EveryKindOfControlGetsItsWidgetAndReportsWhatTheUserDoes) {
   });
   d.on("PROBA", [](QWidget* w) {
     fw::qt::WindowView* v = view(w);
-    EXPECT_EQ(QApplication::focusWidget(), v->controlWidget(Amount));  // Tab moved the focus
+    EXPECT_TRUE(t::focusArrives(v->controlWidget(Amount)));  // Tab moved the focus
     EXPECT_FALSE(v->controlWidget(Name)->property("knjFocus").toBool());
     t::click(v->controlWidget(Active));
     t::click(v->controlWidget(Monthly));
