@@ -121,7 +121,7 @@ const ReportResource& kamproReport() {
           .font({"Arial", 10})
           .area(6, 46, 194, 234)
           .pageHeader(band(6, 6, 194, 40)
-                          .add(field("NAZIVFIRME").at(0, 1, 150, 5))  // all of its 255 characters
+                          .add(field("NAZIVFIRME", "s255").at(0, 1, 150, 5))
                           .add(field("ADRESA", "s50").at(0, 6, 150, 5))
                           .add(field("MESTO", "s50").at(0, 11, 150, 5))
                           .add(text("STAVKE OBRAČUNA").at(72, 17, 0, 6).withFont(kHeading))

@@ -20,11 +20,11 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 // Reads a run of digits at s[i] with no leading zero and at most two digits (pictures are
 // narrower than 100); -1 when there is none or it does not fit.
-int readCount(std::string_view s, std::size_t& i) {
+int readCount(std::string_view s, std::size_t& i, std::size_t maxDigits = 2) {
   const std::size_t start = i;
   while (i < s.size() && isDigit(s[i])) ++i;
   const std::size_t n = i - start;
-  if (n == 0 || n > 2 || s[start] == '0') return -1;
+  if (n == 0 || n > maxDigits || s[start] == '0') return -1;
   int value = 0;
   for (std::size_t k = start; k < i; ++k) value = value * 10 + (s[k] - '0');
   return value;
@@ -458,7 +458,7 @@ Picture parsePicture(std::string_view picture) {
     case 's': {
       std::size_t i = 1;
       p.kind = Picture::Kind::Text;
-      p.width = readCount(picture, i);
+      p.width = readCount(picture, i, 4);  // texts run to thousands of characters (s255, s8092)
       return p.width > 0 && i == picture.size() ? p : invalid(p);
     }
     case 'p':

@@ -75,12 +75,12 @@ void QtFrontEnd::refresh(ui::Window& w) {
   if (WindowView* v = view(w)) v->refresh();
 }
 
-unsigned QtFrontEnd::message(const ui::MessageBoxSpec& spec) {
+unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
   QMessageBox box(parentWidget());
   box.setObjectName(QStringLiteral("message"));
-  box.setWindowTitle(qs(spec.caption));
-  box.setText(qs(spec.text));
-  switch (spec.icon) {
+  box.setWindowTitle(qs(asked.caption));
+  box.setText(qs(asked.text));
+  switch (asked.icon) {
     case ui::MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case ui::MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
     case ui::MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
@@ -98,20 +98,20 @@ unsigned QtFrontEnd::message(const ui::MessageBoxSpec& spec) {
       {ui::BtnOk, "&U redu", "ok", QMessageBox::AcceptRole},     {ui::BtnRetry, "&Ponovi", "retry", QMessageBox::AcceptRole},
       {ui::BtnCancel, "&Otkaži", "cancel", QMessageBox::RejectRole},
   };
-  const unsigned buttons = spec.buttons ? spec.buttons : ui::BtnOk;
+  const unsigned buttons = asked.buttons ? asked.buttons : ui::BtnOk;
   std::vector<std::pair<QAbstractButton*, unsigned>> made;
   for (const Choice& c : kChoices) {
     if (!(buttons & c.flag)) continue;
     QPushButton* b = box.addButton(QString::fromUtf8(c.text), c.role);
     b->setObjectName(QString::fromUtf8(c.name));
     made.push_back({b, c.flag});
-    if (spec.defaultButton == c.flag) box.setDefaultButton(b);
+    if (asked.defaultButton == c.flag) box.setDefaultButton(b);
   }
   // Esc and the close box answer Cancel, else No, else the only button there is.
-  unsigned escape = buttons & ui::BtnCancel ? ui::BtnCancel : buttons & ui::BtnNo ? ui::BtnNo : spec.defaultButton;
+  unsigned escape = buttons & ui::BtnCancel ? ui::BtnCancel : buttons & ui::BtnNo ? ui::BtnNo : asked.defaultButton;
   for (auto& [b, flag] : made)
     if (flag == escape) box.setEscapeButton(b);
-  if (spec.beep) QApplication::beep();
+  if (asked.beep) QApplication::beep();
   box.exec();
   // The window under the box takes the keys again.
   if (QWidget* back = parentWidget()) back->activateWindow();

@@ -39,7 +39,7 @@ class QtFrontEnd : public ui::FrontEnd {
   void close(ui::Window& w) override;
   ui::Event wait(ui::Window& w) override;
   void refresh(ui::Window& w) override;
-  unsigned message(const ui::MessageBoxSpec& spec) override;
+  unsigned message(const ui::MessageBoxSpec& asked) override;
   void beep() override;
   std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) override;
   void showNotice(const std::string& title) override;

@@ -119,6 +119,7 @@ const FormatCase kFormatCases[] = {
     // Texts are cut to the picture's characters.
     {"s5", S("Čačak grad"), "Čačak"},
     {"s3", S("ab"), "ab"},
+    {"s255", S("Šećerana „Đurđevak“ d.o.o."), "Šećerana „Đurđevak“ d.o.o."},  // the firm's name takes 255
     {"S4", I(12345), "1234"},
     {"s10", Value{}, ""},
     // Patterns.
