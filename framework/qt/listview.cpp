@@ -40,13 +40,6 @@ Qt::Alignment alignmentOf(ui::Align a) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-std::string withoutAmpersand(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != '&') out += c;
-  return out;
-}
-
 // An icon the list names but the program does not have: a coloured dot by its number, so rows
 // with different icons still differ.
 QIcon dotIcon(int number) {
@@ -529,17 +522,30 @@ void ListView::popupAt(const QPoint& pos) {
 
 void ListView::choosePopupItem(int item) {
   if (item < 1 || item > static_cast<int>(shown_.popup.size())) return;
-  const std::string plain = withoutAmpersand(shown_.popup[static_cast<std::size_t>(item - 1)].text);
+  const int action = shown_.popup[static_cast<std::size_t>(item - 1)].action;
   Event e = makeEvent(EventType::PopupChoice, control_);
   e.item = item;
-  if (plain == "List Formats") {
+  if (action == ui::PopupFormats) {
+    // The saved layouts of this list, the one in use chosen.
+    if (shown_.layouts.empty()) {
+      QMessageBox::information(this, QStringLiteral("Rasporedi liste"),
+                               QStringLiteral("Za ovu listu još nema sačuvanih rasporeda (Format Setup...)."));
+      window()->activateWindow();
+      return;
+    }
+    QStringList names;
+    int current = 0;
+    for (std::size_t i = 0; i < shown_.layouts.size(); ++i) {
+      names << QString::fromStdString(shown_.layouts[i]);
+      if (shown_.layouts[i] == shown_.layout) current = static_cast<int>(i);
+    }
     bool ok = false;
-    QString name = QInputDialog::getText(this, QStringLiteral("Rasporedi liste"), QStringLiteral("Naziv rasporeda:"),
-                                         QLineEdit::Normal, QString(), &ok);
+    QString name = QInputDialog::getItem(this, QStringLiteral("Rasporedi liste"), QStringLiteral("Raspored:"), names,
+                                         current, false, &ok);
     window()->activateWindow();
-    if (!ok || name.trimmed().isEmpty()) return;
-    e.text = utf8(name.trimmed());
-  } else if (plain == "Format Setup...") {
+    if (!ok || name.isEmpty()) return;
+    e.text = utf8(name);
+  } else if (action == ui::PopupSetup) {
     auto text = formatSetup(this, shown_.format);
     window()->activateWindow();
     if (!text) return;

@@ -531,20 +531,20 @@ void WindowView::updateToolBar() {
       list = &w_.at(n).list;
       if (n == w_.focus) break;
     }
-  auto offered = [&](const char* text) {
+  auto offered = [&](int popupAction) {
     if (!list) return false;
     for (const auto& p : list->popup)
-      if (p.text == text) return !p.hidden && !p.disabled;
+      if (p.action == popupAction && p.mirrors == 0) return !p.hidden && !p.disabled;
     return false;
   };
   const bool rows = list && !list->cells.empty();
   for (auto& [a, action] : actions_) {
     switch (action) {
-      case ui::ToolbarAction::Insert: a->setEnabled(offered("&Insert")); break;
-      case ui::ToolbarAction::Change: a->setEnabled(offered("&Change")); break;
-      case ui::ToolbarAction::Delete: a->setEnabled(offered("&Delete")); break;
-      case ui::ToolbarAction::View: a->setEnabled(offered("&View")); break;
-      case ui::ToolbarAction::Select: a->setEnabled(offered("&Select")); break;
+      case ui::ToolbarAction::Insert: a->setEnabled(offered(ui::PopupInsert)); break;
+      case ui::ToolbarAction::Change: a->setEnabled(offered(ui::PopupChange)); break;
+      case ui::ToolbarAction::Delete: a->setEnabled(offered(ui::PopupDelete)); break;
+      case ui::ToolbarAction::View: a->setEnabled(offered(ui::PopupView)); break;
+      case ui::ToolbarAction::Select: a->setEnabled(offered(ui::PopupSelect)); break;
       case ui::ToolbarAction::Help: a->setEnabled(true); break;
       default: a->setEnabled(rows); break;
     }

@@ -9,7 +9,8 @@
 namespace fw::ui {
 
 namespace {
-enum PopupAction { ActSelect = 1, ActInsert, ActChange, ActDelete, ActView, ActFormats = 10, ActSetup, ActDefault };
+constexpr int ActSelect = PopupSelect, ActInsert = PopupInsert, ActChange = PopupChange, ActDelete = PopupDelete,
+              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault;
 }
 
 BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primary)
@@ -375,6 +376,8 @@ void BrowseClass::buildPopup() {
     }
   }
   if (store_) {
+    ls.layouts = store_->names(app_, wm_.procedure(), layoutNumber());
+    ls.layout = store_->current(app_, wm_.procedure(), layoutNumber()).value_or("");
     if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
     ls.popup.push_back({"List &Formats", 0, ActFormats, false, false});
     ls.popup.push_back({"Format &Setup...", 0, ActSetup, false, false});

@@ -10,6 +10,9 @@
 
 namespace fw::ui {
 
+// The actions of a list's own popup items (PopupItem::action).
+enum PopupAction { PopupSelect = 1, PopupInsert, PopupChange, PopupDelete, PopupView, PopupFormats = 10, PopupSetup, PopupDefault };
+
 struct PopupItem {
   std::string text;     // "&ISPIS OBRAČUNA"; "-" for a separator
   int mirrors = 0;      // the control the item mirrors (0: an action of its own)
@@ -29,6 +32,8 @@ struct ListState {
   double thumb = 0;                             // scroll thumb position 0..1 (step objects)
   int sortColumn = 0;                           // header-click sorting: column, negative descending
   std::vector<PopupItem> popup;
+  std::vector<std::string> layouts;  // names of the saved layouts of this list and sort order
+  std::string layout;                // the one in use, "" for the program's format
   // Editing in place: the row being edited (a page row, or cells.size() for a new row at the end),
   // -1 when none; the texts of its cells as typed; which columns can be edited.
   int editRow = -1;

@@ -331,7 +331,11 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
   fw::testing::Headless ui;
   ui.on("LISTA")
       .popup(1, "Format &Setup...", "uski=" + narrow)
-      .check([&](Window& w) { EXPECT_EQ(w.at(1).list.format.toString(), narrow); })
+      .check([&](Window& w) {
+        EXPECT_EQ(w.at(1).list.format.toString(), narrow);
+        EXPECT_EQ(w.at(1).list.layouts, (std::vector<std::string>{"uski"}));  // offered by "List &Formats"
+        EXPECT_EQ(w.at(1).list.layout, "uski");
+      })
       .popup(1, "&Default Format")
       .check([](Window& w) { EXPECT_EQ(w.at(1).list.format.column(1).width, 30); })
       .popup(1, "List &Formats", "uski")
