@@ -256,7 +256,7 @@ class ExportProcess : public WindowManager {
     const bool closed = file_.finish();
     if (file_.failed() || !closed) report_.outcome = ExportReport::Outcome::Failed;
     else if (finished) report_.outcome = ExportReport::Outcome::Complete;
-    else if (opened && !process_.finished()) report_.outcome = ExportReport::Outcome::Cancelled;
+    else if (opened && !process_.finished() && !process_.failed()) report_.outcome = ExportReport::Outcome::Cancelled;
     else report_.outcome = ExportReport::Outcome::Failed;  // the table could not be opened or read (reported)
     errors().setProcedureName("");
     return report_;

@@ -30,6 +30,7 @@ bool ProcessClass::start() {
     }
   } catch (const DbError& e) {
     wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    failed_ = true;
     return false;
   }
   return true;
@@ -41,7 +42,7 @@ bool ProcessClass::step() {
     rows = last_ ? view_.after(*last_, batch_) : view_.first(batch_);
   } catch (const DbError& e) {
     wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
-    cancelled_ = true;
+    cancelled_ = failed_ = true;
     return false;
   }
   for (const auto& r : rows) {
@@ -49,7 +50,7 @@ bool ProcessClass::step() {
     last_ = r;
     ++processed_;
     if (takeRecord && !takeRecord()) {
-      cancelled_ = true;
+      cancelled_ = failed_ = true;
       return false;
     }
     if (progressField_ >= 0 && high_ > low_)

@@ -38,7 +38,8 @@ class ProcessClass : public EventHandler {
 
   long processed() const { return processed_; }
   bool finished() const { return finished_; }
-  bool cancelled() const { return cancelled_; }
+  bool cancelled() const { return cancelled_; }  // ended before the last row (by Cancel or a failure)
+  bool failed() const { return failed_; }        // a read failed or takeRecord stopped it (reported)
   int percent() const { return percent_; }
 
   bool takeEvent(const Event& e) override;
@@ -56,7 +57,7 @@ class ProcessClass : public EventHandler {
   int progressField_ = -1;
   int batch_ = 25;
   int timer_ = 10;
-  bool started_ = false, finished_ = false, cancelled_ = false;
+  bool started_ = false, finished_ = false, cancelled_ = false, failed_ = false;
   std::optional<View::Row> last_;
   long processed_ = 0;
   std::int64_t total_ = 0;
