@@ -153,19 +153,6 @@ void plain(benchmark::State& state, Setup* s) {
   }
 }
 
-// Takes --lines=N out of the arguments.
-bool takeOption(int& argc, char** argv, const char* name, int& value) {
-  const std::size_t n = std::strlen(name);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') {
-      value = std::atoi(argv[i] + n + 1);
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -173,7 +160,7 @@ int main(int argc, char** argv) {
   Setup s;
   bool minTimeGiven = false;
   for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-  takeOption(argc, argv, "--lines", s.lines);
+  bench::takeOption(argc, argv, "--lines", s.lines);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (s.lines < 1) {

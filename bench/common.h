@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -109,6 +110,20 @@ inline sqlite3_stmt* sqlitePrepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   sqliteCheck(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), sql);
   return st;
+}
+
+// Takes --NAME=N out of the arguments (before the benchmark library sees them).
+inline bool takeOption(int& argc, char** argv, const char* name, int& value) {
+  const std::size_t n = std::strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') {
+      value = std::atoi(argv[i] + n + 1);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace bench
