@@ -1,3 +1,6 @@
+#include "framework/qt/qtfrontend.h"
+#include <unistd.h>
+#include <filesystem>
 #include <QElapsedTimer>
 #include "framework/qt/testing/driver.h"
 
@@ -124,6 +127,24 @@ void type(QWidget* w, const QString& text) {
       QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
   }
+}
+
+int runInApplication(int& argc, char** argv, const std::string& folderName, const std::function<int()>& tests) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / (folderName + "-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  int rc;
+  {
+    QApplication app(argc, argv);
+    fw::qt::setupApplication(app);
+    rc = tests();
+  }
+  fs::current_path(fs::temp_directory_path());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return rc;
 }
 
 bool focusArrives(QWidget* w, int ms) {

@@ -72,6 +72,10 @@ void doubleClick(QWidget* w, QPoint at);
 void contextMenu(QWidget* table, QPoint at);
 // A row's place in a list's table.
 QPoint rowPoint(QWidget* table, int row);
+// Runs `tests` inside one QApplication on the offscreen platform (unless another is chosen), in a
+// fresh folder named after `folder` for the settings and layout files the windows write.
+int runInApplication(int& argc, char** argv, const std::string& folder, const std::function<int()>& tests);
+
 // Waits (events going on) until `w` has the input focus, at most `ms`; the focus of a window
 // that has just opened arrives with its activation, later on a busy machine.
 bool focusArrives(QWidget* w, int ms = 3000);
