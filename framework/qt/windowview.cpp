@@ -656,18 +656,11 @@ bool WindowView::keyOn(int n, QKeyEvent* e) {
     return true;
   };
   auto settle = [&] {
-    // What was typed is accepted while the focus is still here, as procedures expect (they act on
-    // an entry's Accepted only while it has the focus); the key then moves the focus on.
-    bool typed = false;
-    if (auto* le = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus); le && le->isModified()) {
-      le->setModified(false);
-      typed = !le->isReadOnly();
-    }
-    if (auto* te = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus); te && te->document()->isModified()) {
+    // The key accepts what was typed (the runtime does it while the focus is still here), so
+    // leaving the entry afterwards must not accept it a second time.
+    if (auto* le = qobject_cast<QLineEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus)) le->setModified(false);
+    if (auto* te = qobject_cast<QPlainTextEdit*>(slots_[static_cast<std::size_t>(n - 1)].focus))
       te->document()->setModified(false);
-      typed = !te->isReadOnly();
-    }
-    if (typed) post(makeEvent(EventType::Accepted, n));
   };
   switch (e->key()) {
     case Qt::Key_Return:
