@@ -50,33 +50,12 @@ const WindowResource& fileNameWindow() {
   return w;
 }
 
-// A centred text of a progress window, changed by the process.
-Control centredText(std::string equate, std::string text) {
-  Control c = string(std::move(equate), "", "");
-  c.text = std::move(text);
-  return c.flag(Centered);
-}
-
-const WindowResource& progressWindow(const char* name) {
-  return defineWindow(kGroup, name, "Progress...")
-      .size(142, 70)
-      .asProgress()
-      .add(progress("?PROGRESS:THERMOMETER").place(15, 15, 111, 12))              // 1
-      .add(centredText("?PROGRESS:USERSTRING", "").place(0, 3, 141, 10))          // 2
-      .add(centredText("?PROGRESS:PCTTEXT", "0% Completed").place(0, 30, 141, 10))  // 3
-      .add(button("?PROGRESS:CANCEL", "Cancel")                                    // 4
-               .withIcon("WACANCEL.ICO")
-               .withTip("Cancel Process")
-               .place(45, 42, 50, 15))
-      .done();
-}
-
 // Every window of this file is registered when the module loads.
 struct Resources {
   Resources() {
     fileNameWindow();
-    progressWindow(kHalcomWindow);
-    progressWindow(kOfficeWindow);
+    defineProgressWindow(kGroup, kHalcomWindow, "Progress...", "Cancel Process");
+    defineProgressWindow(kGroup, kOfficeWindow, "Progress...", "Cancel Process");
   }
 } resources;
 

@@ -4,22 +4,6 @@
 
 namespace fw::report {
 
-const ui::WindowResource& defineProgressWindow(std::string group, std::string name, std::string title, std::string cancelTip) {
-  auto centred = [](std::string equate, std::string text) {
-    ui::Control c = ui::string(std::move(equate), "", "");
-    c.text = std::move(text);
-    return c.flag(ui::Centered);
-  };
-  return ui::defineWindow(std::move(group), std::move(name), std::move(title))
-      .size(142, 70)
-      .asProgress()
-      .add(ui::progress("?PROGRESS:THERMOMETER").place(15, 15, 111, 12))
-      .add(centred("?PROGRESS:USERSTRING", "").place(0, 3, 141, 10))
-      .add(centred("?PROGRESS:PCTTEXT", "0% Completed").place(0, 30, 141, 10))
-      .add(ui::button("?PROGRESS:CANCEL", "Cancel").withIcon("WACANCEL.ICO").withTip(std::move(cancelTip)).place(45, 42, 50, 15))
-      .done();
-}
-
 ReportProcedure::ReportProcedure(std::string procedure, std::string windowGroup, std::string progressWindow,
                                  const ReportResource& report, ErrorClass& errors, IniClass& settings, FileManager& primary,
                                  Progress c)

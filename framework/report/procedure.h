@@ -25,10 +25,7 @@
 
 namespace fw::report {
 
-// The progress window of a report: 1 the bar, 2 the user text, 3 the percentage ("0% Completed"),
-// 4 Cancel with its tooltip.
-const ui::WindowResource& defineProgressWindow(std::string group, std::string name, std::string title,
-                                               std::string cancelTip = "Cancel Report");
+using ui::defineProgressWindow;  // the progress window of a report (framework/ui/process.h)
 
 class ReportProcedure : public ui::WindowManager {
  public:

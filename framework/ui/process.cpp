@@ -5,6 +5,22 @@
 
 namespace fw::ui {
 
+const WindowResource& defineProgressWindow(std::string group, std::string name, std::string title, std::string cancelTip) {
+  auto centred = [](std::string equate, std::string text) {
+    Control c = string(std::move(equate), "", "");
+    c.text = std::move(text);
+    return c.flag(Centered);
+  };
+  return defineWindow(std::move(group), std::move(name), std::move(title))
+      .size(142, 70)
+      .asProgress()
+      .add(progress("?PROGRESS:THERMOMETER").place(15, 15, 111, 12))
+      .add(centred("?PROGRESS:USERSTRING", "").place(0, 3, 141, 10))
+      .add(centred("?PROGRESS:PCTTEXT", "0% Completed").place(0, 30, 141, 10))
+      .add(button("?PROGRESS:CANCEL", "Cancel").withIcon("WACANCEL.ICO").withTip(std::move(cancelTip)).place(45, 42, 50, 15))
+      .done();
+}
+
 ProcessClass::ProcessClass(WindowManager& wm, FileManager& primary, int bar, int userText, int percentText, int cancel)
     : wm_(wm), primary_(primary), view_(primary), bar_(bar), userText_(userText), percentText_(percentText), cancel_(cancel) {
   wm_.addHandler(this);

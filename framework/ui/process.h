@@ -10,6 +10,11 @@
 
 namespace fw::ui {
 
+// A progress window as every process shows it: 1 the bar, 2 the user text, 3 the percentage
+// ("0% Completed"), 4 "Cancel" with its tip.
+const WindowResource& defineProgressWindow(std::string group, std::string name, std::string title,
+                                           std::string cancelTip = "Cancel Report");
+
 class ProcessClass : public EventHandler {
  public:
   // The progress window's controls: bar, user text, percentage text, Cancel (0: none).
