@@ -70,6 +70,16 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt wants a private runtime folder; a scheduled job usually has none, so one is made for it
+  // instead of a warning on every run.
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); !r || !*r) {
+    std::string runtime = "/tmp/knjige-runtime-" + std::to_string(::getuid());
+    if (mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST) {
+      struct stat st;
+      if (stat(runtime.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700)
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    }
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string command;
   if (!args.empty() && args[0].rfind("--", 0) != 0) {
