@@ -34,11 +34,8 @@ struct Setup {
   sqlite3* plain = nullptr;
 };
 
-fw::CaptureSink gSink;
-
-void check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
-}
+using bench::check;
+using bench::gSink;
 
 // The orders, series after series, with Serbian letters in the texts and amounts of every size.
 void fill(const Setup& s) {

@@ -41,11 +41,8 @@ struct Setup {
   fw::report::Document pages;  // as the report laid them out, for the baseline
 };
 
-fw::CaptureSink gSink;
-
-void check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
-}
+using bench::check;
+using bench::gSink;
 
 // A calculation with its partner and `lines` interest lines of ten days each.
 void fill(const Setup& s) {

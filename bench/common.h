@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framework/core/errors.h"
+
 namespace bench {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
@@ -110,6 +112,14 @@ inline sqlite3_stmt* sqlitePrepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   sqliteCheck(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), sql);
   return st;
+}
+
+// Messages of the program while it is measured: kept, so a failure can say what went wrong.
+inline fw::CaptureSink gSink;
+
+// Ends the run with `what` (and the last message) when `ok` is false.
+inline void check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
 }
 
 // Takes --NAME=N out of the arguments (before the benchmark library sees them).

@@ -32,11 +32,8 @@ struct Setup {
   sqlite3* plain = nullptr;
 };
 
-fw::CaptureSink gSink;
-
-void check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
-}
+using bench::check;
+using bench::gSink;
 
 // A rate type with annual rates changing at even steps from 1910 to 2039, a header calculated at
 // the end of 2039, and its changes: a first debit, then credits and later debits by turns, about
