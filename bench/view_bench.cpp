@@ -169,7 +169,7 @@ void use(const Book& book) {
 
 std::unique_ptr<fw::View> partnerView(const Book& book) {
   auto v = std::make_unique<fw::View>(dormat::SKPROMET_FM());
-  v->setOrder(*dormat::SKPROMET_DEF().key("PO_KONTU_GR"));
+  v->setOrder(dormat::SKPROMET_DEF().key("PO_KONTU_GR"));
   v->setRange({std::string(kAccounts[0]), book.partner});
   return v;
 }

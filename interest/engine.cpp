@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/daynum.h"
-#include "framework/core/notice.h"
+#include "framework/ui/frontend.h"
 #include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "host/dormat/tables.h"
@@ -60,7 +60,7 @@ void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
 std::vector<Rate> ratesOf(std::uint8_t vk) {
   std::vector<Rate> rates;
   fw::View v(dormat::KSTOPE_FM());
-  v.setOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"));
+  v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
   v.setRange({static_cast<std::int64_t>(vk)});
   const auto& t = dormat::KSTOPE_DEF();
   const int iDatum = t.fieldIndex("DATUM"), iG = t.fieldIndex("G_STOPA"), iM = t.fieldIndex("M_STOPA"),
@@ -79,7 +79,7 @@ std::map<Key, Period> buildQueue(std::int32_t broj) {
   bool firstDebitSeen = false;
   const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
   fw::View v(dormat::KAMPRO_FM());
-  v.setOrder(*dormat::KAMPRO_DEF().key("PO_BROJU"));
+  v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
   v.setRange({static_cast<std::int64_t>(broj)});
   const auto& t = dormat::KAMPRO_DEF();
   const int iDatum = t.fieldIndex("DATUM"), iValuta = t.fieldIndex("VALUTA"), iDug = t.fieldIndex("DUGUJE"),
@@ -211,41 +211,28 @@ void totals(std::vector<Written>& written) {
 
 void injectLineFailure(int failAtLine) { gFailAtLine = failAtLine; }
 
-// Opens the engine's tables (the headers and rates with their related tables) for one run.
-class OpenTables {
- public:
-  OpenTables() : kamobr_(dormat::KAMOBR_FM()), kstope_(dormat::KSTOPE_FM()) {
-    if (kamobr_.open() != fw::Result::Ok) return;
-    kamobrOpen_ = true;
-    if (kstope_.open() != fw::Result::Ok) return;
-    kstopeOpen_ = true;
-    for (auto* fm : plain_) {
-      if (fm->open() != fw::Result::Ok) return;
-      ++opened_;
-    }
-  }
-  ~OpenTables() {
-    for (int i = opened_ - 1; i >= 0; --i) plain_[i]->close();
-    if (kstopeOpen_) kstope_.close();
-    if (kamobrOpen_) kamobr_.close();
-  }
-  bool ok() const { return opened_ == 3; }
-
- private:
-  fw::RelationManager kamobr_, kstope_;
-  fw::FileManager* plain_[3] = {&dormat::KAMPRO_FM(), &dormat::VKAM_FM(), &dormat::KAMSTA_FM()};
-  bool kamobrOpen_ = false, kstopeOpen_ = false;
-  int opened_ = 0;
-};
+namespace {
+// The notice the engine shows while it runs.
+const fw::ui::WindowResource& noticeWindow() {
+  static const fw::ui::WindowResource& w =
+      fw::ui::defineWindow("tolvex$tolvex002", "P58$WINDOWP", "OBRAČUN KAMATE U TOKU...").size(160, 30).done();
+  return w;
+}
+struct Resources {
+  Resources() { noticeWindow(); }
+} resources;
+}  // namespace
 
 bool computeInterest() {
-  fw::NoticeWindow notice("tolvex$tolvex002", "P58$WINDOWP", "OBRAČUN KAMATE U TOKU...");
+  fw::ui::NoticeWindow notice(noticeWindow());
   auto& h = dormat::KAMOBR();
   auto& hfm = dormat::KAMOBR_FM();
   const dormat::KamobrRecord before = h;
   const std::int64_t beforeRow = hfm.currentRow();
-  OpenTables tables;
-  if (!tables.ok()) return false;
+  // The headers and the rates with their related tables, the changes, the types and the lines.
+  fw::TableSet tables{fw::withRelated(hfm), fw::withRelated(dormat::KSTOPE_FM()), dormat::KAMPRO_FM(), dormat::VKAM_FM(),
+                      dormat::KAMSTA_FM()};
+  if (tables.open() != fw::Result::Ok) return false;
   try {
     // The whole run is one transaction: a failure anywhere leaves the old lines and totals.
     fw::Transaction tx(fw::threadDatabase());

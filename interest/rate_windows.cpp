@@ -12,101 +12,103 @@
 namespace tolvex {
 
 using namespace fw::ui;
-using fw::Result;
 
 namespace {
 
 // ---- Window resources ----
 
 const WindowResource& browseVkamWindow() {
+  using namespace browse_vkam;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P19$QUICKWINDOW", "VRSTE KAMATNIH STOPA")
           .size(280, 196)
-          .add(list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
-                   .withPopup({{"KAMATNE STOPE", 4}})
-                   .place(8, 22, 264, 142))
-          .add(button("?SELECT:2", "&Select").hidden().place(150, 172, 45, 14))
-          .add(button("?VIEW:3", "&View").hidden().place(150, 172, 45, 14))
-          .add(button("?BUTTONNORECORDS", "KAMATNE STOPE").place(8, 172, 80, 16))
-          .add(button("?INSERT:4", "&Insert").hidden())
-          .add(button("?CHANGE:4", "&Change").hidden())
-          .add(button("?DELETE:4", "&Delete").hidden())
-          .add(sheet("?CURRENTTAB").place(4, 4, 272, 164))
-          .add(tab("?TAB:2", "&1) Vrsta").in(8))
-          .add(button("?CLOSE", "&Close").hidden())
-          .add(button("?HELP", "&Help").hidden())
+          .add(List, list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
+                         .orders({{"VKAM:PO_VK", Locator::Step}})
+                         .fields({"VKAM:VK", "VKAM:OPIS"})
+                         .withPopup({{"KAMATNE STOPE", ButtonStope}})
+                         .place(8, 22, 264, 142))
+          .add(Select, button("?SELECT:2", "&Select").hidden().place(150, 172, 45, 14))
+          .add(View, button("?VIEW:3", "&View").hidden().place(150, 172, 45, 14))
+          .add(ButtonStope, button("?BUTTONNORECORDS", "KAMATNE STOPE").place(8, 172, 80, 16))
+          .add(Insert, button("?INSERT:4", "&Insert").hidden())
+          .add(Change, button("?CHANGE:4", "&Change").hidden())
+          .add(Delete, button("?DELETE:4", "&Delete").hidden())
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 272, 164))
+          .add(Tab1, tab("?TAB:2", "&1) Vrsta").in(CurrentTab))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
           .done();
   return w;
 }
 
 const WindowResource& updateVkamWindow() {
-  static const WindowResource& w = defineWindow("tolvex$tolvex001", "P51$QUICKWINDOW", "Form VKAM")
-                                       .size(250, 90)
-                                       .add(sheet("?CurrentTab").place(4, 4, 242, 62))
-                                       .add(tab("?Tab:1", "&1) General").in(1))
-                                       .add(prompt("VRSTA:").in(2).place(10, 22, 40, 10))
-                                       .add(entry("?VKAM:VK", "VKAM:VK", "n02").in(2).place(56, 22, 20, 10))
-                                       .add(prompt("OPIS:").in(2).place(10, 38, 40, 10))
-                                       .add(entry("?VKAM:OPIS", "VKAM:OPIS", "s40").in(2).place(56, 38, 180, 10))
-                                       .add(button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(140, 70, 48, 16))
-                                       .add(button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(194, 70, 48, 16))
-                                       .add(button("?HELP", "&Help").hidden())
-                                       .done();
+  using namespace update_vkam;
+  static const WindowResource& w =
+      defineWindow("tolvex$tolvex001", "P51$QUICKWINDOW", "Form VKAM")
+          .size(250, 90)
+          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 62))
+          .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
+          .add(PromptVk, prompt("VRSTA:").in(Tab1).place(10, 22, 40, 10))
+          .add(Vk, entry("?VKAM:VK", "VKAM:VK", "n02").in(Tab1).place(56, 22, 20, 10))
+          .add(PromptOpis, prompt("OPIS:").in(Tab1).place(10, 38, 40, 10))
+          .add(Opis, entry("?VKAM:OPIS", "VKAM:OPIS", "s40").in(Tab1).place(56, 38, 180, 10))
+          .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(140, 70, 48, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(194, 70, 48, 16))
+          .add(Help, button("?HELP", "&Help").hidden())
+          .done();
   return w;
 }
 
 const WindowResource& browseKstopeWindow() {
+  using namespace browse_kstope;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P60$QUICKWINDOW", "KAMATNE STOPE")
           .size(330, 214)
-          .add(list("?BROWSE:1",
-                    "53C|M~DATUM~@D5@[75R(2)|M~GODISNJA~C(0)@n17.4@80R(2)|M~MESECNA~C(0)@n15.6@64R(2)|M~DNEVNA~C(0)"
-                    "@n15.6@]|M~K A M A T N A  S T O P A (%)~")
-                   .withPopup({{"&ISPIS", 4}})
-                   .place(8, 36, 314, 146))
-          .add(button("?SELECT:2", "&Select").hidden())
-          .add(button("?VIEW:3", "&View").hidden())
-          .add(button("?BUTTONNORECORDS", "&ISPIS").place(8, 190, 60, 16))
-          .add(button("?INSERT:4", "&Insert").hidden())
-          .add(button("?CHANGE:4", "&Change").hidden())
-          .add(button("?DELETE:4", "&Delete").hidden())
-          .add(sheet("?CURRENTTAB").place(4, 20, 322, 166))
-          .add(tab("?TAB:2", "&1) DATUM").in(8))
-          .add(string("?VKAM:OPIS", "VKAM:OPIS", "s40").flag(Bold | Centered).place(8, 6, 314, 10))
-          .add(button("?CLOSE", "&Close").hidden())
-          .add(button("?HELP", "&Help").hidden())
+          .add(List, list("?BROWSE:1",
+                          "53C|M~DATUM~@D5@[75R(2)|M~GODISNJA~C(0)@n17.4@80R(2)|M~MESECNA~C(0)@n15.6@64R(2)|M~DNEVNA~C(0)"
+                          "@n15.6@]|M~K A M A T N A  S T O P A (%)~")
+                         .orders({{"KST:PO_DATUMU", Locator::Step}})
+                         .fields({"KST:DATUM", "KST:G_STOPA", "KST:M_STOPA", "KST:D_STOPA", "KST:VK"})
+                         .withPopup({{"&ISPIS", ButtonIspis}})
+                         .place(8, 36, 314, 146))
+          .add(Select, button("?SELECT:2", "&Select").hidden())
+          .add(View, button("?VIEW:3", "&View").hidden())
+          .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS").place(8, 190, 60, 16))
+          .add(Insert, button("?INSERT:4", "&Insert").hidden())
+          .add(Change, button("?CHANGE:4", "&Change").hidden())
+          .add(Delete, button("?DELETE:4", "&Delete").hidden())
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 322, 166))
+          .add(Tab1, tab("?TAB:2", "&1) DATUM").in(CurrentTab))
+          .add(Opis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").flag(Bold | Centered).place(8, 6, 314, 10))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
           .done();
   return w;
 }
 
 const WindowResource& updateKstopeWindow() {
+  using namespace update_kstope;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P74$QUICKWINDOW", "Form KSTOPE")
           .size(230, 150)
-          .add(sheet("?CurrentTab").place(4, 4, 222, 120))
-          .add(tab("?Tab:1", "&1) General").in(1))
-          .add(option("?KST:MGD", "Nivo kamatne stope", "KST:MGD").in(2).place(10, 20, 210, 24))
-          .add(radio("Godišnji").in(3).place(16, 30, 60, 10))
-          .add(radio("Mesečni").in(3).place(84, 30, 60, 10))
-          .add(radio("Dnevni").in(3).place(152, 30, 60, 10))
-          .add(prompt("DATUM:").in(2).place(10, 52, 70, 10))
-          .add(entry("?KST:DATUM", "KST:DATUM", "D5").in(2).required().place(90, 52, 50, 10))
-          .add(prompt("GODIŠNA (%)").in(2).place(10, 68, 70, 10))
-          .add(entry("?KST:G_STOPA", "KST:G_STOPA", "n17.4").flag(Right).in(2).place(90, 68, 80, 10))
-          .add(prompt("MESEČNA (%)").in(2).place(10, 84, 70, 10))
-          .add(entry("?KST:M_STOPA", "KST:M_STOPA", "n15.6").flag(Right).in(2).place(90, 84, 80, 10))
-          .add(prompt("DNEVNA (%)").in(2).place(10, 100, 70, 10))
-          .add(entry("?KST:D_STOPA", "KST:D_STOPA", "n15.6").flag(Right).in(2).place(90, 100, 80, 10))
-          .add(button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(120, 130, 48, 16))
-          .add(button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(174, 130, 48, 16))
-          .add(button("?HELP", "&Help").hidden())
+          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 222, 120))
+          .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
+          .add(Level, option("?KST:MGD", "Nivo kamatne stope", "KST:MGD").in(Tab1).place(10, 20, 210, 24))
+          .add(Godisnji, radio("Godišnji").in(Level).place(16, 30, 60, 10))
+          .add(Mesecni, radio("Mesečni").in(Level).place(84, 30, 60, 10))
+          .add(Dnevni, radio("Dnevni").in(Level).place(152, 30, 60, 10))
+          .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 52, 70, 10))
+          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5").in(Tab1).required().place(90, 52, 50, 10))
+          .add(PromptG, prompt("GODIŠNA (%)").in(Tab1).place(10, 68, 70, 10))
+          .add(GStopa, entry("?KST:G_STOPA", "KST:G_STOPA", "n17.4").flag(Right).in(Tab1).place(90, 68, 80, 10))
+          .add(PromptM, prompt("MESEČNA (%)").in(Tab1).place(10, 84, 70, 10))
+          .add(MStopa, entry("?KST:M_STOPA", "KST:M_STOPA", "n15.6").flag(Right).in(Tab1).place(90, 84, 80, 10))
+          .add(PromptD, prompt("DNEVNA (%)").in(Tab1).place(10, 100, 70, 10))
+          .add(DStopa, entry("?KST:D_STOPA", "KST:D_STOPA", "n15.6").flag(Right).in(Tab1).place(90, 100, 80, 10))
+          .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(120, 130, 48, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(174, 130, 48, 16))
+          .add(Help, button("?HELP", "&Help").hidden())
           .done();
-  return w;
-}
-
-const WindowResource& noticeWindow() {
-  static const WindowResource& w =
-      defineWindow("tolvex$tolvex002", "P58$WINDOWP", "OBRAČUN KAMATE U TOKU...").size(160, 30).done();
   return w;
 }
 
@@ -117,7 +119,6 @@ struct Resources {
     updateVkamWindow();
     browseKstopeWindow();
     updateKstopeWindow();
-    noticeWindow();
   }
 } resources;
 
@@ -125,11 +126,9 @@ struct Resources {
 
 class BrowseVkam : public WindowManager {
  public:
-  enum { List = 1, Select, View, ButtonStope, Insert, Change, Delete, CurrentTab, Tab1, Close, Help };
-  BrowseVkam() : WindowManager("BrowseVKAM", "tolvex$tolvex001", "P19$QUICKWINDOW", tolvex::errors(), tolvex::settings()) {
-    brw_.addSortOrder(*dormat::VKAM_DEF().key("PO_VK"), Locator::Step);
-    brw_.addField("VKAM:VK");
-    brw_.addField("VKAM:OPIS");
+  BrowseVkam()
+      : WindowManager("BrowseVKAM", browseVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings()) {
+    using namespace browse_vkam;
     brw_.setUpdate(1, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
@@ -138,13 +137,11 @@ class BrowseVkam : public WindowManager {
   }
 
  protected:
-  bool openTables() override { return dormat::VKAM_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::VKAM_FM().close(); }
   void takeAccepted(int control) override {
-    if (control != ButtonStope || !brw_.loadSelected()) return;
+    if (control != browse_vkam::ButtonStope || !brw_.loadSelected()) return;
     BROWSEKSTOPE();
     reset();
-    select(List);
+    select(browse_vkam::List);
     reset(true);
   }
   void callProcedure(int number) override {
@@ -152,34 +149,29 @@ class BrowseVkam : public WindowManager {
   }
 
  private:
-  BrowseClass brw_{*this, List, dormat::VKAM_FM()};
+  BrowseClass brw_{*this, browse_vkam::List, dormat::VKAM_FM()};
 };
 
 // ---- UpdateVKAM ----
 
 class UpdateVkam : public FormManager {
  public:
-  enum { CurrentTab = 1, Tab1, PromptVk, EntryVk, PromptOpis, EntryOpis, Ok, Cancel, Help };
   UpdateVkam()
-      : FormManager("UpdateVKAM", "tolvex$tolvex001", "P51$QUICKWINDOW", tolvex::errors(), tolvex::settings(), dormat::VKAM_FM(), Ok,
-                    Cancel, TitleStyle::Interest) {}
-
- protected:
-  bool openTables() override { return dormat::VKAM_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::VKAM_FM().close(); }
+      : FormManager("UpdateVKAM", updateVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
+                    dormat::VKAM_FM(), update_vkam::Ok, update_vkam::Cancel, TitleStyle::Record) {}
 };
 
 // ---- BrowseKSTOPE ----
 
 class BrowseKstope : public WindowManager {
  public:
-  enum { List = 1, Select, View, ButtonIspis, Insert, Change, Delete, CurrentTab, Tab1, Opis, Close, Help };
-  BrowseKstope() : WindowManager("BrowseKSTOPE", "tolvex$tolvex001", "P60$QUICKWINDOW", tolvex::errors(), tolvex::settings()) {
-    brw_.addSortOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"), Locator::Step);
+  BrowseKstope()
+      : WindowManager("BrowseKSTOPE", browseKstopeWindow(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
+                      tolvex::settings()) {
+    using namespace browse_kstope;
     brw_.addRange([] { return fw::Value{static_cast<std::int64_t>(dormat::VKAM().VK)}; });
     // The engine's boundary rows of 1910 and 2039 are never listed.
     brw_.setFilter("(KST:DATUM>DATE(1,1,1980) AND KST:DATUM<DATE(12,31,2039))");
-    for (const char* f : {"KST:DATUM", "KST:G_STOPA", "KST:M_STOPA", "KST:D_STOPA", "KST:VK"}) brw_.addField(f);
     brw_.setUpdate(1, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
@@ -188,47 +180,29 @@ class BrowseKstope : public WindowManager {
   }
 
  protected:
-  bool openTables() override {
-    if (dormat::KSTOPE_FM().open() != Result::Ok) return false;
-    if (dormat::VKAM_FM().open() != Result::Ok) {
-      dormat::KSTOPE_FM().close();
-      return false;
-    }
-    return true;
-  }
-  void closeTables() override {
-    dormat::VKAM_FM().close();
-    dormat::KSTOPE_FM().close();
-  }
   void takeAccepted(int control) override {
-    if (control != ButtonIspis || !brw_.loadSelected()) return;
+    if (control != browse_kstope::ButtonIspis || !brw_.loadSelected()) return;
     ISPISKSTOPA();
     reset();
-    select(List);
+    select(browse_kstope::List);
   }
   void callProcedure(int number) override {
     if (number == 1) UPDATEKSTOPE();
   }
 
  private:
-  BrowseClass brw_{*this, List, dormat::KSTOPE_FM()};
+  BrowseClass brw_{*this, browse_kstope::List, dormat::KSTOPE_FM()};
 };
 
 // ---- UpdateKSTOPE ----
 
 class UpdateKstope : public FormManager {
  public:
-  enum {
-    CurrentTab = 1, Tab1, Level, Godisnji, Mesecni, Dnevni, PromptDatum, Datum, PromptG, GStopa, PromptM, MStopa,
-    PromptD, DStopa, Ok, Cancel, Help
-  };
   UpdateKstope()
-      : FormManager("UpdateKSTOPE", "tolvex$tolvex001", "P74$QUICKWINDOW", tolvex::errors(), tolvex::settings(), dormat::KSTOPE_FM(),
-                    Ok, Cancel, TitleStyle::Interest) {}
+      : FormManager("UpdateKSTOPE", updateKstopeWindow(), {dormat::KSTOPE_FM()}, tolvex::errors(), tolvex::settings(),
+                    dormat::KSTOPE_FM(), update_kstope::Ok, update_kstope::Cancel, TitleStyle::Record) {}
 
  protected:
-  bool openTables() override { return dormat::KSTOPE_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::KSTOPE_FM().close(); }
   void primeFields() override { dormat::KSTOPE().MGD = kMesecni; }
   bool init() override {
     if (!FormManager::init()) return false;
@@ -237,12 +211,14 @@ class UpdateKstope : public FormManager {
   }
   // The entered level decides which rate entry is open; the others are derived from it.
   void enableByLevel() {
+    using namespace update_kstope;
     const std::string& level = dormat::KSTOPE().MGD.str();
     int open = level == kGodisnji ? GStopa : level == kMesecni ? MStopa : level == kDnevni ? DStopa : 0;
     if (open == 0) return;
     for (int c : {GStopa, MStopa, DStopa}) enable(c, c == open);
   }
   void takeAccepted(int control) override {
+    using namespace update_kstope;
     switch (control) {
       case Level:
         enableByLevel();

@@ -155,12 +155,25 @@ const ReportResource& kamproReport() {
   return r;
 }
 
+const fw::ui::WindowResource& kstopeProgress() {
+  static const auto& w = defineProgressWindow("tolvex$tolvex001", "P85$PROGRESSWINDOW", "Report KSTOPE");
+  return w;
+}
+const fw::ui::WindowResource& kamstaProgress() {
+  static const auto& w = defineProgressWindow("tolvex$tolvex002", "P13$PROGRESSWINDOW", "Report KAMSTA");
+  return w;
+}
+const fw::ui::WindowResource& kamproProgress() {
+  static const auto& w = defineProgressWindow("tolvex$tolvex003", "P1$PROGRESSWINDOW", "Report KAMPRO");
+  return w;
+}
+
 // Every report and progress window of this file is registered when the module loads.
 struct Resources {
   Resources() {
-    defineProgressWindow("tolvex$tolvex001", "P85$PROGRESSWINDOW", "Report KSTOPE");
-    defineProgressWindow("tolvex$tolvex002", "P13$PROGRESSWINDOW", "Report KAMSTA");
-    defineProgressWindow("tolvex$tolvex003", "P1$PROGRESSWINDOW", "Report KAMPRO");
+    kstopeProgress();
+    kamstaProgress();
+    kamproProgress();
     kstopeReport();
     kamstaReport();
     kamproReport();
@@ -171,35 +184,19 @@ DocumentInfo info(const char* procedure, const char* application) {
   return {"", "", procedure, procedure, application, kProducer};
 }
 
-int fieldOf(const fw::TableDef& t, const char* name) { return t.fieldIndex(name); }
-
 // ---- IspisKSTOPA ----
 
 class IspisKstopa : public ReportProcedure {
  public:
   IspisKstopa()
-      : ReportProcedure("IspisKSTOPA", "tolvex$tolvex001", "P85$PROGRESSWINDOW", kstopeReport(), tolvex::errors(),
-                        tolvex::settings(), dormat::KSTOPE_FM(), {}) {
-    process().setOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"));
+      : ReportProcedure("IspisKSTOPA", kstopeProgress(), kstopeReport(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()},
+                        tolvex::errors(), tolvex::settings(), dormat::KSTOPE_FM()) {
+    process().setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
     // The type of the rate in the buffer when the report starts; the boundary rows print too.
     process().addRange([] { return fw::Value{std::int64_t{dormat::KSTOPE().VK}}; });
-    process().setProgressField(fieldOf(dormat::KSTOPE_DEF(), "DATUM"));
+    process().setProgressField(dormat::KSTOPE_DEF().fieldOf("DATUM"));
     targetSelector().addTarget(ReportTarget::Pdf);
     pdf().setDocumentInfo(info("IspisKSTOPA", "velk"));
-  }
-
- protected:
-  bool openTables() override {
-    if (dormat::KSTOPE_FM().open() != Result::Ok) return false;
-    if (dormat::VKAM_FM().open() != Result::Ok) {
-      dormat::KSTOPE_FM().close();
-      return false;
-    }
-    return true;
-  }
-  void closeTables() override {
-    dormat::VKAM_FM().close();
-    dormat::KSTOPE_FM().close();
   }
 };
 
@@ -209,40 +206,24 @@ class IspisKstopa : public ReportProcedure {
 // they run; neither reads KAMOBR or NAZIVI, whose buffers the caller has filled.
 class CalculationReport : public ReportProcedure {
  public:
-  using ReportProcedure::ReportProcedure;
-
- protected:
-  bool openTables() override {
-    if (relations_.open() != Result::Ok) return false;
-    if (dormat::NAZIVI_FM().open() != Result::Ok) {
-      relations_.close();
-      return false;
-    }
-    return true;
-  }
-  void closeTables() override {
-    dormat::NAZIVI_FM().close();
-    relations_.close();
-  }
-  void setUp(fw::FileManager& rows, const char* key, const char* progressField, DocumentInfo document) {
-    process().setOrder(*rows.def().key(key));
+  CalculationReport(const char* procedure, const fw::ui::WindowResource& progress, const ReportResource& report,
+                    fw::FileManager& rows, const char* progressField, DocumentInfo document)
+      : ReportProcedure(procedure, progress, report, {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+                        tolvex::errors(), tolvex::settings(), rows) {
+    process().setOrder(rows.def().key("PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
-    process().setProgressField(rows.def().fieldIndex(progressField));
+    process().setProgressField(rows.def().fieldOf(progressField));
     targetSelector().addTarget(ReportTarget::Pdf);
     askTargetFirst(true);
     pdf().setDocumentInfo(std::move(document));
   }
-
- private:
-  fw::RelationManager relations_{dormat::KAMOBR_FM()};
 };
 
 class IspisObracunaKam : public CalculationReport {
  public:
   IspisObracunaKam()
-      : CalculationReport("IspisObracunaKAM", "tolvex$tolvex002", "P13$PROGRESSWINDOW", kamstaReport(), tolvex::errors(),
-                          tolvex::settings(), dormat::KAMSTA_FM(), {}) {
-    setUp(dormat::KAMSTA_FM(), "PO_BROJU", "ODDANA", info("IspisObracunaKAM", "velk"));
+      : CalculationReport("IspisObracunaKAM", kamstaProgress(), kamstaReport(), dormat::KAMSTA_FM(), "ODDANA",
+                          info("IspisObracunaKAM", "velk")) {
     report().setVariable("BRDANA", [this] { return fw::Value{std::int64_t{brdana_}}; });
   }
 
@@ -260,10 +241,8 @@ class IspisObracunaKam : public CalculationReport {
 class IspisKamObr : public CalculationReport {
  public:
   IspisKamObr()
-      : CalculationReport("IspisKamObr", "tolvex$tolvex003", "P1$PROGRESSWINDOW", kamproReport(), tolvex::errors(),
-                          tolvex::settings(), dormat::KAMPRO_FM(), {}) {
-    setUp(dormat::KAMPRO_FM(), "PO_BROJU", "DATUM", info("IspisKamObr", "tolvex"));
-  }
+      : CalculationReport("IspisKamObr", kamproProgress(), kamproReport(), dormat::KAMPRO_FM(), "DATUM",
+                          info("IspisKamObr", "tolvex")) {}
 };
 
 }  // namespace

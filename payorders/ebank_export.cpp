@@ -25,23 +25,25 @@ using fw::Result;
 namespace {
 
 constexpr const char* kGroup = "pavren$pavren002";
-constexpr const char* kFileWindow = "P48$QUICKWINDOW";
-constexpr const char* kHalcomWindow = "P36$PROGRESSWINDOW";
-constexpr const char* kOfficeWindow = "P42$PROGRESSWINDOW";
 
 // ---- Window resources ----
 
+namespace file_window {
+enum : int { Name = 1, Ok, Cancel };
+}
+
 const WindowResource& fileNameWindow() {
+  using namespace file_window;
   static const WindowResource& w =
-      defineWindow(kGroup, kFileWindow, "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA")
+      defineWindow(kGroup, "P48$QUICKWINDOW", "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA")
           .size(236, 56)
-          .add(entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))  // 1
-          .add(button("?OK", "&OK")                                          // 2
+          .add(Name, entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))
+          .add(Ok, button("?OK", "&OK")
                    .withIcon("WAOK.ICO")
                    .withTip("Accept operation")
                    .noEnterMove()
                    .place(122, 32, 50, 16))
-          .add(button("?CANCEL", "&Cancel")                                  // 3
+          .add(Cancel, button("?CANCEL", "&Cancel")
                    .withIcon("WACANCEL.ICO")
                    .withTip("Cancel Operation")
                    .noEnterMove()
@@ -50,12 +52,21 @@ const WindowResource& fileNameWindow() {
   return w;
 }
 
+const WindowResource& halcomProgress() {
+  static const auto& w = defineProgressWindow(kGroup, "P36$PROGRESSWINDOW", "Progress...", "Cancel Process");
+  return w;
+}
+const WindowResource& officeProgress() {
+  static const auto& w = defineProgressWindow(kGroup, "P42$PROGRESSWINDOW", "Progress...", "Cancel Process");
+  return w;
+}
+
 // Every window of this file is registered when the module loads.
 struct Resources {
   Resources() {
     fileNameWindow();
-    defineProgressWindow(kGroup, kHalcomWindow, "Progress...", "Cancel Process");
-    defineProgressWindow(kGroup, kOfficeWindow, "Progress...", "Cancel Process");
+    halcomProgress();
+    officeProgress();
   }
 } resources;
 
@@ -78,16 +89,14 @@ std::string defaultFileName() {
 
 class IzaberiDatoteku : public WindowManager {
  public:
-  enum { Name = 1, Ok, Cancel };
   IzaberiDatoteku()
-      : WindowManager("IzaberiDatotekuEbankVIR", kGroup, kFileWindow, pavren::errors(), pavren::settings()) {
-    addItem(Ok, fw::RESP_COMPLETED);
-    addItem(Cancel, fw::RESP_CANCELLED);
+      : WindowManager("IzaberiDatotekuEbankVIR", fileNameWindow(), {dormat::OBRACUNI_FM()}, pavren::errors(),
+                      pavren::settings()) {
+    addItem(file_window::Ok, fw::RESP_COMPLETED);
+    addItem(file_window::Cancel, fw::RESP_CANCELLED);
   }
 
  protected:
-  bool openTables() override { return dormat::OBRACUNI_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::OBRACUNI_FM().close(); }
   bool init() override {
     if (!WindowManager::init()) return false;
     dormat::G().EXP_DAT = defaultFileName();  // every export proposes it again
@@ -95,8 +104,8 @@ class IzaberiDatoteku : public WindowManager {
   }
   bool takeEvent(const Event& e) override {
     // OK takes the name as it stands in the entry, accepted or not.
-    if (e.type == EventType::Accepted && e.control == Ok && !update(Name)) {
-      select(Name);
+    if (e.type == EventType::Accepted && e.control == file_window::Ok && !update(file_window::Name)) {
+      select(file_window::Name);
       return true;
     }
     return WindowManager::takeEvent(e);
@@ -188,17 +197,16 @@ class ExportFile {
 // ---- The process ----
 
 const char* procedureName(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
-const char* windowName(EbankFormat f) { return f == EbankFormat::Halcom ? kHalcomWindow : kOfficeWindow; }
+const WindowResource& progressOf(EbankFormat f) { return f == EbankFormat::Halcom ? halcomProgress() : officeProgress(); }
 
 class ExportProcess : public WindowManager {
  public:
-  enum { Bar = 1, UserText, PercentText, CancelButton };
   explicit ExportProcess(const ExportRequest& request)
-      : WindowManager(procedureName(request.format), kGroup, windowName(request.format), pavren::errors(),
-                      pavren::settings()),
+      : WindowManager(procedureName(request.format), progressOf(request.format), {dormat::VIRMANI_FM()},
+                      pavren::errors(), pavren::settings()),
         request_(request),
         file_(request.file, pavren::errors()) {
-    process_.setOrder(*dormat::VIRMANI_DEF().key("PO_BROJU"));
+    process_.setOrder(dormat::VIRMANI_DEF().key("PO_BROJU"));
     const std::int64_t series = request.series;
     process_.addRange([series] { return fw::Value{series}; });
     process_.setBatch(kExportBatch);
@@ -227,9 +235,9 @@ class ExportProcess : public WindowManager {
       run();  // opens VIRMANI, runs the window a batch per tick, closes it
       opened = opened_;
       finished = process_.finished() && !process_.cancelled();
-    } else if (dormat::VIRMANI_FM().open() == Result::Ok) {
+    } else if (tables().open() == Result::Ok) {
       finished = process_.runAll();
-      dormat::VIRMANI_FM().close();
+      tables().close();
     }
     errors().setProcedureName(procedure());
     const bool closed = file_.finish();
@@ -242,8 +250,6 @@ class ExportProcess : public WindowManager {
   }
 
  protected:
-  bool openTables() override { return dormat::VIRMANI_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::VIRMANI_FM().close(); }
   bool init() override {
     if (!WindowManager::init()) return false;
     setTitle("Processing Records");
@@ -275,7 +281,8 @@ class ExportProcess : public WindowManager {
   ExportReport report_;
   fw::DayNumber exportDate_ = 0;
   bool opened_ = false;  // the progress window opened
-  ProcessClass process_{*this, dormat::VIRMANI_FM(), Bar, UserText, PercentText, CancelButton};
+  ProcessClass process_{*this, dormat::VIRMANI_FM(), progress_window::Bar, progress_window::UserText, progress_window::Percent,
+                        progress_window::Cancel};
 };
 
 // ExportVir2Halcom and ExportVir2Office: the name, then the export, then what was left out.

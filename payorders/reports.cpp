@@ -139,11 +139,24 @@ const ReportResource& listing() {
   return r;
 }
 
+const fw::ui::WindowResource& seriesProgress() {
+  static const auto& w = defineProgressWindow("pavren$pavren002", "P28$PROGRESSWINDOW", "Progress...");
+  return w;
+}
+const fw::ui::WindowResource& singleProgress() {
+  static const auto& w = defineProgressWindow("pavren$pavren002", "P20$PROGRESSWINDOW", "Progress...");
+  return w;
+}
+const fw::ui::WindowResource& listingProgress() {
+  static const auto& w = defineProgressWindow("pavren$pavren001", "P105$PROGRESSWINDOW", "Progress...");
+  return w;
+}
+
 struct Resources {
   Resources() {
-    defineProgressWindow("pavren$pavren002", "P28$PROGRESSWINDOW", "Progress...");
-    defineProgressWindow("pavren$pavren002", "P20$PROGRESSWINDOW", "Progress...");
-    defineProgressWindow("pavren$pavren001", "P105$PROGRESSWINDOW", "Progress...");
+    seriesProgress();
+    singleProgress();
+    listingProgress();
     seriesForm();
     singleForm();
     listing();
@@ -157,43 +170,29 @@ class OrderForms : public ReportProcedure {
  public:
   // One order (the highlighted one) or the whole series of the order in the buffer.
   explicit OrderForms(bool single)
-      : ReportProcedure(single ? "IspisVirmana1v" : "IspisVirmanav", "pavren$pavren002",
-                        single ? "P20$PROGRESSWINDOW" : "P28$PROGRESSWINDOW", single ? singleForm() : seriesForm(),
-                        pavren::errors(), pavren::settings(), dormat::VIRMANI_FM(), {}) {
-    process().setOrder(*dormat::VIRMANI_DEF().key(single ? "PO_RB" : "PO_BROJU"));
+      : ReportProcedure(single ? "IspisVirmana1v" : "IspisVirmanav", single ? singleProgress() : seriesProgress(),
+                        single ? singleForm() : seriesForm(), {fw::withRelated(dormat::VIRMANI_FM())}, pavren::errors(),
+                        pavren::settings(), dormat::VIRMANI_FM()) {
+    process().setOrder(dormat::VIRMANI_DEF().key(single ? "PO_RB" : "PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::VIRMANI().BROJ}}; });
     if (single) process().addRange([] { return fw::Value{std::int64_t{dormat::VIRMANI().RB}}; });
     targetSelector().addTarget(ReportTarget::Pdf);
     preview().setMaximize(true);
     pdf().setDocumentInfo({single ? "Ispis1" : "IspisVirmana", "", "", "", "pavren", kProducer});
   }
-
- protected:
-  bool openTables() override { return relations_.open() == Result::Ok; }
-  void closeTables() override { relations_.close(); }
-
- private:
-  fw::RelationManager relations_{dormat::VIRMANI_FM()};
 };
 
 class IspisTrake : public ReportProcedure {
  public:
   IspisTrake()
-      : ReportProcedure("IspisTrake", "pavren$pavren001", "P105$PROGRESSWINDOW", listing(), pavren::errors(),
-                        pavren::settings(), dormat::VIRMANI_FM(), {}) {
-    process().setOrder(*dormat::VIRMANI_DEF().key("PO_BROJU"));
+      : ReportProcedure("IspisTrake", listingProgress(), listing(), {fw::withRelated(dormat::SERIJE_FM())},
+                        pavren::errors(), pavren::settings(), dormat::VIRMANI_FM()) {
+    process().setOrder(dormat::VIRMANI_DEF().key("PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::SERIJE().BROJ}}; });
     targetSelector().addTarget(ReportTarget::Pdf);
     preview().setZoom(-1);
     pdf().setDocumentInfo({"IspisTrake", "", "", "", "pavren", kProducer});
   }
-
- protected:
-  bool openTables() override { return relations_.open() == Result::Ok; }
-  void closeTables() override { relations_.close(); }
-
- private:
-  fw::RelationManager relations_{dormat::SERIJE_FM()};
 };
 
 }  // namespace

@@ -436,4 +436,55 @@ Result RelationManager::remove() {
   }
 }
 
+// ---- TableSet ----
+
+TableSet& TableSet::operator=(TableSet&& other) noexcept {
+  close();
+  uses_ = std::move(other.uses_);
+  return *this;
+}
+
+Result TableSet::open() {
+  close();
+  for (const TableUse& u : uses_) {
+    Result r;
+    if (u.related) {
+      auto rm = std::make_unique<RelationManager>(*u.fm);
+      r = rm->open();
+      if (r == Result::Ok) {
+        related_.push_back(std::move(rm));
+        order_.push_back(1);
+      }
+    } else {
+      r = u.fm->open();
+      if (r == Result::Ok) {
+        plain_.push_back(u.fm);
+        order_.push_back(0);
+      }
+    }
+    if (r != Result::Ok) {
+      open_ = true;
+      close();
+      return r;
+    }
+  }
+  open_ = true;
+  return Result::Ok;
+}
+
+void TableSet::close() {
+  if (!open_) return;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    if (*it) {
+      related_.back()->close();
+      related_.pop_back();
+    } else {
+      plain_.back()->close();
+      plain_.pop_back();
+    }
+  }
+  order_.clear();
+  open_ = false;
+}
+
 }  // namespace fw

@@ -2,6 +2,7 @@
 // table's SQL channel, scratch tables, and deletes that follow the relations' rules.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,8 +49,8 @@ class FileManager {
   // Reads the row whose key components equal those in the record buffer (first match in key order).
   Result fetch(const KeyDef& key);
   Result tryFetch(const KeyDef& key);  // as fetch, but a missing row is not reported
-  Result fetch(std::string_view keyName) { return fetch(*def_.key(keyName)); }
-  Result tryFetch(std::string_view keyName) { return tryFetch(*def_.key(keyName)); }
+  Result fetch(std::string_view keyName) { return fetch(def_.key(keyName)); }
+  Result tryFetch(std::string_view keyName) { return tryFetch(def_.key(keyName)); }
   // Adds the buffer as a new row; a duplicate of a unique key is refused and reported (table, key).
   Result insert();
   Result tryInsert();  // as insert, but a duplicate is not reported (returns Duplicate)
@@ -116,6 +117,44 @@ class RelationManager {
   Result removeRow(FileManager& fm, int depth);
   FileManager& primary_;
   std::vector<FileManager*> opened_;
+};
+
+// The tables a procedure opens, declared once: each with or without its related tables. open()
+// opens all of them or none (a failure closes what was opened, in reverse order); close() closes
+// them in reverse order. The file managers report their own failures through their error objects.
+struct TableUse {
+  TableUse(FileManager& table) : fm(&table) {}  // NOLINT: a plain table reads as a use
+  FileManager* fm;
+  bool related = false;
+};
+inline TableUse withRelated(FileManager& table) {
+  TableUse u(table);
+  u.related = true;
+  return u;
+}
+
+class TableSet {
+ public:
+  TableSet() = default;
+  TableSet(std::initializer_list<TableUse> uses) : uses_(uses) {}
+  ~TableSet() { close(); }
+  TableSet(TableSet&& other) noexcept : uses_(std::move(other.uses_)) {}
+  TableSet& operator=(TableSet&& other) noexcept;
+  TableSet(const TableSet&) = delete;
+  TableSet& operator=(const TableSet&) = delete;
+
+  void add(TableUse use) { uses_.push_back(use); }
+  Result open();
+  void close();
+  bool isOpen() const { return open_; }
+  const std::vector<TableUse>& uses() const { return uses_; }
+
+ private:
+  std::vector<TableUse> uses_;
+  std::vector<std::unique_ptr<RelationManager>> related_;
+  std::vector<FileManager*> plain_;
+  std::vector<int> order_;  // 1: a related use, 0: a plain one, in the order they were opened
+  bool open_ = false;
 };
 
 }  // namespace fw

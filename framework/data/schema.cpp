@@ -20,17 +20,28 @@ int TableDef::fieldIndex(std::string_view fieldName) const {
   return -1;
 }
 
+int TableDef::fieldOf(std::string_view fieldName) const {
+  int i = fieldIndex(fieldName);
+  if (i < 0) throw std::logic_error("tabela " + name + " nema polje " + std::string(fieldName));
+  return i;
+}
+
 const FieldDef* TableDef::field(std::string_view fieldName) const {
   int i = fieldIndex(fieldName);
   return i < 0 ? nullptr : &fields[static_cast<std::size_t>(i)];
 }
 
-const KeyDef* TableDef::key(std::string_view keyName) const {
+const KeyDef* TableDef::findKey(std::string_view keyName) const {
   auto colon = keyName.find(':');
   if (colon != std::string_view::npos) keyName = keyName.substr(colon + 1);
   for (const auto& k : keys)
     if (k.name == keyName) return &k;
   return nullptr;
+}
+
+const KeyDef& TableDef::key(std::string_view keyName) const {
+  if (const KeyDef* k = findKey(keyName)) return *k;
+  throw std::logic_error("tabela " + name + " nema ključ " + std::string(keyName));
 }
 
 namespace {
@@ -120,6 +131,21 @@ const TableDef* Schema::find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<std::string> Schema::faults() const {
+  std::vector<std::string> out;
+  for (const TableDef* t : tables_)
+    for (const auto& r : t->relations) {
+      const TableDef* child = find(r.child);
+      if (!child) {
+        out.push_back("veza " + t->name + " -> " + r.child + ": tabela " + r.child + " nije deklarisana");
+        continue;
+      }
+      for (const auto& f : r.childFields)
+        if (child->fieldIndex(f) < 0) out.push_back("veza " + t->name + " -> " + r.child + ": nema polja " + f);
+    }
+  return out;
+}
+
 const TableDef* Schema::findByPrefix(std::string_view prefix) const {
   for (auto* t : tables_)
     if (t->hasLayout && t->prefix == prefix) return t;
@@ -148,18 +174,12 @@ void Schema::prepare(Database& db) const {
                       ", a ovaj program zna samo do verzije " + std::to_string(version_) +
                       ". Potrebna je novija verzija programa.");
   }
-  if (stored == version_) return;
+  std::vector<const TableDef*> missing;
+  for (const TableDef* t : tables_)
+    if (t->hasLayout && !tableExists(db, t->name)) missing.push_back(t);
+  if (stored == version_ && missing.empty()) return;
   Transaction tx(db);
-  if (stored == 0) {
-    for (const TableDef* t : tables_) {
-      if (!t->hasLayout || tableExists(db, t->name)) continue;
-      for (const auto& s : t->ddl(db.dialect())) db.exec(s);
-    }
-    db.exec(std::string("CREATE TABLE ") + db.dialect().quote(kVersionTable) + " (VERZIJA " +
-            db.dialect().columnType(ColumnType::Integer, 0) + " NOT NULL)");
-    execute(db, std::string("INSERT INTO ") + db.dialect().quote(kVersionTable) + " (VERZIJA) VALUES (?)",
-            {static_cast<std::int64_t>(version_)});
-  } else {
+  if (stored > 0) {
     for (int v = stored; v < version_; ++v) {
       bool found = false;
       for (const auto& [from, step] : upgrades_) {
@@ -172,6 +192,20 @@ void Schema::prepare(Database& db) const {
         throw SchemaError("Nema postupka za prelazak baze sa verzije " + std::to_string(v) + " na " +
                           std::to_string(v + 1) + ".");
     }
+    // An upgrade step may have made some of them itself.
+    std::vector<const TableDef*> still;
+    for (const TableDef* t : missing)
+      if (!tableExists(db, t->name)) still.push_back(t);
+    missing = std::move(still);
+  }
+  for (const TableDef* t : missing)
+    for (const auto& s : t->ddl(db.dialect())) db.exec(s);
+  if (stored == 0) {
+    db.exec(std::string("CREATE TABLE ") + db.dialect().quote(kVersionTable) + " (VERZIJA " +
+            db.dialect().columnType(ColumnType::Integer, 0) + " NOT NULL)");
+    execute(db, std::string("INSERT INTO ") + db.dialect().quote(kVersionTable) + " (VERZIJA) VALUES (?)",
+            {static_cast<std::int64_t>(version_)});
+  } else if (stored != version_) {
     execute(db, std::string("UPDATE ") + db.dialect().quote(kVersionTable) + " SET VERZIJA=?",
             {static_cast<std::int64_t>(version_)});
   }

@@ -70,8 +70,13 @@ class TableDef {
   void (*deleteRecord)(void*) = nullptr;
 
   int fieldIndex(std::string_view fieldName) const;  // -1 when unknown
+  // The index of a field the caller knows the table has; an unknown name is a program fault
+  // (std::logic_error naming the table and the field).
+  int fieldOf(std::string_view fieldName) const;
   const FieldDef* field(std::string_view fieldName) const;
-  const KeyDef* key(std::string_view keyName) const;  // by "PO_VK" or "VKAM:PO_VK"
+  // A declared key, by "PO_VK" or "VKAM:PO_VK"; an unknown name is a program fault (std::logic_error).
+  const KeyDef& key(std::string_view keyName) const;
+  const KeyDef* findKey(std::string_view keyName) const;  // null when unknown
   std::string qualified(int fieldIndex) const { return prefix + ":" + fields[static_cast<std::size_t>(fieldIndex)].name; }
 
   // Field access on a record of this table (the buffer by default).
@@ -133,12 +138,16 @@ class TableBuilder {
     k.name = std::move(name);
     k.unique = unique;
     k.caseInsensitive = caseInsensitive;
-    for (const auto& f : fieldNames) k.fields.push_back(def_.fieldIndex(f));
+    for (const auto& f : fieldNames) k.fields.push_back(def_.fieldOf(f));
+    if (k.fields.empty()) throw std::logic_error("ključ " + def_.name + ":" + k.name + " nema nijedno polje");
     def_.keys.push_back(std::move(k));
     return *this;
   }
   TableBuilder& relation(std::string child, std::vector<std::string> parentFields,
                          std::vector<std::string> childFields, DeleteRule rule) {
+    for (const auto& f : parentFields) def_.fieldOf(f);
+    if (parentFields.empty() || parentFields.size() != childFields.size())
+      throw std::logic_error("veza " + def_.name + " -> " + child + ": polja se ne slažu");
     def_.relations.push_back(RelationDef{std::move(child), std::move(parentFields), std::move(childFields), rule});
     return *this;
   }
@@ -165,6 +174,9 @@ class Schema {
  public:
   explicit Schema(int version) : version_(version) {}
   void add(const TableDef* t) { tables_.push_back(t); }
+  // Program faults of the declarations as a whole: a relation whose child table or child fields
+  // the schema does not know. Empty when every relation holds.
+  std::vector<std::string> faults() const;
   const TableDef* find(std::string_view name) const;
   const TableDef* findByPrefix(std::string_view prefix) const;
   const std::vector<const TableDef*>& tables() const { return tables_; }
@@ -174,8 +186,10 @@ class Schema {
   using Upgrade = void (*)(class Database& db);
   void addUpgrade(int from, Upgrade step) { upgrades_.push_back({from, step}); }
 
-  // Creates the missing tables of a new database, or upgrades an older one step by step; refuses a
-  // newer one. Throws SchemaError with a Serbian message.
+  // Creates the tables of a new database, or upgrades an older one step by step; refuses a newer
+  // one. A declared table that the database lacks is created in either case, so an older books
+  // file gains the tables of a newer program and keeps every row. Throws SchemaError with a
+  // Serbian message.
   void prepare(class Database& db) const;
   static int storedVersion(class Database& db);  // 0 for a database without the version table
 

@@ -13,7 +13,7 @@ View::View(FileManager& primary) : primary_(primary) {
 void View::addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> primaryToJoined) {
   Join j{&table, {}};
   for (const auto& [p, c] : primaryToJoined)
-    j.on.emplace_back(primary_.def().fieldIndex(p), table.def().fieldIndex(c));
+    j.on.emplace_back(primary_.def().fieldOf(p), table.def().fieldOf(c));
   joins_.push_back(std::move(j));
 }
 

@@ -4,10 +4,10 @@
 
 namespace fw::report {
 
-ReportProcedure::ReportProcedure(std::string procedure, std::string windowGroup, std::string progressWindow,
-                                 const ReportResource& report, ErrorClass& errors, IniClass& settings, FileManager& primary,
-                                 Progress c)
-    : WindowManager(procedure, std::move(windowGroup), std::move(progressWindow), errors, settings),
+ReportProcedure::ReportProcedure(std::string procedure, const ui::WindowResource& progressWindow,
+                                 const ReportResource& report, TableSet tables, ErrorClass& errors, IniClass& settings,
+                                 FileManager& primary, Progress c)
+    : WindowManager(procedure, progressWindow, std::move(tables), errors, settings),
       report_(report),
       process_(*this, primary, c.bar, c.userText, c.percent, c.cancel),
       preview_(settings, procedure) {
@@ -36,12 +36,18 @@ bool ReportProcedure::init() {
 
 std::uint8_t ReportProcedure::runBatch() {
   errors().setProcedureName(procedure());
+  if (tables().open() != Result::Ok) {
+    errors().setProcedureName("");
+    return RESP_CANCELLED;
+  }
   if (!openTables()) {
+    tables().close();
     errors().setProcedureName("");
     return RESP_CANCELLED;
   }
   bool ok = startReport() && process_.runAll();
   closeTables();
+  tables().close();
   errors().setProcedureName("");
   return ok ? RESP_COMPLETED : RESP_CANCELLED;
 }

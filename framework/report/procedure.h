@@ -3,10 +3,10 @@
 //
 //   class IspisKstopa : public fw::report::ReportProcedure {
 //    public:
-//     IspisKstopa() : ReportProcedure("IspisKSTOPA", "tolvex$tolvex001", "P85$PROGRESSWINDOW",
-//                                     kstopeReport(), errors(), settings(), dormat::KSTOPE_FM(),
-//                                     {1, 2, 3, 4}) {
-//       process().setOrder(*dormat::KSTOPE_DEF().key("PO_DATUMU"));
+//     IspisKstopa() : ReportProcedure("IspisKSTOPA", kstopeProgress(), kstopeReport(),
+//                                     {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, errors(), settings(),
+//                                     dormat::KSTOPE_FM()) {
+//       process().setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
 //       targetSelector().addTarget(ReportTarget::Pdf);
 //     }
 //   };
@@ -27,14 +27,18 @@ namespace fw::report {
 
 using ui::defineProgressWindow;  // the progress window of a report (framework/ui/process.h)
 
+// The progress window's controls: bar, user text, percentage, Cancel (0: none).
+struct ReportProgress {
+  int bar = ui::progress_window::Bar, userText = ui::progress_window::UserText, percent = ui::progress_window::Percent,
+      cancel = ui::progress_window::Cancel;
+};
+
 class ReportProcedure : public ui::WindowManager {
  public:
-  // The progress window's controls: bar, user text, percentage, Cancel (0: none).
-  struct Progress {
-    int bar = 1, userText = 2, percent = 3, cancel = 4;
-  };
-  ReportProcedure(std::string procedure, std::string windowGroup, std::string progressWindow, const ReportResource& report,
-                  ErrorClass& errors, IniClass& settings, FileManager& primary, Progress controls);
+  using Progress = ReportProgress;
+  ReportProcedure(std::string procedure, const ui::WindowResource& progressWindow, const ReportResource& report,
+                  TableSet tables, ErrorClass& errors, IniClass& settings, FileManager& primary,
+                  ReportProgress controls = ReportProgress());
 
   // The whole call of the procedure: GLOBALREQUEST is taken and both globals cleared, the report
   // runs, and its response (RESP_COMPLETED when the pages went out) is left in GLOBALRESPONSE.

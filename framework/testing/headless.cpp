@@ -22,67 +22,63 @@ Headless& Headless::add(Step s) {
   return *this;
 }
 
-Headless& Headless::type(int control, std::string text) {
+Headless& Headless::add(Step s, const Ctl& a, const Ctl* b) {
+  if (a.equate.empty()) {
+    s.a = a.number;
+    if (s.kind == Kind::Event) s.event.control = a.number;
+  }
+  s.equateA = a.equate;
+  if (b) {
+    if (b->equate.empty()) s.b = b->number;
+    s.equateB = b->equate;
+  }
+  return add(std::move(s));
+}
+
+Headless& Headless::type(Ctl control, std::string text) {
   Step s{"", Kind::Type};
-  s.a = control;
   s.text = std::move(text);
-  return add(std::move(s));
+  return add(std::move(s), control);
 }
-Headless& Headless::press(int control) { return add({"", Kind::Event, Event{EventType::Accepted, control}}); }
-Headless& Headless::pick(int list, int row) {
+Headless& Headless::press(Ctl control) { return add({"", Kind::Event, Event{EventType::Accepted}}, control); }
+Headless& Headless::pick(Ctl list, int row) {
   Step s{"", Kind::Pick};
-  s.a = list;
   s.b = row;
-  return add(std::move(s));
+  return add(std::move(s), list);
 }
-Headless& Headless::choose(int option, int radio) {
-  Step s{"", Kind::Choose};
-  s.a = option;
-  s.b = radio;
-  return add(std::move(s));
-}
-Headless& Headless::toggle(int checkControl) {
-  Step s{"", Kind::Toggle};
-  s.a = checkControl;
-  return add(std::move(s));
-}
-Headless& Headless::tab(int sheet, int tabControl) {
-  Step s{"", Kind::Tab};
-  s.a = sheet;
-  s.b = tabControl;
-  return add(std::move(s));
-}
-Headless& Headless::key(int control, int code, std::string text) {
-  Event e{EventType::Key, control};
+Headless& Headless::choose(Ctl option, Ctl radio) { return add({"", Kind::Choose}, option, &radio); }
+Headless& Headless::toggle(Ctl checkControl) { return add({"", Kind::Toggle}, checkControl); }
+Headless& Headless::tab(Ctl sheet, Ctl tabControl) { return add({"", Kind::Tab}, sheet, &tabControl); }
+Headless& Headless::key(Ctl control, int code, std::string text) {
+  Event e{EventType::Key};
   e.key = code;
   e.text = std::move(text);
-  return add({"", Kind::Event, e});
+  return add({"", Kind::Event, e}, control);
 }
-Headless& Headless::typeInList(int list, std::string text) { return key(list, 0, std::move(text)); }
-Headless& Headless::popup(int list, std::string item, std::string text) {
+Headless& Headless::typeInList(Ctl list, std::string text) { return key(std::move(list), 0, std::move(text)); }
+Headless& Headless::popup(Ctl list, std::string item, std::string text) {
   Step s{"", Kind::Popup};
-  s.a = list;
   s.text = std::move(item);
   s.event.text = std::move(text);
-  return add(std::move(s));
+  return add(std::move(s), list);
 }
 Headless& Headless::toolbar(ui::ToolbarAction action) {
   Event e{EventType::Toolbar};
   e.action = action;
   return add({"", Kind::Event, e});
 }
-Headless& Headless::header(int list, int column) {
-  Event e{EventType::HeaderClick, list};
+Headless& Headless::header(Ctl list, int column) {
+  Event e{EventType::HeaderClick};
   e.item = column;
-  return add({"", Kind::Event, e});
+  return add({"", Kind::Event, e}, list);
 }
-Headless& Headless::editCell(int list, int column, std::string text) {
-  Event e{EventType::EditCell, list};
+Headless& Headless::editCell(Ctl list, int column, std::string text) {
+  Event e{EventType::EditCell};
   e.item = column;
   e.text = std::move(text);
-  return add({"", Kind::Event, e});
+  return add({"", Kind::Event, e}, list);
 }
-Headless& Headless::focus(int control) { return add({"", Kind::Event, Event{EventType::Selected, control}}); }
+Headless& Headless::focus(Ctl control) { return add({"", Kind::Event, Event{EventType::Selected}}, control); }
 Headless& Headless::tick() { return add({"", Kind::Event, Event{EventType::Timer}}); }
 Headless& Headless::close() { return add({"", Kind::Event, Event{EventType::CloseWindow}}); }
 Headless& Headless::check(std::function<void(Window&)> f) {
@@ -101,17 +97,15 @@ Headless& Headless::date(std::optional<DayNumber> d) {
   return add(std::move(s));
 }
 
-Headless& Headless::chooseItem(int dropList, int item) {
+Headless& Headless::chooseItem(Ctl dropList, int item) {
   Step s{"", Kind::Item};
-  s.a = dropList;
   s.b = item;
-  return add(std::move(s));
+  return add(std::move(s), dropList);
 }
-Headless& Headless::chooseItem(int dropList, std::string item) {
+Headless& Headless::chooseItem(Ctl dropList, std::string item) {
   Step s{"", Kind::Item};
-  s.a = dropList;
   s.text = std::move(item);
-  return add(std::move(s));
+  return add(std::move(s), dropList);
 }
 Headless& Headless::menu(int item) {
   Step s{"", Kind::Menu};
@@ -177,6 +171,14 @@ Event Headless::wait(Window& w) {
       return Event{EventType::CloseWindow};
     }
     ++next_;
+    auto resolve = [&](const std::string& equate, int& into) {
+      if (equate.empty()) return true;
+      into = w.resource().number(equate);
+      if (into == 0) failures.push_back("step " + std::to_string(next_) + ": window \"" + w.title + "\" has no control " + equate);
+      return into != 0;
+    };
+    if (!resolve(s.equateA, s.a) || !resolve(s.equateB, s.b)) continue;
+    if (!s.equateA.empty() && s.kind == Kind::Event) s.event.control = s.a;
     switch (s.kind) {
       case Kind::Check:
         s.check(w);

@@ -25,6 +25,16 @@ namespace fw::testing {
 
 using ui::Window;
 
+// A control of the window a step is for: by its number (the procedure's enum) or by its equate
+// ("?BUTTONNORECORDS"), looked up when the step is taken.
+struct Ctl {
+  Ctl(int n) : number(n) {}                           // NOLINT: numbers read as controls
+  Ctl(const char* e) : equate(e) {}                   // NOLINT
+  Ctl(std::string e) : equate(std::move(e)) {}        // NOLINT
+  int number = 0;
+  std::string equate;
+};
+
 class Headless : public ui::FrontEnd {
  public:
   Headless();
@@ -33,19 +43,19 @@ class Headless : public ui::FrontEnd {
   // Starts the steps of the window with this title or procedure name.
   Headless& on(std::string window);
   // Typing into an entry: the text as typed (cut at what the entry's picture takes), then accepted.
-  Headless& type(int control, std::string text);
-  Headless& press(int control);                    // a button, or any control's Accepted
-  Headless& pick(int list, int row);               // highlights row (from 1) of a list's page
-  Headless& choose(int option, int radio);         // a radio of an option group
-  Headless& toggle(int checkControl);
-  Headless& tab(int sheet, int tabControl);        // selects a tab of a sheet
-  Headless& key(int control, int code, std::string text = {});
-  Headless& typeInList(int list, std::string text);  // typed characters for the locator
-  Headless& popup(int list, std::string item, std::string text = {});  // by the item's caption
+  Headless& type(Ctl control, std::string text);
+  Headless& press(Ctl control);                    // a button, or any control's Accepted
+  Headless& pick(Ctl list, int row);               // highlights row (from 1) of a list's page
+  Headless& choose(Ctl option, Ctl radio);         // a radio of an option group
+  Headless& toggle(Ctl checkControl);
+  Headless& tab(Ctl sheet, Ctl tabControl);        // selects a tab of a sheet
+  Headless& key(Ctl control, int code, std::string text = {});
+  Headless& typeInList(Ctl list, std::string text);  // typed characters for the locator
+  Headless& popup(Ctl list, std::string item, std::string text = {});  // by the item's caption
   Headless& toolbar(ui::ToolbarAction action);
-  Headless& header(int list, int column);
-  Headless& editCell(int list, int column, std::string text);  // typing into a cell of a row edited in place
-  Headless& focus(int control);                    // Selected
+  Headless& header(Ctl list, int column);
+  Headless& editCell(Ctl list, int column, std::string text);  // typing into a cell of a row edited in place
+  Headless& focus(Ctl control);                    // Selected
   Headless& tick();                                // a timer event
   Headless& close();                               // the close box
   Headless& check(std::function<void(Window&)> f); // looks at the window, produces no event
@@ -53,8 +63,8 @@ class Headless : public ui::FrontEnd {
   Headless& date(std::optional<DayNumber> d);      // the calendar lookup's choice
   // Chooses an item of a drop list, by number (from 1) or by its text as shown (blanks at the end
   // aside), then accepts the control.
-  Headless& chooseItem(int dropList, int item);
-  Headless& chooseItem(int dropList, std::string item);
+  Headless& chooseItem(Ctl dropList, int item);
+  Headless& chooseItem(Ctl dropList, std::string item);
   // The next popup menu's answer: an item number as the front end would hand it over (0: the menu
   // is dismissed), or an item by its caption ('&' aside). A disabled item named by its caption
   // cannot be clicked: the menu is dismissed.
@@ -114,7 +124,9 @@ class Headless : public ui::FrontEnd {
     std::optional<DayNumber> date;
     std::string text;
     int a = 0, b = 0;
+    std::string equateA, equateB;  // controls named by equate, resolved when the step is taken
   };
+  Headless& add(Step s, const Ctl& a, const Ctl* b = nullptr);
   Headless& add(Step s);
   bool matches(const Window& w, const std::string& name) const;
   const Step* answerOf(Kind kind, const char* what);  // the next step when it answers `kind`

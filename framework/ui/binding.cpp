@@ -29,6 +29,37 @@ std::optional<Binding> resolveVariable(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+std::vector<TableResolver>& tableResolvers() {
+  static std::vector<TableResolver> r;
+  return r;
+}
+}  // namespace
+
+void addTableResolver(TableResolver resolver) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  tableResolvers().push_back(std::move(resolver));
+}
+
+const TableDef* resolveTable(std::string_view prefix) {
+  std::vector<TableResolver> copy;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    copy = tableResolvers();
+  }
+  for (const auto& r : copy)
+    if (const TableDef* t = r(prefix)) return t;
+  return nullptr;
+}
+
+ResolvedKey resolveKey(std::string_view name) {
+  auto colon = name.find(':');
+  if (colon == std::string_view::npos) return {};
+  const TableDef* t = resolveTable(name.substr(0, colon));
+  if (!t) return {};
+  return {t, t->findKey(name.substr(colon + 1))};
+}
+
 Binding fieldBinding(const TableDef& table, int field) {
   Binding b;
   const FieldDef& f = table.fields[static_cast<std::size_t>(field)];

@@ -25,6 +25,17 @@ using VariableResolver = std::function<std::optional<Binding>(std::string_view n
 void addVariableResolver(VariableResolver resolver);
 std::optional<Binding> resolveVariable(std::string_view name);
 
+// The tables windows may name, by field prefix ("KST"); the data module adds its tables.
+using TableResolver = std::function<const TableDef*(std::string_view prefix)>;
+void addTableResolver(TableResolver resolver);
+const TableDef* resolveTable(std::string_view prefix);
+// A key named as "PRE:KEY" ("KST:PO_DATUMU"): its table and the key; null when either is unknown.
+struct ResolvedKey {
+  const TableDef* table = nullptr;
+  const KeyDef* key = nullptr;
+};
+ResolvedKey resolveKey(std::string_view name);
+
 // A field of a table's record buffer.
 Binding fieldBinding(const TableDef& table, int field);
 // Resolves "PRE:FIELD" over a set of tables.

@@ -1,6 +1,7 @@
 #include "framework/ui/browse.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
@@ -17,6 +18,16 @@ BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primar
     : wm_(wm), list_(listControl), primary_(primary), view_(primary) {
   wm_.addHandler(this);
   wm_.setToolbarTarget(this);
+  const Control& c = wm_.resource().control(listControl);
+  const TableDef& t = primary_.def();
+  for (const SortOrder& o : c.sortOrders) {
+    auto colon = o.key.find(':');
+    if (colon == std::string::npos || o.key.substr(0, colon) != t.prefix)
+      throw std::logic_error("lista " + c.equate + " prozora " + wm_.resource().name + ": ključ " + o.key +
+                             " nije ključ tabele " + t.name);
+    addSortOrder(t.key(o.key.substr(colon + 1)), o.locator);
+  }
+  for (const auto& f : c.rowFields) addField(f);
 }
 
 BrowseClass::~BrowseClass() = default;

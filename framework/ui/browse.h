@@ -16,10 +16,10 @@
 
 namespace fw::ui {
 
-enum class Locator { None, Step, Incremental };
-
 class BrowseClass : public EventHandler {
  public:
+  // The list control's resource gives the sort orders and the row fields; a sort key of another
+  // table, or one the table does not declare, is a program fault (std::logic_error).
   BrowseClass(WindowManager& wm, int listControl, FileManager& primary);
   ~BrowseClass() override;
 

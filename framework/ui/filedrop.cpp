@@ -20,6 +20,16 @@ bool sameValue(const Value& a, const Value& b) {
 FileDrop::FileDrop(WindowManager& wm, int dropControl, FileManager& table, std::string valueField)
     : wm_(wm), control_(dropControl), table_(table), view_(table), valueField_(fieldOf(valueField)) {
   wm_.addHandler(this);
+  // The drop control's resource may name its order and the fields an item shows.
+  const Control& c = wm_.resource().control(dropControl);
+  if (!c.sortOrders.empty()) {
+    const std::string& key = c.sortOrders.front().key;
+    auto colon = key.find(':');
+    if (colon == std::string::npos || key.substr(0, colon) != table_.def().prefix)
+      throw std::logic_error("lista " + c.equate + ": ključ " + key + " nije ključ tabele " + table_.def().name);
+    setOrder(table_.def().key(key.substr(colon + 1)));
+  }
+  for (const auto& f : c.rowFields) addField(f);
 }
 
 int FileDrop::fieldOf(const std::string& use) const {

@@ -3,7 +3,7 @@
 // table's buffer.
 //
 //   FileDrop racuni_{*this, DropRacun, dormat::RAC_FM(), "RAC:RACUN"};  // the control uses VIR:RACUND
-//   racuni_.setOrder(*dormat::RAC_DEF().key("PO_RACUNU"));
+//   racuni_.setOrder(dormat::RAC_DEF().key("PO_RACUNU"));
 //   racuni_.addRange([] { return fw::Value{dormat::FIR().SIFRA}; });   // the accounts of one firm
 //   racuni_.addField("RAC:RACUN");
 //   racuni_.addField("RAC:BANKA");

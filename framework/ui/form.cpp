@@ -10,9 +10,9 @@ namespace fw::ui {
 std::string formTitle(TitleStyle style, std::uint8_t request, const std::string& table) {
   switch (request) {
     case REQ_VIEW: return "View Record";
-    case REQ_INSERT: return style == TitleStyle::Interest ? "Record Will Be Added" : "Adding a " + table + " Record";
-    case REQ_CHANGE: return style == TitleStyle::Interest ? "Record Will Be Changed" : "Changing a " + table + " Record";
-    case REQ_DELETE: return style == TitleStyle::Interest ? "Record Will Be Deleted" : "Deleting a " + table + " Record";
+    case REQ_INSERT: return style == TitleStyle::Record ? "Record Will Be Added" : "Adding a " + table + " Record";
+    case REQ_CHANGE: return style == TitleStyle::Record ? "Record Will Be Changed" : "Changing a " + table + " Record";
+    case REQ_DELETE: return style == TitleStyle::Record ? "Record Will Be Deleted" : "Deleting a " + table + " Record";
     default: return "";
   }
 }
@@ -32,9 +32,9 @@ std::map<std::string, History>& histories() {
 }
 }  // namespace
 
-FormManager::FormManager(std::string procedure, std::string group, std::string window, ErrorClass& errors,
+FormManager::FormManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
                          IniClass& settings, FileManager& file, int okControl, int cancelControl, TitleStyle style)
-    : WindowManager(std::move(procedure), std::move(group), std::move(window), errors, settings),
+    : WindowManager(std::move(procedure), window, std::move(tables), errors, settings),
       file_(file),
       ok_(okControl),
       cancel_(cancelControl),

@@ -7,17 +7,18 @@
 
 namespace fw::ui {
 
+// How a form's title names the request.
 enum class TitleStyle {
-  Interest,       // "View Record", "Record Will Be Added", "Record Will Be Changed"
-  PaymentOrders,  // "View Record", "Adding a NAZIVI Record", "Changing a NAZIVI Record"
+  Record,     // "View Record", "Record Will Be Added", "Record Will Be Changed"
+  TableName,  // "View Record", "Adding a NAZIVI Record", "Changing a NAZIVI Record"
 };
 
 std::string formTitle(TitleStyle style, std::uint8_t request, const std::string& table);
 
 class FormManager : public WindowManager {
  public:
-  FormManager(std::string procedure, std::string group, std::string window, ErrorClass& errors, IniClass& settings,
-              FileManager& file, int okControl, int cancelControl, TitleStyle style);
+  FormManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
+              IniClass& settings, FileManager& file, int okControl, int cancelControl, TitleStyle style);
 
   FileManager& file() { return file_; }
   bool viewOnly() const { return request == REQ_VIEW; }

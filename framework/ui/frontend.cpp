@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "framework/core/notice.h"
 
 namespace fw::ui {
 
@@ -97,16 +96,8 @@ unsigned message(const std::string& text, const std::string& caption, MessageIco
 }  // namespace fw::ui
 
 namespace fw::ui {
-namespace {
-// The engine's notice window (and any other) shows through the front end of the moment.
-struct NoticeThroughFrontEnd {
-  NoticeThroughFrontEnd() {
-    setNoticeHooks({[](const std::string& group, const std::string& window, const std::string& title) {
-                      const WindowResource* r = findWindow(group, window);
-                      frontEnd().showNotice(r ? r->title : title);
-                    },
-                    [] { frontEnd().hideNotice(); }});
-  }
-} noticeThroughFrontEnd;
-}  // namespace
+
+NoticeWindow::NoticeWindow(const WindowResource& w) { frontEnd().showNotice(w.title); }
+NoticeWindow::~NoticeWindow() { frontEnd().hideNotice(); }
+
 }  // namespace fw::ui

@@ -102,6 +102,16 @@ bool interactive();
 // file name asked for is this one); without it they go nowhere.
 void setBatchReportFile(std::string pdfPath);
 
+// A short notice window without controls ("work in progress") for the lifetime of the object,
+// titled as its resource; without a front end it shows nothing.
+class NoticeWindow {
+ public:
+  explicit NoticeWindow(const WindowResource& w);
+  ~NoticeWindow();
+  NoticeWindow(const NoticeWindow&) = delete;
+  NoticeWindow& operator=(const NoticeWindow&) = delete;
+};
+
 // Shows messages of an error object as message boxes of the current front end.
 class MessageBoxSink : public MessageSink {
  public:

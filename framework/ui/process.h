@@ -10,8 +10,11 @@
 
 namespace fw::ui {
 
-// A progress window as every process shows it: 1 the bar, 2 the user text, 3 the percentage
-// ("0% Completed"), 4 "Cancel" with its tip.
+// A progress window as every process shows it: the bar, the user text, the percentage
+// ("0% Completed"), "Cancel" with its tip.
+namespace progress_window {
+enum : int { Bar = 1, UserText, Percent, Cancel };
+}
 const WindowResource& defineProgressWindow(std::string group, std::string name, std::string title,
                                            std::string cancelTip = "Cancel Report");
 

@@ -142,7 +142,7 @@ class QueryWindow : public WindowManager {
  public:
   QueryWindow(WindowManager& owner, const std::vector<QueryField>& fields, const std::vector<std::string>& values,
               IniClass& settings)
-      : WindowManager(owner.procedure(), kGroup, kWindow, owner.errors(), settings), fields_(fields), typed_(values) {}
+      : WindowManager(owner.procedure(), queryWindow(), {}, owner.errors(), settings), fields_(fields), typed_(values) {}
 
   std::string expression;
   const std::vector<std::string>& typed() const { return typed_; }

@@ -107,6 +107,21 @@ WindowBuilder& WindowBuilder::add(Control c) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::add(int number, Control c) {
+  const int lands = static_cast<int>(w_.controls.size()) + 1;
+  if (number != lands)
+    throw std::logic_error("prozor " + w_.group + " " + w_.name + ": kontrola " +
+                           (c.equate.empty() ? std::string(kindName(c.kind)) + " „" + c.text + "“" : c.equate) +
+                           " je u resursu na mestu " + std::to_string(lands) + ", a procedura je zove " +
+                           std::to_string(number));
+  return add(std::move(c));
+}
+
+WindowBuilder& WindowBuilder::help(std::string text) {
+  w_.help = std::move(text);
+  return *this;
+}
+
 WindowBuilder& WindowBuilder::local(std::string name, FieldType type, int capacity) {
   w_.locals.push_back({std::move(name), type, capacity});
   return *this;

@@ -1,13 +1,18 @@
 // Window resources as data: a window lists its controls in resource order, numbered from 1.
 //
+//   namespace browse_vkam { enum : int { List = 1, Select, ... }; }  // beside the procedure
 //   const fw::ui::WindowResource& w = fw::ui::defineWindow("tolvex$tolvex001", "P19$QUICKWINDOW",
 //                                                          "VRSTE KAMATNIH STOPA")
 //       .size(270, 190)
-//       .add(fw::ui::list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@").at(8, 20, 254, 140))
-//       .add(fw::ui::button("?SELECT:2", "&Select").hidden())
+//       .add(List, fw::ui::list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
+//                      .orders({{"VKAM:PO_VK", Locator::Step}}).fields({"VKAM:VK", "VKAM:OPIS"}))
+//       .add(Select, fw::ui::button("?SELECT:2", "&Select").hidden())
 //       .done();
 //
-// Code names a control by its number through an enum in the same order.
+// The resource is the one place that says which control has which number: add(number, control)
+// refuses a control that does not land at the number its enum gives it, so the procedure, its
+// test and the resource cannot drift apart. The lists' sort orders and row fields are named here
+// too, once.
 #pragma once
 #include <string>
 #include <string_view>
@@ -37,6 +42,16 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// How typing in a list moves it: a step locator goes to the first row at or after what was typed,
+// an incremental one builds up the typed text key by key.
+enum class Locator { None, Step, Incremental };
+
+// A sort order of a list: a key of its table ("KST:PO_DATUMU") and the locator typing uses.
+struct SortOrder {
+  std::string key;
+  Locator locator = Locator::Step;
+};
+
 // An item of a list's popup menu that mirrors a button of the window.
 struct PopupMirror {
   std::string text;
@@ -53,6 +68,8 @@ struct Control {
   std::string value;    // a radio's value (its caption when empty) or a check's "on" value
   std::vector<std::string> items;  // fixed entries of a drop list
   std::vector<PopupMirror> popup;  // a list's popup items that mirror buttons
+  std::vector<SortOrder> sortOrders;  // a list's sort orders, numbered from 1
+  std::vector<std::string> rowFields; // a list's row: the values of its columns first, in order
   unsigned flags = 0;
   int key = 0;          // key code that presses the control
   std::string tip;
@@ -79,6 +96,8 @@ struct Control {
   Control& withItems(std::vector<std::string> i) { items = std::move(i); return *this; }
   Control& withValue(std::string v) { value = std::move(v); return *this; }
   Control& withPopup(std::vector<PopupMirror> p) { popup = std::move(p); return *this; }
+  Control& orders(std::vector<SortOrder> o) { sortOrders = std::move(o); return *this; }
+  Control& fields(std::vector<std::string> f) { rowFields = std::move(f); return *this; }
 };
 
 Control prompt(std::string text);
@@ -113,6 +132,8 @@ struct WindowResource {
   std::vector<Control> controls;
   std::vector<LocalVariable> locals;
   bool progress = false;  // a progress window of a process or report
+  // The window's short help (F1): what it is for and its keys, as the user reads it.
+  std::string help;
 
   const Control& control(int number) const { return controls.at(static_cast<std::size_t>(number - 1)); }
   int count() const { return static_cast<int>(controls.size()); }
@@ -123,9 +144,14 @@ class WindowBuilder {
  public:
   WindowBuilder(std::string group, std::string name, std::string title);
   WindowBuilder& size(int w, int h);
+  // The control that the procedure's enum calls `number`; a control that lands elsewhere is a
+  // program fault (std::logic_error naming the window, the control and both numbers).
+  WindowBuilder& add(int number, Control c);
+  // A control no code names (a caption, a frame).
   WindowBuilder& add(Control c);
   WindowBuilder& local(std::string name, FieldType type, int capacity = 0);
   WindowBuilder& asProgress();
+  WindowBuilder& help(std::string text);
   // Registers the window under its group and name and returns it; it lives as long as the program.
   const WindowResource& done();
 

@@ -8,11 +8,11 @@ namespace fw::ui {
 
 thread_local int WindowManager::depth_ = 0;
 
-WindowManager::WindowManager(std::string procedure, std::string group, std::string window, ErrorClass& errors,
+WindowManager::WindowManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
                              IniClass& settings)
     : procedure_(std::move(procedure)),
-      group_(std::move(group)),
-      windowName_(std::move(window)),
+      resource_(window),
+      tables_(std::move(tables)),
       errors_(errors),
       settings_(settings) {}
 
@@ -70,14 +70,13 @@ std::uint8_t WindowManager::run() {
 bool WindowManager::init() {
   callerProcedure_ = errors_.procedureName();
   errors_.setProcedureName(procedure_);
-  if (!openTables()) return false;
-  const WindowResource* res = findWindow(group_, windowName_);
-  if (!res) {
-    errors_.report("Prozor " + windowName_ + " ne postoji u resursima " + group_ + ".");
-    closeTables();
+  if (tables_.open() != Result::Ok) return false;
+  if (!openTables()) {
+    tables_.close();
     return false;
   }
-  window_ = std::make_unique<Window>(*res);
+  tablesOpen_ = true;
+  window_ = std::make_unique<Window>(resource_);
   window_->setProcedure(procedure_);
   window_->depth = depth_;
   bindControls();
@@ -88,7 +87,11 @@ bool WindowManager::init() {
 
 void WindowManager::kill() {
   for (auto* h : handlers_) h->closing();
-  closeTables();
+  if (tablesOpen_) {
+    closeTables();
+    tables_.close();
+    tablesOpen_ = false;
+  }
   if (window_) {
     if (shown_) {
       frontEnd().close(*window_);

@@ -1,12 +1,19 @@
 // WINDOWMANAGER: one procedure's window, its accept loop and the procedure protocol.
 //
-// A procedure derives from it, names its window resource, and overrides a few operations:
+// A procedure derives from it, hands it its window resource and the tables it opens, and overrides
+// a few operations:
 //
-//   class BrowseVkam : public fw::ui::WindowManager {
-//     void takeAccepted(int control) override;         // a button pressed, an entry accepted
-//     std::uint8_t callProcedure(int number) override; // the procedures RUN(n, request) calls
+//   class BrowseKstope : public fw::ui::WindowManager {
+//    public:
+//     BrowseKstope() : WindowManager("BrowseKSTOPE", browseKstopeWindow(),
+//                                    {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, errors(), settings()) {}
+//     void takeAccepted(int control) override;  // a button pressed, an entry accepted
+//     void callProcedure(int number) override;  // the procedures RUN(n, request) calls
 //   };
-//   extern "C" void BROWSEVKAM() { BrowseVkam().execute(); }
+//   extern "C" void BROWSEKSTOPE() { BrowseKstope().execute(); }
+//
+// The declared tables are opened all or none before the window opens and closed in reverse order
+// after it closes; a table that does not open ends the procedure (the file manager has said why).
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -18,6 +25,7 @@
 #include "framework/core/errors.h"
 #include "framework/core/protocol.h"
 #include "framework/core/settings.h"
+#include "framework/data/filemanager.h"
 #include "framework/ui/binding.h"
 #include "framework/ui/event.h"
 #include "framework/ui/frontend.h"
@@ -40,7 +48,8 @@ class EventHandler {
 
 class WindowManager {
  public:
-  WindowManager(std::string procedure, std::string group, std::string window, ErrorClass& errors, IniClass& settings);
+  WindowManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
+                IniClass& settings);
   virtual ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
@@ -56,6 +65,7 @@ class WindowManager {
   std::uint8_t request = REQ_NONE;
   std::uint8_t response = RESP_NONE;
 
+  const WindowResource& resource() const { return resource_; }
   Window& window() { return *window_; }
   bool opened() const { return window_ != nullptr; }
   ErrorClass& errors() { return errors_; }
@@ -103,8 +113,11 @@ class WindowManager {
   // Opening: tables, the window, its bindings and saved placement. False ends the procedure at once.
   virtual bool init();
   virtual void kill();
+  // Work of a procedure's own around the declared tables (scratch tables it makes): after they
+  // are open, and before they close.
   virtual bool openTables() { return true; }
   virtual void closeTables() {}
+  TableSet& tables() { return tables_; }
   virtual void ask() {}
   // Every event goes here first (after the helpers); the default dispatches to the ones below.
   virtual bool takeEvent(const Event& e);
@@ -124,7 +137,9 @@ class WindowManager {
   void bindControls();
   bool dispatch(const Event& e);
 
-  std::string procedure_, group_, windowName_;
+  std::string procedure_;
+  const WindowResource& resource_;
+  TableSet tables_;
   std::string callerProcedure_;  // the name the error object carried before this window, put back at the end
   ErrorClass& errors_;
   IniClass& settings_;
@@ -137,6 +152,7 @@ class WindowManager {
   std::deque<Event> posted_;
   bool closing_ = false;
   bool shown_ = false;
+  bool tablesOpen_ = false;
   static thread_local int depth_;
 };
 

@@ -21,7 +21,7 @@ std::string real(double v) {
 void printLines(std::int32_t broj, bool csv, std::ostream& out) {
   const auto& h = dormat::KAMOBR();
   fw::View v(dormat::KAMSTA_FM());
-  v.setOrder(*dormat::KAMSTA_DEF().key("PO_BROJU"));
+  v.setOrder(dormat::KAMSTA_DEF().key("PO_BROJU"));
   v.setRange({static_cast<std::int64_t>(broj)});
   const auto& t = dormat::KAMSTA_DEF();
   if (!csv) {
@@ -79,7 +79,7 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const std::vect
   }
   if (all) {
     fw::View v(dormat::KAMOBR_FM());
-    v.setOrder(*dormat::KAMOBR_DEF().key("PO_BROJU"));
+    v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
     v.scan([&](const fw::View::Row& r) {
       numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
       return true;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/core/notice.h"
 #include "framework/ui/binding.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
@@ -43,17 +42,31 @@ std::optional<fw::ui::Binding> global(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<fw::ui::Binding> resolve(std::string_view name) {
-  if (name.find(':') == std::string_view::npos) return global(name);
+// The declared tables and the scratch tables with a layout.
+std::vector<const fw::TableDef*> windowTables() {
   std::vector<const fw::TableDef*> tables = schema().tables();
   tables.push_back(&AINC_DEF());
   tables.push_back(&STANJA_DEF());
   tables.push_back(&OSTAVKE_DEF());
-  return fw::ui::resolveField(name, tables);
+  return tables;
+}
+
+std::optional<fw::ui::Binding> resolve(std::string_view name) {
+  if (name.find(':') == std::string_view::npos) return global(name);
+  return fw::ui::resolveField(name, windowTables());
+}
+
+const fw::TableDef* table(std::string_view prefix) {
+  for (const fw::TableDef* t : windowTables())
+    if (t->hasLayout && t->prefix == prefix) return t;
+  return nullptr;
 }
 
 struct Register {
-  Register() { fw::ui::addVariableResolver(&resolve); }
+  Register() {
+    fw::ui::addVariableResolver(&resolve);
+    fw::ui::addTableResolver(&table);
+  }
 } registerVariables;
 
 }  // namespace

@@ -6,7 +6,6 @@
 namespace merdal {
 
 using namespace fw::ui;
-using fw::Result;
 
 namespace {
 
@@ -19,68 +18,80 @@ fw::IniClass& settings() {
   return state().settings ? *state().settings : own;
 }
 
+namespace sintetike {
+enum : int { List = 1, Select, Close, CurrentTab, Tab1 };
+}
+namespace nazivi {
+enum : int { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
+}
+
+const WindowResource& sintetikeWindow() {
+  using namespace sintetike;
+  static const WindowResource& w =
+      defineWindow("merdal$merdal001", "SINTETIKE$QUICKWINDOW", "SINTETIČKA KONTA")
+          .size(240, 200)
+          .add(List, list("?BROWSE:1", "34C|M~KONTO~@N03@160L(2)|M~NAZIV KONTA~@s40@")
+                         .orders({{"SIN:PO_SINT", Locator::Incremental}})
+                         .fields({"SIN:SINTETIKA", "SIN:NAZIV"})
+                         .place(8, 22, 224, 150))
+          .add(Select, button("?SELECT:2", "&Izaberi").hidden().place(128, 178, 50, 16))
+          .add(Close, button("?CLOSE", "&Zatvori").place(182, 178, 50, 16))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 232, 172))
+          .add(Tab1, tab("?TAB:1", "&1) KONTO").in(CurrentTab))
+          .done();
+  return w;
+}
+
+const WindowResource& naziviWindow() {
+  using namespace nazivi;
+  static const WindowResource& w =
+      defineWindow("merdal$merdal001", "NAZIVI$QUICKWINDOW", "KOMITENTI")
+          .size(300, 210)
+          .add(List, list("?BROWSE:1", "29L(2)|M~Sifra~@n05@125L(2)|M~NAZIV~@s30@108L(2)|M~SEDISTE~@s30@")
+                         .orders({{"NAZ:PO_KONTU", Locator::Incremental}, {"NAZ:PO_NAZIVU", Locator::Incremental}})
+                         .fields({"NAZ:ANALITIKA", "NAZ:NAZIV1", "NAZ:SEDISTE"})
+                         .place(8, 22, 284, 158))
+          .add(Select, button("?SELECT:2", "&Izaberi").hidden().place(188, 188, 50, 16))
+          .add(Close, button("?CLOSE", "&Zatvori").place(242, 188, 50, 16))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 292, 180))
+          .add(TabSifra, tab("?TAB:1", "&1) ŠIFRA").in(CurrentTab))
+          .add(TabNaziv, tab("?TAB:2", "&2) NAZIV").in(CurrentTab))
+          .done();
+  return w;
+}
+
 struct Resources {
   Resources() {
-    defineWindow("merdal$merdal001", "SINTETIKE$QUICKWINDOW", "SINTETIČKA KONTA")
-        .size(240, 200)
-        .add(list("?BROWSE:1", "34C|M~KONTO~@N03@160L(2)|M~NAZIV KONTA~@s40@").place(8, 22, 224, 150))
-        .add(button("?SELECT:2", "&Izaberi").hidden().place(128, 178, 50, 16))
-        .add(button("?CLOSE", "&Zatvori").place(182, 178, 50, 16))
-        .add(sheet("?CURRENTTAB").place(4, 4, 232, 172))
-        .add(tab("?TAB:1", "&1) KONTO").in(4))
-        .done();
-    defineWindow("merdal$merdal001", "NAZIVI$QUICKWINDOW", "KOMITENTI")
-        .size(300, 210)
-        .add(list("?BROWSE:1", "29L(2)|M~Sifra~@n05@125L(2)|M~NAZIV~@s30@108L(2)|M~SEDISTE~@s30@").place(8, 22, 284, 158))
-        .add(button("?SELECT:2", "&Izaberi").hidden().place(188, 188, 50, 16))
-        .add(button("?CLOSE", "&Zatvori").place(242, 188, 50, 16))
-        .add(sheet("?CURRENTTAB").place(4, 4, 292, 180))
-        .add(tab("?TAB:1", "&1) ŠIFRA").in(4))
-        .add(tab("?TAB:2", "&2) NAZIV").in(4))
-        .done();
+    sintetikeWindow();
+    naziviWindow();
   }
 } resources;
 
 class BrowseSintetike : public WindowManager {
  public:
-  enum { List = 1, Select, Close, CurrentTab, Tab1 };
   BrowseSintetike()
-      : WindowManager("BrowseSintetikeSAL", "merdal$merdal001", "SINTETIKE$QUICKWINDOW", merdal::errors(),
+      : WindowManager("BrowseSintetikeSAL", sintetikeWindow(), {dormat::SINTETIK_FM()}, merdal::errors(),
                       merdal::settings()) {
-    brw_.addSortOrder(*dormat::SINTETIK_DEF().key("PO_SINT"), Locator::Incremental);
-    brw_.addField("SIN:SINTETIKA");
-    brw_.addField("SIN:NAZIV");
-    brw_.setSelect(Select);
-    brw_.setClose(Close);
+    brw_.setSelect(sintetike::Select);
+    brw_.setClose(sintetike::Close);
   }
 
- protected:
-  bool openTables() override { return dormat::SINTETIK_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::SINTETIK_FM().close(); }
-
  private:
-  BrowseClass brw_{*this, List, dormat::SINTETIK_FM()};
+  BrowseClass brw_{*this, sintetike::List, dormat::SINTETIK_FM()};
 };
 
 class BrowseNazivi : public WindowManager {
  public:
-  enum { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
   BrowseNazivi()
-      : WindowManager("BrowseNAZIVI", "merdal$merdal001", "NAZIVI$QUICKWINDOW", merdal::errors(), merdal::settings()) {
-    int byCode = brw_.addSortOrder(*dormat::NAZIVI_DEF().key("PO_KONTU"), Locator::Incremental);
-    int byName = brw_.addSortOrder(*dormat::NAZIVI_DEF().key("PO_NAZIVU"), Locator::Incremental);
-    brw_.sortByTabs(CurrentTab, {{TabNaziv, byName}}, byCode);
-    for (const char* f : {"NAZ:ANALITIKA", "NAZ:NAZIV1", "NAZ:SEDISTE"}) brw_.addField(f);
+      : WindowManager("BrowseNAZIVI", naziviWindow(), {dormat::NAZIVI_FM()}, merdal::errors(), merdal::settings()) {
+    using namespace nazivi;
+    brw_.sortByTabs(CurrentTab, {{TabNaziv, 2}}, 1);  // by name on the second tab, else by code
     brw_.setSelect(Select);
     brw_.setClose(Close);
   }
 
- protected:
-  bool openTables() override { return dormat::NAZIVI_FM().open() == Result::Ok; }
-  void closeTables() override { dormat::NAZIVI_FM().close(); }
-
  private:
-  BrowseClass brw_{*this, List, dormat::NAZIVI_FM()};
+  BrowseClass brw_{*this, nazivi::List, dormat::NAZIVI_FM()};
 };
 
 }  // namespace

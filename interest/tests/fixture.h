@@ -70,7 +70,7 @@ class BooksTest : public ::testing::Test {
   static std::vector<dormat::KamstaRecord> lines(std::int32_t broj) {
     std::vector<dormat::KamstaRecord> out;
     fw::View v(dormat::KAMSTA_FM());
-    v.setOrder(*dormat::KAMSTA_DEF().key("PO_BROJU"));
+    v.setOrder(dormat::KAMSTA_DEF().key("PO_BROJU"));
     v.setRange({static_cast<std::int64_t>(broj)});
     v.scan([&](const fw::View::Row& r) {
       v.load(r);

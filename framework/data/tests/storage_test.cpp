@@ -188,7 +188,7 @@ TEST_P(StorageTest, ViewPagesForwardAndBackwardInsideARange) {
   for (int s = 1; s <= 5; ++s) addChild(1, s);
   for (int s = 1; s <= 5; ++s) addChild(3, s);
   fw::View v(*child_);
-  v.setOrder(*childDef().key("PO_SEQ"));
+  v.setOrder(childDef().key("PO_SEQ"));
   v.setRange({std::int64_t{2}});
   EXPECT_EQ(v.count(), 25);
   auto page1 = v.first(10);
@@ -207,7 +207,7 @@ TEST_P(StorageTest, ViewPagesForwardAndBackwardInsideARange) {
 TEST_P(StorageTest, ViewPagesOverDuplicateKeysWithoutLosingRows) {
   for (int i = 0; i < 7; ++i) addChild(4, 1, ("dup" + std::to_string(i)).c_str());
   fw::View v(*child_);
-  v.setOrder(*childDef().key("PO_SEQ"));
+  v.setOrder(childDef().key("PO_SEQ"));
   std::vector<std::string> notes;
   auto page = v.first(3);
   while (!page.empty()) {
@@ -224,7 +224,7 @@ TEST_P(StorageTest, ViewFilterJoinAndLoad) {
   addChild(1, 2, "b", 250, 20);
   addChild(2, 1, "c", 300, 30);
   fw::View v(*child_);
-  v.setOrder(*childDef().key("PO_SEQ"));
+  v.setOrder(childDef().key("PO_SEQ"));
   v.addJoin(*parent_, {{"PARENT", "ID"}});
   v.setFilter("TCH:AMOUNT>=250 AND UPPER(TPA:NAME)<>'PIROT'");
   auto rows = v.first(10);
@@ -243,7 +243,7 @@ TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {
   for (const char* n : {"beta", "Đokić", "Alfa", "gama", "ćirić", "Delta", "Čačak"})
     addParent(static_cast<std::int32_t>(count("TPARENT") + 1), n);
   fw::View v(*parent_);
-  v.setOrder(*parentDef().key("PO_NAME"));
+  v.setOrder(parentDef().key("PO_NAME"));
   std::vector<std::string> names;
   for (const auto& r : v.first(10)) names.push_back(fw::toText(r.values[1]));
   EXPECT_EQ(names, (std::vector<std::string>{"Alfa", "beta", "Čačak", "ćirić", "Delta", "Đokić", "gama"}));

@@ -69,7 +69,7 @@ const fw::ui::WindowResource& probeWindow() {
 
 class Probe : public fw::ui::WindowManager {
  public:
-  Probe() : WindowManager("Probe", "qt$test", "P1$PROBE", errors_, settings_) { probeWindow(); }
+  Probe() : WindowManager("Probe", probeWindow(), {}, errors_, settings_) {}
   std::vector<Event> events;
   int ticks = 0;
   int timer = 0;

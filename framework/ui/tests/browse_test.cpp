@@ -64,14 +64,14 @@ class ListWindow : public WindowManager {
  public:
   enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
   ListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm, Log& log, bool inPlace, int group = 0)
-      : WindowManager("ListWindow", "test$browse", "L1", e, s), brw_(*this, List, fm), log_(log), group_(group) {
+      : WindowManager("ListWindow", listWindow(), {}, e, s), brw_(*this, List, fm), log_(log), group_(group) {
     listWindow();
     if (group_) {
-      brw_.addSortOrder(*itemDef().key("PO_GROUP"), Locator::Step);
+      brw_.addSortOrder(itemDef().key("PO_GROUP"), Locator::Step);
       brw_.addRange([this] { return fw::Value{std::int64_t{group_}}; });
     } else {
-      brw_.addSortOrder(*itemDef().key("PO_ID"), Locator::Step);
-      brw_.addSortOrder(*itemDef().key("PO_NAME"), Locator::Incremental);
+      brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
+      brw_.addSortOrder(itemDef().key("PO_NAME"), Locator::Incremental);
     }
     for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
     brw_.disableWhenEmpty({Akcija});

@@ -32,7 +32,7 @@ class DateForm : public WindowManager {
  public:
   enum { Datum = 1, Kalendar };
   DateForm(fw::ErrorClass& errors, fw::IniClass& settings, fw::DayNumber start = 0, bool readOnly = false)
-      : WindowManager("IzborDatuma", "test$calendar", "DATUM", errors, settings), start_(start), readOnly_(readOnly) {}
+      : WindowManager("IzborDatuma", dateWindow(), {}, errors, settings), start_(start), readOnly_(readOnly) {}
   fw::DayNumber date() { return static_cast<fw::DayNumber>(fw::toInt(local("DATUM"))); }
   int accepted = 0;  // the entry was accepted (typed, or chosen in the calendar)
 
@@ -152,7 +152,7 @@ class MenuWindow : public WindowManager {
  public:
   enum { Stampa = 1, Brisanje, Sakriveno, Opcije };
   enum { Osvezi = 1, Crta, MStampa, MBrisanje, MSakriveno, Oznaceno };  // items of the menu
-  MenuWindow(fw::ErrorClass& errors, fw::IniClass& settings) : WindowManager("BrowseIZVODI", "test$popup", "OPCIJE", errors, settings) {
+  MenuWindow(fw::ErrorClass& errors, fw::IniClass& settings) : WindowManager("BrowseIZVODI", menuWindow(), {}, errors, settings) {
     menu_.add("&Osveži");
     menu_.addSeparator();
     menu_.addMirror(Stampa);

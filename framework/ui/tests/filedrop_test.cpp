@@ -71,8 +71,8 @@ class OrderForm : public WindowManager {
  public:
   enum { Drop = 1, Banka, Firma2, Ok };
   OrderForm(fw::FileManager& fm, fw::ErrorClass& errors, fw::IniClass& settings, bool byBank = false)
-      : WindowManager("UpdateTDNALOG", "test$filedrop", "NALOG", errors, settings), drop_(*this, Drop, fm, "TRC:RACUN") {
-    drop_.setOrder(*racunDef().key(byBank ? "PO_BANCI" : "PO_RACUNU"));
+      : WindowManager("UpdateTDNALOG", orderWindow(), {}, errors, settings), drop_(*this, Drop, fm, "TRC:RACUN") {
+    drop_.setOrder(racunDef().key(byBank ? "PO_BANCI" : "PO_RACUNU"));
     drop_.addRange([] { return fw::Value{std::int64_t{gFirma}}; });
     drop_.addField("TRC:RACUN");
     drop_.addField("TRC:BANKA");
@@ -240,7 +240,7 @@ TEST_F(FileDropTest, AChangedRangeRefillsTheItems) {
 }
 
 TEST_F(FileDropTest, AFieldOfAnotherTableIsRefused) {
-  WindowManager owner("UpdateTDNALOG", "test$filedrop", "NALOG", errors_, settings_);
+  WindowManager owner("UpdateTDNALOG", orderWindow(), {}, errors_, settings_);
   EXPECT_THROW(FileDrop(owner, 1, *fm_, "TDN:RACUND"), std::invalid_argument);
   FileDrop drop(owner, 1, *fm_, "TRC:RACUN");
   EXPECT_THROW(drop.addField("TRC:NEMA"), std::invalid_argument);

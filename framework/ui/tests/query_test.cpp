@@ -66,8 +66,8 @@ class Nalozi : public WindowManager {
  public:
   enum { List = 1, Upit, Close };
   Nalozi(fw::FileManager& fm, fw::ErrorClass& errors, fw::IniClass& settings, std::string previousQuery = {})
-      : WindowManager("BrowseTNALOG", "test$query", "LISTA", errors, settings), brw_(*this, List, fm) {
-    brw_.addSortOrder(*nalogDef().key("PO_BROJU"));
+      : WindowManager("BrowseTNALOG", listWindow(), {}, errors, settings), brw_(*this, List, fm) {
+    brw_.addSortOrder(nalogDef().key("PO_BROJU"));
     brw_.addField("TNA:BROJ");
     brw_.addField("TNA:PRIMALAC");
     brw_.setClose(Close);
@@ -158,7 +158,7 @@ TEST_F(QueryFormTest, TypedRowsGiveTheExpression) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowManager owner("BrowseTNALOG", "test$query", "LISTA", errors_, settings_);
+    WindowManager owner("BrowseTNALOG", listWindow(), {}, errors_, settings_);
     QueryForm form(owner, nalogFields());
     Headless ui;
     ui.on("UPIT");
@@ -174,7 +174,7 @@ TEST_F(QueryFormTest, TypedRowsGiveTheExpression) {
 }
 
 TEST_F(QueryFormTest, TheFormShowsOneRowPerFieldAndRemembersWhatWasTyped) {
-  WindowManager owner("BrowseTNALOG", "test$query", "LISTA", errors_, settings_);
+  WindowManager owner("BrowseTNALOG", listWindow(), {}, errors_, settings_);
   QueryForm form(owner, {queryField("TNA:PRIMALAC", "Primalac"), queryField("TNA:IZNOS")});
   Headless ui;
   ui.on("UPIT")
@@ -326,7 +326,7 @@ TEST_F(QueryFormTest, ThePlacementIsKeptUnderTheListsNameBesideTheListsOwn) {
 }
 
 TEST_F(QueryFormTest, FieldsAreCheckedWhenTheFormIsMade) {
-  WindowManager owner("BrowseTNALOG", "test$query", "LISTA", errors_, settings_);
+  WindowManager owner("BrowseTNALOG", listWindow(), {}, errors_, settings_);
   EXPECT_THROW(queryField("TNA:NEMA"), std::invalid_argument);
   EXPECT_THROW(QueryForm(owner, std::vector<QueryField>{}), std::invalid_argument);
   EXPECT_THROW(QueryForm(owner, std::vector<QueryField>(QueryForm::MaxFields + 1, queryField("TNA:BROJ"))),

@@ -40,9 +40,7 @@ struct Calls {
 
 class TestWindow : public WindowManager {
  public:
-  TestWindow(fw::ErrorClass& e, fw::IniClass& s, Calls& calls) : WindowManager("TestWindow", "test$test", "W1", e, s), calls_(calls) {
-    testWindow();
-  }
+  TestWindow(fw::ErrorClass& e, fw::IniClass& s, Calls& calls) : WindowManager("TestWindow", testWindow(), {}, e, s), calls_(calls) {}
   std::uint8_t answerOfProcedure = fw::RESP_COMPLETED;
 
  protected:
@@ -205,16 +203,6 @@ TEST_F(WindowManagerTest, AWindowReopensAtItsSavedPlace) {
   TestWindow w(errors_, settings, calls);
   w.execute();
   ASSERT_TRUE(ui.ok()) << ui.report();
-}
-
-TEST_F(WindowManagerTest, AMissingWindowResourceIsReported) {
-  fw::IniClass settings(ini_);
-  struct Missing : WindowManager {
-    Missing(fw::ErrorClass& e, fw::IniClass& s) : WindowManager("Missing", "test$test", "NEMA", e, s) {}
-  } m(errors_, settings);
-  EXPECT_EQ(m.execute(), fw::RESP_CANCELLED);
-  ASSERT_EQ(sink_.messages.size(), 1u);
-  EXPECT_NE(sink_.lastText().find("NEMA"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "framework/ui/resourcecheck.h"
+
+#include <set>
+
+#include "framework/core/picture.h"
+#include "framework/ui/binding.h"
+#include "framework/ui/listformat.h"
+
+namespace fw::ui {
+
+std::vector<std::string> resourceFaults(const WindowResource& w) {
+  std::vector<std::string> out;
+  std::set<std::string> equates, locals;
+  for (const auto& l : w.locals) locals.insert(l.name);
+  auto known = [&](const std::string& use) { return locals.count(use) > 0 || resolveVariable(use).has_value(); };
+  for (int n = 1; n <= w.count(); ++n) {
+    const Control& c = w.control(n);
+    const std::string at = "kontrola " + std::to_string(n) + (c.equate.empty() ? "" : " " + c.equate) + ": ";
+    auto fault = [&](const std::string& what) { out.push_back(at + what); };
+    if (!c.equate.empty() && !equates.insert(c.equate).second) fault("oznaka je upotrebljena dva puta");
+    if (c.parent != 0) {
+      if (c.parent < 1 || c.parent >= n) {
+        fault("kontrola u kojoj stoji (" + std::to_string(c.parent) + ") nije pre nje");
+      } else {
+        Kind pk = w.control(c.parent).kind;
+        bool fits = c.kind == Kind::Tab     ? pk == Kind::Sheet
+                    : c.kind == Kind::Radio ? pk == Kind::Option
+                                            : (pk == Kind::Tab || pk == Kind::Group || pk == Kind::Option);
+        if (!fits) fault(std::string(kindName(c.kind)) + " ne može da stoji u " + std::string(kindName(pk)));
+      }
+    } else if (c.kind == Kind::Tab || c.kind == Kind::Radio) {
+      fault(std::string(kindName(c.kind)) + " mora da stoji u kontroli koja ga drži");
+    }
+    if (!c.use.empty() && !known(c.use)) fault("nepoznata promenljiva " + c.use);
+    if (!c.picture.empty() && !isValidPicture(c.picture)) fault("neispravna slika " + c.picture);
+    if (c.kind == Kind::List || (c.kind == Kind::DropList && !c.format.empty())) {
+      try {
+        parseListFormat(c.format);
+      } catch (const ListFormatError& e) {
+        fault(std::string("neispravan format liste: ") + e.what());
+      }
+    }
+    const TableDef* listTable = nullptr;
+    for (const auto& o : c.sortOrders) {
+      ResolvedKey k = resolveKey(o.key);
+      if (!k.key) {
+        fault("nepoznat ključ " + o.key);
+        continue;
+      }
+      if (listTable && listTable != k.table) fault("ključ " + o.key + " nije iz tabele ostalih redosleda");
+      listTable = k.table;
+    }
+    for (const auto& f : c.rowFields)
+      if (!known(f)) fault("nepoznato polje reda " + f);
+    for (const auto& m : c.popup) {
+      if (m.control < 1 || m.control > w.count()) {
+        fault("stavka menija „" + m.text + "“ ne pokazuje na kontrolu prozora");
+        continue;
+      }
+      if (w.control(m.control).kind != Kind::Button) fault("stavka menija „" + m.text + "“ ne odgovara dugmetu");
+      else if (w.control(m.control).text != m.text)
+        fault("stavka menija „" + m.text + "“ nema natpis svog dugmeta („" + w.control(m.control).text + "“)");
+    }
+  }
+  return out;
+}
+
+}  // namespace fw::ui
