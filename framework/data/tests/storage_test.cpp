@@ -328,7 +328,84 @@ TEST_P(StorageTest, TransactionRollsBackEverything) {
   EXPECT_EQ(count("TPARENT"), 1);
 }
 
+TEST_P(StorageTest, ATableSetOpensAllOrNoneAndClosesInReverse) {
+  fw::FileManager missing(childDef());
+  missing.setErrors(&errors_);
+  missing.setPhysicalName("TNEMA");  // not in the database
+  {
+    fw::TableSet tables{fw::withRelated(*parent_), *locked_, missing};
+    EXPECT_EQ(tables.open(), fw::Result::Failed);
+    EXPECT_EQ(sink_.messages.back().number, fw::msg::OpenFailed);
+    for (auto* fm : {parent_.get(), child_.get(), locked_.get(), &missing}) EXPECT_EQ(fm->useCount(), 0) << fm->def().name;
+  }
+  fw::TableSet tables{fw::withRelated(*parent_), *locked_};
+  ASSERT_EQ(tables.open(), fw::Result::Ok);
+  EXPECT_EQ(parent_->useCount(), 1);
+  EXPECT_EQ(child_->useCount(), 1);  // the parent's related table
+  EXPECT_EQ(locked_->useCount(), 1);
+  tables.close();
+  for (auto* fm : {parent_.get(), child_.get(), locked_.get()}) EXPECT_EQ(fm->useCount(), 0) << fm->def().name;
+}
+
+TEST_P(StorageTest, AnOlderBooksFileGainsTheDeclaredTablesItLacksAndKeepsItsRows) {
+  // Version 1 held the parents only; its program is gone, its rows are not.
+  fw::Schema v1(1);
+  v1.add(&parentDef());
+  db_->exec("DROP TABLE " + db_->dialect().quote("TCHILD"));
+  db_->exec("DROP TABLE " + db_->dialect().quote("TLOCKED"));
+  try {
+    db_->exec("DROP TABLE " + db_->dialect().quote("SCHEMA_VERZIJA"));
+  } catch (const fw::DbError&) {
+  }
+  v1.prepare(*db_);
+  addParent(1, "stari");
+  for (int version : {1, 2}) {  // the same version with a new table, and a newer version
+    SCOPED_TRACE(version);
+    fw::Schema now(version);
+    now.add(&parentDef());
+    now.add(&childDef());
+    now.add(&lockedDef());
+    now.addUpgrade(1, [](fw::Database&) {});
+    now.prepare(*db_);
+    EXPECT_EQ(fw::Schema::storedVersion(*db_), version);
+    EXPECT_EQ(count("TPARENT"), 1);
+    addChild(1, version);
+    EXPECT_EQ(count("TCHILD"), version);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(testing_support::testBackends()),
                          testing_support::backendName);
+
+// Names the declarations do not know are faults the moment they are declared, never a null later.
+TEST(Declarations, UnknownNamesAreFaultsWhenDeclared) {
+  EXPECT_THROW(fw::TableBuilder<Parent>("TBAD", "TBA").field("ID", &Parent::ID).key("PO_NEMA", {"NEMA"}),
+               std::logic_error);
+  EXPECT_THROW(fw::TableBuilder<Parent>("TBAD", "TBA").field("ID", &Parent::ID).relation("TCHILD", {"NEMA"}, {"PARENT"},
+                                                                                           fw::DeleteRule::Cascade),
+               std::logic_error);
+  EXPECT_THROW(parentDef().key("PO_NEMA"), std::logic_error);
+  EXPECT_THROW(parentDef().fieldOf("NEMA"), std::logic_error);
+  EXPECT_EQ(parentDef().findKey("PO_NEMA"), nullptr);
+  EXPECT_EQ(&parentDef().key("TPA:PO_ID"), parentDef().findKey("PO_ID"));
+
+  // A relation whose child the schema does not hold, or whose child field is misspelt.
+  static const fw::TableDef orphan = fw::TableBuilder<Parent>("TORPHAN", "TOR")
+                                         .field("ID", &Parent::ID)
+                                         .relation("TNEMA", {"ID"}, {"PARENT"}, fw::DeleteRule::Cascade)
+                                         .relation("TCHILD", {"ID"}, {"RODITELJ"}, fw::DeleteRule::Cascade)
+                                         .build([]() -> void* { return &parentBuf(); });
+  fw::Schema s(1);
+  s.add(&orphan);
+  s.add(&childDef());
+  auto faults = s.faults();
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("TNEMA"), std::string::npos);
+  EXPECT_NE(faults[1].find("RODITELJ"), std::string::npos);
+  fw::Schema sound(1);
+  sound.add(&parentDef());
+  sound.add(&childDef());
+  EXPECT_TRUE(sound.faults().empty());
+}
 
 }  // namespace

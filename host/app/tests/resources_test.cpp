@@ -1,12 +1,10 @@
-// Every window resource of both modules and of the ledger lookups, checked as data.
+// Every window resource of both modules and of the ledger lookups, checked as data, and the
+// declarations of the books' tables.
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "framework/core/picture.h"
-#include "framework/ui/binding.h"
-#include "framework/ui/listformat.h"
 #include "framework/ui/resource.h"
+#include "framework/ui/resourcecheck.h"
+#include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
 #include "payorders/module.h"
@@ -15,7 +13,13 @@ namespace {
 
 using namespace fw::ui;
 
-TEST(WindowResources, EveryWindowIsWellFormed) {
+std::string joined(const std::vector<std::string>& faults) {
+  std::string out;
+  for (const auto& f : faults) out += f + "\n";
+  return out;
+}
+
+TEST(WindowResources, EveryWindowOfTheProgramIsSound) {
   // Touch the modules so their resources are registered.
   tolvex::frame();
   pavren::frame();
@@ -23,47 +27,58 @@ TEST(WindowResources, EveryWindowIsWellFormed) {
   ASSERT_GE(windows.size(), 7u);
   for (const WindowResource* w : windows) {
     SCOPED_TRACE(w->group + " " + w->name);
-    std::set<std::string> equates, locals;
-    for (const auto& l : w->locals) locals.insert(l.name);
-    for (int n = 1; n <= w->count(); ++n) {
-      const Control& c = w->control(n);
-      SCOPED_TRACE("control " + std::to_string(n) + " " + c.equate);
-      if (!c.equate.empty()) EXPECT_TRUE(equates.insert(c.equate).second) << "equate used twice";
-      // Containers come before what they hold, and hold what they may.
-      if (c.parent != 0) {
-        ASSERT_GE(c.parent, 1);
-        ASSERT_LT(c.parent, n);
-        Kind pk = w->control(c.parent).kind;
-        if (c.kind == Kind::Tab) EXPECT_EQ(pk, Kind::Sheet);
-        else if (c.kind == Kind::Radio) EXPECT_EQ(pk, Kind::Option);
-        else EXPECT_TRUE(pk == Kind::Tab || pk == Kind::Group || pk == Kind::Option) << kindName(pk);
-      } else {
-        EXPECT_NE(c.kind, Kind::Tab);
-        EXPECT_NE(c.kind, Kind::Radio);
-      }
-      if (!c.use.empty()) EXPECT_TRUE(locals.count(c.use) || resolveVariable(c.use)) << "unknown variable " << c.use;
-      if (!c.picture.empty()) EXPECT_TRUE(fw::isValidPicture(c.picture)) << c.picture;
-      if (c.kind == Kind::List) {
-        EXPECT_NO_THROW(parseListFormat(c.format)) << c.format;
-      }
-      for (const auto& m : c.popup) {
-        ASSERT_GE(m.control, 1) << m.text;
-        ASSERT_LE(m.control, w->count()) << m.text;
-        EXPECT_EQ(w->control(m.control).kind, Kind::Button) << m.text;
-        EXPECT_EQ(w->control(m.control).text, m.text) << "a popup item carries its button's caption";
-      }
-    }
+    auto faults = resourceFaults(*w);
+    EXPECT_TRUE(faults.empty()) << joined(faults);
   }
 }
 
-TEST(WindowResources, TheRateWindowsAreWhereTheModuleOpensThem) {
+TEST(WindowResources, AControlOutOfOrderIsRefusedWhenTheWindowIsDeclared) {
+  enum : int { List = 1, Ok, Cancel };
+  auto bad = [] {
+    defineWindow("test$bad", "REDOSLED", "LOŠ PROZOR")
+        .add(List, list("?BROWSE:1", "40L|M~VRSTA~@n02@"))
+        .add(Cancel, button("?CANCEL", "&Cancel"))  // lands at 2, its enum says 3
+        .add(Ok, button("?OK", "&OK"));
+  };
+  try {
+    bad();
+    FAIL() << "the window was declared";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("?CANCEL"), std::string::npos) << e.what();
+  }
+}
+
+TEST(WindowResources, TheCheckFindsMisspeltKeysFieldsVariablesAndMirrors) {
   tolvex::frame();
-  for (const char* name : {"P19$QUICKWINDOW", "P51$QUICKWINDOW", "P60$QUICKWINDOW", "P74$QUICKWINDOW"})
-    EXPECT_NE(findWindow("tolvex$tolvex001", name), nullptr) << name;
-  const WindowResource* notice = findWindow("tolvex$tolvex002", "P58$WINDOWP");
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->title, "OBRAČUN KAMATE U TOKU...");
-  EXPECT_EQ(notice->count(), 0);
+  enum : int { List = 1, Button, Entry };
+  const WindowResource& w =
+      defineWindow("test$bad", "IMENA", "LOŠ PROZOR")
+          .add(List, list("?BROWSE:1", "40L|M~VRSTA~@n02@")
+                         .orders({{"VKAM:PO_VKK", Locator::Step}, {"VKAM:PO_VK", Locator::Step}, {"KST:PO_DATUMU", Locator::Step}})
+                         .fields({"VKAM:VK", "VKAM:OPISS"})
+                         .withPopup({{"STOPE", Button}}))
+          .add(Button, button("?BUTTONNORECORDS", "KAMATNE STOPE"))
+          .add(Entry, entry("?VKAM:NEMA", "VKAM:NEMA", "x9"))
+          .done();
+  const std::string faults = joined(resourceFaults(w));
+  for (const char* expected : {"VKAM:PO_VKK", "KST:PO_DATUMU", "VKAM:OPISS", "STOPE", "VKAM:NEMA", "x9"})
+    EXPECT_NE(faults.find(expected), std::string::npos) << expected << " not found in\n" << faults;
+}
+
+TEST(TableDeclarations, EveryKeyAndRelationOfTheBooksIsKnown) {
+  EXPECT_TRUE(dormat::schema().faults().empty()) << joined(dormat::schema().faults());
+  std::vector<const fw::TableDef*> tables = dormat::schema().tables();
+  for (const fw::TableDef* scratch : {&dormat::AINC_DEF(), &dormat::STANJA_DEF(), &dormat::OSTAVKE_DEF()}) tables.push_back(scratch);
+  for (const fw::TableDef* t : tables) {
+    SCOPED_TRACE(t->name);
+    for (const auto& k : t->keys) {
+      EXPECT_FALSE(k.fields.empty()) << k.name;
+      for (int f : k.fields) EXPECT_TRUE(f >= 0 && f < static_cast<int>(t->fields.size())) << k.name;
+      EXPECT_EQ(&t->key(t->prefix + ":" + k.name), &k);
+    }
+    for (const auto& r : t->relations)
+      for (const auto& f : r.parentFields) EXPECT_GE(t->fieldIndex(f), 0) << r.child << " " << f;
+  }
 }
 
 }  // namespace
