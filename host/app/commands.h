@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/errors.h"
+#include "host/app/options.h"
 
 namespace host {
 
@@ -12,21 +13,21 @@ class Module;
 
 // knjige compute (N... | --all) [--csv]: recomputes calculations through OBRACUNKAM and prints
 // their interest lines and totals. Returns the exit code.
-int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const std::vector<std::string>& args,
+int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments& args,
                    std::ostream& out);
 
 // knjige export --series N --format halcom|office --file PATH [--query EXPR]: the orders of a
 // series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is taken from
 // callerFolder. Prints the orders written and those left out. Returns the exit code: 0, 3 when
 // orders were left out, 1 for a failure, 2 for bad arguments.
-int exportCommand(const Module& pavren, const std::vector<std::string>& args, const std::string& callerFolder,
+int exportCommand(const Module& pavren, const Arguments& args, const std::string& callerFolder,
                   std::ostream& out);
 
 // knjige print REPORT --pdf PATH (--rate-type N | --calculation N | --series N [--order RB]): a
 // printed report of a module (REPORT is its procedure's name) written without windows to a PDF
 // file; a relative PATH is taken from callerFolder. Returns the exit code: 0, 1 for a failure,
 // 2 for bad arguments.
-int printCommand(const Module& tolvex, const Module& pavren, const std::vector<std::string>& args,
+int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args,
                  const std::string& callerFolder, std::ostream& out);
 
 }  // namespace host

@@ -57,21 +57,21 @@ void printLines(std::int32_t broj, bool csv, std::ostream& out) {
 
 }  // namespace
 
-int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const std::vector<std::string>& args,
-                   std::ostream& out) {
-  bool csv = false, all = false;
+int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments& args, std::ostream& out) {
+  const bool csv = args.has("--csv"), all = args.has("--all");
   std::vector<std::int32_t> numbers;
-  for (const auto& a : args) {
-    if (a == "--csv") csv = true;
-    else if (a == "--all") all = true;
-    else {
-      auto n = fw::parse(a, "n5");
-      if (!n || fw::toInt(*n) <= 0) {
-        std::cerr << "„" << a << "“ nije broj obračuna.\n";
+  for (const auto& a : args.operands()) {
+    auto n = wholeNumber(a, 1, 99999);
+    if (!n) {
+      std::cerr << "„" << a << "“ nije broj obračuna (ceo broj od 1 do 99999).\n";
+      return 2;
+    }
+    for (std::int32_t seen : numbers)
+      if (seen == *n) {
+        std::cerr << "Obračun " << *n << " je naveden dva puta.\n";
         return 2;
       }
-      numbers.push_back(static_cast<std::int32_t>(fw::toInt(*n)));
-    }
+    numbers.push_back(static_cast<std::int32_t>(*n));
   }
   if (all == !numbers.empty()) {
     std::cerr << "Navedite brojeve obračuna ili --all.\n";

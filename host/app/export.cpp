@@ -33,32 +33,16 @@ std::string seriesText(std::int64_t n) { return fw::format(n, "n05"); }
 
 }  // namespace
 
-int exportCommand(const Module& pavren, const std::vector<std::string>& args, const std::string& callerFolder,
-                  std::ostream& out) {
-  std::optional<std::string> series, format, file, query;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::optional<std::string>* slot = args[i] == "--series"   ? &series
-                                       : args[i] == "--format" ? &format
-                                       : args[i] == "--file"   ? &file
-                                       : args[i] == "--query"  ? &query
-                                                               : nullptr;
-    if (!slot) {
-      std::cerr << "Nepoznat argument „" << args[i] << "“.\n";
-      return 2;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "Iza " << args[i] << " treba navesti vrednost.\n";
-      return 2;
-    }
-    *slot = args[++i];
-  }
+int exportCommand(const Module& pavren, const Arguments& args, const std::string& callerFolder, std::ostream& out) {
+  const std::optional<std::string> series = args.value("--series"), format = args.value("--format"),
+                                   file = args.value("--file"), query = args.value("--query");
   if (!series || !format || !file) {
     std::cerr << "Navedite --series BROJ, --format halcom|office i --file DATOTEKA.\n";
     return 2;
   }
-  const auto number = fw::parse(*series, "n5");
-  if (!number || fw::toInt(*number) <= 0 || fw::toInt(*number) > 32767) {
-    std::cerr << "„" << *series << "“ nije broj serije.\n";
+  const auto number = wholeNumber(*series, 1, 99999);
+  if (!number) {
+    std::cerr << "„" << *series << "“ nije broj serije (ceo broj od 1 do 99999).\n";
     return 2;
   }
   const std::string layout = fw::upper(fw::trim(*format));
@@ -73,7 +57,11 @@ int exportCommand(const Module& pavren, const std::vector<std::string>& args, co
   // The program works in the books' folder; a relative name is the caller's.
   const std::string path = (*file)[0] == '/' || callerFolder.empty() ? *file : callerFolder + "/" + *file;
 
-  const std::int64_t n = fw::toInt(*number);
+  const std::int64_t n = *number;
+  if (n > 32767) {  // more than a series number holds: no such series
+    std::cerr << "Serija " << seriesText(n) << " ne postoji.\n";
+    return 1;
+  }
   dormat::SERIJE_DEF().clear();
   dormat::SERIJE().BROJ = static_cast<std::int16_t>(n);
   const fw::Result found = dormat::SERIJE_FM().tryFetch("PO_BROJU");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,24 +18,10 @@
 #include "host/app/demo.h"
 #include "host/app/desktop/desktop.h"
 #include "host/app/modules.h"
+#include "host/app/options.h"
 #include "host/dormat/database.h"
 
 namespace {
-
-const char* kUsage =
-    "Upotreba:\n"
-    "  knjige [--db DATOTEKA]                 otvara knjige u glavnom prozoru, bez ekrana ispisuje\n"
-    "                                         pregled (prvi put pravi bazu sa demo podacima)\n"
-    "  knjige demo [--db DATOTEKA]            pravi novu bazu sa demo podacima\n"
-    "  knjige compute [--db DATOTEKA] (BROJ... | --all) [--csv]\n"
-    "                                         ponovo računa kamatu obračuna i ispisuje stavke\n"
-    "  knjige export [--db DATOTEKA] --series BROJ --format halcom|office --file DATOTEKA [--query IZRAZ]\n"
-    "                                         izvozi naloge serije u datoteku za e-banking\n"
-    "                                         (izlaz 3: neki nalozi su izostavljeni)\n"
-    "  knjige print IZVEŠTAJ [--db DATOTEKA] --pdf DATOTEKA (--rate-type N | --calculation N |\n"
-    "               --series N [--order RB])  upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA,\n"
-    "                                         IspisObracunaKAM, IspisKamObr, IspisVirmanav,\n"
-    "                                         IspisVirmana1v (sa --order) ili IspisTrake\n";
 
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -80,27 +67,41 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
     }
   }
-  std::vector<std::string> args(argv + 1, argv + argc);
+  // The command, then its arguments; help and bad arguments are answered before anything is
+  // opened or created.
+  std::vector<std::string> rest(argv + 1, argv + argc);
   std::string command;
-  if (!args.empty() && args[0].rfind("--", 0) != 0) {
-    command = args[0];
-    args.erase(args.begin());
+  if (!rest.empty() && rest[0].rfind("-", 0) != 0) {
+    command = rest[0];
+    rest.erase(rest.begin());
   }
-  if (command == "help" || command == "--help") {
-    std::cout << kUsage;
+  if (command == "help") {
+    std::cout << host::usage();
+    return 0;
+  }
+  const host::CommandSpec* spec = host::findCommand(command);
+  if (!spec) {
+    std::cerr << "Nepoznata komanda „" << command << "“.\n\n" << host::usage();
+    return 2;
+  }
+  std::string error;
+  const std::optional<host::Arguments> parsed = host::Arguments::parse(*spec, rest, error);
+  if (!parsed) {
+    std::cerr << error << "\n\n" << host::usage(*spec);
+    return 2;
+  }
+  const host::Arguments& args = *parsed;
+  if (args.help()) {
+    std::cout << (command.empty() ? host::usage() : host::usage(*spec));
     return 0;
   }
   std::string dbFile;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--db") {
-      if (i + 1 >= args.size()) {
-        std::cerr << "Iza --db treba navesti datoteku baze.\n";
-        return 2;
-      }
-      dbFile = absolute(args[i + 1]);
-      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-      break;
+  if (auto db = args.value("--db")) {
+    if (db->empty()) {
+      std::cerr << "Iza --db treba navesti datoteku baze.\n";
+      return 2;
     }
+    dbFile = absolute(*db);
   }
 
   // Relative names of export files are the caller's, not the books' folder's.
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
       dormat::connect(db);
       return host::printCommand(tolvex, pavren, args, callerFolder, std::cout);
     }
-    std::cerr << "Nepoznata komanda „" << command << "“.\n" << kUsage;
+    std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();
     return 2;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

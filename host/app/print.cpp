@@ -40,12 +40,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::optional<std::int64_t> number(const std::string& text, std::int64_t max) {
-  auto v = fw::parse(text, "n5");
-  if (!v || fw::toInt(*v) <= 0 || fw::toInt(*v) > max) return std::nullopt;
-  return fw::toInt(*v);
-}
-
 std::string n5(std::int64_t n) { return fw::format(n, "n05"); }
 
 // The buffers as the report's list leaves them; false (with the reason printed) when the record
@@ -81,7 +75,7 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
     case Needs::Order:
       dormat::SERIJE_DEF().clear();
       dormat::SERIJE().BROJ = static_cast<std::int16_t>(key);
-      if (dormat::SERIJE_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
+      if (key > 32767 || dormat::SERIJE_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
         std::cerr << "Serija naloga " << n5(key) << " ne postoji.\n";
         return false;
       }
@@ -89,7 +83,7 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
       dormat::VIRMANI().BROJ = static_cast<std::int16_t>(key);
       if (order) {
         dormat::VIRMANI().RB = static_cast<std::int16_t>(*order);
-        if (dormat::VIRMANI_FM().tryFetch("PO_RB") != fw::Result::Ok) {
+        if (*order > 32767 || dormat::VIRMANI_FM().tryFetch("PO_RB") != fw::Result::Ok) {
           std::cerr << "Nalog " << *order << " serije " << n5(key) << " ne postoji.\n";
           return false;
         }
@@ -101,37 +95,22 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
 
 }  // namespace
 
-int printCommand(const Module& tolvex, const Module& pavren, const std::vector<std::string>& args,
-                 const std::string& callerFolder, std::ostream& out) {
-  if (args.empty() || args[0].rfind("--", 0) == 0) {
+int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args, const std::string& callerFolder,
+                 std::ostream& out) {
+  if (args.operands().size() != 1) {
     std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, IspisVirmana1v ili IspisTrake.\n";
     return 2;
   }
   const ReportEntry* report = nullptr;
   for (const ReportEntry& r : kReports)
-    if (upper(r.name) == upper(args[0])) report = &r;
+    if (upper(r.name) == upper(args.operands()[0])) report = &r;
   if (!report) {
-    std::cerr << "Nepoznat izveštaj „" << args[0] << "“.\n";
+    std::cerr << "Nepoznat izveštaj „" << args.operands()[0] << "“.\n";
     return 2;
   }
-  std::optional<std::string> pdf, rateType, calculation, series, order;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    std::optional<std::string>* slot = args[i] == "--pdf"           ? &pdf
-                                       : args[i] == "--rate-type"   ? &rateType
-                                       : args[i] == "--calculation" ? &calculation
-                                       : args[i] == "--series"      ? &series
-                                       : args[i] == "--order"       ? &order
-                                                                    : nullptr;
-    if (!slot) {
-      std::cerr << "Nepoznat argument „" << args[i] << "“.\n";
-      return 2;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "Iza " << args[i] << " treba navesti vrednost.\n";
-      return 2;
-    }
-    *slot = args[++i];
-  }
+  const std::optional<std::string> pdf = args.value("--pdf"), rateType = args.value("--rate-type"),
+                                   calculation = args.value("--calculation"), series = args.value("--series"),
+                                   order = args.value("--order");
   if (!pdf || pdf->empty()) {
     std::cerr << "Navedite PDF datoteku: --pdf DATOTEKA.\n";
     return 2;
@@ -157,16 +136,17 @@ int printCommand(const Module& tolvex, const Module& pavren, const std::vector<s
     std::cerr << "Izveštaj " << report->name << " traži --series BROJ i --order RB.\n";
     return 2;
   }
-  const auto key = number(*selection, report->needs == Needs::RateType ? 255 : report->needs == Needs::Calculation ? 99999 : 32767);
+  const auto key = wholeNumber(*selection, 1, report->needs == Needs::RateType ? 255 : 99999);
   if (!key) {
-    std::cerr << "„" << *selection << "“ nije ispravan broj za " << option << ".\n";
+    std::cerr << "„" << *selection << "“ nije ispravan broj za " << option << " (ceo broj od 1 do "
+              << (report->needs == Needs::RateType ? 255 : 99999) << ").\n";
     return 2;
   }
   std::optional<std::int64_t> rb;
   if (order) {
-    rb = number(*order, 32767);
+    rb = wholeNumber(*order, 1, 99999);
     if (!rb) {
-      std::cerr << "„" << *order << "“ nije ispravan redni broj naloga.\n";
+      std::cerr << "„" << *order << "“ nije ispravan redni broj naloga (ceo broj od 1 do 99999).\n";
       return 2;
     }
   }

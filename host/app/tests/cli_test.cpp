@@ -201,8 +201,8 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series x1 --format halcom --file a.txt", "nije broj serije"},
       {e + "--series 1 --format pdf --file a.txt", "Nepoznat oblik datoteke „pdf“"},
       {e + "--series 1 --format halcom", "Navedite --series"},
-      {e + "--series 1 --format halcom --file", "Iza --file treba navesti vrednost."},
-      {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznat argument „--zip“"},
+      {e + "--series 1 --format halcom --file", "Iza --file treba navesti DATOTEKA."},
+      {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznata opcija „--zip“ komande export."},
       {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (" + std::system_category().message(ENOENT) + ")"},
       {e + "--series 1 --format halcom --file /dev/full", "Datoteka „/dev/full“ nije potpuna."},
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
@@ -216,6 +216,63 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
     EXPECT_EQ(r.out.find("Izvezeno"), std::string::npos) << r.out;
   }
   EXPECT_FALSE(fs::exists(home_ / "a.txt"));
+}
+
+TEST_F(CliTest, HelpAndBadArgumentsAreAnsweredBeforeAnyBooksAreOpened) {
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--help", 0, "knjige compute"},
+      {"help", 0, "knjige export"},
+      {"compute --help", 0, "--csv"},
+      {"print --help", 0, "--calculation N"},
+      {"--db nema.db --help", 0, "Upotreba:"},
+      {"--bogus", 2, "Nepoznata opcija „--bogus“."},
+      {"frob", 2, "Nepoznata komanda „frob“."},
+      {"demo extra", 2, "Komanda demo ne uzima „extra“."},
+      {"export --series 1 --series 2 --format halcom --file a.txt", 2, "Opcija --series je navedena dva puta."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(c.args, true, home_);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(home_ / "knjige.db"));
+  EXPECT_FALSE(fs::exists(home_ / "nema.db"));
+}
+
+TEST_F(CliTest, CalculationNumbersArePlainWholeNumbersGivenOnce) {
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"compute 1 1", 2, "Obračun 1 je naveden dva puta."},
+      {"compute 12.5", 2, "nije broj obračuna"},
+      {"compute 100000", 2, "nije broj obračuna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(c.args, true, home_);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(CliTest, NumbersOfFiveDigitsAreTakenAsTheyAreWritten) {
+  std::string db = (home_ / "n.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  Outcome calc = run("compute --db " + db + " 10000", true);
+  EXPECT_EQ(calc.code, 1);
+  EXPECT_NE(calc.out.find("Obračun 10000 ne postoji."), std::string::npos) << calc.out;
+  Outcome series = run("export --db " + db + " --series 40000 --format halcom --file a.txt", true, home_);
+  EXPECT_EQ(series.code, 1);
+  EXPECT_NE(series.out.find("Serija 40000 ne postoji."), std::string::npos) << series.out;
 }
 
 }  // namespace

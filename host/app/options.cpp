@@ -1,0 +1,144 @@
+#include "host/app/options.h"
+
+#include <cctype>
+
+namespace host {
+
+namespace {
+const OptionSpec kDb{"--db", "DATOTEKA", "knjige u ovoj SQLite datoteci umesto podrazumevanih"};
+const OptionSpec kHelp{"--help", "", "ova pomoć"};
+}  // namespace
+
+const std::vector<CommandSpec>& commands() {
+  static const std::vector<CommandSpec> all{
+      {"", "", "otvara knjige u glavnom prozoru; bez ekrana ispisuje pregled (prvi put pravi bazu sa demo podacima)",
+       {kDb, kHelp}},
+      {"demo", "", "pravi novu bazu sa demo podacima", {kDb, kHelp}},
+      {"compute",
+       "BROJ...",
+       "ponovo računa kamatu obračuna i ispisuje njihove stavke",
+       {kDb,
+        {"--all", "", "svi obračuni umesto navedenih brojeva"},
+        {"--csv", "", "jedan red po stavki: broj, D/P, od i do (brojevi dana), stope, osnovica, kamata, oznaka"},
+        kHelp}},
+      {"export",
+       "",
+       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni)",
+       {kDb,
+        {"--series", "BROJ", "serija naloga"},
+        {"--format", "halcom|office", "oblik datoteke"},
+        {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi"},
+        {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
+        kHelp}},
+      {"print",
+       "IZVEŠTAJ",
+       "upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, "
+       "IspisVirmana1v ili IspisTrake",
+       {kDb,
+        {"--pdf", "DATOTEKA", "PDF datoteka"},
+        {"--rate-type", "N", "vrsta kamatne stope (IspisKSTOPA)"},
+        {"--calculation", "N", "obračun (IspisObracunaKAM, IspisKamObr)"},
+        {"--series", "N", "serija naloga (IspisVirmanav, IspisTrake, IspisVirmana1v)"},
+        {"--order", "RB", "redni broj naloga u seriji (IspisVirmana1v)"},
+        kHelp}},
+  };
+  return all;
+}
+
+const CommandSpec* findCommand(const std::string& name) {
+  for (const auto& c : commands())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+namespace {
+std::string synopsis(const CommandSpec& c) {
+  std::string s = "knjige";
+  if (!c.name.empty()) s += " " + c.name;
+  for (const auto& o : c.options) {
+    if (o.name == "--help") continue;
+    s += " [" + o.name + (o.value.empty() ? "" : " " + o.value) + "]";
+  }
+  if (!c.operands.empty()) s += " " + c.operands;
+  return s;
+}
+}  // namespace
+
+std::string usage() {
+  std::string out = "Upotreba:\n";
+  for (const auto& c : commands()) out += "  " + synopsis(c) + "\n      " + c.summary + "\n";
+  out += "\nknjige KOMANDA --help opisuje opcije komande.\n";
+  return out;
+}
+
+std::string usage(const CommandSpec& c) {
+  std::string out = "Upotreba: " + synopsis(c) + "\n" + c.summary + "\n\nOpcije:\n";
+  for (const auto& o : c.options) {
+    std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
+    if (left.size() < 28) left.resize(28, ' ');
+    else left += "  ";
+    out += left + o.help + "\n";
+  }
+  return out;
+}
+
+std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std::vector<std::string>& args,
+                                          std::string& error) {
+  Arguments a;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      a.help_ = true;
+      continue;
+    }
+    if (arg.size() < 2 || arg.rfind("--", 0) != 0) {
+      if (command.operands.empty()) {
+        error = "Komanda " + (command.name.empty() ? std::string("knjige") : command.name) + " ne uzima „" + arg + "“.";
+        return std::nullopt;
+      }
+      a.operands_.push_back(arg);
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& o : command.options)
+      if (o.name == arg) spec = &o;
+    if (!spec) {
+      error = "Nepoznata opcija „" + arg + "“" + (command.name.empty() ? "" : " komande " + command.name) + ".";
+      return std::nullopt;
+    }
+    if (a.values_.count(arg)) {
+      error = "Opcija " + arg + " je navedena dva puta.";
+      return std::nullopt;
+    }
+    std::string value;
+    if (!spec->value.empty()) {
+      if (i + 1 >= args.size()) {
+        error = "Iza " + arg + " treba navesti " + spec->value + ".";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    a.values_[arg] = value;
+  }
+  return a;
+}
+
+std::optional<std::string> Arguments::value(const std::string& option) const {
+  auto it = values_.find(option);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::int64_t> wholeNumber(const std::string& text, std::int64_t first, std::int64_t last) {
+  std::size_t i = !text.empty() && text[0] == '+' ? 1 : 0;
+  if (i >= text.size() || text.size() - i > 18) return std::nullopt;
+  std::int64_t n = 0;
+  for (; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    n = n * 10 + (text[i] - '0');
+  }
+  if (n < first || n > last) return std::nullopt;
+  return n;
+}
+
+}  // namespace host

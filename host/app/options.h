@@ -1,0 +1,53 @@
+// The command line of knjige: every command and its options declared once, one reader for all of
+// them, and the help that `knjige --help` and `knjige COMMAND --help` print.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct OptionSpec {
+  std::string name;   // "--series"
+  std::string value;  // what the value is ("BROJ"); empty for an option without a value
+  std::string help;
+};
+
+struct CommandSpec {
+  std::string name;      // "compute"; empty for the program without a command (the main window)
+  std::string operands;  // what follows the command besides options ("BROJ..."); empty: none
+  std::string summary;
+  std::vector<OptionSpec> options;
+};
+
+// Every command of the program, the main window first.
+const std::vector<CommandSpec>& commands();
+const CommandSpec* findCommand(const std::string& name);
+// The help of the whole program and of one command.
+std::string usage();
+std::string usage(const CommandSpec& command);
+
+class Arguments {
+ public:
+  // Reads the arguments of a command: options it declares, each at most once, with a value where
+  // it takes one, and operands. Nothing, with a Serbian message in `error`, otherwise.
+  static std::optional<Arguments> parse(const CommandSpec& command, const std::vector<std::string>& args,
+                                        std::string& error);
+  bool has(const std::string& option) const { return values_.count(option) > 0; }
+  std::optional<std::string> value(const std::string& option) const;
+  const std::vector<std::string>& operands() const { return operands_; }
+  bool help() const { return help_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> operands_;
+  bool help_ = false;
+};
+
+// A whole number written as plain digits (an optional leading '+' aside), from `first` to `last`;
+// nothing for anything else.
+std::optional<std::int64_t> wholeNumber(const std::string& text, std::int64_t first, std::int64_t last);
+
+}  // namespace host
