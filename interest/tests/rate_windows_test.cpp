@@ -15,11 +15,11 @@ using testing_support::day;
 
 namespace {
 
-// Control numbers of the four windows, in resource order.
-enum BrowseVkamControls { VkList = 1, VkSelect, VkView, VkStope, VkInsert, VkChange, VkDelete };
-enum UpdateVkamControls { VfVk = 4, VfOpis = 6, VfOk = 7, VfCancel = 8 };
-enum BrowseKstopeControls { KsList = 1, KsIspis = 4, KsOpis = 10 };
-enum UpdateKstopeControls { KfLevel = 3, KfGod, KfMes, KfDn, KfDatum = 8, KfG = 10, KfM = 12, KfD = 14, KfOk = 15, KfCancel };
+namespace bv = tolvex::browse_vkam;
+namespace uv = tolvex::update_vkam;
+namespace bk = tolvex::browse_kstope;
+namespace uk = tolvex::update_kstope;
+
 
 class RateWindowsTest : public testing_support::BooksTest {
  protected:
@@ -57,31 +57,31 @@ class RateWindowsTest : public testing_support::BooksTest {
 TEST_F(RateWindowsTest, ANewRateBelongsToTheTypeAboveTheList) {
   fw::testing::Headless ui;
   ui.on("VRSTE KAMATNIH STOPA")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 2), (std::vector<std::string>{"Zakonska zatezna kamata", "Ugovorna kamata"})); })
-      .pick(VkList, 2)
-      .press(VkStope);
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bv::List, 2), (std::vector<std::string>{"Zakonska zatezna kamata", "Ugovorna kamata"})); })
+      .pick(bv::List, 2)
+      .press(bv::ButtonStope);
   ui.on("KAMATNE STOPE")
       .check([](fw::ui::Window& w) {
-        EXPECT_EQ(w.at(KsOpis).screen, "Ugovorna kamata");
-        EXPECT_TRUE(w.at(KsIspis).disabled);  // nothing to print in an empty list
+        EXPECT_EQ(w.at(bk::Opis).screen, "Ugovorna kamata");
+        EXPECT_TRUE(w.at(bk::ButtonIspis).disabled);  // nothing to print in an empty list
       })
-      .key(KsList, fw::InsertKey);
+      .key(bk::List, fw::InsertKey);
   ui.on("Record Will Be Added")
       .check([](fw::ui::Window& w) {
-        EXPECT_EQ(w.at(KfLevel).screen, "Mesečni");
-        EXPECT_FALSE(w.at(KfM).disabled);
-        EXPECT_TRUE(w.at(KfG).disabled);
-        EXPECT_TRUE(w.at(KfD).disabled);
+        EXPECT_EQ(w.at(uk::Level).screen, "Mesečni");
+        EXPECT_FALSE(w.at(uk::MStopa).disabled);
+        EXPECT_TRUE(w.at(uk::GStopa).disabled);
+        EXPECT_TRUE(w.at(uk::DStopa).disabled);
       })
-      .type(KfDatum, "15.3.23")
-      .type(KfM, "1")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(KfG).screen, fw::format((std::pow(1.01, 365.0 / 31) - 1) * 100, "n17.4")); })
-      .press(KfOk);
+      .type(uk::Datum, "15.3.23")
+      .type(uk::MStopa, "1")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uk::GStopa).screen, fw::format((std::pow(1.01, 365.0 / 31) - 1) * 100, "n17.4")); })
+      .press(uk::Ok);
   ui.on("KAMATNE STOPE")
       .check([](fw::ui::Window& w) {
-        EXPECT_EQ(column(w, KsList, 1), (std::vector<std::string>{"15.03.23"}));
-        EXPECT_EQ(column(w, KsList, 3), (std::vector<std::string>{"1,000000"}));
-        EXPECT_FALSE(w.at(KsIspis).disabled);
+        EXPECT_EQ(column(w, bk::List, 1), (std::vector<std::string>{"15.03.23"}));
+        EXPECT_EQ(column(w, bk::List, 3), (std::vector<std::string>{"1,000000"}));
+        EXPECT_FALSE(w.at(bk::ButtonIspis).disabled);
       })
       .close();
   ui.on("VRSTE KAMATNIH STOPA").close();
@@ -100,26 +100,26 @@ TEST_F(RateWindowsTest, ANewRateBelongsToTheTypeAboveTheList) {
 TEST_F(RateWindowsTest, ChangingTheLevelOnlyMovesTheEnabledEntry) {
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
-  ui.on("KAMATNE STOPE").key(KsList, fw::InsertKey);
+  ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
   ui.on("Record Will Be Added")
-      .type(KfDatum, "15.3.23")
-      .type(KfM, "1")
-      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(KfG).screen.empty()); })
-      .type(KfG, "20")  // disabled: typing there changes nothing
-      .choose(KfLevel, KfGod)
+      .type(uk::Datum, "15.3.23")
+      .type(uk::MStopa, "1")
+      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(uk::GStopa).screen.empty()); })
+      .type(uk::GStopa, "20")  // disabled: typing there changes nothing
+      .choose(uk::Level, uk::Godisnji)
       .check([](fw::ui::Window& w) {
-        EXPECT_FALSE(w.at(KfG).disabled);
-        EXPECT_TRUE(w.at(KfM).disabled);
-        EXPECT_TRUE(w.at(KfD).disabled);
-        EXPECT_EQ(w.at(KfM).screen, "1,000000");  // nothing recomputed
+        EXPECT_FALSE(w.at(uk::GStopa).disabled);
+        EXPECT_TRUE(w.at(uk::MStopa).disabled);
+        EXPECT_TRUE(w.at(uk::DStopa).disabled);
+        EXPECT_EQ(w.at(uk::MStopa).screen, "1,000000");  // nothing recomputed
         EXPECT_EQ(dormat::KSTOPE().MGD.str(), "Godišnji");
       })
-      .choose(KfLevel, KfDn)
+      .choose(uk::Level, uk::Dnevni)
       .check([](fw::ui::Window& w) {
-        EXPECT_FALSE(w.at(KfD).disabled);
-        EXPECT_TRUE(w.at(KfG).disabled);
+        EXPECT_FALSE(w.at(uk::DStopa).disabled);
+        EXPECT_TRUE(w.at(uk::GStopa).disabled);
       })
-      .press(KfCancel);
+      .press(uk::Cancel);
   ui.on("KAMATNE STOPE").close();
   BROWSEKSTOPE();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -137,8 +137,8 @@ TEST_F(RateWindowsTest, ChangingTheDateAndPressingOkRecomputesTheDerivedRates) {
 
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
-  ui.on("KAMATNE STOPE").pick(KsList, 1).key(KsList, fw::EnterKey);
-  ui.on("Record Will Be Changed").type(KfDatum, "1.2.23").press(KfOk);
+  ui.on("KAMATNE STOPE").pick(bk::List, 1).key(bk::List, fw::EnterKey);
+  ui.on("Record Will Be Changed").type(uk::Datum, "1.2.23").press(uk::Ok);
   ui.on("KAMATNE STOPE").close();
   BROWSEKSTOPE();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -157,7 +157,7 @@ TEST_F(RateWindowsTest, BoundaryRowsAreNotListed) {
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
   ui.on("KAMATNE STOPE")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, KsList, 1), (std::vector<std::string>{"02.01.80", "30.12.39"})); })
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bk::List, 1), (std::vector<std::string>{"02.01.80", "30.12.39"})); })
       .close();
   BROWSEKSTOPE();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -168,15 +168,15 @@ TEST_F(RateWindowsTest, ViewModeOffersNoInsertChangeOrDelete) {
   fw::testing::Headless ui;
   ui.on("VRSTE KAMATNIH STOPA")
       .check([](fw::ui::Window& w) {
-        for (const auto& item : w.at(VkList).list.popup) {
+        for (const auto& item : w.at(bv::List).list.popup) {
           EXPECT_NE(item.text, "&Insert");
           EXPECT_NE(item.text, "&Change");
           EXPECT_NE(item.text, "&Delete");
         }
       })
-      .key(VkList, fw::InsertKey)
-      .key(VkList, fw::DeleteKey)
-      .key(VkList, fw::EnterKey)
+      .key(bv::List, fw::InsertKey)
+      .key(bv::List, fw::DeleteKey)
+      .key(bv::List, fw::EnterKey)
       .toolbar(fw::ui::ToolbarAction::Insert)
       .close();
   BROWSEVKAM();
@@ -189,9 +189,9 @@ TEST_F(RateWindowsTest, SelectModeReturnsTheChosenType) {
   dormat::G().GLOBALREQUEST = dormat::REQ_SELECT;
   fw::testing::Headless ui;
   ui.on("VRSTE KAMATNIH STOPA")
-      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(VkSelect).hidden); })
-      .pick(VkList, 2)
-      .press(VkSelect);
+      .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(bv::Select).hidden); })
+      .pick(bv::List, 2)
+      .press(bv::Select);
   dormat::VKAM_DEF().clear();
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -209,19 +209,19 @@ TEST_F(RateWindowsTest, SelectModeReturnsTheChosenType) {
 
 TEST_F(RateWindowsTest, ADuplicateTypeIsReportedAndTheFormStaysOpen) {
   fw::testing::Headless ui;
-  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
+  ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::InsertKey);
   ui.on("Record Will Be Added")
-      .type(VfVk, "2")
-      .type(VfOpis, "Još jedna")
-      .press(VfOk)
+      .type(uv::Vk, "2")
+      .type(uv::Opis, "Još jedna")
+      .press(uv::Ok)
       .check([&](fw::ui::Window&) {
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].text.find("VKAM:PO_VK (2)"), std::string::npos) << ui.messages[0].text;
       })
-      .type(VfVk, "3")
-      .press(VfOk);
+      .type(uv::Vk, "3")
+      .press(uv::Ok);
   ui.on("VRSTE KAMATNIH STOPA")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 1), (std::vector<std::string>{"01", "02", "03"})); })
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bv::List, 1), (std::vector<std::string>{"01", "02", "03"})); })
       .close();
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -229,10 +229,10 @@ TEST_F(RateWindowsTest, ADuplicateTypeIsReportedAndTheFormStaysOpen) {
 
 TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
   fw::testing::Headless ui;
-  ui.on("VRSTE KAMATNIH STOPA").pick(VkList, 1).key(VkList, fw::DeleteKey).answer(fw::ui::BtnNo);
-  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::DeleteKey).answer(fw::ui::BtnYes);
+  ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 1).key(bv::List, fw::DeleteKey).answer(fw::ui::BtnNo);
+  ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::DeleteKey).answer(fw::ui::BtnYes);
   ui.on("VRSTE KAMATNIH STOPA")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, VkList, 1), (std::vector<std::string>{"02"})); })
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bv::List, 1), (std::vector<std::string>{"02"})); })
       .close();
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -242,15 +242,15 @@ TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
 
 TEST_F(RateWindowsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedRecord) {
   fw::testing::Headless ui;
-  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
-  ui.on("Record Will Be Added").type(VfVk, "7").type(VfOpis, "Kamata na depozit").press(VfOk);
-  ui.on("VRSTE KAMATNIH STOPA").key(VkList, fw::InsertKey);
+  ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::InsertKey);
+  ui.on("Record Will Be Added").type(uv::Vk, "7").type(uv::Opis, "Kamata na depozit").press(uv::Ok);
+  ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::InsertKey);
   ui.on("Record Will Be Added")
-      .type(VfVk, "8")
-      .focus(VfOpis)
-      .key(VfOpis, fw::CtrlH)
-      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(VfOpis).screen, "Kamata na depozit"); })
-      .press(VfOk);
+      .type(uv::Vk, "8")
+      .focus(uv::Opis)
+      .key(uv::Opis, fw::CtrlH)
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uv::Opis).screen, "Kamata na depozit"); })
+      .press(uv::Ok);
   ui.on("VRSTE KAMATNIH STOPA").close();
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -262,14 +262,14 @@ TEST_F(RateWindowsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedRecord) {
 TEST_F(RateWindowsTest, ARefusedRateKeepsTheFormOpenWithAMessage) {
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
-  ui.on("KAMATNE STOPE").key(KsList, fw::InsertKey);
+  ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
   ui.on("Record Will Be Added")
-      .type(KfDatum, "1.6.23")
-      .type(KfM, "-100")
-      .press(KfOk)
+      .type(uk::Datum, "1.6.23")
+      .type(uk::MStopa, "-100")
+      .press(uk::Ok)
       .check([&](fw::ui::Window&) { EXPECT_GE(ui.messages.size(), 1u); })
-      .type(KfM, "1,5")
-      .press(KfOk);
+      .type(uk::MStopa, "1,5")
+      .press(uk::Ok);
   ui.on("KAMATNE STOPE").close();
   BROWSEKSTOPE();
   ASSERT_TRUE(ui.ok()) << ui.report();

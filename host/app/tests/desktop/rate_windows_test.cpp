@@ -26,11 +26,13 @@
 
 namespace {
 
+namespace bv = tolvex::browse_vkam;
+namespace uv = tolvex::update_vkam;
+namespace bk = tolvex::browse_kstope;
+namespace uk = tolvex::update_kstope;
+
 namespace t = fw::qt::testing;
 
-enum BrowseVkamControls { VkList = 1, VkStope = 4 };
-enum BrowseKstopeControls { KsList = 1, KsOpis = 10 };
-enum UpdateKstopeControls { KfLevel = 3, KfMes = 5, KfDatum = 8, KfG = 10, KfM = 12, KfOk = 15 };
 
 fw::qt::WindowView* view(QWidget* w) { return dynamic_cast<fw::qt::WindowView*>(w); }
 
@@ -84,7 +86,7 @@ class QtRateWindowsTest : public ::testing::Test {
 TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
   t::Driver d;
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
-    QWidget* list = t::control(w, VkList);
+    QWidget* list = t::control(w, bv::List);
     ASSERT_NE(qobject_cast<QTableView*>(list), nullptr);
     EXPECT_EQ(qobject_cast<QTableView*>(list)->model()->rowCount(), 2);
     EXPECT_EQ(cell(list, 1, 1), QStringLiteral("Ugovorna kamata"));
@@ -92,27 +94,27 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
     t::click(list, Qt::LeftButton, t::rowPoint(list, 1));
   });
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
-    EXPECT_TRUE(qobject_cast<QTableView*>(t::control(w, VkList))->selectionModel()->isRowSelected(1, {}));
-    t::click(t::control(w, VkStope));
+    EXPECT_TRUE(qobject_cast<QTableView*>(t::control(w, bv::List))->selectionModel()->isRowSelected(1, {}));
+    t::click(t::control(w, bv::ButtonStope));
   });
   d.on("KAMATNE STOPE", [](QWidget* w) {
-    EXPECT_EQ(qobject_cast<QLabel*>(t::control(w, KsOpis))->text(), QStringLiteral("Ugovorna kamata"));
-    EXPECT_EQ(qobject_cast<QTableView*>(t::control(w, KsList))->model()->rowCount(), 0);
-    t::press(t::control(w, KsList), Qt::Key_Insert);
+    EXPECT_EQ(qobject_cast<QLabel*>(t::control(w, bk::Opis))->text(), QStringLiteral("Ugovorna kamata"));
+    EXPECT_EQ(qobject_cast<QTableView*>(t::control(w, bk::List))->model()->rowCount(), 0);
+    t::press(t::control(w, bk::List), Qt::Key_Insert);
   });
   d.on("Record Will Be Added", [](QWidget* w) {
     // The level comes first: its group has the look, the monthly level is chosen.
-    EXPECT_TRUE(hasFocusLook(view(w)->controlWidget(KfLevel)));
-    EXPECT_TRUE(qobject_cast<QRadioButton*>(t::control(w, KfMes))->isChecked());
-    EXPECT_FALSE(t::control(w, KfG)->isEnabled());
-    EXPECT_TRUE(t::control(w, KfM)->isEnabled());
+    EXPECT_TRUE(hasFocusLook(view(w)->controlWidget(uk::Level)));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(t::control(w, uk::Mesecni))->isChecked());
+    EXPECT_FALSE(t::control(w, uk::GStopa)->isEnabled());
+    EXPECT_TRUE(t::control(w, uk::MStopa)->isEnabled());
     t::press(QApplication::focusWidget(), Qt::Key_Return);  // Enter moves on like Tab
   });
   d.on("Record Will Be Added", [](QWidget* w) {
-    QWidget* datum = t::control(w, KfDatum);
+    QWidget* datum = t::control(w, uk::Datum);
     EXPECT_TRUE(t::focusArrives(datum));
     EXPECT_TRUE(hasFocusLook(datum));
-    EXPECT_FALSE(view(w)->controlWidget(KfLevel)->property("knjFocus").toBool());
+    EXPECT_FALSE(view(w)->controlWidget(uk::Level)->property("knjFocus").toBool());
     QLabel* marker = view(w)->focusMarker();
     EXPECT_TRUE(marker->isVisible());
     EXPECT_LT(marker->geometry().right(), datum->geometry().left());
@@ -122,25 +124,25 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
   });
   d.on("Record Will Be Added", [](QWidget* w) {
     // The annual entry is closed at this level: the focus goes on to the monthly one.
-    QWidget* monthly = t::control(w, KfM);
+    QWidget* monthly = t::control(w, uk::MStopa);
     EXPECT_TRUE(t::focusArrives(monthly));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, KfDatum))->text(), QStringLiteral("15.03.23"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, uk::Datum))->text(), QStringLiteral("15.03.23"));
     t::type(monthly, QStringLiteral("1"));
     t::press(monthly, Qt::Key_Return);
   });
   d.on("Record Will Be Added", [](QWidget* w) {
-    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, KfG))->text().toStdString(),
+    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, uk::GStopa))->text().toStdString(),
               fw::format((std::pow(1.01, 365.0 / 31) - 1) * 100, "n17.4"));
-    t::click(t::control(w, KfOk));
+    t::click(t::control(w, uk::Ok));
   });
   d.on("KAMATNE STOPE", [](QWidget* w) {
-    QWidget* list = t::control(w, KsList);
+    QWidget* list = t::control(w, bk::List);
     ASSERT_EQ(qobject_cast<QTableView*>(list)->model()->rowCount(), 1);
     EXPECT_EQ(cell(list, 0, 0), QStringLiteral("15.03.23"));
     EXPECT_EQ(cell(list, 0, 2), QStringLiteral("1,000000"));
     t::press(list, Qt::Key_Escape);
   });
-  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, VkList), Qt::Key_Escape); });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
   d.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(d.ok()) << d.report();
   EXPECT_EQ(rates(1), 0);
@@ -155,7 +157,7 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
   first.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { w->resize(w->width() + 140, w->height() + 90); });
   first.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
     grown = w->size();
-    listGrown = view(w)->controlWidget(VkList)->geometry();
+    listGrown = view(w)->controlWidget(bv::List)->geometry();
     w->close();  // the close box
   });
   first.run([&] { BROWSEVKAM(); });
@@ -171,10 +173,10 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
   t::Driver second;
   second.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
     reopened = w->size();
-    listReopened = view(w)->controlWidget(VkList)->geometry();
+    listReopened = view(w)->controlWidget(bv::List)->geometry();
     natural = view(w)->naturalSize();
     reopenedPlacement = view(w)->placement();
-    t::press(t::control(w, VkList), Qt::Key_Escape);
+    t::press(t::control(w, bv::List), Qt::Key_Escape);
   });
   second.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(second.ok()) << second.report();
