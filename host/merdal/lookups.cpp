@@ -18,13 +18,6 @@ fw::IniClass& settings() {
   return state().settings ? *state().settings : own;
 }
 
-namespace sintetike {
-enum : int { List = 1, Select, Close, CurrentTab, Tab1 };
-}
-namespace nazivi {
-enum : int { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
-}
-
 const WindowResource& sintetikeWindow() {
   using namespace sintetike;
   static const WindowResource& w =

@@ -14,6 +14,14 @@ void BROWSENAZIVI();
 
 namespace merdal {
 
+// The lookup lists' controls, in resource order.
+namespace sintetike {
+enum : int { List = 1, Select, Close, CurrentTab, Tab1 };
+}
+namespace nazivi {
+enum : int { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
+}
+
 struct State {
   int initCalls = 0;
   int killCalls = 0;

@@ -33,14 +33,14 @@ class LookupsTest : public ::testing::Test {
 };
 
 TEST_F(LookupsTest, PartnerPickedByNameAfterTypingOnTheNameTab) {
-  enum { List = 1, Select, Close, Sheet, TabCode, TabName };
+  using namespace merdal::nazivi;
   fw::testing::Headless ui;
   ui.on("KOMITENTI")
       .check([](fw::ui::Window& w) {
         EXPECT_FALSE(w.at(Select).hidden);
         EXPECT_EQ(w.at(List).list.cells.at(0).at(0), "00101");
       })
-      .tab(Sheet, TabName)
+      .tab(CurrentTab, TabNaziv)
       .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(List).list.cells.at(0).at(1), "Ćirić i sinovi"); })
       .typeInList(List, "mle")
       .key(List, fw::EnterKey);
@@ -54,7 +54,7 @@ TEST_F(LookupsTest, PartnerPickedByNameAfterTypingOnTheNameTab) {
 }
 
 TEST_F(LookupsTest, AccountPickedOrCancelled) {
-  enum { List = 1, Select, Close };
+  using namespace merdal::sintetike;
   {
     fw::testing::Headless ui;
     ui.on("SINTETIČKA KONTA").typeInList(List, "4").press(Select);
