@@ -496,7 +496,7 @@ std::uint8_t BrowseClass::ask(std::uint8_t req) {
       return RESP_NONE;
     }
     if (req == REQ_DELETE && loadSelected()) {
-      if (message("Da li zaista želite da obrišete ovaj red?", "Brisanje", MessageIcon::Question, BtnYes | BtnNo, BtnNo) !=
+      if (message("Da li zaista želite da obrišete ovaj red?", MessageIcon::Question, BtnYes | BtnNo, BtnNo) !=
           BtnYes)
         return RESP_CANCELLED;
       RelationManager rm(primary_);

@@ -45,7 +45,7 @@ bool FormManager::init() {
   setTitle(formTitle(style_, request, file_.def().name));
   if (request == REQ_DELETE) {
     // A delete is carried out after a confirmation, without showing the form.
-    unsigned answer = message("Da li zaista želite da obrišete ovaj zapis?", "Brisanje zapisa", MessageIcon::Question,
+    unsigned answer = message("Da li zaista želite da obrišete ovaj zapis?", MessageIcon::Question,
                               BtnYes | BtnNo, BtnNo);
     if (answer == BtnYes) {
       RelationManager rm(file_);

@@ -1,6 +1,7 @@
 #include "framework/ui/frontend.h"
 
 #include <cstdio>
+#include <vector>
 
 
 namespace fw::ui {
@@ -73,19 +74,33 @@ FrontEnd& frontEnd() { return gFrontEnd ? *gFrontEnd : batch(); }
 bool interactive() { return gFrontEnd != nullptr; }
 void setFrontEnd(FrontEnd* f) { gFrontEnd = f; }
 
+namespace {
+thread_local std::vector<const std::string*> tTitles;
+}
+
+const std::string& currentWindowTitle() {
+  static const std::string program = "Knjige";
+  for (auto it = tTitles.rbegin(); it != tTitles.rend(); ++it)
+    if (*it && !(*it)->empty()) return **it;
+  return program;
+}
+void pushWindowTitle(const std::string* title) { tTitles.push_back(title); }
+void popWindowTitle() {
+  if (!tTitles.empty()) tTitles.pop_back();
+}
+
 void MessageBoxSink::show(const Message& m) {
   MessageBoxSpec box;
-  box.caption = m.procedure.empty() ? "Poruka" : m.procedure;
+  box.caption = currentWindowTitle();
   box.text = m.text;
   box.icon = m.level == MsgLevel::Info ? MessageIcon::Information
               : m.level == MsgLevel::Warning ? MessageIcon::Exclamation : MessageIcon::Hand;
   frontEnd().message(box);
 }
 
-unsigned message(const std::string& text, const std::string& caption, MessageIcon icon, unsigned buttons,
-                 unsigned defaultButton) {
+unsigned message(const std::string& text, MessageIcon icon, unsigned buttons, unsigned defaultButton) {
   MessageBoxSpec box;
-  box.caption = caption;
+  box.caption = currentWindowTitle();
   box.text = text;
   box.icon = icon;
   box.buttons = buttons;

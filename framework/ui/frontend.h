@@ -118,7 +118,13 @@ class MessageBoxSink : public MessageSink {
   void show(const Message& m) override;
 };
 
-unsigned message(const std::string& text, const std::string& caption = "Poruka",
-                 MessageIcon icon = MessageIcon::Exclamation, unsigned buttons = BtnOk, unsigned defaultButton = BtnOk);
+// A message box over the window the user is in: its caption is that window's title ("Knjige" when
+// no window is open), never a procedure's name.
+unsigned message(const std::string& text, MessageIcon icon = MessageIcon::Exclamation, unsigned buttons = BtnOk,
+                 unsigned defaultButton = BtnOk);
+// The title of the innermost open window of this thread; the window manager keeps it.
+const std::string& currentWindowTitle();
+void pushWindowTitle(const std::string* title);
+void popWindowTitle();
 
 }  // namespace fw::ui

@@ -186,7 +186,7 @@ class QueryWindow : public WindowManager {
         condition = queryCondition(fields_[i], typed.back());
       } catch (const QueryValueError& e) {
         frontEnd().beep();
-        message(e.what(), "Neispravan upit");
+        message(e.what());
         select(QueryForm::entry(row));
         return;
       }

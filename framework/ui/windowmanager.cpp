@@ -77,6 +77,9 @@ bool WindowManager::init() {
   }
   tablesOpen_ = true;
   window_ = std::make_unique<Window>(resource_);
+  window_->title = resource_.title;
+  pushWindowTitle(&window_->title);
+  titlePushed_ = true;
   window_->setProcedure(procedure_);
   window_->depth = depth_;
   bindControls();
@@ -100,6 +103,10 @@ void WindowManager::kill() {
     }
   }
   shown_ = false;
+  if (titlePushed_) {
+    popWindowTitle();
+    titlePushed_ = false;
+  }
   errors_.setProcedureName(callerProcedure_);  // a nested procedure gives its caller's name back
 }
 
@@ -202,17 +209,17 @@ bool WindowManager::update(int n) {
       auto v = parse(s.screen, c.picture);
       if (!v) {
         frontEnd().beep();
-        message("Vrednost „" + s.screen + "“ ne odgovara obliku polja (" + c.picture + ").", "Neispravan unos");
+        message("Vrednost „" + s.screen + "“ ne odgovara obliku polja (" + c.picture + ").");
         return false;
       }
       if (b->type == FieldType::Text) {
         std::string text = toText(*v);
         if (auto bad = firstNonCp1250(text)) {
-          message("Znak „" + *bad + "“ ne može da se upiše u ovo polje.", "Neispravan unos");
+          message("Znak „" + *bad + "“ ne može da se upiše u ovo polje.");
           return false;
         }
         if (b->capacity > 0 && charCount(text) > static_cast<std::size_t>(b->capacity)) {
-          message("Polje prima najviše " + std::to_string(b->capacity) + " znakova.", "Neispravan unos");
+          message("Polje prima najviše " + std::to_string(b->capacity) + " znakova.");
           return false;
         }
       }

@@ -153,6 +153,7 @@ class WindowManager {
   bool closing_ = false;
   bool shown_ = false;
   bool tablesOpen_ = false;
+  bool titlePushed_ = false;
   static thread_local int depth_;
 };
 

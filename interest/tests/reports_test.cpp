@@ -315,7 +315,7 @@ TEST_F(InterestReportsTest, AFailedPdfIsReportedAndACancelledFileNameWritesNothi
   ISPISOBRACUNAKAM();
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "PDF datoteka /tmp/obracun.pdf nije upisana: disk je pun.");
-  EXPECT_EQ(ui.messages[0].caption, "IspisObracunaKAM");
+  EXPECT_EQ(ui.messages[0].caption, "Knjige");  // the window the user is back in, never a procedure name
   EXPECT_EQ(dormat::G().GLOBALRESPONSE, dormat::RESP_CANCELLED);
 }
 

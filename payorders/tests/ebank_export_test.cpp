@@ -419,7 +419,7 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
     ASSERT_TRUE(ui.ok()) << ui.report();
     EXPECT_EQ(response(), fw::RESP_CANCELLED);
     EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{c.expected}));
-    EXPECT_EQ(ui.messages.at(0).caption, "ExportVir2Halcom");
+    EXPECT_EQ(ui.messages.at(0).caption, "Knjige");  // the window the user is back in, never a procedure name
   }
   EXPECT_FALSE(fs::exists(dir_ / "nema"));
 }

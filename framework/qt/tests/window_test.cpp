@@ -281,7 +281,7 @@ TEST_F(QtWindowTest, TheWindowsTimerTicks) {
 
 TEST_F(QtWindowTest, MessageBoxesAnswerWithSerbianButtons) {
   t::Driver d;
-  d.on("Brisanje", [](QWidget* box) {
+  d.on("Knjige", [](QWidget* box) {
     QStringList texts;
     for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) texts << b->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("&Da")));
@@ -289,15 +289,15 @@ TEST_F(QtWindowTest, MessageBoxesAnswerWithSerbianButtons) {
     EXPECT_TRUE(texts.contains(QStringLiteral("&Otkaži")));
     t::answer(box, "yes");
   });
-  d.on("Brisanje", [](QWidget* box) { t::press(box, Qt::Key_Escape); });
-  d.on("Poruka", [](QWidget* box) {
+  d.on("Knjige", [](QWidget* box) { t::press(box, Qt::Key_Escape); });
+  d.on("Knjige", [](QWidget* box) {
     EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), QStringLiteral("Račun nije pronađen."));
     t::answer(box, "ok");
   });
   d.start();
   const unsigned buttons = fw::ui::BtnYes | fw::ui::BtnNo | fw::ui::BtnCancel;
-  EXPECT_EQ(fw::ui::message("Obrisati?", "Brisanje", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnYes);
-  EXPECT_EQ(fw::ui::message("Obrisati?", "Brisanje", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnCancel);
+  EXPECT_EQ(fw::ui::message("Obrisati?", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnYes);
+  EXPECT_EQ(fw::ui::message("Obrisati?", fw::ui::MessageIcon::Question, buttons, fw::ui::BtnNo), fw::ui::BtnCancel);
   EXPECT_EQ(fw::ui::message("Račun nije pronađen."), fw::ui::BtnOk);
   d.stop();
   EXPECT_TRUE(d.ok()) << d.report();
