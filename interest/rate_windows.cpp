@@ -1,6 +1,7 @@
 // BrowseVKAM, UpdateVKAM, BrowseKSTOPE and UpdateKSTOPE: the lists and forms of rate types and rates.
 #include "interest/rate_windows.h"
 
+#include "framework/core/daynum.h"
 #include "framework/core/picture.h"
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
@@ -14,6 +15,11 @@ namespace tolvex {
 using namespace fw::ui;
 
 namespace {
+
+// The rates the list shows, after 1 January 1980 and before 31 December 2039 (the engine's boundary
+// rows lie outside): the only dates the rate form takes, so no rate is stored out of sight.
+const fw::DayNumber kFirstListedRate = fw::dayFromDate(1980, 1, 2);
+const fw::DayNumber kLastListedRate = fw::dayFromDate(2039, 12, 30);
 
 // ---- Window resources ----
 
@@ -98,7 +104,11 @@ const WindowResource& updateKstopeWindow() {
           .add(Mesecni, radio("Mesečni").in(Level).place(84, 30, 60, 10))
           .add(Dnevni, radio("Dnevni").in(Level).place(152, 30, 60, 10))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 52, 70, 10))
-          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5").in(Tab1).required().place(90, 52, 50, 10))
+          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5")
+                              .dates(kFirstListedRate, kLastListedRate)
+                              .in(Tab1)
+                              .required()
+                              .place(90, 52, 50, 10))
           .add(PromptG, prompt("GODIŠNA (%)").in(Tab1).place(10, 68, 70, 10))
           .add(GStopa, entry("?KST:G_STOPA", "KST:G_STOPA", "n17.4").flag(Right).in(Tab1).place(90, 68, 80, 10))
           .add(PromptM, prompt("MESEČNA (%)").in(Tab1).place(10, 84, 70, 10))

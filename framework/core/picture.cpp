@@ -410,15 +410,14 @@ std::optional<Value> parseDate(std::string_view typed) {
     const std::string_view yy = (*parts)[2];
     if (!allDigits(yy)) return std::nullopt;
     if (yy.size() == 2) {
-      const int y = toNumber(yy);
-      year = y < 80 ? 2000 + y : 1900 + y;
+      year = nearestYear(toNumber(yy));
     } else if (yy.size() == 4) {
       year = toNumber(yy);
     } else {
       return std::nullopt;
     }
   } else {
-    year = yearOf(today());
+    year = workingYear();
   }
   const DayNumber day = dayFromDate(year, toNumber(mm), toNumber(dd));
   if (day == 0) return std::nullopt;

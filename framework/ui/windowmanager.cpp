@@ -212,6 +212,13 @@ bool WindowManager::update(int n) {
         message("Vrednost „" + s.screen + "“ ne odgovara obliku polja (" + c.picture + ").");
         return false;
       }
+      if (c.hasDateRange()) {
+        if (const std::string refusal = dateRangeRefusal(c, static_cast<DayNumber>(toInt(*v))); !refusal.empty()) {
+          frontEnd().beep();
+          message(refusal);
+          return false;
+        }
+      }
       if (b->type == FieldType::Text) {
         std::string text = toText(*v);
         if (auto bad = firstNonCp1250(text)) {

@@ -5,6 +5,7 @@
 #include "framework/core/picture.h"
 #include "framework/testing/headless.h"
 #include "framework/ui/frontend.h"
+#include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "interest/engine.h"
 #include "interest/module.h"
@@ -96,6 +97,63 @@ TEST_F(RateWindowsTest, ANewRateBelongsToTheTypeAboveTheList) {
   EXPECT_DOUBLE_EQ(dormat::KSTOPE().P_STOPA, 1.0 / 31);
   EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA", "KAMATNE STOPE", "Record Will Be Added"}));
 }
+
+// A two-digit year takes the century nearest to the books' working year; a date the list would
+// not show is refused at entry with the range, never stored out of sight.
+struct TypedDate {
+  int workingYear;
+  const char* typed;
+  int year;       // the year it is read as
+  bool accepted;  // whether the rate list shows it, and so the form takes it
+};
+
+void PrintTo(const TypedDate& c, std::ostream* os) { *os << c.typed << " in working year " << c.workingYear; }
+
+class RateDatesTest : public RateWindowsTest, public ::testing::WithParamInterface<TypedDate> {
+ protected:
+  void TearDown() override {
+    dormat::G().RAD_GOD = 0;
+    fw::setWorkingYear(0);
+    RateWindowsTest::TearDown();
+  }
+};
+
+TEST_P(RateDatesTest, ATwoDigitYearIsReadNearTheWorkingYearAndADateTheListHidesIsRefused) {
+  const TypedDate& c = GetParam();
+  dormat::G().RAD_GOD = c.workingYear;
+  dormat::saveFirmSettings();
+  dormat::VKAM().VK = 1;
+  const std::string range = "Datum mora biti između 02.01.1980 i 30.12.2039.";
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
+  ui.on("Record Will Be Added").type(uk::Datum, c.typed).type(uk::MStopa, "1").press(uk::Ok);
+  if (!c.accepted) ui.on("Record Will Be Added").press(uk::Cancel);
+  ui.on("KAMATNE STOPE")
+      .check([&](fw::ui::Window& w) {
+        EXPECT_EQ(column(w, bk::List, 1), c.accepted ? std::vector<std::string>{c.typed} : std::vector<std::string>{});
+      })
+      .close();
+  BROWSEKSTOPE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  if (c.accepted) {
+    EXPECT_TRUE(ui.messages.empty()) << ui.report();
+    ASSERT_EQ(rates(1), 1);
+    EXPECT_EQ(fw::format(fw::queryValue(fw::threadDatabase(), "SELECT DATUM FROM KSTOPE"), "D6"),
+              std::string(c.typed).substr(0, 6) + std::to_string(c.year));
+  } else {
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front().text, range) << ui.report();  // at entry
+    EXPECT_EQ(rates(1), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RateWindows, RateDatesTest,
+                         ::testing::Values(TypedDate{2023, "01.01.79", 1979, false}, TypedDate{2023, "01.01.10", 2010, true},
+                                           TypedDate{2023, "01.01.39", 2039, true}, TypedDate{2023, "01.01.40", 2040, false},
+                                           TypedDate{2040, "01.01.79", 2079, false}, TypedDate{2040, "01.01.10", 2010, true},
+                                           TypedDate{2040, "01.01.39", 2039, true}, TypedDate{2040, "01.01.40", 2040, false},
+                                           TypedDate{2023, "02.01.80", 1980, true}, TypedDate{2023, "01.01.80", 1980, false},
+                                           TypedDate{2023, "30.12.39", 2039, true}, TypedDate{2023, "31.12.39", 2039, false}));
 
 TEST_F(RateWindowsTest, ChangingTheLevelOnlyMovesTheEnabledEntry) {
   dormat::VKAM().VK = 1;

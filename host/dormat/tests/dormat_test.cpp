@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "framework/core/daynum.h"
+#include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -124,6 +125,28 @@ TEST_F(DormatTest, FirmSettingsLiveInTheDatabase) {
   EXPECT_EQ(g.RAD_GOD, 2023);
   EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2023, 1, 1));
   EXPECT_EQ(g.OP_SISTEM.str(), "WINDOWSX");
+}
+
+// Dates typed with a two-digit year are read near the books' working year, once the firm's
+// settings are loaded or saved; books without one work in the current year.
+TEST_F(DormatTest, TheWorkingYearComesFromTheFirmsSettings) {
+  auto& g = dormat::G();
+  g.RAD_GOD = 2040;
+  dormat::saveFirmSettings();
+  EXPECT_EQ(fw::workingYear(), 2040);
+  fw::setWorkingYear(0);
+  g = dormat::Globals{};
+  dormat::loadFirmSettings();
+  EXPECT_EQ(fw::workingYear(), 2040);
+  EXPECT_EQ(fw::parse("1.1.79", "D5"), fw::Value{std::int64_t{fw::dayFromDate(2079, 1, 1)}});
+
+  dormat::attach(fw::openSqlite(":memory:"));  // new books, no working year of their own
+  g = dormat::Globals{};
+  dormat::loadFirmSettings();
+  EXPECT_EQ(g.RAD_GOD, fw::yearOf(fw::today()));
+  EXPECT_EQ(fw::workingYear(), fw::yearOf(fw::today()));
+  g = dormat::Globals{};
+  fw::setWorkingYear(0);
 }
 
 TEST_F(DormatTest, ColumnOrderOfTablesFilledByPosition) {
