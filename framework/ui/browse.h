@@ -107,7 +107,10 @@ class BrowseClass : public EventHandler {
   void render();
   void scroll(int rows);
   void page(int direction);
-  void locate(const std::string& text);
+  void locate(const std::string& text);  // typed characters for the locator
+  void unlocate();                         // Backspace: the locator's last character off
+  void moveToLocator();
+  void clearLocator();
   void select();
   void buildPopup();
   double thumbPosition();
@@ -156,6 +159,7 @@ class BrowseClass : public EventHandler {
   std::vector<View::Row> page_;
   int selected_ = -1;
   std::string locatorText_;
+  bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
   int filledPageSize_ = 0;
   bool eip_ = false;

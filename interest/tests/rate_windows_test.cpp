@@ -155,6 +155,45 @@ INSTANTIATE_TEST_SUITE_P(RateWindows, RateDatesTest,
                                            TypedDate{2023, "02.01.80", 1980, true}, TypedDate{2023, "01.01.80", 1980, false},
                                            TypedDate{2023, "30.12.39", 2039, true}, TypedDate{2023, "31.12.39", 2039, false}));
 
+// The rate list stands on the new rate after an insert, on the changed one after a change, on the
+// next one after a delete, and on the typed date when a date is typed into it.
+TEST_F(RateWindowsTest, TheRateListKeepsItsPlaceAndGoesToATypedDate) {
+  fw::setWorkingYear(2023);
+  for (int m = 0; m < 20; ++m) addRate(1, day(1, 1 + m % 12, 2022 + m / 12), 10, 0, 0, 0);  // 01.01.22 .. 01.08.23
+  auto highlighted = [](fw::ui::Window& w) {
+    const auto& l = w.at(bk::List).list;
+    return l.selected < 0 ? std::string() : l.cells.at(static_cast<std::size_t>(l.selected)).at(0);
+  };
+  dormat::VKAM().VK = 1;
+  fw::testing::Headless ui;
+  ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
+  ui.on("Record Will Be Added").type(uk::Datum, "15.3.23").type(uk::MStopa, "1").press(uk::Ok);
+  ui.on("KAMATNE STOPE")
+      .check([&](fw::ui::Window& w) { EXPECT_EQ(highlighted(w), "15.03.23"); })
+      .key(bk::List, fw::EnterKey);
+  ui.on("Record Will Be Changed").type(uk::Datum, "20.3.23").press(uk::Ok);
+  ui.on("KAMATNE STOPE")
+      .check([&](fw::ui::Window& w) { EXPECT_EQ(highlighted(w), "20.03.23"); })
+      .key(bk::List, fw::DeleteKey)
+      .answer(fw::ui::BtnYes);
+  ui.on("KAMATNE STOPE")
+      .check([&](fw::ui::Window& w) { EXPECT_EQ(highlighted(w), "01.04.23"); })
+      .key(bk::List, fw::HomeKey);
+  for (char c : std::string("1.6.22")) ui.on("KAMATNE STOPE").typeInList(bk::List, std::string(1, c));
+  ui.on("KAMATNE STOPE")
+      .check([&](fw::ui::Window& w) {
+        EXPECT_EQ(highlighted(w), "01.06.22");
+        EXPECT_EQ(w.status.at(0), "1.6.22");
+      })
+      .typeInList(bk::List, "15.03.2023")  // the whole date at once; the one before was complete
+      .check([&](fw::ui::Window& w) { EXPECT_EQ(highlighted(w), "01.04.23"); })  // 15.03.23 is gone: the next
+      .close();
+  BROWSEKSTOPE();
+  fw::setWorkingYear(0);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(rates(1), 20);
+}
+
 TEST_F(RateWindowsTest, ChangingTheLevelOnlyMovesTheEnabledEntry) {
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
