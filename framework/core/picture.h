@@ -51,4 +51,10 @@ std::string format(const Value& v, std::string_view picture);
 std::optional<Value> parse(std::string_view text, const Picture& p);
 std::optional<Value> parse(std::string_view text, std::string_view picture);
 
+// What an entry with this picture takes, in the user's words, to follow "polje prima ...":
+// "datum u obliku dd.mm.gg, npr. 15.03.23", "broj, npr. 1.234,56", "ceo broj od najviše 2 cifre,
+// npr. 12", "tekst od najviše 40 znakova".
+std::string pictureInWords(const Picture& p);
+std::string pictureInWords(std::string_view picture);
+
 }  // namespace fw

@@ -179,9 +179,10 @@ bool BrowseClass::saveEdit() {
     const std::string& picture = shownFormat_.columns[c].picture;
     auto v = picture.empty() ? std::optional<Value>(ls.editCells[c]) : parse(ls.editCells[c], picture);
     if (!v) {
+      const std::string& header = shownFormat_.columns[c].header;
       wm_.errors().report("Vrednost „" + ls.editCells[c] + "“ u koloni " +
-                              (shownFormat_.columns[c].header.empty() ? std::to_string(c + 1) : shownFormat_.columns[c].header) +
-                              " ne odgovara obliku " + picture + ".",
+                              (header.empty() ? std::to_string(c + 1) : "„" + header + "“") + " nije ispravna: kolona prima " +
+                              pictureInWords(picture) + ".",
                           MsgLevel::Warning);
       return false;
     }
@@ -261,7 +262,7 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
       keepIndex = 0;
     }
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
     rows.clear();
   }
   page_ = std::move(rows);
@@ -688,7 +689,7 @@ void BrowseClass::moveToLocator() {
     rows = view_.from(leading, 1);
     if (rows.empty()) rows = view_.last(1);
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
     return;
   }
   if (rows.empty()) return;

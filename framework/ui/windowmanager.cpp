@@ -209,7 +209,7 @@ bool WindowManager::update(int n) {
       auto v = parse(s.screen, c.picture);
       if (!v) {
         frontEnd().beep();
-        message("Vrednost „" + s.screen + "“ ne odgovara obliku polja (" + c.picture + ").");
+        message("Vrednost „" + s.screen + "“ nije ispravna: polje prima " + pictureInWords(c.picture) + ".");
         return false;
       }
       if (c.hasDateRange()) {

@@ -313,7 +313,7 @@ TEST_F(RateWindowsTest, ADuplicateTypeIsReportedAndTheFormStaysOpen) {
       .press(uv::Ok)
       .check([&](fw::ui::Window&) {
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_NE(ui.messages[0].text.find("VKAM:PO_VK (2)"), std::string::npos) << ui.messages[0].text;
+        EXPECT_EQ(ui.messages[0].text, "Vrsta kamatne stope 02 već postoji.");
       })
       .type(uv::Vk, "3")
       .press(uv::Ok);
@@ -322,6 +322,38 @@ TEST_F(RateWindowsTest, ADuplicateTypeIsReportedAndTheFormStaysOpen) {
       .close();
   BROWSEVKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+// Refusals name the rate and the type as the user sees them, and nothing is lost.
+TEST_F(RateWindowsTest, RefusalsNameTheRateAndTheTypeAsTheListShowsThem) {
+  addRate(1, day(15, 3, 2023), 10, 0, 0, 0);
+  addHeader(1, day(31, 3, 2023), 0, 1);  // a calculation uses type 01
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 1).key(bv::List, fw::DeleteKey).answer(fw::ui::BtnYes);
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([&](fw::ui::Window& w) {
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].text, "Vrsta kamatne stope 01 se koristi u obračunima; ne može se obrisati.");
+        EXPECT_EQ(column(w, bv::List, 1), (std::vector<std::string>{"01", "02"}));
+        EXPECT_EQ(w.at(bv::List).list.selected, 0);  // the list stays on the type
+      })
+      .press(bv::ButtonStope);
+  ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
+  ui.on("Record Will Be Added")
+      .type(uk::Datum, "15.3.23")
+      .type(uk::MStopa, "1")
+      .press(uk::Ok)
+      .check([&](fw::ui::Window&) {
+        ASSERT_EQ(ui.messages.size(), 3u);
+        EXPECT_EQ(ui.messages[2].text, "Stopa za datum 15.03.23 već postoji.");
+      })
+      .press(uk::Cancel);
+  ui.on("KAMATNE STOPE").close();
+  ui.on("VRSTE KAMATNIH STOPA").close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(rates(1), 1);
+  EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM")), 2);
 }
 
 TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {

@@ -319,6 +319,35 @@ TEST_P(YearTable, TwoDigitYearsAreReadNearTheWorkingYear) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, YearTable, testing::ValuesIn(kYearCases));
 
+// What an entry takes, in the words of a message to the user.
+TEST(PictureReading, PicturesInWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D5", "datum u obliku dd.mm.gg, npr. 15.03.23"},
+      {"D6", "datum u obliku dd.mm.gggg, npr. 15.03.2023"},
+      {"D17", "datum u obliku dd.mm.gggg, npr. 15.03.2023"},
+      {"n-17.2", "broj, npr. 1.234,56"},
+      {"n16.2B", "broj, npr. 1.234,56"},
+      {"n17.4", "broj sa najviše 4 decimale, npr. 1.234,56"},
+      {"n15.6", "broj sa najviše 6 decimala, npr. 1.234,56"},
+      {"n8.1", "broj, npr. 1.234,5"},
+      {"n4.2", "broj, npr. 1,56"},
+      {"n02", "ceo broj od najviše 2 cifre, npr. 12"},
+      {"n05", "ceo broj od najviše 5 cifara, npr. 1234"},
+      {"n2B", "ceo broj od najviše 2 cifre, npr. 12"},
+      {"n_4", "ceo broj od najviše 4 cifre, npr. 1234"},
+      {"n3", "ceo broj od najviše 3 cifre, npr. 123"},
+      {"n1", "ceo broj od najviše 1 cifre, npr. 1"},
+      {"n20", "ceo broj, npr. 1.234"},
+      {"s40", "tekst od najviše 40 znakova"},
+      {"s1", "tekst od najviše 1 znaka"},
+      {"s22", "tekst od najviše 22 znaka"},
+      {"T7", "vreme u obliku čč:mm, npr. 13:05"},
+      {"pStrana <<#p", "ceo broj, npr. 12"},
+  };
+  for (const auto& [picture, words] : cases) EXPECT_EQ(pictureInWords(picture), words) << picture;
+  EXPECT_THROW(pictureInWords("x5"), std::invalid_argument);
+}
+
 TEST(PictureReading, TheWorkingYearIsTheCurrentOneUntilTheBooksSetIt) {
   setTodayOverride(dayFromDate(2031, 2, 3));
   setWorkingYear(0);

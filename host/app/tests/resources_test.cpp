@@ -82,4 +82,19 @@ TEST(TableDeclarations, EveryKeyAndRelationOfTheBooksIsKnown) {
   }
 }
 
+// Every table names its records as the user knows them, and every refusal has its own sentence,
+// so no message shows a table, key or field name.
+TEST(TableDeclarations, EveryTableOfTheBooksSaysItsRefusalsInTheUsersWords) {
+  std::vector<const fw::TableDef*> tables = dormat::schema().tables();
+  for (const fw::TableDef* scratch : {&dormat::AINC_DEF(), &dormat::STANJA_DEF(), &dormat::OSTAVKE_DEF()}) tables.push_back(scratch);
+  for (const fw::TableDef* t : tables) {
+    SCOPED_TRACE(t->name);
+    EXPECT_FALSE(t->description.empty());
+    for (const auto& k : t->keys)
+      if (k.unique) EXPECT_FALSE(k.says.empty()) << k.name;
+    for (const auto& r : t->relations)
+      if (r.onDelete == fw::DeleteRule::Restrict) EXPECT_FALSE(r.says.empty()) << r.child;
+  }
+}
+
 }  // namespace

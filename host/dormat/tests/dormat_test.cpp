@@ -98,7 +98,7 @@ TEST_F(DormatTest, AFailedNumberingStatementIsReported) {
   fw::execute(fw::threadDatabase(), "DROP TABLE SERIJE");
   EXPECT_EQ(dormat::nextSeriesNumber(), std::nullopt);
   ASSERT_FALSE(sink_.empty());
-  EXPECT_NE(sink_.lastText().find("zzz_ainc"), std::string::npos) << sink_.lastText();
+  EXPECT_NE(sink_.lastText().find(dormat::AINC_DEF().description), std::string::npos) << sink_.lastText();
 }
 
 TEST_F(DormatTest, CreatingTheSharedNumberingTableTwiceWorks) {
@@ -180,7 +180,7 @@ TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
   dormat::SERIJE().OPIS = "Плате за март";
   EXPECT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Failed);
   ASSERT_FALSE(sink_.empty());
-  EXPECT_NE(sink_.lastText().find("SER:OPIS"), std::string::npos) << sink_.lastText();
+  EXPECT_EQ(sink_.lastText(), "Serija virmana: znak „П“ ne može da se sačuva (u tekstu „Плате за март“).");
   EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SERIJE")), 0);
 }
 
