@@ -356,6 +356,87 @@ TEST_F(RateWindowsTest, RefusalsNameTheRateAndTheTypeAsTheListShowsThem) {
   EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM")), 2);
 }
 
+// A new rate type is offered the highest number plus 1; past 99 the lowest free one.
+TEST_F(RateWindowsTest, ANewTypeIsOfferedTheNextFreeNumber) {
+  struct Case {
+    std::vector<int> types;
+    const char* offered;
+  };
+  std::vector<int> all;
+  for (int vk = 1; vk <= 99; ++vk) all.push_back(vk);
+  const Case cases[] = {{{}, "01"}, {{1, 2}, "03"}, {{1, 5}, "06"}, {{1, 2, 4, 99}, "03"}, {{2, 99}, "01"}, {all, "00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    fw::execute(fw::threadDatabase(), "DELETE FROM VKAM");
+    for (int vk : c.types) addType(static_cast<std::uint8_t>(vk), "vrsta");
+    fw::testing::Headless ui;
+    ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::InsertKey);
+    ui.on("Record Will Be Added")
+        .check([&](fw::ui::Window& w) { EXPECT_EQ(w.at(uv::Vk).screen, c.offered); })
+        .press(uv::Cancel);
+    ui.on("VRSTE KAMATNIH STOPA").close();
+    BROWSEVKAM();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+  }
+  // The offered number is saved as it stands.
+  fw::execute(fw::threadDatabase(), "DELETE FROM VKAM");
+  addType(4, "vrsta");
+  fw::testing::Headless ui;
+  ui.on("VRSTE KAMATNIH STOPA").key(bv::List, fw::InsertKey);
+  ui.on("Record Will Be Added").type(uv::Opis, "Nova vrsta").press(uv::Ok);
+  ui.on("VRSTE KAMATNIH STOPA")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bv::List, 1), (std::vector<std::string>{"04", "05"})); })
+      .close();
+  BROWSEVKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+// A rate of 0 at its level is saved only when the user confirms it; No is the default.
+TEST_F(RateWindowsTest, ARateOfZeroIsSavedOnlyAfterAConfirmation) {
+  struct Case {
+    int level;       // the radio of the level
+    int entry;       // the entry of that level
+    const char* typed;
+    bool asked;
+    unsigned answer;
+    bool saved;
+  };
+  const Case cases[] = {
+      {uk::Mesecni, uk::MStopa, "0", true, fw::ui::BtnNo, false},
+      {uk::Mesecni, uk::MStopa, "0", true, fw::ui::BtnYes, true},
+      {uk::Godisnji, uk::GStopa, "0,0000", true, fw::ui::BtnYes, true},
+      {uk::Dnevni, uk::DStopa, "", true, fw::ui::BtnNo, false},
+      {uk::Mesecni, uk::MStopa, "0,5", false, 0, true},
+      {uk::Godisnji, uk::GStopa, "0,0001", false, 0, true},
+  };
+  dormat::VKAM().VK = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.answer == fw::ui::BtnYes ? " yes" : " no"));
+    fw::execute(fw::threadDatabase(), "DELETE FROM KSTOPE");
+    fw::testing::Headless ui;
+    ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
+    auto& form = ui.on("Record Will Be Added").choose(uk::Level, c.level).type(uk::Datum, "1.3.23").type(c.entry, c.typed);
+    form.press(uk::Ok);
+    if (c.asked) {
+      form.answer(c.answer);
+      if (!c.saved)
+        form.check([&](fw::ui::Window& w) { EXPECT_EQ(w.focus, c.entry); }).press(uk::Cancel);  // the form stays open
+    }
+    ui.on("KAMATNE STOPE").close();
+    BROWSEKSTOPE();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    std::vector<fw::ui::MessageBoxSpec> asked;
+    for (const auto& m : ui.messages)
+      if (m.text == "Stopa je 0 %. Snimiti?") asked.push_back(m);
+    ASSERT_EQ(asked.size(), c.asked ? 1u : 0u) << ui.report();
+    if (c.asked) {
+      EXPECT_EQ(asked[0].buttons, fw::ui::BtnYes | fw::ui::BtnNo);
+      EXPECT_EQ(asked[0].defaultButton, fw::ui::BtnNo);
+    }
+    EXPECT_EQ(rates(1), c.saved ? 1 : 0);
+  }
+}
+
 TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
   fw::testing::Headless ui;
   ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 1).key(bv::List, fw::DeleteKey).answer(fw::ui::BtnNo);
