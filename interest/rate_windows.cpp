@@ -1,7 +1,9 @@
 // BrowseVKAM, UpdateVKAM, BrowseKSTOPE and UpdateKSTOPE: the lists and forms of rate types and rates.
 #include "interest/rate_windows.h"
 
+#include "framework/core/daynum.h"
 #include "framework/core/picture.h"
+#include "framework/data/view.h"
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
@@ -14,6 +16,11 @@ namespace tolvex {
 using namespace fw::ui;
 
 namespace {
+
+// The rates the list shows, after 1 January 1980 and before 31 December 2039 (the engine's boundary
+// rows lie outside): the only dates the rate form takes, so no rate is stored out of sight.
+const fw::DayNumber kFirstListedRate = fw::dayFromDate(1980, 1, 2);
+const fw::DayNumber kLastListedRate = fw::dayFromDate(2039, 12, 30);
 
 // ---- Window resources ----
 
@@ -98,7 +105,11 @@ const WindowResource& updateKstopeWindow() {
           .add(Mesecni, radio("Mesečni").in(Level).place(84, 30, 60, 10))
           .add(Dnevni, radio("Dnevni").in(Level).place(152, 30, 60, 10))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 52, 70, 10))
-          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5").in(Tab1).required().place(90, 52, 50, 10))
+          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5")
+                              .dates(kFirstListedRate, kLastListedRate)
+                              .in(Tab1)
+                              .required()
+                              .place(90, 52, 50, 10))
           .add(PromptG, prompt("GODIŠNA (%)").in(Tab1).place(10, 68, 70, 10))
           .add(GStopa, entry("?KST:G_STOPA", "KST:G_STOPA", "n17.4").flag(Right).in(Tab1).place(90, 68, 80, 10))
           .add(PromptM, prompt("MESEČNA (%)").in(Tab1).place(10, 84, 70, 10))
@@ -154,11 +165,44 @@ class BrowseVkam : public WindowManager {
 
 // ---- UpdateVKAM ----
 
+// The number a new rate type is offered: the highest plus 1, as every number of the books is given,
+// so a number once used is not handed to another kind of rate while old printouts still name it;
+// when the highest is 99, the two digits' last, the lowest free one. 0 when all are taken or the
+// types cannot be read (said by the read).
+std::uint8_t nextFreeType() {
+  constexpr int kLast = 99;
+  fw::View v(dormat::VKAM_FM());
+  v.setOrder(dormat::VKAM_DEF().key("PO_VK"));
+  try {
+    const auto highest = v.last(1);
+    const int top = highest.empty() ? 0 : static_cast<int>(fw::toInt(highest.front().values[0]));
+    if (top < kLast) return static_cast<std::uint8_t>(top + 1);
+    int free = 1;
+    bool found = false;
+    v.scan([&](const fw::View::Row& r) {
+      const int vk = static_cast<int>(fw::toInt(r.values[0]));
+      if (vk > free) {
+        found = true;
+        return false;
+      }
+      if (vk == free) ++free;
+      return true;
+    });
+    return found || free <= kLast ? static_cast<std::uint8_t>(free) : 0;
+  } catch (const fw::DbError& e) {
+    tolvex::errors().throwMessage(fw::msg::ReadFailed, dormat::VKAM_DEF().described(), e.what());
+    return 0;
+  }
+}
+
 class UpdateVkam : public FormManager {
  public:
   UpdateVkam()
       : FormManager("UpdateVKAM", updateVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::VKAM_FM(), update_vkam::Ok, update_vkam::Cancel, TitleStyle::Record) {}
+
+ protected:
+  void primeFields() override { dormat::VKAM().VK = nextFreeType(); }
 };
 
 // ---- BrowseKSTOPE ----
@@ -209,13 +253,27 @@ class UpdateKstope : public FormManager {
     enableByLevel();
     return true;
   }
-  // The entered level decides which rate entry is open; the others are derived from it.
-  void enableByLevel() {
+  // The entry of the entered level (0 for an unknown level); the others are derived from it.
+  static int openEntry() {
     using namespace update_kstope;
     const std::string& level = dormat::KSTOPE().MGD.str();
-    int open = level == kGodisnji ? GStopa : level == kMesecni ? MStopa : level == kDnevni ? DStopa : 0;
+    return level == kGodisnji ? GStopa : level == kMesecni ? MStopa : level == kDnevni ? DStopa : 0;
+  }
+  void enableByLevel() {
+    using namespace update_kstope;
+    const int open = openEntry();
     if (open == 0) return;
     for (int c : {GStopa, MStopa, DStopa}) enable(c, c == open);
+  }
+  // The rate as entered at its level.
+  static double enteredRate() {
+    const auto& k = dormat::KSTOPE();
+    switch (openEntry()) {
+      case update_kstope::GStopa: return k.G_STOPA;
+      case update_kstope::MStopa: return k.M_STOPA;
+      case update_kstope::DStopa: return k.D_STOPA;
+      default: return 1;
+    }
   }
   void takeAccepted(int control) override {
     using namespace update_kstope;
@@ -236,10 +294,16 @@ class UpdateKstope : public FormManager {
         break;
     }
   }
-  // OK: the derived rates are computed from the record as entered, before it is written.
+  // OK: the derived rates are computed from the record as entered, before it is written; a rate of
+  // 0, more often a forgotten entry than a rate, is written only when the user says so.
   bool validate() override {
     if (!preracunajStope()) return false;
     display();
+    if (enteredRate() == 0 &&
+        message("Stopa je 0 %. Snimiti?", MessageIcon::Question, BtnYes | BtnNo, BtnNo) != BtnYes) {
+      select(openEntry());
+      return false;
+    }
     return true;
   }
 };

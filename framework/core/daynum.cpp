@@ -99,6 +99,19 @@ std::int32_t clockHundredths() {
          static_cast<std::int32_t>(now.tv_nsec / 10000000);
 }
 
+namespace {
+thread_local int tWorkingYear = 0;
+}
+
+void setWorkingYear(int year) { tWorkingYear = year > 0 && year <= kLastYear ? year : 0; }
+int workingYear() { return tWorkingYear > 0 ? tWorkingYear : yearOf(today()); }
+
+int nearestYear(int twoDigitYear) {
+  const int first = workingYear() - 50;  // the hundred years from 50 before to 49 after
+  const int offset = ((twoDigitYear - first) % 100 + 100) % 100;
+  return first + offset;
+}
+
 void setTodayOverride(DayNumber day) { todayOverride.store(day > 0 ? day : 0); }
 void setClockOverride(std::int32_t hundredths) { clockOverride.store(hundredths >= 0 ? hundredths : -1); }
 

@@ -42,4 +42,13 @@ std::int32_t clockHundredths();
 void setTodayOverride(DayNumber day);
 void setClockOverride(std::int32_t hundredths);
 
+// The working year of the books (the data module sets it when the firm's settings load): a date
+// typed with a two-digit year takes the century nearest to it, and a date typed without a year
+// falls in it. 0, the start, stands for the current year. One per thread, as the books' settings.
+void setWorkingYear(int year);
+int workingYear();
+// The four-digit year of a two-digit year 0..99 nearest to the working year; of two equally near
+// (50 years either way) the earlier, as a typed date lies in the past more often than not.
+int nearestYear(int twoDigitYear);
+
 }  // namespace fw

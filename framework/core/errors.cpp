@@ -8,16 +8,16 @@ namespace {
 const char* rawText(int number) {
   switch (number) {
     case msg::NotAvailable: return "Procedura „%1“ još nije dostupna.";
-    case msg::DuplicateKey: return "Zapis sa istom vrednošću ključa %2 već postoji u tabeli %1.";
-    case msg::WriteFailed: return "Upis u tabelu %1 nije uspeo: %2";
-    case msg::ReadFailed: return "Čitanje tabele %1 nije uspelo: %2";
-    case msg::DeleteFailed: return "Brisanje iz tabele %1 nije uspelo: %2";
-    case msg::OpenFailed: return "Tabela %1 ne može da se otvori: %2";
-    case msg::NotFound: return "U tabeli %1 nema zapisa sa ključem %2.";
-    case msg::BadCharacter: return "Polje %1: %2";
-    case msg::StatementFailed: return "SQL naredba nad tabelom %1 nije uspela: %2";
-    case msg::RestrictedDelete: return "Zapis tabele %1 ne može da se obriše: postoje povezani zapisi u tabeli %2.";
-    case msg::NoLayout: return "Tabela %1 nema opis polja u ovom programu.";
+    case msg::DuplicateKey: return "%1 (%2) već postoji.";
+    case msg::WriteFailed: return "Upis nije uspeo (%1): %2";
+    case msg::ReadFailed: return "Čitanje nije uspelo (%1): %2";
+    case msg::DeleteFailed: return "Brisanje nije uspelo (%1): %2";
+    case msg::OpenFailed: return "Podaci ne mogu da se otvore (%1): %2";
+    case msg::NotFound: return "%1 (%2) ne postoji.";
+    case msg::BadCharacter: return "%1: %2";
+    case msg::StatementFailed: return "Obrada podataka nije uspela (%1): %2";
+    case msg::RestrictedDelete: return "%1 ne može da se obriše: postoje povezani podaci (%2).";
+    case msg::NoLayout: return "Program ne zna izgled ovih podataka (%1).";
     default: return nullptr;
   }
 }
@@ -55,6 +55,10 @@ ErrorClass::ErrorClass(MessageSink* sink) : sink_(sink ? sink : &defaultSink()) 
 
 void ErrorClass::throwMessage(int number, std::string_view arg1, std::string_view arg2) {
   deliver(Message{number, MsgLevel::Error, procedure_, messageText(number, arg1, arg2)});
+}
+
+void ErrorClass::throwText(int number, std::string_view text) {
+  deliver(Message{number, MsgLevel::Error, procedure_, std::string(text)});
 }
 
 void ErrorClass::report(std::string_view text, MsgLevel level) {

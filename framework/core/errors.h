@@ -18,19 +18,20 @@ struct Message {
   std::string text;
 };
 
-// Numbered framework messages.
+// Numbered framework messages. Records are named as the user knows them (a table's description,
+// "kamatna stopa"; capitalised where it opens the sentence), never by table, key or field names.
 namespace msg {
 inline constexpr int NotAvailable = 30;     // %1 = procedure name
-inline constexpr int DuplicateKey = 40;     // %1 = table, %2 = key
-inline constexpr int WriteFailed = 41;      // %1 = table, %2 = reason
-inline constexpr int ReadFailed = 42;       // %1 = table, %2 = reason
-inline constexpr int DeleteFailed = 43;     // %1 = table, %2 = reason
-inline constexpr int OpenFailed = 44;       // %1 = table, %2 = reason
-inline constexpr int NotFound = 45;         // %1 = table, %2 = key
-inline constexpr int BadCharacter = 46;     // %1 = table.field, %2 = reason
-inline constexpr int StatementFailed = 47;  // %1 = table, %2 = reason
-inline constexpr int RestrictedDelete = 50; // %1 = table, %2 = related table
-inline constexpr int NoLayout = 51;         // %1 = table
+inline constexpr int DuplicateKey = 40;     // %1 = the record, %2 = its key's values
+inline constexpr int WriteFailed = 41;      // %1 = the record, %2 = reason
+inline constexpr int ReadFailed = 42;       // %1 = the record, %2 = reason
+inline constexpr int DeleteFailed = 43;     // %1 = the record, %2 = reason
+inline constexpr int OpenFailed = 44;       // %1 = the record, %2 = reason
+inline constexpr int NotFound = 45;         // %1 = the record, %2 = its key's values
+inline constexpr int BadCharacter = 46;     // %1 = the record, %2 = the character and its text
+inline constexpr int StatementFailed = 47;  // %1 = the record, %2 = reason
+inline constexpr int RestrictedDelete = 50; // %1 = the record with its values, %2 = the related records
+inline constexpr int NoLayout = 51;         // %1 = the record
 }  // namespace msg
 
 // The text of a framework message with %1 and %2 filled in.
@@ -70,6 +71,8 @@ class ErrorClass {
 
   // Reports framework message `number` with its arguments.
   void throwMessage(int number, std::string_view arg1 = {}, std::string_view arg2 = {});
+  // Reports framework message `number` in words of the caller's own (a table's sentence for it).
+  void throwText(int number, std::string_view text);
   // Reports a free (Serbian) message.
   void report(std::string_view text, MsgLevel level = MsgLevel::Error);
 

@@ -5,7 +5,7 @@ namespace fw {
 
 // A key code is the key's number with the modifiers added: Shift 0x100, Ctrl 0x200, Alt 0x400.
 inline constexpr int ShiftKey = 0x100, CtrlKey = 0x200, AltKey = 0x400;
-inline constexpr int TabKey = 9, EnterKey = 13, EscKey = 27, SpaceKey = 32;
+inline constexpr int BackspaceKey = 8, TabKey = 9, EnterKey = 13, EscKey = 27, SpaceKey = 32;
 inline constexpr int PgUpKey = 33, PgDnKey = 34, EndKey = 35, HomeKey = 36;
 inline constexpr int LeftKey = 37, UpKey = 38, RightKey = 39, DownKey = 40;
 inline constexpr int InsertKey = 45, DeleteKey = 46;

@@ -410,15 +410,14 @@ std::optional<Value> parseDate(std::string_view typed) {
     const std::string_view yy = (*parts)[2];
     if (!allDigits(yy)) return std::nullopt;
     if (yy.size() == 2) {
-      const int y = toNumber(yy);
-      year = y < 80 ? 2000 + y : 1900 + y;
+      year = nearestYear(toNumber(yy));
     } else if (yy.size() == 4) {
       year = toNumber(yy);
     } else {
       return std::nullopt;
     }
   } else {
-    year = yearOf(today());
+    year = workingYear();
   }
   const DayNumber day = dayFromDate(year, toNumber(mm), toNumber(dd));
   if (day == 0) return std::nullopt;
@@ -519,5 +518,49 @@ std::optional<Value> parse(std::string_view text, const Picture& p) {
 std::optional<Value> parse(std::string_view text, std::string_view picture) {
   return parse(text, parsePicture(picture));
 }
+
+namespace {
+// A count with its noun in the Serbian form the number takes: 1 cifre, 2 cifre, 5 cifara.
+std::string counted(int n, const char* one, const char* few, const char* many) {
+  const int last = n % 10, lastTwo = n % 100;
+  const char* noun = lastTwo >= 11 && lastTwo <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
+  return std::to_string(n) + " " + noun;
+}
+}  // namespace
+
+std::string pictureInWords(const Picture& p) {
+  switch (p.kind) {
+    case Picture::Kind::Date:
+      return p.fourDigitYear ? "datum u obliku dd.mm.gggg, npr. 15.03.2023" : "datum u obliku dd.mm.gg, npr. 15.03.23";
+    case Picture::Kind::Time:
+      return p.withSeconds ? "vreme u obliku čč:mm:ss, npr. 13:05:42" : "vreme u obliku čč:mm, npr. 13:05";
+    case Picture::Kind::Text:
+      return "tekst od najviše " + counted(p.width, "znaka", "znaka", "znakova");
+    case Picture::Kind::Pattern:
+      return "ceo broj, npr. 12";
+    case Picture::Kind::Number: {
+      // The example is 1234,56 cut to what the picture holds, shown as the picture shows it
+      // (without padding, which the user need not type).
+      const int capacity = integerCapacity(p);
+      int whole = 0;
+      for (int i = 0; i < std::min(4, capacity); ++i) whole = whole * 10 + (i + 1);
+      Picture shown = p;
+      shown.zeroPad = shown.blankPad = shown.blankWhenZero = false;
+      if (p.decimals == 0) {
+        const std::string limit = capacity < 10 ? " od najviše " + counted(capacity, "cifre", "cifre", "cifara") : "";
+        return "ceo broj" + limit + ", npr. " + formatNumber(Value{std::int64_t{whole}}, shown);
+      }
+      shown.decimals = std::min(2, p.decimals);
+      const double example = whole + (shown.decimals == 2 ? 0.56 : 0.5);
+      const std::string limit = p.decimals > 2 ? " sa najviše " + counted(p.decimals, "decimalom", "decimale", "decimala") : "";
+      return "broj" + limit + ", npr. " + formatNumber(Value{example}, shown);
+    }
+    case Picture::Kind::Invalid:
+      break;
+  }
+  invalidPicture(p);
+}
+
+std::string pictureInWords(std::string_view picture) { return pictureInWords(parsePicture(picture)); }
 
 }  // namespace fw

@@ -44,10 +44,17 @@ std::string format(const Value& v, const Picture& p);
 std::string format(const Value& v, std::string_view picture);
 
 // Reads what a user typed into an entry with this picture. Accepts the Serbian forms a
-// bookkeeper types: 15.3.23, 15/3/2023, 15-3-23 (two-digit years 00..79 are 20xx, 80..99 19xx),
-// 1234567,89, 1.234.567,89 and 1234567.89; empty text gives 0 for numbers and dates.
+// bookkeeper types: 15.3.23, 15/3/2023, 15-3-23 (a two-digit year in the century nearest to the
+// working year, daynum.h; 15.3. in the working year), 1234567,89, 1.234.567,89 and 1234567.89;
+// empty text gives 0 for numbers and dates.
 // Returns nothing when the text does not fit the picture.
 std::optional<Value> parse(std::string_view text, const Picture& p);
 std::optional<Value> parse(std::string_view text, std::string_view picture);
+
+// What an entry with this picture takes, in the user's words, to follow "polje prima ...":
+// "datum u obliku dd.mm.gg, npr. 15.03.23", "broj, npr. 1.234,56", "ceo broj od najviše 2 cifre,
+// npr. 12", "tekst od najviše 40 znakova".
+std::string pictureInWords(const Picture& p);
+std::string pictureInWords(std::string_view picture);
 
 }  // namespace fw

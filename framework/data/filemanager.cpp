@@ -44,7 +44,7 @@ std::string FileManager::sqlName() const {
 
 Result FileManager::fail(int message, const std::string& reason) {
   lastError_ = reason;
-  (errors_ ? errors_ : &fallbackErrors())->throwMessage(message, physical_, reason);
+  (errors_ ? errors_ : &fallbackErrors())->throwMessage(message, def_.described(), reason);
   return Result::Failed;
 }
 
@@ -152,17 +152,41 @@ std::string columnList(const TableDef& t, const Dialect& d) {
   return s;
 }
 
-std::string keyText(const TableDef& t, const KeyDef& k) {
-  std::string s = t.prefix + ":" + k.name + " (";
-  for (std::size_t i = 0; i < k.fields.size(); ++i) {
-    if (i) s += ", ";
-    const FieldDef& f = t.fields[static_cast<std::size_t>(k.fields[i])];
-    Value v = t.get(k.fields[i]);
-    s += f.type == FieldType::Date ? format(v, "D6") : toText(v);
-  }
-  return s + ")";
-}
 }  // namespace
+
+// The unique key the buffer would duplicate: the only one, or the first whose values another row
+// holds (not the current row, for a change); the first when the database cannot say.
+const KeyDef* FileManager::duplicatedKey(bool exceptCurrent) {
+  std::vector<const KeyDef*> unique;
+  for (const auto& k : def_.keys)
+    if (k.unique) unique.push_back(&k);
+  if (unique.size() <= 1) return unique.empty() ? nullptr : unique.front();
+  try {
+    Database& db = threadDatabase();
+    for (const KeyDef* k : unique) {
+      std::string where;
+      std::vector<Value> params;
+      for (int f : k->fields) {
+        where += (where.empty() ? "" : " AND ") + db.dialect().quote(def_.fields[static_cast<std::size_t>(f)].name) + "=?";
+        params.push_back(def_.get(f));
+      }
+      if (exceptCurrent) {
+        where += " AND " + db.dialect().rowIdName() + "<>?";
+        params.push_back(current_);
+      }
+      if (toInt(queryValue(db, "SELECT COUNT(*) FROM " + sqlName() + " WHERE " + where, params)) > 0) return k;
+    }
+  } catch (const DbError&) {
+    // A database that refuses more statements after the failed write (PostgreSQL in a
+    // transaction) leaves the first unique key to name.
+  }
+  return unique.front();
+}
+
+std::string FileManager::duplicateText(bool exceptCurrent) {
+  if (const KeyDef* k = duplicatedKey(exceptCurrent)) return def_.duplicateText(*k, def_.buffer());
+  return def_.described(true) + " sa istim podacima već postoji.";
+}
 
 Result FileManager::fetchImpl(const KeyDef& key, bool report) {
   if (!def_.hasLayout) return fail(msg::NoLayout, "");
@@ -183,8 +207,8 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
     for (std::size_t i = 0; i < key.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(key.fields[i]));
     if (!st.step()) {
       if (report) {
-        lastError_ = keyText(def_, key);
-        (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::NotFound, physical_, lastError_);
+        lastError_ = def_.notFoundText(key, def_.buffer());
+        (errors_ ? errors_ : &fallbackErrors())->throwText(msg::NotFound, lastError_);
       }
       return Result::NotFound;
     }
@@ -229,8 +253,10 @@ bool FileManager::checkTexts() {
     try {
       (void)toCp1250(s);
     } catch (const Cp1250Error& e) {
-      lastError_ = e.message();
-      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::BadCharacter, def_.qualified(static_cast<int>(i)), lastError_);
+      // Named by the character and the text it stands in, which the user recognises.
+      lastError_ = e.invalidUtf8 ? "tekst „" + s + "“ nije ispravno zapisan (na mestu " + std::to_string(e.position) + ")."
+                                 : "znak „" + e.character + "“ ne može da se sačuva (u tekstu „" + s + "“).";
+      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::BadCharacter, def_.described(true), lastError_);
       return false;
     }
   }
@@ -251,11 +277,8 @@ Result FileManager::insertImpl(bool report) {
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
     if (e.isUniqueViolation()) {
-      const KeyDef* unique = nullptr;
-      for (const auto& k : def_.keys)
-        if (k.unique) { unique = &k; break; }
-      lastError_ = unique ? keyText(def_, *unique) : e.what();
-      if (report) (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::DuplicateKey, physical_, lastError_);
+      lastError_ = duplicateText(false);
+      if (report) (errors_ ? errors_ : &fallbackErrors())->throwText(msg::DuplicateKey, lastError_);
       return Result::Duplicate;
     }
     return fail(msg::WriteFailed, e.what());
@@ -282,9 +305,8 @@ Result FileManager::update() {
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
     if (e.isUniqueViolation()) {
-      for (const auto& k : def_.keys)
-        if (k.unique) { lastError_ = keyText(def_, k); break; }
-      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::DuplicateKey, physical_, lastError_);
+      lastError_ = duplicateText(true);
+      (errors_ ? errors_ : &fallbackErrors())->throwText(msg::DuplicateKey, lastError_);
       return Result::Duplicate;
     }
     return fail(msg::WriteFailed, e.what());
@@ -381,7 +403,8 @@ Result RelationManager::removeRow(FileManager& fm, int depth) {
     if (rel.onDelete == DeleteRule::Restrict) {
       Value found = queryValue(db, "SELECT COUNT(*) FROM " + child->sqlName() + " WHERE " + where, params);
       if (toInt(found) > 0) {
-        (fm.errors() ? fm.errors() : &fallbackErrors())->throwMessage(msg::RestrictedDelete, t.name, rel.child);
+        (fm.errors() ? fm.errors() : &fallbackErrors())
+            ->throwText(msg::RestrictedDelete, t.restrictText(rel, &child->def(), t.buffer()));
         return Result::Failed;
       }
     } else if (child->def().relations.empty() || depth > 8) {
@@ -431,7 +454,7 @@ Result RelationManager::remove() {
     return Result::Ok;
   } catch (const DbError& e) {
     (primary_.errors() ? primary_.errors() : &fallbackErrors())
-        ->throwMessage(msg::DeleteFailed, primary_.def().name, e.what());
+        ->throwMessage(msg::DeleteFailed, primary_.def().described(), e.what());
     return Result::Failed;
   }
 }

@@ -51,7 +51,8 @@ class FileManager {
   Result tryFetch(const KeyDef& key);  // as fetch, but a missing row is not reported
   Result fetch(std::string_view keyName) { return fetch(def_.key(keyName)); }
   Result tryFetch(std::string_view keyName) { return tryFetch(def_.key(keyName)); }
-  // Adds the buffer as a new row; a duplicate of a unique key is refused and reported (table, key).
+  // Adds the buffer as a new row; a duplicate of a unique key is refused and reported in the words
+  // the table declares for that key.
   Result insert();
   Result tryInsert();  // as insert, but a duplicate is not reported (returns Duplicate)
   // Writes the buffer over the current row (the one last fetched, inserted or loaded by a view).
@@ -81,6 +82,8 @@ class FileManager {
   std::string updateSql() const;
   std::string deleteSql() const;
   Result fail(int message, const std::string& reason);
+  const KeyDef* duplicatedKey(bool exceptCurrent);
+  std::string duplicateText(bool exceptCurrent);
   bool checkTexts();
   Result fetchImpl(const KeyDef& key, bool report);
   Result insertImpl(bool report);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "framework/core/errors.h"
+#include "framework/core/picture.h"
 #include "framework/data/database.h"
 
 namespace fw {
@@ -88,6 +90,80 @@ void TableDef::set(int i, void* record, const Value& v) const {
       break;
     }
   }
+}
+
+namespace {
+// A value of a record as its field's picture shows it (a date as D5 when the field has none).
+std::string shown(const TableDef& t, int field, const void* record) {
+  const FieldDef& f = t.fields[static_cast<std::size_t>(field)];
+  const Value v = t.get(field, record);
+  std::string picture = f.picture;
+  if (picture.empty() && f.type == FieldType::Date) picture = "D5";
+  if (picture.empty() || !isValidPicture(picture)) return trimRight(toText(v));
+  return trim(format(v, picture));
+}
+
+std::string capitalised(const std::string& s) {
+  if (s.empty()) return s;
+  return upper(firstChars(s, 1)) + s.substr(firstChars(s, 1).size());
+}
+}  // namespace
+
+void checkSentence(const TableDef& table, std::string_view sentence) {
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    if (sentence[i] != '{') continue;
+    const std::size_t close = sentence.find('}', i);
+    if (close == std::string_view::npos)
+      throw std::logic_error("tabela " + table.name + ": u rečenici „" + std::string(sentence) + "“ zagrada { nije zatvorena");
+    table.fieldOf(sentence.substr(i + 1, close - i - 1));
+    i = close;
+  }
+}
+
+std::string TableDef::described(bool capital) const {
+  const std::string d = description.empty() ? std::string("zapis") : description;
+  return capital ? capitalised(d) : d;
+}
+
+std::string TableDef::fill(std::string_view sentence, const void* record) const {
+  std::string out;
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const std::size_t close = sentence[i] == '{' ? sentence.find('}', i) : std::string_view::npos;
+    const int f = close == std::string_view::npos ? -1 : fieldIndex(sentence.substr(i + 1, close - i - 1));
+    if (f < 0) {
+      out.push_back(sentence[i]);
+      continue;
+    }
+    out += shown(*this, f, record);
+    i = close;
+  }
+  return out;
+}
+
+std::string TableDef::keyValues(const KeyDef& key, const void* record) const {
+  std::string out;
+  for (int f : key.fields) out += (out.empty() ? "" : ", ") + shown(*this, f, record);
+  return out;
+}
+
+std::string TableDef::duplicateText(const KeyDef& key, const void* record) const {
+  if (!key.says.empty()) return fill(key.says, record);
+  return messageText(msg::DuplicateKey, described(true), keyValues(key, record));
+}
+
+std::string TableDef::restrictText(const RelationDef& relation, const TableDef* child, const void* record) const {
+  if (!relation.says.empty()) return fill(relation.says, record);
+  std::string values;
+  for (const auto& name : relation.parentFields) {
+    const int f = fieldIndex(name);
+    if (f >= 0) values += (values.empty() ? "" : ", ") + shown(*this, f, record);
+  }
+  return messageText(msg::RestrictedDelete, described(true) + " (" + values + ")",
+                     child ? child->described() : std::string("zapis"));
+}
+
+std::string TableDef::notFoundText(const KeyDef& key, const void* record) const {
+  return messageText(msg::NotFound, described(true), keyValues(key, record));
 }
 
 std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physicalName) const {

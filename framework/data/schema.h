@@ -1,10 +1,19 @@
 // One declaration per table: fields in order, keys and relations. DDL, statements, record access,
-// list columns and form bindings all derive from it.
+// list columns and form bindings all derive from it, and so do the messages that name its records
+// as the user knows them.
 //
 //   struct VkamRecord { std::uint8_t VK = 0; fw::Text<40> OPIS; };
 //   const fw::TableDef& vkam = fw::TableBuilder<VkamRecord>("VKAM", "VKAM")
-//       .field("VK", &VkamRecord::VK).field("OPIS", &VkamRecord::OPIS)
-//       .key("PO_VK", {"VK"}, fw::Unique).build(bufferFunction);
+//       .description("vrsta kamatne stope")
+//       .field("VK", &VkamRecord::VK, "n02").field("OPIS", &VkamRecord::OPIS)
+//       .key("PO_VK", {"VK"}, fw::Unique).says("Vrsta kamatne stope {VK} već postoji.")
+//       .relation("KAMOBR", {"VK"}, {"VK"}, fw::DeleteRule::Restrict)
+//           .says("Vrsta kamatne stope {VK} se koristi u obračunima; ne može se obrisati.")
+//       .build(bufferFunction);
+//
+// A sentence's {FIELD} is filled from the record through the field's picture ("01", "15.03.23").
+// A refusal without a sentence of its own gets a general one built from the description; the
+// table's name, its keys and fields never reach the user.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +50,7 @@ struct KeyDef {
   std::vector<int> fields;          // field indexes, in key order
   bool unique = false;
   bool caseInsensitive = false;     // texts compared upper-cased (locators, ordering)
+  std::string says;                 // a unique key: what a refused duplicate says, {FIELD} filled
 };
 
 enum class DeleteRule { Cascade, Restrict, None };
@@ -51,6 +61,7 @@ struct RelationDef {
   std::vector<std::string> parentFields;
   std::vector<std::string> childFields;
   DeleteRule onDelete = DeleteRule::None;
+  std::string says;                    // a restricting relation: what a refused delete says
 };
 
 class TableDef {
@@ -61,6 +72,7 @@ class TableDef {
   std::vector<KeyDef> keys;
   std::vector<RelationDef> relations;  // relations where this table is the parent
   bool hasLayout = true;               // false: known by name only (a manager, no columns)
+  std::string description;             // what one record is, as the user names it: "kamatna stopa"
 
   // Record operations, generated for the record struct.
   void* (*buffer)() = nullptr;  // this thread's record buffer
@@ -91,9 +103,27 @@ class TableDef {
   void set(int fieldIndex, const Value& v) const { set(fieldIndex, buffer(), v); }
   void clear() const { clearRecord(buffer()); }
 
+  // A record as the user names it: the description ("kamatna stopa"), or "zapis" for a table
+  // without one; capitalised to open a sentence.
+  std::string described(bool capitalised = false) const;
+  // A sentence with its {FIELD} placeholders filled from a record through the fields' pictures.
+  std::string fill(std::string_view sentence, const void* record) const;
+  // The values of a key's fields in a record as their pictures show them: "01, 15.03.23".
+  std::string keyValues(const KeyDef& key, const void* record) const;
+  // What the user reads when a duplicate of a unique key is refused, when a delete is refused by a
+  // restricting relation (`child` names the related records, null when unknown), and when no
+  // record has the key's values: the declaration's own sentence, else a general one.
+  std::string duplicateText(const KeyDef& key, const void* record) const;
+  std::string restrictText(const RelationDef& relation, const TableDef* child, const void* record) const;
+  std::string notFoundText(const KeyDef& key, const void* record) const;
+
   // CREATE TABLE and CREATE INDEX statements for a dialect; `physicalName` overrides the name.
   std::vector<std::string> ddl(const Dialect& d, std::string_view physicalName = {}) const;
 };
+
+// Throws std::logic_error when a sentence's {FIELD} names no field of the table or a brace is
+// left open.
+void checkSentence(const TableDef& table, std::string_view sentence);
 
 // Builds a TableDef for a record struct whose members are the fields.
 template <class R>
@@ -132,6 +162,11 @@ class TableBuilder {
     def_.fields.back().type = FieldType::Date;
     return *this;
   }
+  // What one record of the table is, as the user names it ("kamatna stopa").
+  TableBuilder& description(std::string text) {
+    def_.description = std::move(text);
+    return *this;
+  }
   TableBuilder& key(std::string name, std::vector<std::string> fieldNames, bool unique = false,
                     bool caseInsensitive = false) {
     KeyDef k;
@@ -141,6 +176,7 @@ class TableBuilder {
     for (const auto& f : fieldNames) k.fields.push_back(def_.fieldOf(f));
     if (k.fields.empty()) throw std::logic_error("ključ " + def_.name + ":" + k.name + " nema nijedno polje");
     def_.keys.push_back(std::move(k));
+    last_ = Last::Key;
     return *this;
   }
   TableBuilder& relation(std::string child, std::vector<std::string> parentFields,
@@ -148,7 +184,23 @@ class TableBuilder {
     for (const auto& f : parentFields) def_.fieldOf(f);
     if (parentFields.empty() || parentFields.size() != childFields.size())
       throw std::logic_error("veza " + def_.name + " -> " + child + ": polja se ne slažu");
-    def_.relations.push_back(RelationDef{std::move(child), std::move(parentFields), std::move(childFields), rule});
+    def_.relations.push_back(RelationDef{std::move(child), std::move(parentFields), std::move(childFields), rule, {}});
+    last_ = Last::Relation;
+    return *this;
+  }
+  // The sentence the key or relation declared just before says when it refuses: a duplicate of a
+  // unique key, a delete that a restricting relation forbids. A sentence anywhere else, or one
+  // naming a field the table lacks, is a program fault (std::logic_error).
+  TableBuilder& says(std::string sentence) {
+    checkSentence(def_, sentence);
+    if (last_ == Last::Key && def_.keys.back().unique) {
+      def_.keys.back().says = std::move(sentence);
+    } else if (last_ == Last::Relation && def_.relations.back().onDelete == DeleteRule::Restrict) {
+      def_.relations.back().says = std::move(sentence);
+    } else {
+      throw std::logic_error("tabela " + def_.name + ": rečenicu „" + sentence +
+                             "“ kazuje samo jedinstven ključ ili veza koja brani brisanje");
+    }
     return *this;
   }
   TableDef build(void* (*buffer)()) {
@@ -163,7 +215,9 @@ class TableBuilder {
     return static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                     reinterpret_cast<const char*>(&probe));
   }
+  enum class Last { None, Key, Relation };
   TableDef def_;
+  Last last_ = Last::None;
 };
 
 // A table known only by its name: it has a file manager but no columns in this program.

@@ -29,7 +29,8 @@ class BrowseClass : public EventHandler {
 
   void addJoin(FileManager& table, std::vector<std::pair<std::string, std::string>> primaryToJoined);
   // Sort orders are numbered from 1 in the order they are added. The locator works on the key's
-  // first component after the range (case-insensitive when the key is).
+  // first component after the range (case-insensitive when the key is); on a date it builds up the
+  // typed keys into a date, whichever the locator (15.3, 15.3.23, 15.03.2023).
   int addSortOrder(const KeyDef& key, Locator locator = Locator::Step);
   void setSort(int order);
   int sort() const { return sort_; }
@@ -82,7 +83,8 @@ class BrowseClass : public EventHandler {
   bool loadSelected();
   // Runs the update procedure with a request for the highlighted row (or a new one).
   std::uint8_t ask(std::uint8_t request);
-  // Re-reads the list keeping the highlighted row where it still exists.
+  // Re-reads the list keeping the highlighted row where it still exists; a row that is gone gives
+  // its place to the one that followed it (the one before when it was the last).
   void refill();
   // Positions the list on the record in the buffers (after a form saved it).
   void positionOnBuffer();
@@ -107,7 +109,10 @@ class BrowseClass : public EventHandler {
   void render();
   void scroll(int rows);
   void page(int direction);
-  void locate(const std::string& text);
+  void locate(const std::string& text);  // typed characters for the locator
+  void unlocate();                         // Backspace: the locator's last character off
+  void moveToLocator();
+  void clearLocator();
   void select();
   void buildPopup();
   double thumbPosition();
@@ -156,6 +161,7 @@ class BrowseClass : public EventHandler {
   std::vector<View::Row> page_;
   int selected_ = -1;
   std::string locatorText_;
+  bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
   int filledPageSize_ = 0;
   bool eip_ = false;

@@ -126,7 +126,7 @@ void FileDrop::refill() {
       return true;
     });
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, table_.def().name, e.what());
+    wm_.errors().throwMessage(msg::ReadFailed, table_.def().described(), e.what());
     rows_.clear();
   }
   items_.clear();

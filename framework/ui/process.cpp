@@ -45,7 +45,7 @@ bool ProcessClass::start() {
       total_ = view_.count();
     }
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
     failed_ = true;
     return false;
   }
@@ -57,7 +57,7 @@ bool ProcessClass::step() {
   try {
     rows = last_ ? view_.after(*last_, batch_) : view_.first(batch_);
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, e.what());
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
     cancelled_ = failed_ = true;
     return false;
   }

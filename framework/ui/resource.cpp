@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/core/picture.h"
+
 namespace fw::ui {
 
 std::string_view kindName(Kind k) {
@@ -28,6 +30,15 @@ std::string_view kindName(Kind k) {
     case Kind::Line: return "LINE";
   }
   return "?";
+}
+
+std::string dateRangeRefusal(const Control& c, DayNumber day) {
+  if (day == 0 || !c.hasDateRange()) return {};
+  if ((c.firstDate == 0 || day >= c.firstDate) && (c.lastDate == 0 || day <= c.lastDate)) return {};
+  auto shown = [](DayNumber d) { return format(Value{std::int64_t{d}}, "D6"); };
+  if (c.firstDate == 0) return "Datum mora biti najkasnije " + shown(c.lastDate) + ".";
+  if (c.lastDate == 0) return "Datum mora biti najranije " + shown(c.firstDate) + ".";
+  return "Datum mora biti između " + shown(c.firstDate) + " i " + shown(c.lastDate) + ".";
 }
 
 namespace {

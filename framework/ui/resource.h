@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/daynum.h"
 #include "framework/data/schema.h"
 
 namespace fw::ui {
@@ -76,6 +77,9 @@ struct Control {
   std::string icon;
   int parent = 0;       // the tab or option group the control sits in (0: the window)
   Rect at;
+  // The dates a date entry accepts, both included (0: no bound on that side); an empty date is
+  // left to the procedure.
+  DayNumber firstDate = 0, lastDate = 0;
 
   bool has(Flag f) const { return (flags & f) != 0; }
 
@@ -98,7 +102,14 @@ struct Control {
   Control& withPopup(std::vector<PopupMirror> p) { popup = std::move(p); return *this; }
   Control& orders(std::vector<SortOrder> o) { sortOrders = std::move(o); return *this; }
   Control& fields(std::vector<std::string> f) { rowFields = std::move(f); return *this; }
+  // A date entry refuses a date outside first..last with a message naming the range.
+  Control& dates(DayNumber first, DayNumber last) { firstDate = first; lastDate = last; return *this; }
+  bool hasDateRange() const { return firstDate != 0 || lastDate != 0; }
 };
+
+// What a date entry says of a date outside its range ("Datum mora biti između 02.01.1980 i
+// 30.12.2039."); empty when the date is in it or empty.
+std::string dateRangeRefusal(const Control& c, DayNumber day);
 
 Control prompt(std::string text);
 Control entry(std::string equate, std::string use, std::string picture);

@@ -33,6 +33,12 @@ std::vector<std::string> resourceFaults(const WindowResource& w) {
     }
     if (!c.use.empty() && !known(c.use)) fault("nepoznata promenljiva " + c.use);
     if (!c.picture.empty() && !isValidPicture(c.picture)) fault("neispravna slika " + c.picture);
+    if (c.hasDateRange()) {
+      if (c.kind != Kind::Entry || parsePicture(c.picture).kind != Picture::Kind::Date)
+        fault("raspon datuma ima samo polje za datum");
+      else if (c.firstDate < 0 || c.lastDate < 0 || (c.firstDate && c.lastDate && c.firstDate > c.lastDate))
+        fault("raspon datuma nije ispravan");
+    }
     if (c.kind == Kind::List || (c.kind == Kind::DropList && !c.format.empty())) {
       try {
         parseListFormat(c.format);

@@ -209,8 +209,15 @@ bool WindowManager::update(int n) {
       auto v = parse(s.screen, c.picture);
       if (!v) {
         frontEnd().beep();
-        message("Vrednost „" + s.screen + "“ ne odgovara obliku polja (" + c.picture + ").");
+        message("Vrednost „" + s.screen + "“ nije ispravna: polje prima " + pictureInWords(c.picture) + ".");
         return false;
+      }
+      if (c.hasDateRange()) {
+        if (const std::string refusal = dateRangeRefusal(c, static_cast<DayNumber>(toInt(*v))); !refusal.empty()) {
+          frontEnd().beep();
+          message(refusal);
+          return false;
+        }
       }
       if (b->type == FieldType::Text) {
         std::string text = toText(*v);

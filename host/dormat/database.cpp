@@ -100,10 +100,12 @@ void loadFirmSettings() {
       if (k == f.key) f.load(g, v);
   }
   if (g.RAD_GOD == 0) g.RAD_GOD = fw::yearOf(fw::today());
+  fw::setWorkingYear(g.RAD_GOD);  // typed two-digit years are read near the books' year
 }
 
 void saveFirmSettings() {
   const Globals& g = G();
+  if (g.RAD_GOD > 0) fw::setWorkingYear(g.RAD_GOD);
   fw::Database& db = database();
   fw::Transaction tx(db);
   for (const auto& f : kFirm) {

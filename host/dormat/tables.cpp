@@ -29,32 +29,38 @@ fw::FileManager* managerFor(std::string_view name);
 
 using R1 = VkamRecord;
 DEFINE_TABLE(VKAM, VkamRecord, TableBuilder<R1>("VKAM", "VKAM")
+    .description("vrsta kamatne stope")
     .field("VK", &R1::VK, "n02").field("OPIS", &R1::OPIS, "s40")
-    .key("PO_VK", {"VK"}, fw::Unique)
+    .key("PO_VK", {"VK"}, fw::Unique).says("Vrsta kamatne stope {VK} već postoji.")
     .relation("KSTOPE", {"VK"}, {"VK"}, DeleteRule::Cascade)
-    .relation("KAMOBR", {"VK"}, {"VK"}, DeleteRule::Restrict))
+    .relation("KAMOBR", {"VK"}, {"VK"}, DeleteRule::Restrict)
+        .says("Vrsta kamatne stope {VK} se koristi u obračunima; ne može se obrisati."))
 
 using R2 = KstopeRecord;
 DEFINE_TABLE(KSTOPE, KstopeRecord, TableBuilder<R2>("KSTOPE", "KST")
-    .field("VK", &R2::VK).field("MGD", &R2::MGD).date("DATUM", &R2::DATUM)
+    .description("kamatna stopa")
+    .field("VK", &R2::VK, "n02").field("MGD", &R2::MGD).date("DATUM", &R2::DATUM)
     .field("G_STOPA", &R2::G_STOPA, "n17.4").field("M_STOPA", &R2::M_STOPA, "n15.6")
     .field("D_STOPA", &R2::D_STOPA, "n15.6").field("P_STOPA", &R2::P_STOPA)
-    .key("PO_DATUMU", {"VK", "DATUM"}, fw::Unique))
+    .key("PO_DATUMU", {"VK", "DATUM"}, fw::Unique).says("Stopa za datum {DATUM} već postoji."))
 
 using R3 = KamobrRecord;
 DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
+    .description("obračun kamate")
     .field("BROJ", &R3::BROJ, "n05").field("SINTETIKA", &R3::SINTETIKA, "N03")
     .field("ANALITIKA", &R3::ANALITIKA, "N05").date("DATUM", &R3::DATUM).date("VALUTA", &R3::VALUTA)
     .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF)
     .field("GLAVNICA", &R3::GLAVNICA, "n-17.2").field("KAMATA", &R3::KAMATA, "n-17.2")
     .field("KNJIZI", &R3::KNJIZI).field("SINPRI", &R3::SINPRI, "N03").field("ANAPRI", &R3::ANAPRI, "N05")
     .field("PROKNJIZEN", &R3::PROKNJIZEN).field("VK", &R3::VK, "n02")
-    .key("PO_BROJU", {"BROJ"}, fw::Unique).key("PO_ANALITICI", {"ANALITIKA", "BROJ"})
+    .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Obračun sa tim rednim brojem već postoji!")
+    .key("PO_ANALITICI", {"ANALITIKA", "BROJ"})
     .relation("KAMPRO", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
     .relation("KAMSTA", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
 
 using R4 = KamproRecord;
 DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
+    .description("promena u obračunu kamate")
     .field("BROJ", &R4::BROJ).date("DATUM", &R4::DATUM).date("VALUTA", &R4::VALUTA)
     .field("DUGUJE", &R4::DUGUJE, "n-17.2").field("POTRAZUJE", &R4::POTRAZUJE, "n-17.2")
     .field("RECNO", &R4::RECNO)
@@ -62,6 +68,7 @@ DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
 
 using R5 = KamstaRecord;
 DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
+    .description("stavka obračuna kamate")
     .field("BROJ", &R5::BROJ).field("DUGPOT", &R5::DUGPOT).date("ODDANA", &R5::ODDANA)
     .date("DODANA", &R5::DODANA).field("D_STOPA", &R5::D_STOPA, "n15.6").field("M_STOPA", &R5::M_STOPA, "n15.6")
     .field("G_STOPA", &R5::G_STOPA, "n17.4").field("IZNOS", &R5::IZNOS, "n-17.2")
@@ -70,6 +77,7 @@ DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
 
 using R6 = SkprometRecord;
 DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
+    .description("knjiženje na kartici partnera")
     .field("LASTUSER", &R6::LASTUSER).field("SINTETIKA", &R6::SINTETIKA, "N03")
     .field("ANALITIKA", &R6::ANALITIKA, "N05").field("NALOG", &R6::NALOG, "s6")
     .field("VRSTAVEZE", &R6::VRSTAVEZE, "s1").field("VEZA", &R6::VEZA, "s9")
@@ -81,34 +89,41 @@ DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
 
 using R7 = NaziviRecord;
 DEFINE_TABLE(NAZIVI, NaziviRecord, TableBuilder<R7>("NAZIVI", "NAZ")
+    .description("partner")
     .field("LASTUSER", &R7::LASTUSER).field("ANALITIKA", &R7::ANALITIKA, "n05")
     .field("NAZIV1", &R7::NAZIV1, "s30").field("NAZIV2", &R7::NAZIV2, "s30")
     .field("ADRESA", &R7::ADRESA, "s30").field("SEDISTE", &R7::SEDISTE, "s30")
     .field("ZIRORACUN", &R7::ZIRORACUN, "s22")
-    .key("PO_KONTU", {"ANALITIKA"}, fw::Unique).key("PO_NAZIVU", {"NAZIV1"}, fw::Duplicates, true)
+    .key("PO_KONTU", {"ANALITIKA"}, fw::Unique).says("Partner sa šifrom {ANALITIKA} već postoji.")
+    .key("PO_NAZIVU", {"NAZIV1"}, fw::Duplicates, true)
     .relation("RPOVER", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Cascade))
 
 using R8 = SintetikRecord;
 DEFINE_TABLE(SINTETIK, SintetikRecord, TableBuilder<R8>("SINTETIK", "SIN")
+    .description("sintetički konto")
     .field("SINTETIKA", &R8::SINTETIKA, "N03").field("NAZIV", &R8::NAZIV, "s40")
-    .key("PO_SINT", {"SINTETIKA"}, fw::Unique))
+    .key("PO_SINT", {"SINTETIKA"}, fw::Unique).says("Konto {SINTETIKA} već postoji."))
 
 using R9 = KalkulRecord;
 DEFINE_TABLE(ULKALKUL, KalkulRecord, TableBuilder<R9>("ULKALKUL", "ULK")
+    .description("kalkulacija ulaza robe")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
     .field("BROJ_RN_DOB", &R9::BROJ_RN_DOB).date("DATUM", &R9::DATUM)
     .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"}))
 DEFINE_TABLE(MKALKUL, KalkulRecord, TableBuilder<R9>("MKALKUL", "MKA")
+    .description("kalkulacija ulaza robe u maloprodaju")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
     .field("BROJ_RN_DOB", &R9::BROJ_RN_DOB).date("DATUM", &R9::DATUM)
     .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"}))
 
 using R10 = AincRecord;
 DEFINE_TABLE(AINC, AincRecord, TableBuilder<R10>("AINC", "AIN")
+    .description("dodela sledećeg broja")
     .field("OZNAKA", &R10::OZNAKA).field("TEKST", &R10::TEKST).field("BROJ1", &R10::BROJ1).field("BROJ2", &R10::BROJ2))
 
 using R11 = StanjaRecord;
 DEFINE_TABLE(STANJA, StanjaRecord, TableBuilder<R11>("STANJA", "STA")
+    .description("stanje partnera na kontu")
     .field("LASTUSER", &R11::LASTUSER).field("SINTETIKA", &R11::SINTETIKA, "N03")
     .field("ANALITIKA", &R11::ANALITIKA, "N05").field("NAZIV1", &R11::NAZIV1, "s30")
     .field("DUGUJE", &R11::DUGUJE, "n-17.2").field("POTRAZUJE", &R11::POTRAZUJE, "n-17.2")
@@ -116,6 +131,7 @@ DEFINE_TABLE(STANJA, StanjaRecord, TableBuilder<R11>("STANJA", "STA")
 
 using R12 = OstavkeRecord;
 DEFINE_TABLE(OSTAVKE, OstavkeRecord, TableBuilder<R12>("OSTAVKE", "OST")
+    .description("otvorena stavka partnera")
     .field("LASTUSER", &R12::LASTUSER).field("SINTETIKA", &R12::SINTETIKA).field("ANALITIKA", &R12::ANALITIKA)
     .field("NALOG", &R12::NALOG).field("VRSTAVEZE", &R12::VRSTAVEZE).field("VEZA", &R12::VEZA)
     .date("DATUM", &R12::DATUM).date("VALUTA", &R12::VALUTA).field("SIMBOL", &R12::SIMBOL)
@@ -127,12 +143,15 @@ DEFINE_TABLE(OSTAVKE, OstavkeRecord, TableBuilder<R12>("OSTAVKE", "OST")
 
 using R13 = SerijeRecord;
 DEFINE_TABLE(SERIJE, SerijeRecord, TableBuilder<R13>("SERIJE", "SER")
+    .description("serija virmana")
     .field("BROJ", &R13::BROJ, "n05").date("DATUM", &R13::DATUM).field("OPIS", &R13::OPIS, "s50")
-    .key("PO_BROJU", {"BROJ"}, fw::Unique).key("PO_OPISU", {"OPIS"}, fw::Duplicates, true)
+    .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Serija sa tim rednim brojem već postoji!")
+    .key("PO_OPISU", {"OPIS"}, fw::Duplicates, true)
     .relation("VIRMANI", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
 
 using R14 = VirmaniRecord;
 DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
+    .description("virman")
     .field("BROJ", &R14::BROJ, "n05").field("RB", &R14::RB, "n3")
     .field("D1", &R14::D1, "s30").field("D2", &R14::D2, "s30").field("D3", &R14::D3, "s30")
     .field("S1", &R14::S1, "s30").field("S2", &R14::S2, "s30").field("S3", &R14::S3, "s30")
@@ -141,27 +160,32 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
     .field("RACUND", &R14::RACUND, "s20").field("MZ", &R14::MZ, "n2B").field("POZIVZ", &R14::POZIVZ, "s25")
     .field("RACUNP", &R14::RACUNP, "s20").field("MO", &R14::MO, "n2B").field("POZIVO", &R14::POZIVO, "s25")
     .date("DATUMV", &R14::DATUMV).field("HITNO", &R14::HITNO, "s1")
-    .key("PO_RB", {"BROJ", "RB"}, fw::Unique).key("PO_BROJU", {"BROJ", "RB"}))
+    .key("PO_RB", {"BROJ", "RB"}, fw::Unique).says("Virman sa tim rednim brojem već postoji!")
+    .key("PO_BROJU", {"BROJ", "RB"}))
 
 using R15 = RpoverRecord;
 DEFINE_TABLE(RPOVER, RpoverRecord, TableBuilder<R15>("RPOVER", "RPO")
+    .description("račun poverioca")
     .field("ANALITIKA", &R15::ANALITIKA).field("RACUN", &R15::RACUN, "s20")
     .key("PO_KONTU", {"ANALITIKA", "RACUN"}))
 
 using R16 = RacuniRecord;
 DEFINE_TABLE(RACUNI, RacuniRecord, TableBuilder<R16>("RACUNI", "RAC")
+    .description("račun firme")
     .field("RACUN", &R16::RACUN, "s20").field("LASTUSER", &R16::LASTUSER)
-    .key("PO_RACUNU", {"RACUN"}, fw::Unique))
+    .key("PO_RACUNU", {"RACUN"}, fw::Unique).says("Račun {RACUN} je već upisan među račune firme."))
 
 using R17 = ObracuniRecord;
 DEFINE_TABLE(OBRACUNI, ObracuniRecord, TableBuilder<R17>("OBRACUNI", "OBR")
+    .description("obračun zarada")
     .field("BROJ", &R17::BROJ).field("MESEC", &R17::MESEC)
     .key("PO_BROJU", {"BROJ"}))
 
 using R18 = PostavkeRecord;
 DEFINE_TABLE(POSTAVKE, PostavkeRecord, TableBuilder<R18>("POSTAVKE", "POS")
+    .description("podešavanje firme")
     .field("KLJUC", &R18::KLJUC).field("VREDNOST", &R18::VREDNOST)
-    .key("PO_KLJUCU", {"KLJUC"}, fw::Unique))
+    .key("PO_KLJUCU", {"KLJUC"}, fw::Unique).says("To podešavanje firme je već upisano."))
 
 #undef DEFINE_TABLE
 

@@ -81,7 +81,7 @@ TEST_F(FrameTest, EveryTableOfBothModulesReportsThroughTheHostsErrorObject) {
       EXPECT_EQ(dormat::fileManager(t)->errors(), &host) << t;
     }
   }
-  // A refused duplicate on one of them reaches the host's sink, naming the table and the key.
+  // A refused duplicate on one of them reaches the host's sink, in the words of the table's key.
   dormat::ModuleFrame f("x.INI", dormat::interestTables());
   fw::CaptureSink sink;
   fw::ErrorClass host(&sink);
@@ -92,8 +92,7 @@ TEST_F(FrameTest, EveryTableOfBothModulesReportsThroughTheHostsErrorObject) {
   EXPECT_EQ(dormat::VKAM_FM().insert(), fw::Result::Duplicate);
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].procedure, "UpdateVKAM");
-  EXPECT_NE(sink.lastText().find("VKAM"), std::string::npos);
-  EXPECT_NE(sink.lastText().find("PO_VK"), std::string::npos);
+  EXPECT_EQ(sink.lastText(), "Vrsta kamatne stope 03 već postoji.");
 }
 
 TEST_F(FrameTest, PaymentOrderTablesDifferFromTheInterestSetAsListed) {

@@ -216,8 +216,9 @@ const ParseCase kParseCases[] = {
     {"D5", "15.3.", Day(2024, 3, 15)},
     {"D5", "15.3", Day(2024, 3, 15)},
     {"D5", "1.1.00", Day(2000, 1, 1)},
-    {"D5", "1.1.79", Day(2079, 1, 1)},
+    {"D5", "1.1.79", Day(1979, 1, 1)},  // the century nearest to the working year (2024 here)
     {"D5", "1.1.80", Day(1980, 1, 1)},
+    {"D5", "1.1.73", Day(2073, 1, 1)},
     {"D5", "31.12.99", Day(1999, 12, 31)},
     {"D5", "29.2.24", Day(2024, 2, 29)},
     {"D5B", "", I(0)},
@@ -272,6 +273,89 @@ TEST_P(ParseTable, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ParseTable, testing::ValuesIn(kParseCases));
+
+// A two-digit year takes the century that puts it nearest to the working year; a date without a
+// year falls in the working year, whatever today is.
+struct YearCase {
+  int workingYear;
+  const char* typed;
+  Value read;
+};
+
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.typed << " in working year " << c.workingYear; }
+
+const YearCase kYearCases[] = {
+    {2023, "1.1.79", Day(1979, 1, 1)},
+    {2023, "1.1.10", Day(2010, 1, 1)},
+    {2023, "1.1.39", Day(2039, 1, 1)},
+    {2023, "1.1.40", Day(2040, 1, 1)},
+    {2040, "1.1.79", Day(2079, 1, 1)},
+    {2040, "1.1.10", Day(2010, 1, 1)},
+    {2040, "1.1.39", Day(2039, 1, 1)},
+    {2040, "1.1.40", Day(2040, 1, 1)},
+    {2023, "1.1.72", Day(2072, 1, 1)},   // 49 years ahead
+    {2023, "1.1.73", Day(1973, 1, 1)},   // 50 years either way: the earlier
+    {2000, "1.1.50", Day(1950, 1, 1)},
+    {2000, "1.1.49", Day(2049, 1, 1)},
+    {1999, "31.12.99", Day(1999, 12, 31)},
+    {2023, "15.3.", Day(2023, 3, 15)},   // no year: the working year, not today's
+    {2023, "15.3.2061", Day(2061, 3, 15)},  // a four-digit year stands as typed
+};
+
+class YearTable : public testing::TestWithParam<YearCase> {
+ protected:
+  void SetUp() override { setTodayOverride(dayFromDate(2024, 6, 1)); }
+  void TearDown() override {
+    setTodayOverride(0);
+    setWorkingYear(0);
+  }
+};
+
+TEST_P(YearTable, TwoDigitYearsAreReadNearTheWorkingYear) {
+  setWorkingYear(GetParam().workingYear);
+  EXPECT_EQ(workingYear(), GetParam().workingYear);
+  EXPECT_EQ(parse(GetParam().typed, "D5"), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, YearTable, testing::ValuesIn(kYearCases));
+
+// What an entry takes, in the words of a message to the user.
+TEST(PictureReading, PicturesInWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D5", "datum u obliku dd.mm.gg, npr. 15.03.23"},
+      {"D6", "datum u obliku dd.mm.gggg, npr. 15.03.2023"},
+      {"D17", "datum u obliku dd.mm.gggg, npr. 15.03.2023"},
+      {"n-17.2", "broj, npr. 1.234,56"},
+      {"n16.2B", "broj, npr. 1.234,56"},
+      {"n17.4", "broj sa najviše 4 decimale, npr. 1.234,56"},
+      {"n15.6", "broj sa najviše 6 decimala, npr. 1.234,56"},
+      {"n8.1", "broj, npr. 1.234,5"},
+      {"n4.2", "broj, npr. 1,56"},
+      {"n02", "ceo broj od najviše 2 cifre, npr. 12"},
+      {"n05", "ceo broj od najviše 5 cifara, npr. 1234"},
+      {"n2B", "ceo broj od najviše 2 cifre, npr. 12"},
+      {"n_4", "ceo broj od najviše 4 cifre, npr. 1234"},
+      {"n3", "ceo broj od najviše 3 cifre, npr. 123"},
+      {"n1", "ceo broj od najviše 1 cifre, npr. 1"},
+      {"n20", "ceo broj, npr. 1.234"},
+      {"s40", "tekst od najviše 40 znakova"},
+      {"s1", "tekst od najviše 1 znaka"},
+      {"s22", "tekst od najviše 22 znaka"},
+      {"T7", "vreme u obliku čč:mm, npr. 13:05"},
+      {"pStrana <<#p", "ceo broj, npr. 12"},
+  };
+  for (const auto& [picture, words] : cases) EXPECT_EQ(pictureInWords(picture), words) << picture;
+  EXPECT_THROW(pictureInWords("x5"), std::invalid_argument);
+}
+
+TEST(PictureReading, TheWorkingYearIsTheCurrentOneUntilTheBooksSetIt) {
+  setTodayOverride(dayFromDate(2031, 2, 3));
+  setWorkingYear(0);
+  EXPECT_EQ(workingYear(), 2031);
+  EXPECT_EQ(parse("1.1.81", "D5"), Day(1981, 1, 1));
+  EXPECT_EQ(parse("1.1.80", "D5"), Day(2080, 1, 1));
+  setTodayOverride(0);
+}
 
 TEST(PictureReading, FieldsOfPictures) {
   const Picture n = parsePicture("n-17.2B");
@@ -335,13 +419,15 @@ TEST(PictureReading, ShownValuesReadBack) {
       EXPECT_EQ(parse(shown, picture), Value{n}) << picture << " " << shown;
     }
   }
+  setWorkingYear(2023);
   for (DayNumber day = 1; day < dayFromDate(2100, 1, 1); day += 97) {
     EXPECT_EQ(parse(format(Value{std::int64_t{day}}, "D6"), "D6"), Value{std::int64_t{day}});
     const int year = yearOf(day);
-    if (year >= 1980 && year <= 2079) {
+    if (year >= 1973 && year <= 2072) {  // the hundred years around the working year
       EXPECT_EQ(parse(format(Value{std::int64_t{day}}, "D5"), "D5"), Value{std::int64_t{day}});
     }
   }
+  setWorkingYear(0);
   for (std::int64_t t : {0LL, 100LL, 4714200LL, 8639900LL})
     EXPECT_EQ(parse(format(Value{t}, "t4"), "t4"), Value{t});
 }

@@ -33,9 +33,11 @@ Child& childBuf() {
 
 const fw::TableDef& parentDef() {
   static const fw::TableDef d = fw::TableBuilder<Parent>("TPARENT", "TPA")
-                                    .field("ID", &Parent::ID)
+                                    .description("mesto")
+                                    .field("ID", &Parent::ID, "n03")
                                     .field("NAME", &Parent::NAME)
                                     .key("PO_ID", {"ID"}, fw::Unique)
+                                    .says("Mesto sa šifrom {ID} već postoji ({NAME}).")
                                     .key("PO_NAME", {"NAME"}, fw::Duplicates, true)
                                     .relation("TCHILD", {"ID"}, {"PARENT"}, fw::DeleteRule::Cascade)
                                     .build([]() -> void* { return &parentBuf(); });
@@ -43,6 +45,7 @@ const fw::TableDef& parentDef() {
 }
 const fw::TableDef& childDef() {
   static const fw::TableDef d = fw::TableBuilder<Child>("TCHILD", "TCH")
+                                    .description("ulica")
                                     .field("PARENT", &Child::PARENT)
                                     .field("SEQ", &Child::SEQ)
                                     .field("NOTE", &Child::NOTE)
@@ -53,12 +56,14 @@ const fw::TableDef& childDef() {
   return d;
 }
 
-// A parent restricted by its children, for the other delete rule.
+// A parent restricted by its children, for the other delete rule; without texts of its own, and
+// with a second unique key.
 const fw::TableDef& lockedDef() {
   static const fw::TableDef d = fw::TableBuilder<Parent>("TLOCKED", "TLO")
                                     .field("ID", &Parent::ID)
                                     .field("NAME", &Parent::NAME)
                                     .key("PO_ID", {"ID"}, fw::Unique)
+                                    .key("PO_NAME", {"NAME"}, fw::Unique)
                                     .relation("TCHILD", {"ID"}, {"PARENT"}, fw::DeleteRule::Restrict)
                                     .build([]() -> void* { return &parentBuf(); });
   return d;
@@ -142,7 +147,9 @@ TEST_P(StorageTest, InsertFetchChangeDelete) {
   EXPECT_EQ(count("TPARENT"), 1);
 }
 
-TEST_P(StorageTest, ADuplicateOfAUniqueKeyIsRefusedAndReportedWithTableAndKey) {
+// Refusals name the record as the user knows it: the key's own sentence with the record's values,
+// else a general sentence from the table's description; never a table, key or field name.
+TEST_P(StorageTest, ARefusedDuplicateIsReportedInTheWordsOfItsKey) {
   errors_.setProcedureName("UpdateTest");
   addParent(7, "prvi");
   parentBuf() = Parent{7, "drugi"};
@@ -151,15 +158,32 @@ TEST_P(StorageTest, ADuplicateOfAUniqueKeyIsRefusedAndReportedWithTableAndKey) {
   const auto& m = sink_.messages[0];
   EXPECT_EQ(m.number, fw::msg::DuplicateKey);
   EXPECT_EQ(m.procedure, "UpdateTest");
-  EXPECT_NE(m.text.find("TPARENT"), std::string::npos) << m.text;
-  EXPECT_NE(m.text.find("TPA:PO_ID (7)"), std::string::npos) << m.text;
+  EXPECT_EQ(m.text, "Mesto sa šifrom 007 već postoji (drugi).");
+  EXPECT_EQ(parent_->lastError(), m.text);
   EXPECT_EQ(count("TPARENT"), 1);
   // A change that would duplicate is refused the same way and leaves the row.
   addParent(8, "treći");
   parentBuf().ID = 7;
   EXPECT_EQ(parent_->update(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Mesto sa šifrom 007 već postoji (treći).");
   parentBuf() = Parent{8, ""};
   EXPECT_EQ(parent_->fetch("PO_ID"), fw::Result::Ok);
+
+  // Without a sentence: the general one, naming the key that is duplicated.
+  addParent(1, "jedan", locked_.get());
+  parentBuf() = Parent{2, "jedan"};
+  EXPECT_EQ(locked_->insert(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Zapis (jedan) već postoji.");
+  parentBuf() = Parent{1, "dva"};
+  EXPECT_EQ(locked_->insert(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Zapis (1) već postoji.");
+  addParent(3, "tri", locked_.get());
+  parentBuf().NAME = "jedan";  // a change to the other row's name
+  EXPECT_EQ(locked_->update(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Zapis (jedan) već postoji.");
+  parentBuf() = Parent{9, ""};
+  EXPECT_EQ(parent_->fetch("PO_ID"), fw::Result::NotFound);
+  EXPECT_EQ(sink_.lastText(), "Mesto (009) ne postoji.");
 }
 
 TEST_P(StorageTest, AWriteToAMissingTableIsReportedNotSwallowed) {
@@ -168,7 +192,9 @@ TEST_P(StorageTest, AWriteToAMissingTableIsReportedNotSwallowed) {
   EXPECT_EQ(child_->insert(), fw::Result::Failed);
   ASSERT_EQ(sink_.messages.size(), 1u);
   EXPECT_EQ(sink_.messages[0].number, fw::msg::WriteFailed);
-  EXPECT_NE(sink_.lastText().find("TCHILD"), std::string::npos);
+  EXPECT_EQ(sink_.lastText().rfind("Upis nije uspeo (ulica): ", 0), 0u) << sink_.lastText();
+  EXPECT_FALSE(child_->lastError().empty());  // the database's reason follows
+  EXPECT_NE(sink_.lastText().find(child_->lastError()), std::string::npos) << sink_.lastText();
   EXPECT_EQ(child_->open(), fw::Result::Failed);
 }
 
@@ -290,6 +316,7 @@ TEST_P(StorageTest, DeleteFollowsTheRelationRules) {
   fw::RelationManager restrict(*locked_);
   EXPECT_EQ(restrict.remove(), fw::Result::Failed);
   EXPECT_EQ(sink_.messages.back().number, fw::msg::RestrictedDelete);
+  EXPECT_EQ(sink_.lastText(), "Zapis (2) ne može da se obriše: postoje povezani podaci (ulica).");
   EXPECT_EQ(count("TLOCKED"), 1);
   EXPECT_EQ(count("TCHILD"), 1);
 }
@@ -386,6 +413,17 @@ TEST(Declarations, UnknownNamesAreFaultsWhenDeclared) {
                std::logic_error);
   EXPECT_THROW(parentDef().key("PO_NEMA"), std::logic_error);
   EXPECT_THROW(parentDef().fieldOf("NEMA"), std::logic_error);
+  // A refusal's sentence names fields the table has, and stands after a unique key or a
+  // restricting relation, the only ones that refuse.
+  using B = fw::TableBuilder<Parent>;
+  auto base = [] { return B("TBAD", "TBA").field("ID", &Parent::ID).field("NAME", &Parent::NAME); };
+  EXPECT_THROW(base().key("PO_ID", {"ID"}, fw::Unique).says("Šifra {SIFRA} postoji."), std::logic_error);
+  EXPECT_THROW(base().key("PO_ID", {"ID"}, fw::Unique).says("Šifra {ID postoji."), std::logic_error);
+  EXPECT_THROW(base().key("PO_NAME", {"NAME"}).says("Naziv {NAME} postoji."), std::logic_error);
+  EXPECT_THROW(base().relation("TCHILD", {"ID"}, {"PARENT"}, fw::DeleteRule::Cascade).says("Koristi se."),
+               std::logic_error);
+  EXPECT_THROW(base().says("Bez ključa."), std::logic_error);
+  EXPECT_NO_THROW(base().key("PO_ID", {"ID"}, fw::Unique).says("Šifra {ID} ({NAME}) postoji."));
   EXPECT_EQ(parentDef().findKey("PO_NEMA"), nullptr);
   EXPECT_EQ(&parentDef().key("TPA:PO_ID"), parentDef().findKey("PO_ID"));
 

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <map>
+#include <numeric>
 
 #include "framework/core/keys.h"
 #include "framework/data/database.h"
 #include "framework/testing/headless.h"
 #include "framework/ui/browse.h"
+#include "framework/ui/form.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ struct Item {
   fw::Text<20> NAME;
   double AMOUNT = 0;
   std::int32_t GROUP = 0;
+  std::int32_t DAY = 0;
 };
 Item& itemBuf() {
   thread_local Item i;
@@ -32,9 +35,11 @@ const fw::TableDef& itemDef() {
                                     .field("NAME", &Item::NAME, "s20")
                                     .field("AMOUNT", &Item::AMOUNT, "n-12.2")
                                     .field("GROUP", &Item::GROUP)
+                                    .date("DAY", &Item::DAY)
                                     .key("PO_ID", {"ID"}, fw::Unique)
                                     .key("PO_NAME", {"NAME"}, fw::Duplicates, true)
                                     .key("PO_GROUP", {"GROUP", "ID"})
+                                    .key("PO_DAY", {"DAY", "ID"})
                                     .build([]() -> void* { return &itemBuf(); });
   return d;
 }
@@ -58,6 +63,53 @@ const WindowResource& listWindow() {
 
 struct Log {
   std::vector<int> accepted;
+};
+
+// A form over the same table, and a list that inserts, changes and deletes through it.
+const WindowResource& itemFormWindow() {
+  static const WindowResource& w = defineWindow("test$browse", "F1", "STAVKA")
+                                       .add(entry("?TIT:ID", "TIT:ID", "n_4"))       // 1
+                                       .add(entry("?TIT:NAME", "TIT:NAME", "s20"))   // 2
+                                       .add(button("?OK", "&OK"))                    // 3
+                                       .add(button("?CANCEL", "&Cancel"))            // 4
+                                       .done();
+  return w;
+}
+
+class ItemForm : public FormManager {
+ public:
+  enum { Id = 1, Name, Ok, Cancel };
+  ItemForm(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm)
+      : FormManager("ItemForm", itemFormWindow(), {}, e, s, fm, Ok, Cancel, TitleStyle::Record) {
+    static const bool resolved = [] {
+      addVariableResolver([](std::string_view name) { return resolveField(name, {&itemDef()}); });
+      return true;
+    }();
+    (void)resolved;
+  }
+};
+
+class FormListWindow : public WindowManager {
+ public:
+  enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
+  FormListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm)
+      : WindowManager("FormListWindow", listWindow(), {}, e, s), brw_(*this, List, fm), e_(e), s_(s), fm_(fm) {
+    brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
+    for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
+    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setClose(Close);
+  }
+
+ protected:
+  void callProcedure(int number) override {
+    if (number == 1) ItemForm(e_, s_, fm_).execute();
+  }
+
+ private:
+  BrowseClass brw_;
+  fw::ErrorClass& e_;
+  fw::IniClass& s_;
+  fw::FileManager& fm_;
 };
 
 class ListWindow : public WindowManager {
@@ -180,6 +232,60 @@ TEST_F(BrowseTest, PagesScrollAndJumpToTheEnds) {
   ASSERT_TRUE(ui.ok()) << ui.report();
 }
 
+// After an insert the list stands on the new row, after a change on the changed row, after a
+// delete on the row that followed it (the last row when the deleted one was last).
+TEST_F(BrowseTest, TheListKeepsItsPlaceAfterInsertChangeAndDelete) {
+  for (int i = 1; i <= 30; ++i) add(i * 10, ("stavka " + std::to_string(i * 10)).c_str(), i);
+  fw::testing::Headless ui;
+  ui.on("LISTA").key(1, fw::InsertKey);
+  ui.on("Record Will Be Added").type(ItemForm::Id, "255").type(ItemForm::Name, "nova").press(ItemForm::Ok);
+  ui.on("LISTA")
+      .check([](Window& w) { EXPECT_EQ(selectedId(w), " 255"); })
+      .key(1, fw::HomeKey)
+      .pick(1, 3)
+      .key(1, fw::EnterKey);
+  ui.on("Record Will Be Changed").type(ItemForm::Id, "275").press(ItemForm::Ok);  // 30 moves down the list
+  ui.on("LISTA")
+      .check([](Window& w) {
+        EXPECT_EQ(selectedId(w), " 275");
+        EXPECT_EQ(w.at(1).list.cells.size(), 12u);
+      })
+      .key(1, fw::HomeKey)
+      .pick(1, 5)
+      .key(1, fw::DeleteKey)
+      .answer(BtnYes);
+  ui.on("LISTA")
+      .check([](Window& w) {
+        EXPECT_EQ(selectedId(w), "  70");  // 60 was deleted
+        EXPECT_EQ(w.at(1).list.selected, 4);  // in the same place of the page
+      })
+      .key(1, fw::EndKey)
+      .key(1, fw::DeleteKey)
+      .answer(BtnYes);
+  ui.on("LISTA")
+      .check([](Window& w) {
+        EXPECT_EQ(selectedId(w), " 290");  // the last row was deleted: the new last one
+        EXPECT_EQ(w.at(1).list.cells.back().at(0), " 290");
+      })
+      .key(1, fw::DeleteKey)
+      .answer(BtnNo);  // not deleted: the list stays
+  ui.on("LISTA").check([](Window& w) { EXPECT_EQ(selectedId(w), " 290"); }).close();
+  FormListWindow w(errors_, settings_, *fm_);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+  EXPECT_EQ(fw::toInt(fw::queryValue(*db_, "SELECT COUNT(*) FROM TITEM")), 29);
+
+  // The only row deleted: an empty list.
+  fw::execute(*db_, "DELETE FROM TITEM WHERE ID<>290");
+  fw::testing::Headless alone;
+  alone.on("LISTA").key(1, fw::DeleteKey).answer(BtnYes);
+  alone.on("LISTA").check([](Window& w) { EXPECT_TRUE(w.at(1).list.cells.empty()); }).close();
+  FormListWindow w2(errors_, settings_, *fm_);
+  w2.execute();
+  ASSERT_TRUE(alone.ok()) << alone.report();
+}
+
 TEST_F(BrowseTest, LocatorsStepAndIncremental) {
   for (auto [id, name] : {std::pair{5, "Čačak"}, std::pair{17, "Beograd"}, std::pair{23, "Niš"}, std::pair{40, "Novi Sad"}})
     add(id, name, 1);
@@ -207,6 +313,84 @@ TEST_F(BrowseTest, LocatorsStepAndIncremental) {
   w2.browse().setSort(2);
   w2.execute();
   ASSERT_TRUE(ui2.ok()) << ui2.report();
+}
+
+// A list ordered by a date: typed dates are read as a bookkeeper types them, a character at a
+// time or all at once, for a step and an incremental locator alike.
+class DateListWindow : public WindowManager {
+ public:
+  DateListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm, Locator locator)
+      : WindowManager("DateListWindow", listWindow(), {}, e, s), brw_(*this, 1, fm) {
+    brw_.addSortOrder(itemDef().key("PO_DAY"), locator);
+    for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
+    brw_.setClose(7);
+  }
+
+ private:
+  BrowseClass brw_;
+};
+
+struct DateTyping {
+  Locator locator;
+  std::vector<std::string> keys;  // what reaches the list, event by event; "\b" is Backspace
+  const char* row;                // the ID of the row the list stands on then
+  const char* status;             // what the status bar shows
+};
+
+TEST_F(BrowseTest, ADateLocatorMovesToTheTypedDate) {
+  fw::setWorkingYear(2023);
+  const std::pair<int, fw::DayNumber> rows[] = {{1, fw::dayFromDate(2023, 2, 1)},  {2, fw::dayFromDate(2023, 3, 15)},
+                                                {3, fw::dayFromDate(2023, 4, 20)}, {4, fw::dayFromDate(2024, 1, 1)},
+                                                {5, fw::dayFromDate(2024, 3, 15)}};
+  for (auto [id, day] : rows) {
+    itemBuf() = Item{id, "dan", 1, 1, day};
+    ASSERT_EQ(fm_->insert(), fw::Result::Ok);
+  }
+  auto chars = [](const std::string& s) {
+    std::vector<std::string> out;
+    for (char c : s) out.emplace_back(1, c);
+    return out;
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const DateTyping cases[] = {
+      {Locator::Step, {"15.3.23"}, "   2", "15.3.23"},
+      {Locator::Step, chars("15.03.2023"), "   2", "15.03.2023"},
+      {Locator::Incremental, chars("20.4.23"), "   3", "20.4.23"},
+      {Locator::Step, chars("15.3"), "   2", "15.3"},       // no year: the working year
+      {Locator::Step, chars("1.1.24"), "   4", "1.1.24"},
+      {Locator::Step, chars("16.3.23"), "   3", "16.3.23"},  // no such date: the row after it
+      {Locator::Step, chars("1.1.30"), "   5", "1.1.30"},   // after every row: the last one
+      {Locator::Step, chars("15"), "   1", "15"},           // not a date yet: the list waits
+      {Locator::Step, join(chars("15.3.2023"), chars("1.1.24")), "   4", "1.1.24"},  // a new date starts over
+      {Locator::Incremental, join(chars("15.3.23"), chars("1.1.24")), "   4", "1.1.24"},
+      {Locator::Step, join(chars("15.3.23"), chars("x")), "   2", "15.3.23"},  // no part of a date
+      {Locator::Incremental, join(chars("15.3.24"), {"\b", "3"}), "   2", "15.3.23"},
+      {Locator::Step, chars("x"), "   1", ""},
+  };
+  for (const DateTyping& c : cases) {
+    SCOPED_TRACE(std::accumulate(c.keys.begin(), c.keys.end(), std::string()));
+    fw::testing::Headless ui;
+    auto& steps = ui.on("LISTA");
+    for (const auto& k : c.keys) {
+      if (k == "\b") steps.key(1, fw::BackspaceKey);
+      else steps.typeInList(1, k);
+    }
+    steps
+        .check([&](Window& w) {
+          EXPECT_EQ(selectedId(w), c.row);
+          EXPECT_EQ(w.status.empty() ? std::string() : w.status[0], c.status);
+        })
+        .key(1, fw::DownKey)
+        .check([](Window& w) { EXPECT_EQ(w.status.empty() ? std::string() : w.status[0], ""); })  // the locator is done
+        .close();
+    DateListWindow w(errors_, settings_, *fm_, c.locator);
+    w.execute();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+  }
+  fw::setWorkingYear(0);
 }
 
 TEST_F(BrowseTest, HeaderClickSortsByTheColumnsField) {

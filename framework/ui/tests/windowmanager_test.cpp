@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "framework/core/daynum.h"
 #include "framework/core/keys.h"
+#include "framework/core/picture.h"
 #include "framework/testing/headless.h"
 #include "framework/ui/windowmanager.h"
 
@@ -142,9 +144,75 @@ TEST_F(WindowManagerTest, AnEntryRefusesWhatItsPictureCannotHold) {
   w.execute();
   ASSERT_TRUE(ui.ok()) << ui.report();
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("12ab"), std::string::npos);
+  // What the field takes, in words; never the picture's code.
+  EXPECT_EQ(ui.messages[0].text, "Vrednost „12ab“ nije ispravna: polje prima ceo broj od najviše 4 cifre, npr. 1.234.");
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(calls.accepted, (std::vector<int>{2, 3}));  // the refused value was not accepted
+}
+
+// A date entry takes the dates its resource gives it, and says the range of any other.
+const WindowResource& datesWindow() {
+  static const WindowResource& w =
+      defineWindow("test$test", "W2", "DATUMI")
+          .local("OD", fw::FieldType::Date)
+          .add(entry("?RASPON", "OD", "D6").dates(fw::dayFromDate(2023, 1, 1), fw::dayFromDate(2023, 12, 31)))  // 1
+          .add(entry("?ODDANA", "OD", "D5").dates(fw::dayFromDate(2023, 1, 1), 0))                             // 2
+          .add(entry("?DODANA", "OD", "D5").dates(0, fw::dayFromDate(2023, 12, 31)))                           // 3
+          .add(button("?OK", "&OK"))                                                                             // 4
+          .done();
+  return w;
+}
+
+class DatesWindow : public WindowManager {
+ public:
+  enum { Range = 1, From, To, Ok };
+  DatesWindow(fw::ErrorClass& e, fw::IniClass& s) : WindowManager("DatesWindow", datesWindow(), {}, e, s) {}
+  fw::Value typed() { return local("OD"); }
+
+ protected:
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    addItem(Ok, fw::RESP_COMPLETED);
+    return true;
+  }
+};
+
+TEST_F(WindowManagerTest, ADateEntryRefusesADateOutsideItsRange) {
+  struct Case {
+    int control;
+    const char* typed;
+    const char* refusal;  // "" when the date is taken
+  };
+  const Case cases[] = {
+      {DatesWindow::Range, "01.01.2023", ""},
+      {DatesWindow::Range, "31.12.2023", ""},
+      {DatesWindow::Range, "31.12.2022", "Datum mora biti između 01.01.2023 i 31.12.2023."},
+      {DatesWindow::Range, "1.1.2024", "Datum mora biti između 01.01.2023 i 31.12.2023."},
+      {DatesWindow::Range, "", ""},  // an empty date is the procedure's to judge
+      {DatesWindow::From, "31.12.22", "Datum mora biti najranije 01.01.2023."},
+      {DatesWindow::From, "1.1.49", ""},
+      {DatesWindow::To, "1.1.24", "Datum mora biti najkasnije 31.12.2023."},
+  };
+  fw::IniClass settings(ini_);
+  fw::setWorkingYear(2023);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fw::testing::Headless ui;
+    ui.on("DATUMI").type(c.control, c.typed).press(DatesWindow::Ok);
+    DatesWindow w(errors_, settings);
+    EXPECT_EQ(w.execute(), fw::RESP_COMPLETED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    if (*c.refusal) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, c.refusal);
+      EXPECT_EQ(ui.beeps, 1);
+      EXPECT_EQ(w.typed(), fw::Value{std::int64_t{0}});  // never stored
+    } else {
+      EXPECT_TRUE(ui.messages.empty()) << ui.report();
+      EXPECT_EQ(fw::format(w.typed(), "D6"), fw::format(*fw::parse(c.typed, "D6"), "D6"));
+    }
+  }
+  fw::setWorkingYear(0);
 }
 
 TEST_F(WindowManagerTest, EnterUpAndDownMoveTheFocusLikeTab) {

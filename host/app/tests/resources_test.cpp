@@ -50,7 +50,7 @@ TEST(WindowResources, AControlOutOfOrderIsRefusedWhenTheWindowIsDeclared) {
 
 TEST(WindowResources, TheCheckFindsMisspeltKeysFieldsVariablesAndMirrors) {
   tolvex::frame();
-  enum : int { List = 1, Button, Entry };
+  enum : int { List = 1, Button, Entry, Dates };
   const WindowResource& w =
       defineWindow("test$bad", "IMENA", "LOŠ PROZOR")
           .add(List, list("?BROWSE:1", "40L|M~VRSTA~@n02@")
@@ -59,9 +59,10 @@ TEST(WindowResources, TheCheckFindsMisspeltKeysFieldsVariablesAndMirrors) {
                          .withPopup({{"STOPE", Button}}))
           .add(Button, button("?BUTTONNORECORDS", "KAMATNE STOPE"))
           .add(Entry, entry("?VKAM:NEMA", "VKAM:NEMA", "x9"))
+          .add(Dates, entry("?VKAM:OPIS", "VKAM:OPIS", "s40").dates(fw::dayFromDate(2000, 1, 1), fw::dayFromDate(2001, 1, 1)))
           .done();
   const std::string faults = joined(resourceFaults(w));
-  for (const char* expected : {"VKAM:PO_VKK", "KST:PO_DATUMU", "VKAM:OPISS", "STOPE", "VKAM:NEMA", "x9"})
+  for (const char* expected : {"VKAM:PO_VKK", "KST:PO_DATUMU", "VKAM:OPISS", "STOPE", "VKAM:NEMA", "x9", "raspon datuma"})
     EXPECT_NE(faults.find(expected), std::string::npos) << expected << " not found in\n" << faults;
 }
 
@@ -78,6 +79,21 @@ TEST(TableDeclarations, EveryKeyAndRelationOfTheBooksIsKnown) {
     }
     for (const auto& r : t->relations)
       for (const auto& f : r.parentFields) EXPECT_GE(t->fieldIndex(f), 0) << r.child << " " << f;
+  }
+}
+
+// Every table names its records as the user knows them, and every refusal has its own sentence,
+// so no message shows a table, key or field name.
+TEST(TableDeclarations, EveryTableOfTheBooksSaysItsRefusalsInTheUsersWords) {
+  std::vector<const fw::TableDef*> tables = dormat::schema().tables();
+  for (const fw::TableDef* scratch : {&dormat::AINC_DEF(), &dormat::STANJA_DEF(), &dormat::OSTAVKE_DEF()}) tables.push_back(scratch);
+  for (const fw::TableDef* t : tables) {
+    SCOPED_TRACE(t->name);
+    EXPECT_FALSE(t->description.empty());
+    for (const auto& k : t->keys)
+      if (k.unique) EXPECT_FALSE(k.says.empty()) << k.name;
+    for (const auto& r : t->relations)
+      if (r.onDelete == fw::DeleteRule::Restrict) EXPECT_FALSE(r.says.empty()) << r.child;
   }
 }
 

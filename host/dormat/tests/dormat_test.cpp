@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "framework/core/daynum.h"
+#include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -97,7 +98,7 @@ TEST_F(DormatTest, AFailedNumberingStatementIsReported) {
   fw::execute(fw::threadDatabase(), "DROP TABLE SERIJE");
   EXPECT_EQ(dormat::nextSeriesNumber(), std::nullopt);
   ASSERT_FALSE(sink_.empty());
-  EXPECT_NE(sink_.lastText().find("zzz_ainc"), std::string::npos) << sink_.lastText();
+  EXPECT_NE(sink_.lastText().find(dormat::AINC_DEF().description), std::string::npos) << sink_.lastText();
 }
 
 TEST_F(DormatTest, CreatingTheSharedNumberingTableTwiceWorks) {
@@ -124,6 +125,28 @@ TEST_F(DormatTest, FirmSettingsLiveInTheDatabase) {
   EXPECT_EQ(g.RAD_GOD, 2023);
   EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2023, 1, 1));
   EXPECT_EQ(g.OP_SISTEM.str(), "WINDOWSX");
+}
+
+// Dates typed with a two-digit year are read near the books' working year, once the firm's
+// settings are loaded or saved; books without one work in the current year.
+TEST_F(DormatTest, TheWorkingYearComesFromTheFirmsSettings) {
+  auto& g = dormat::G();
+  g.RAD_GOD = 2040;
+  dormat::saveFirmSettings();
+  EXPECT_EQ(fw::workingYear(), 2040);
+  fw::setWorkingYear(0);
+  g = dormat::Globals{};
+  dormat::loadFirmSettings();
+  EXPECT_EQ(fw::workingYear(), 2040);
+  EXPECT_EQ(fw::parse("1.1.79", "D5"), fw::Value{std::int64_t{fw::dayFromDate(2079, 1, 1)}});
+
+  dormat::attach(fw::openSqlite(":memory:"));  // new books, no working year of their own
+  g = dormat::Globals{};
+  dormat::loadFirmSettings();
+  EXPECT_EQ(g.RAD_GOD, fw::yearOf(fw::today()));
+  EXPECT_EQ(fw::workingYear(), fw::yearOf(fw::today()));
+  g = dormat::Globals{};
+  fw::setWorkingYear(0);
 }
 
 TEST_F(DormatTest, ColumnOrderOfTablesFilledByPosition) {
@@ -157,7 +180,7 @@ TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
   dormat::SERIJE().OPIS = "Плате за март";
   EXPECT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Failed);
   ASSERT_FALSE(sink_.empty());
-  EXPECT_NE(sink_.lastText().find("SER:OPIS"), std::string::npos) << sink_.lastText();
+  EXPECT_EQ(sink_.lastText(), "Serija virmana: znak „П“ ne može da se sačuva (u tekstu „Плате за март“).");
   EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SERIJE")), 0);
 }
 

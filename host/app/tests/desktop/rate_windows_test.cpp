@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 
 #include <cmath>
 
+#include "framework/core/daynum.h"
 #include "framework/core/picture.h"
 #include "framework/data/database.h"
 #include "framework/qt/qtfrontend.h"
@@ -148,6 +150,56 @@ TEST_F(QtRateWindowsTest, ANewRateTypedIntoTheFormOfTheSecondType) {
   EXPECT_EQ(rates(1), 0);
   ASSERT_EQ(rates(2), 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A date typed into the rate list key by key moves the list to it and shows in the status bar;
+// after an insert the list stands on the new rate.
+TEST_F(QtRateWindowsTest, TheRateListGoesToATypedDateAndStandsOnANewRate) {
+  fw::setWorkingYear(2023);
+  for (int m = 0; m < 20; ++m) {
+    dormat::KSTOPE_DEF().clear();
+    dormat::KSTOPE() = dormat::KstopeRecord{1, "Godišnji", fw::dayFromDate(2022 + m / 12, 1 + m % 12, 1), 10, 0, 0, 0};
+    ASSERT_EQ(dormat::KSTOPE_FM().insert(), fw::Result::Ok);
+  }
+  auto highlighted = [](QWidget* list) {
+    auto* table = qobject_cast<QTableView*>(list);
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : cell(list, rows.front().row(), 0);
+  };
+  auto status = [](QWidget* w) {
+    auto* bar = w->findChild<QStatusBar*>();
+    const QList<QLabel*> zones = bar ? bar->findChildren<QLabel*>() : QList<QLabel*>{};
+    return zones.isEmpty() ? QString() : zones.front()->text();
+  };
+  t::Driver d;
+  d.on("KAMATNE STOPE", [](QWidget* w) { t::type(t::control(w, bk::List), QStringLiteral("1.6.22")); });
+  d.on("KAMATNE STOPE", [&](QWidget* w) {
+    EXPECT_EQ(highlighted(t::control(w, bk::List)), QStringLiteral("01.06.22"));
+    EXPECT_EQ(status(w), QStringLiteral("1.6.22"));
+    t::press(t::control(w, bk::List), Qt::Key_Insert);
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    QWidget* datum = t::control(w, uk::Datum);
+    t::click(datum);
+    EXPECT_TRUE(t::focusArrives(datum));
+    t::type(datum, QStringLiteral("15.3.23"));
+    t::press(datum, Qt::Key_Return);
+  });
+  d.on("Record Will Be Added", [](QWidget* w) {
+    QWidget* monthly = t::control(w, uk::MStopa);
+    EXPECT_TRUE(t::focusArrives(monthly));
+    t::type(monthly, QStringLiteral("1"));
+    t::click(t::control(w, uk::Ok));
+  });
+  d.on("KAMATNE STOPE", [&](QWidget* w) {
+    EXPECT_EQ(highlighted(t::control(w, bk::List)), QStringLiteral("15.03.23"));
+    t::press(t::control(w, bk::List), Qt::Key_Escape);
+  });
+  dormat::VKAM().VK = 1;
+  d.run([&] { BROWSEKSTOPE(); });
+  fw::setWorkingYear(0);
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_EQ(rates(1), 21);
 }
 
 TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing) {
