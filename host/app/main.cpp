@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
       dormat::connect(db);
       return host::printCommand(tolvex, pavren, args, callerFolder, std::cout);
     }
+    if (command == "rates") {
+      dormat::connect(db);
+      return host::ratesCommand(tolvex, args, callerFolder, std::cout);
+    }
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();
     return 2;
   } catch (const std::exception& e) {
