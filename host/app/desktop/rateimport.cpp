@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -66,7 +67,9 @@ RateImportDialog::RateImportDialog(const Module& tolvex, QWidget* parent) : QDia
   connect(choose, &QPushButton::clicked, this, &RateImportDialog::chooseFile);
   row->addWidget(file, 1);
   row->addWidget(choose);
-  form->addRow(QStringLiteral("&Datoteka:"), row);
+  auto* fileLabel = new QLabel(QStringLiteral("&Datoteka:"), this);
+  fileLabel->setBuddy(file);
+  form->addRow(fileLabel, row);
 
   replace = new QCheckBox(QStringLiteral("&Zameni stope koje za isti datum već postoje"), this);
   replace->setObjectName(QStringLiteral("replace"));
