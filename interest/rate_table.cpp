@@ -158,7 +158,8 @@ RateTable readRateTable(std::string_view input) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     const std::string line = fw::trim(raw);
     if (line.empty() || line[0] == '#') continue;
-    const bool header = first && !(line[0] >= '0' && line[0] <= '9') && line[0] != '"';
+    const std::string lead = unquoted(std::string_view(line).substr(0, line.find_first_of(";,")));
+    const bool header = first && !(!lead.empty() && lead[0] >= '0' && lead[0] <= '9');
     first = false;
     if (header) continue;
     const char sep = line.find(';') != std::string::npos ? ';' : ',';
@@ -212,6 +213,18 @@ RateTable readRateTable(std::string_view input) {
 
 namespace {
 
+// Opens the rate tables and finds the rate type; false when it is not there (said, with `after`)
+// or the tables cannot be read (reported by their file managers).
+bool typeExists(fw::TableSet& tables, int type, const char* after) {
+  if (tables.open() != fw::Result::Ok) return false;
+  dormat::VKAM_DEF().clear();
+  dormat::VKAM().VK = static_cast<std::uint8_t>(type);
+  const fw::Result found = dormat::VKAM_FM().tryFetch("PO_VK");
+  if (found == fw::Result::NotFound)
+    errors().report("Vrsta kamatne stope " + std::to_string(type) + " ne postoji." + after);
+  return found == fw::Result::Ok;
+}
+
 // The import, with the buffers of the rate tables as they were before it.
 int importRates(int type, const std::string& file, bool replace, long* counts, TolvexRateNote note, void* context) {
   const std::string what = "Stope iz datoteke " + file;
@@ -243,15 +256,7 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
   }
 
   fw::TableSet tables{dormat::KSTOPE_FM(), dormat::VKAM_FM()};
-  if (tables.open() != fw::Result::Ok) return 1;  // reported
-  dormat::VKAM_DEF().clear();
-  dormat::VKAM().VK = static_cast<std::uint8_t>(type);
-  const fw::Result found = dormat::VKAM_FM().tryFetch("PO_VK");
-  if (found == fw::Result::NotFound) {
-    errors().report("Vrsta kamatne stope " + std::to_string(type) + " ne postoji. Ništa nije uvezeno.");
-    return 1;
-  }
-  if (found != fw::Result::Ok) return 1;  // reported
+  if (!typeExists(tables, type, " Ništa nije uvezeno.")) return 1;
 
   long added = 0, replaced = 0, kept = 0;
   struct Note {
@@ -309,15 +314,7 @@ int exportRates(int type, TolvexRateLine line, void* context) {
     return 1;
   }
   fw::TableSet tables{dormat::KSTOPE_FM(), dormat::VKAM_FM()};
-  if (tables.open() != fw::Result::Ok) return 1;
-  dormat::VKAM_DEF().clear();
-  dormat::VKAM().VK = static_cast<std::uint8_t>(type);
-  const fw::Result found = dormat::VKAM_FM().tryFetch("PO_VK");
-  if (found == fw::Result::NotFound) {
-    errors().report("Vrsta kamatne stope " + std::to_string(type) + " ne postoji.");
-    return 1;
-  }
-  if (found != fw::Result::Ok) return 1;
+  if (!typeExists(tables, type, "")) return 1;
   std::vector<std::string> out{kRateTableHeader};
   try {
     fw::View v(dormat::KSTOPE_FM());

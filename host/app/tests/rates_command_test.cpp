@@ -127,6 +127,8 @@ TEST_F(RatesCommandTest, EachFormatAndLevelIsImportedAndConvertedAsTheRateFormDo
        {{day(15, 3, 2024), tolvex::kMesecni, 1.25}, {day(1, 2, 2024), tolvex::kMesecni, 0.5}}},
       {"level names, a percent sign, one-digit day and month", "datum;stopa;nivo\n5.4.2024;0,03 %;Dnevni\n6.4.2024.;12;Godišnji\n",
        {{day(5, 4, 2024), tolvex::kDnevni, 0.03}, {day(6, 4, 2024), tolvex::kGodisnji, 12}}},
+      {"quoted fields as spreadsheets write them", "\"datum\";\"stopa\";\"nivo\"\n\"20.03.2024\";\"13,5\";\"G\"\n",
+       {{day(20, 3, 2024), tolvex::kGodisnji, 13.5}}},
       {"code page 1250 as older programs write it", "1.8.2024;1;Mese\xE8ni\n",
        {{day(1, 8, 2024), tolvex::kMesecni, 1}}},
       {"the demo's statutory file: date, level name, rate, with comments",
