@@ -1,14 +1,18 @@
 // IspisVirmanav and IspisVirmana1v: payment orders drawn on the transfer-order form ("NALOG ZA
-// PRENOS", obrazac br. 3), one order per form-sized page; IspisTrake: the listing of a series with
-// its total and the number of orders.
+// PRENOS", obrazac br. 3), one order per form-sized page, with the IPS QR code when the module
+// setting asks for it; IspisTrake: the listing of a series with its total and the number of orders.
 #include "payorders/reports.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data/filemanager.h"
 #include "framework/report/procedure.h"
+#include "framework/core/picture.h"
 #include "host/dormat/tables.h"
+#include "payorders/ips_qr.h"
 #include "payorders/module.h"
 
 namespace pavren {
@@ -24,6 +28,7 @@ const Font kData{"Arial", 10, false, Charset::CentralEuropean};  // names, addre
 const Font kTitle{"Arial", 12, true};
 // Captions in a small size, so each stays inside the place the form gives it.
 const Font kCaption{"Arial", 7};
+constexpr const char* kIpsQr = "IPS_QR";  // the code source of the order band
 
 Element caption(std::string t, double x, double y, double w = 0, double h = 0) {
   return text(std::move(t)).at(x, y, w, h).withFont(kCaption);
@@ -80,8 +85,19 @@ Band orderBand(const FormWidths& f) {
   b.add(field("VIR:POZIVO", "s25").at(113, 60, 53, 4));
   b.add(field("VIR:DATUMV", "D6").at(88, 75, 21, 4).centre());
   b.add(field("VIR:HITNO", "s1").at(147, 72, 4, 5).centre());
+  // The IPS QR code, with its quiet zone, in the free area between the value date and the urgency
+  // mark; only when the module setting asks for it.
+  b.add(matrix(kIpsQr).at(117, 66.5, 22, 22));
   return b;
 }
+
+constexpr const char* kNote = "IPS_NAPOMENA";
+
+// After the last order, when some orders could not carry the code: a heading and a line for each.
+Band noteHeading() {
+  return band(10).add(text("IPS QR KOD NIJE ODŠTAMPAN NA OVIM NALOZIMA:").at(6, 2).withFont(kTitle));
+}
+Band noteLine() { return band(5).add(field(kNote).at(6, 0.5, 176, 4).withFont({"Arial", 9, false, Charset::CentralEuropean})); }
 
 const ReportResource& orderReport(const char* name, double paperWidth, const FormWidths& f) {
   return defineReport("pavren$pavren002", name, "Nalog za prenos")
@@ -90,6 +106,8 @@ const ReportResource& orderReport(const char* name, double paperWidth, const For
       .font({"Arial", 10})
       .area(9, 4, 179, 89)
       .detail(orderBand(f))
+      .detail(noteHeading())
+      .detail(noteLine())
       .done();
 }
 const ReportResource& seriesForm() {
@@ -179,7 +197,42 @@ class OrderForms : public ReportProcedure {
     targetSelector().addTarget(ReportTarget::Pdf);
     preview().setMaximize(true);
     pdf().setDocumentInfo({single ? "Ispis1" : "IspisVirmana", "", "", "", "pavren", kProducer});
+    report().setMatrix(kIpsQr, [this] { return code_; });
+    report().setVariable(kNote, [this] { return fw::Value{note_}; });
   }
+
+ protected:
+  bool takeRecord() override {
+    code_.reset();
+    if (qr_) {
+      const auto& v = dormat::VIRMANI();
+      IpsText t = ipsText(v);
+      if (t.reason.empty()) {
+        code_ = qrCode(t.text);
+        if (!code_) t.reason = "podaci naloga ne staju u QR kod";
+      }
+      if (!t.reason.empty())
+        left_.push_back("serija " + fw::format(std::int64_t{v.BROJ}, "n05") + ", nalog " + std::to_string(v.RB) + " (" +
+                        fw::trim(v.P1.str()) + "): " + t.reason);
+    }
+    report().print(0);
+    return true;
+  }
+  void afterLastRecord() override {
+    code_.reset();
+    if (left_.empty()) return;
+    report().print(1);
+    for (const std::string& line : left_) {
+      note_ = line;
+      report().print(2);
+    }
+  }
+
+ private:
+  const bool qr_ = ipsQrOn();
+  std::optional<fw::report::Matrix> code_;
+  std::vector<std::string> left_;  // the orders printed without the code, with the reason
+  std::string note_;
 };
 
 class IspisTrake : public ReportProcedure {

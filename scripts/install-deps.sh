@@ -8,6 +8,8 @@ packages=(
   libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2
+  libqrencode-dev zbar-tools
+  dpkg-dev file
   qt6-base-dev xvfb xauth
   qt6-virtualkeyboard-plugin qml6-module-qtquick qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-folderlistmodel

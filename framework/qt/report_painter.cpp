@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -164,6 +165,28 @@ bool writeInformation(const std::string& path, const report::DocumentInfo& info,
   return true;
 }
 
+// The dark modules of a code as one filled path, a rectangle per run of a row, without smoothing:
+// touching modules leave no seams on the screen, the printer or in the PDF.
+void paintMatrix(QPainter& p, const report::MatrixItem& m, double s) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  for (int row = 0; row < m.size; ++row) {
+    for (int col = 0; col < m.size;) {
+      if (!m.dark[static_cast<std::size_t>(row * m.size + col)]) {
+        ++col;
+        continue;
+      }
+      const int from = col;
+      while (col < m.size && m.dark[static_cast<std::size_t>(row * m.size + col)]) ++col;
+      path.addRect(QRectF((m.x + from * m.module) * s, (m.y + row * m.module) * s, (col - from) * m.module * s, m.module * s));
+    }
+  }
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillPath(path, Qt::black);
+  p.restore();
+}
+
 }  // namespace
 
 void paintPage(QPainter& p, const Page& page, double s) {
@@ -183,6 +206,8 @@ void paintPage(QPainter& p, const Page& page, double s) {
           } else if constexpr (std::is_same_v<T, report::BoxItem>) {
             p.setPen(QPen(Qt::black, std::max(it.width * s, 1.0)));
             p.drawRect(QRectF(it.x * s, it.y * s, it.w * s, it.h * s));
+          } else if constexpr (std::is_same_v<T, report::MatrixItem>) {
+            paintMatrix(p, it, s);
           } else {
             if (it.text.empty()) return;
             p.setFont(fontOf(it.font, fontScale));

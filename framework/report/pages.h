@@ -1,6 +1,7 @@
 // The pages a report produces: primitives placed on paper, in millimetres from the top left corner
 // of the sheet. Preview, printer and PDF file all paint these same pages.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,7 +44,15 @@ struct BoxItem {
   double width = 0.2;
 };
 
-using Primitive = std::variant<TextItem, LineItem, BoxItem>;
+// A two-dimensional code: size x size square modules from (x, y), each `module` millimetres wide,
+// dark where `dark` (row by row) is nonzero. The free modules around it are not part of it.
+struct MatrixItem {
+  double x = 0, y = 0, module = 0;
+  int size = 0;
+  std::vector<std::uint8_t> dark;
+};
+
+using Primitive = std::variant<TextItem, LineItem, BoxItem, MatrixItem>;
 
 struct Page {
   double width = 210, height = 297;  // the sheet, millimetres

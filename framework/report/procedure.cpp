@@ -70,6 +70,7 @@ std::uint8_t ReportProcedure::finish() {
     Name(ErrorClass& errors, const std::string& p) : e(errors) { e.setProcedureName(p); }
     ~Name() { e.setProcedureName(""); }
   } name(errors(), procedure());
+  if (report_.details() > 0) afterLastRecord();
   pages_ = report_.close();
   pages_.name = procedure();
   pages_.info = pdf_.documentInfo();

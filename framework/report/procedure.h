@@ -61,6 +61,9 @@ class ReportProcedure : public ui::WindowManager {
     report_.print();
     return true;
   }
+  // After the last row, before the pages are closed: bands that end the report (notes on what was
+  // printed). The default prints nothing.
+  virtual void afterLastRecord() {}
   bool init() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "framework/report/reportmanager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/core/picture.h"
@@ -10,6 +11,9 @@ namespace fw::report {
 ReportManager::ReportManager(const ReportResource& resource) : resource_(resource) {}
 
 void ReportManager::setVariable(std::string name, std::function<Value()> get) { variables_[std::move(name)] = std::move(get); }
+void ReportManager::setMatrix(std::string name, std::function<std::optional<Matrix>()> get) {
+  matrices_[std::move(name)] = std::move(get);
+}
 
 std::function<Value()> ReportManager::variable(const std::string& name, std::string* error) {
   if (auto it = variables_.find(name); it != variables_.end()) return it->second;
@@ -31,6 +35,13 @@ bool ReportManager::compile(const Band& b, const std::string& group, Compiled& o
     if (e.kind == Element::Kind::Field) {
       it.get = variable(e.use, error);
       if (!it.get) return false;
+    } else if (e.kind == Element::Kind::Matrix) {
+      auto m = matrices_.find(e.use);
+      if (m == matrices_.end()) {
+        if (error) *error = "Izveštaj " + resource_.name + " koristi nepoznat izvor koda " + e.use + ".";
+        return false;
+      }
+      it.matrix = m->second;
     } else if (e.kind == Element::Kind::Total) {
       Total t{&e, {}, e.resetOn.empty() ? group : e.resetOn};
       if (e.tally == Element::Tally::Sum) {
@@ -93,6 +104,14 @@ void ReportManager::place(const Compiled& c, double ox, double oy) {
       case Element::Kind::Box:
         page.items.push_back(BoxItem{x, y, w, h, e.lineWidth});
         continue;
+      case Element::Kind::Matrix: {
+        const std::optional<Matrix> m = it.matrix();
+        if (!m || m->size <= 0 || m->dark.size() != static_cast<std::size_t>(m->size) * static_cast<std::size_t>(m->size))
+          continue;
+        const double module = std::min(w, h) / (m->size + 2 * m->margin);
+        page.items.push_back(MatrixItem{x + m->margin * module, y + m->margin * module, module, m->size, m->dark});
+        continue;
+      }
       default:
         break;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@
 
 namespace fw::report {
 
+// A square code as its source gives it: size x size modules, row by row, dark where nonzero, and
+// the free modules it needs on every side (a QR code's quiet zone).
+struct Matrix {
+  int size = 0;
+  int margin = 0;
+  std::vector<std::uint8_t> dark;
+};
+
 class ReportManager {
  public:
   explicit ReportManager(const ReportResource& resource);
@@ -31,6 +40,9 @@ class ReportManager {
   // A variable of the procedure that elements may name; it hides a variable of the books of the
   // same name.
   void setVariable(std::string name, std::function<Value()> get);
+  // A code source that matrix elements may name; read when the band is placed. None: the element
+  // prints nothing for that band.
+  void setMatrix(std::string name, std::function<std::optional<Matrix>()> get);
 
   // Looks up every variable the elements name and takes the date and time stamps. False, with the
   // reason in `error`, when an element names a variable that does not exist.
@@ -56,6 +68,7 @@ class ReportManager {
     const Element* element;
     std::function<Value()> get;  // Field, Sum
     int total = -1;              // index into totals_
+    std::function<std::optional<Matrix>()> matrix;
   };
   struct Compiled {
     const Band* band = nullptr;
@@ -80,6 +93,7 @@ class ReportManager {
 
   const ReportResource& resource_;
   std::map<std::string, std::function<Value()>> variables_;
+  std::map<std::string, std::function<std::optional<Matrix>()>> matrices_;
   bool opened_ = false, groupsOpen_ = false;
   Compiled header_, footer_;
   std::vector<Compiled> details_c_;

@@ -66,6 +66,11 @@ Element timeStamp(std::string picture, std::string placeholder) {
 }
 Element line(double x, double y, double w, double h) { return make(Element::Kind::Line).at(x, y, w, h); }
 Element box(double x, double y, double w, double h) { return make(Element::Kind::Box).at(x, y, w, h); }
+Element matrix(std::string source) {
+  Element e = make(Element::Kind::Matrix);
+  e.use = std::move(source);
+  return e;
+}
 
 Band band(double x, double y, double w, double h) { return Band{x, y, w, h, {}}; }
 Band band(double h, double w) { return Band{0, 0, w, h, {}}; }

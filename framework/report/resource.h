@@ -45,13 +45,15 @@ struct Element {
     Time,        // the time the report was opened
     Line,
     Box,
+    Matrix,      // a square code from a source of the procedure, fitted into the element's box
   };
   enum class Tally { Sum, Count };
 
   Kind kind = Kind::Text;
   double x = 0, y = 0, w = 0, h = 0;
   std::string text;     // Text: the caption; Date and Time: the layout's placeholder
-  std::string use;      // Field and Sum: the variable ("KST:DATUM", "NAZIVFIRME", a report variable)
+  std::string use;      // Field and Sum: the variable ("KST:DATUM", "NAZIVFIRME", a report variable);
+                        // Matrix: the procedure's code source
   std::string picture;  // empty: the value as plain text
   Align align = Align::Left;
   std::optional<Font> font;  // empty: the report's font
@@ -80,6 +82,7 @@ Element dateStamp(std::string picture, std::string placeholder = "<-- Date Stamp
 Element timeStamp(std::string picture, std::string placeholder = "<-- Time Stamp -->");
 Element line(double x, double y, double w, double h);  // from (x, y) to (x + w, y + h)
 Element box(double x, double y, double w, double h);
+Element matrix(std::string source);  // place it with at(x, y, w, h): the code fills the square
 
 struct Band {
   double x = 0, y = 0, w = 0, h = 0;

@@ -30,4 +30,11 @@ int exportCommand(const Module& pavren, const Arguments& args, const std::string
 int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args,
                  const std::string& callerFolder, std::ostream& out);
 
+// knjige rates import --type N [--replace] FILE | export --type N [FILE]: a table of interest rates
+// read into rate type N through TOLVEX_IMPORTRATES (every line or none), or the type's rates
+// written as such a table through TOLVEX_EXPORTRATES (to standard output without FILE). A relative
+// FILE is taken from callerFolder. Returns the exit code: 0, 3 when rates already in the books were
+// left as they were, 1 for a failure, 2 for bad arguments.
+int ratesCommand(const Module& tolvex, const Arguments& args, const std::string& callerFolder, std::ostream& out);
+
 }  // namespace host

@@ -161,31 +161,14 @@ void rateTypes(const Module& tolvex, const std::string& csv) {
   VKAM().OPIS = "Ugovorna kamata 12 % godišnje";
   insert(VKAM_FM());
 
+  // The statutory rates come in through the rate-table import, as a firm loads its own.
+  using ImportFn = int (*)(int, const char*, int, long*, void (*)(void*, int, const char*), void*);
+  auto import = tolvex.function<ImportFn>("TOLVEX_IMPORTRATES");
+  if (!import) throw std::runtime_error("Modul TOLVEX nema uvoz kamatnih stopa.");
+  if (import(1, csv.c_str(), 0, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("Zakonske kamatne stope nisu uvezene iz " + csv + ".");
   auto convert = tolvex.function<int (*)()>("PRERACUNAJSTOPE");
   if (!convert) throw std::runtime_error("Modul TOLVEX nema preračun kamatnih stopa.");
-  std::ifstream in(csv);
-  if (!in) throw std::runtime_error("Datoteka sa kamatnim stopama ne može da se otvori: " + csv);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("date,", 0) == 0) continue;
-    std::stringstream ss(line);
-    std::string date, level, rate;
-    std::getline(ss, date, ',');
-    std::getline(ss, level, ',');
-    std::getline(ss, rate, ',');
-    auto day = fw::parse(date, "D6");
-    if (!day) throw std::runtime_error("Neispravan datum u datoteci stopa: " + date);
-    KSTOPE_DEF().clear();
-    auto& k = KSTOPE();
-    k.VK = 1;
-    k.DATUM = static_cast<std::int32_t>(fw::toInt(*day));
-    k.MGD = level;
-    double value = std::stod(rate);
-    if (level == "Godišnji") k.G_STOPA = value;
-    else k.M_STOPA = value;
-    convert();
-    insert(KSTOPE_FM());
-  }
   KSTOPE_DEF().clear();
   KSTOPE().VK = 2;
   KSTOPE().DATUM = d(1, 1, 2020);

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       }
     } release{tolvex, pavren};
 
-    const std::string rates = host::programFolder() + "/statutory-rates-demo.csv";
+    const std::string rates = host::dataFile("statutory-rates-demo.csv");
     if (command == "demo") {
       if (db.driver == "sqlite" && exists(db.file)) {
         std::cerr << "Datoteka " << db.file << " već postoji: demo podaci se upisuju samo u novu bazu.\n";
@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
     if (command == "print") {
       dormat::connect(db);
       return host::printCommand(tolvex, pavren, args, callerFolder, std::cout);
+    }
+    if (command == "rates") {
+      dormat::connect(db);
+      return host::ratesCommand(tolvex, args, callerFolder, std::cout);
     }
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();
     return 2;

@@ -1,6 +1,7 @@
 #include "host/app/modules.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,16 +20,39 @@ std::string programFolder() {
 }
 
 namespace {
+
+// Where an installed program keeps its libraries and data, from the folder of the program itself.
+#ifndef KNJIGE_MODULE_DIR
+#define KNJIGE_MODULE_DIR "../lib/knjige"
+#endif
+#ifndef KNJIGE_DATA_DIR
+#define KNJIGE_DATA_DIR "../share/knjige"
+#endif
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The file beside the program when it is there (the build tree), else in the installed folder.
+std::string shipped(const std::string& installedFolder, const std::string& name) {
+  const std::string here = programFolder();
+  const std::string beside = here + "/" + name;
+  return exists(beside) ? beside : here + "/" + installedFolder + "/" + name;
+}
+
 std::string upperName(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
 }  // namespace
 
+std::string dataFile(const std::string& name) { return shipped(KNJIGE_DATA_DIR, name); }
+
 Module::Module(const std::string& name) : name_(upperName(name)) {
   std::string lower = name;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::string file = programFolder() + "/lib" + lower + ".so";
+  const std::string file = shipped(KNJIGE_MODULE_DIR, "lib" + lower + ".so");
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();

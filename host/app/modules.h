@@ -10,7 +10,8 @@ namespace host {
 
 class Module {
  public:
-  // Loads lib<name>.so from the program's folder; throws std::runtime_error with a Serbian message.
+  // Loads lib<name>.so from the program's folder, or from the package's library folder of an
+  // installed program; throws std::runtime_error with a Serbian message.
   explicit Module(const std::string& name);
   ~Module();  // unloads
   Module(const Module&) = delete;
@@ -35,5 +36,8 @@ class Module {
 
 // The folder the running program was started from.
 std::string programFolder();
+// A file the program ships (the demo's rate table): beside the program in the build tree, in the
+// package's data folder once installed.
+std::string dataFile(const std::string& name);
 
 }  // namespace host

@@ -41,6 +41,14 @@ const std::vector<CommandSpec>& commands() {
         {"--series", "N", "serija naloga (IspisVirmanav, IspisTrake, IspisVirmana1v)"},
         {"--order", "RB", "redni broj naloga u seriji (IspisVirmana1v)"},
         kHelp}},
+      {"rates",
+       "import DATOTEKA | export [DATOTEKA]",
+       "uvozi tabelu kamatnih stopa (datum, stopa, nivo G/M/D u redu) u vrstu stope, ili stope vrste izvozi u takvu "
+       "tabelu (bez DATOTEKE na standardni izlaz); izlaz 3: neke stope već postoje i nisu zamenjene",
+       {kDb,
+        {"--type", "N", "vrsta kamatne stope (1 do 255)"},
+        {"--replace", "", "uvoz zamenjuje stope koje za isti datum već postoje"},
+        kHelp}},
   };
   return all;
 }

@@ -118,6 +118,27 @@ TEST_F(ReportPainterTest, APageIsPaintedInMillimetresAtTheGivenScale) {
   EXPECT_EQ(above, 0);
 }
 
+TEST_F(ReportPainterTest, ACodeIsPaintedModuleByModuleWithoutSeams) {
+  Page page;
+  // Two dark modules side by side, a light one, then a dark one; the second row all dark.
+  page.items.push_back(fw::report::MatrixItem{20, 30, 5, 4, {1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}});
+  const double s = 3;
+  QImage image(static_cast<int>(210 * s), static_cast<int>(297 * s), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    fw::qt::paintPage(p, page, s);
+  }
+  auto gray = [&](double xmm, double ymm) { return qGray(image.pixel(static_cast<int>(xmm * s), static_cast<int>(ymm * s))); };
+  EXPECT_LT(gray(22, 32), 128);
+  EXPECT_LT(gray(25, 32), 128);  // where the first two modules meet: no light seam
+  EXPECT_LT(gray(25, 35), 128);  // nor between the rows
+  EXPECT_GT(gray(32, 32), 128);  // the light module
+  EXPECT_LT(gray(37, 32), 128);
+  EXPECT_GT(gray(22, 42), 128);  // the third row
+  EXPECT_GT(gray(18, 32), 128);  // left of the code
+}
+
 // Runs `step` on the modal dialog once it is open; gives up (a failure) after a few seconds, so a
 // dialog that never opens does not hold the tests.
 void whenOpen(std::function<void(QWidget*)> step, int tries = 500) {

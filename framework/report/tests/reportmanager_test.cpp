@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,37 @@ TEST(ReportVariables, AnInvalidPictureIsRefusedWhenTheReportOpens) {
   std::string error;
   EXPECT_FALSE(rm.open(&error));
   EXPECT_NE(error.find("x9"), std::string::npos) << error;
+}
+
+// A code source's modules fill the element's square, its free margin inside; a band without a code
+// prints none, and a source the procedure does not give is refused when the report opens.
+TEST(ReportMatrices, ACodeFillsItsSquareWithItsMarginAndIsLeftOutWhenThereIsNone) {
+  static const ReportResource& r = defineReport("test$reports", "MATRIX", "Matrix")
+                                       .area(10, 20, 100, 100)
+                                       .detail(band(30).add(matrix("CODE").at(5, 2, 20, 14)))
+                                       .done();
+  std::optional<Matrix> code = Matrix{3, 2, {1, 0, 1, 0, 1, 0, 1, 1, 0}};
+  ReportManager rm(r);
+  rm.setMatrix("CODE", [&] { return code; });
+  ASSERT_TRUE(rm.open());
+  rm.print();
+  code.reset();
+  rm.print();
+  const Document d = rm.close();
+  std::vector<MatrixItem> codes;
+  for (const Primitive& p : d.pages[0].items)
+    if (const auto* m = std::get_if<MatrixItem>(&p)) codes.push_back(*m);
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_DOUBLE_EQ(codes[0].module, 2);  // 14 mm for 3 modules and 2 free on each side
+  EXPECT_DOUBLE_EQ(codes[0].x, 10 + 5 + 4);
+  EXPECT_DOUBLE_EQ(codes[0].y, 20 + 2 + 4);
+  EXPECT_EQ(codes[0].size, 3);
+  EXPECT_EQ(codes[0].dark, (std::vector<std::uint8_t>{1, 0, 1, 0, 1, 0, 1, 1, 0}));
+
+  ReportManager without(r);
+  std::string error;
+  EXPECT_FALSE(without.open(&error));
+  EXPECT_NE(error.find("CODE"), std::string::npos) << error;
 }
 
 TEST(ReportResources, AreFoundByGroupAndNameAndDefinedOnce) {

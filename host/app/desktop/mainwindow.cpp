@@ -10,6 +10,7 @@
 
 #include "framework/core/picture.h"
 #include "framework/data/database.h"
+#include "host/app/desktop/rateimport.h"
 #include "host/app/desktop/settingsdialogs.h"
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
@@ -33,6 +34,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::IniClass& settings) :
   QMenu* interest = menuBar()->addMenu(QStringLiteral("&Kamate"));
   addProcedure(interest, QStringLiteral("&Vrste kamatnih stopa"), tolvex, "BROWSEVKAM");
   addProcedure(interest, QStringLiteral("&Obračuni kamata"), tolvex, "BROWSEKAMOBR");
+  addRateImport(interest, tolvex, this, [this] { showBooks(); });
 
   QMenu* orders = menuBar()->addMenu(QStringLiteral("&Virmani"));
   addProcedure(orders, QStringLiteral("&Serije virmana"), pavren, "BROWSEVIRSERIJE");

@@ -1,0 +1,148 @@
+// knjige rates: a table of interest rates read into a rate type of the books, or a type's rates
+// written out as such a table, through the interest module's import and export.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/picture.h"
+#include "host/app/commands.h"
+#include "host/app/modules.h"
+#include "host/dormat/tables.h"
+
+namespace host {
+
+namespace {
+
+// TOLVEX_IMPORTRATES and TOLVEX_EXPORTRATES, as the module exports them.
+using NoteFn = void (*)(void* context, int line, const char* text);
+using ImportFn = int (*)(int type, const char* file, int replace, long* counts, NoteFn note, void* context);
+using LineFn = void (*)(void* context, const char* text);
+using ExportFn = int (*)(int type, LineFn line, void* context);
+
+struct Note {
+  int line;
+  std::string text;
+};
+
+// "vrstu kamatne stope 1 (Zakonska zatezna kamata)", the type named in the case asked for.
+std::string typeName(int type, const char* kind) {
+  std::string s = std::string(kind) + " kamatne stope " + std::to_string(type);
+  dormat::VKAM_DEF().clear();
+  dormat::VKAM().VK = static_cast<std::uint8_t>(type);
+  if (dormat::VKAM_FM().tryFetch("PO_VK") == fw::Result::Ok && !dormat::VKAM().OPIS.str().empty())
+    s += " (" + dormat::VKAM().OPIS.str() + ")";
+  return s;
+}
+
+// The lines as one file, written beside its place and moved there whole, so a failure never leaves
+// half a table.
+bool writeWhole(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+  const std::string temporary = path + ".novo-" + std::to_string(::getpid());
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& l : lines) ok = ok && std::fputs(l.c_str(), f) >= 0 && std::fputs("\n", f) >= 0;
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  if (!ok) error = std::strerror(errno);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int ratesCommand(const Module& tolvex, const Arguments& args, const std::string& callerFolder, std::ostream& out) {
+  const std::vector<std::string>& ops = args.operands();
+  const std::string action = ops.empty() ? "" : ops[0];
+  if (action != "import" && action != "export") {
+    std::cerr << "Navedite import DATOTEKA ili export [DATOTEKA].\n";
+    return 2;
+  }
+  if ((action == "import" && ops.size() != 2) || (action == "export" && ops.size() > 2)) {
+    std::cerr << (action == "import" ? "Uvoz traži tačno jednu datoteku: knjige rates import --type N DATOTEKA.\n"
+                                     : "Izvoz piše u najviše jednu datoteku: knjige rates export --type N [DATOTEKA].\n");
+    return 2;
+  }
+  const std::optional<std::string> typeText = args.value("--type");
+  if (!typeText) {
+    std::cerr << "Navedite vrstu kamatne stope: --type N.\n";
+    return 2;
+  }
+  const auto type = wholeNumber(*typeText, 1, 255);
+  if (!type) {
+    std::cerr << "„" << *typeText << "“ nije vrsta kamatne stope (ceo broj od 1 do 255).\n";
+    return 2;
+  }
+  if (action == "export" && args.has("--replace")) {
+    std::cerr << "Opcija --replace važi samo za uvoz.\n";
+    return 2;
+  }
+  std::string path = ops.size() > 1 ? ops[1] : "";
+  if (ops.size() > 1 && path.empty()) {
+    std::cerr << "Ime datoteke je prazno.\n";
+    return 2;
+  }
+  // The program works in the books' folder; a relative name is the caller's.
+  if (!path.empty() && path[0] != '/' && !callerFolder.empty()) path = callerFolder + "/" + path;
+
+  if (action == "import") {
+    auto run = tolvex.function<ImportFn>("TOLVEX_IMPORTRATES");
+    if (!run) {
+      std::cerr << "Modul TOLVEX nema ulaz TOLVEX_IMPORTRATES.\n";
+      return 1;
+    }
+    long counts[3] = {0, 0, 0};
+    std::vector<Note> kept;
+    auto collect = [](void* context, int line, const char* text) {
+      static_cast<std::vector<Note>*>(context)->push_back({line, text});
+    };
+    if (run(static_cast<int>(*type), path.c_str(), args.has("--replace") ? 1 : 0, counts, collect, &kept) != 0)
+      return 1;  // the module has said why
+    out << "Stope iz " << path << " su uvezene u " << typeName(static_cast<int>(*type), "vrstu") << ": novih " << counts[0]
+        << ", zamenjenih " << counts[1] << ".\n";
+    if (kept.empty()) return 0;
+    out << "Već postoje i nisu zamenjene (--replace ih zamenjuje): " << kept.size() << "\n";
+    for (const Note& n : kept) out << "  red " << n.line << ": " << n.text << "\n";
+    return 3;
+  }
+
+  auto run = tolvex.function<ExportFn>("TOLVEX_EXPORTRATES");
+  if (!run) {
+    std::cerr << "Modul TOLVEX nema ulaz TOLVEX_EXPORTRATES.\n";
+    return 1;
+  }
+  std::vector<std::string> lines;
+  auto collect = [](void* context, const char* text) { static_cast<std::vector<std::string>*>(context)->push_back(text); };
+  if (run(static_cast<int>(*type), collect, &lines) != 0) return 1;  // reported
+  if (path.empty()) {
+    for (const std::string& l : lines) out << l << "\n";
+    return 0;
+  }
+  std::string error;
+  if (!writeWhole(path, lines, error)) {
+    std::cerr << "Datoteka " << path << " nije upisana: " << error << ".\n";
+    return 1;
+  }
+  out << "Izvezeno stopa: " << lines.size() - 1 << " iz " << typeName(static_cast<int>(*type), "vrste") << " u datoteku "
+      << path << ".\n";
+  return 0;
+}
+
+}  // namespace host
