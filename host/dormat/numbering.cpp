@@ -5,6 +5,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/text.h"
+#include "framework/data/dialect.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 
@@ -34,22 +35,27 @@ void dropAinc() {
   fm.dropTable();
 }
 
+// SQL Server receives the statements exactly as written here; the other databases get their own
+// spelling of ISNULL.
+namespace {
+const fw::Dialect& dialectOf(const std::string& name) {
+  const fw::Dialect* d = fw::dialectNamed(name);
+  return d ? *d : fw::sqlServerDialect();
+}
+}  // namespace
+
 std::string calculationNumberSql(const std::string& dialect) {
-  return dialect == "sqlserver" ? "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K"
-                                : "SELECT '1',IFNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K";
+  return "SELECT '1'," + dialectOf(dialect).isNullExpr("MAX(K.BROJ)+1", "1") + ",0,0 FROM KAMOBR AS K";
 }
 
 std::string seriesNumberSql(const std::string& dialect) {
-  return dialect == "sqlserver" ? "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE"
-                                : "SELECT '1','X',0,IFNULL(MAX(BROJ)+1,1) FROM SERIJE";
+  return "SELECT '1','X',0," + dialectOf(dialect).isNullExpr("MAX(BROJ)+1", "1") + " FROM SERIJE";
 }
 
 std::string orderNumberSql(const std::string& dialect, int series) {
   char num[16];
   std::snprintf(num, sizeof num, "%5d", series);  // right-aligned in five positions, leading blanks
-  return (dialect == "sqlserver" ? std::string("SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")
-                                 : std::string("SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")) +
-         num;
+  return "SELECT '1','X',0," + dialectOf(dialect).isNullExpr("MAX(RB)+1", "1") + " FROM VIRMANI WHERE BROJ=" + num;
 }
 
 namespace {
