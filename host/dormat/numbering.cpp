@@ -21,10 +21,37 @@ std::string aincName(const std::string& kind, bool newRecord) {
   return buf;
 }
 
+namespace {
+bool tableExists(const std::string& name) {
+  fw::Database& db = fw::threadDatabase();
+  auto st = db.prepare(db.dialect().tableExistsSql(false));
+  st->bind(1, name);
+  return st->step();
+}
+}  // namespace
+
 bool createAinc() {
   fw::FileManager& fm = AINC_FM();
-  fm.setPhysicalName(G().AINC_DAT.str());
-  fm.dropTable();  // a table of the shared name may be left over from a form that did not close
+  std::string name = G().AINC_DAT.str();
+  if (name == aincName("", false)) {
+    fm.setPhysicalName(name);
+    fm.dropTable();  // a table of the shared name may be left over from a form that did not close
+  } else {
+    // A name of a form's own that another form on the same database drew in the same hundredth
+    // of a second is that form's table: this form draws another random part instead.
+    thread_local std::mt19937 random{std::random_device{}()};
+    try {
+      for (int tries = 0; tries < 50 && name.size() > 3 && tableExists(name); ++tries) {
+        char part[8];
+        std::snprintf(part, sizeof part, "%03d", std::uniform_int_distribution<int>(1, 999)(random));
+        name.replace(name.size() - 3, 3, part);
+      }
+    } catch (const fw::DbError&) {
+      // the create below reports what is wrong with the database
+    }
+    G().AINC_DAT = name;
+    fm.setPhysicalName(name);
+  }
   if (fm.createTable() != fw::Result::Ok) return false;
   return fm.open() == fw::Result::Ok;
 }

@@ -4,7 +4,8 @@
 //                            testing_support::backendName);
 //
 // and open a fresh, empty database in SetUp with GetParam().open(); a null result means the
-// backend is not available here, so skip (GTEST_SKIP()).
+// backend is not available here, so skip (GTEST_SKIP()). Every backend is listed, so the names of
+// the tests are the same everywhere; those of a backend that is not configured are skipped.
 //
 // (backendName turns "odbc-sqlite" into the test name "odbc_sqlite").
 //
@@ -24,7 +25,7 @@
 // and as many connections to it as a test wants (multi-user tests).
 //
 // Suites written for the books (a fixture that attaches one database) run on another backend by
-// naming it in KNJIGE_TEST_BOOKS; openBooksDatabase() gives that backend's database.
+// naming it in KNJIGE_TEST_BOOKS; booksDatabase() gives that backend's database.
 #pragma once
 #include <unistd.h>
 
@@ -176,26 +177,36 @@ inline std::unique_ptr<fw::Database> openShared(std::unique_ptr<SharedDatabase> 
   return std::make_unique<OwningDatabase>(std::move(db), [owner]() mutable { owner.reset(); });
 }
 
+// Every backend, configured here or not: one that is not opens nothing (null), so its tests are
+// listed and skipped.
 inline std::vector<Backend> testBackends() {
-  std::vector<Backend> list{
+  auto configured = [](const char* variable) -> std::string {
+    const char* v = std::getenv(variable);
+    return v ? v : "";
+  };
+  auto postgresql = [configured]() -> std::unique_ptr<SharedDatabase> {
+    const std::string connection = configured("KNJIGE_TEST_PG");
+    if (connection.empty()) return nullptr;
+    return std::make_unique<PostgresqlSchema>(connection);
+  };
+  return {
       {"sqlite", [] { return fw::openSqlite(":memory:"); }, true,
        []() -> std::unique_ptr<SharedDatabase> { return std::make_unique<SqliteFile>(); }},
       {"odbc-sqlite", openOdbcSqlite, false, nullptr},
+      {"postgresql",
+       [postgresql]() -> std::unique_ptr<fw::Database> {
+         auto shared = postgresql();
+         return shared ? openShared(std::move(shared)) : nullptr;
+       },
+       true, postgresql},
+      {"sqlserver",
+       [configured]() -> std::unique_ptr<fw::Database> {
+         const std::string connection = configured("KNJIGE_TEST_MSSQL");
+         if (connection.empty()) return nullptr;
+         return fw::openOdbc(connection, testPassword("KNJIGE_TEST_MSSQL_PASSWORD"), "sqlserver");
+       },
+       true, nullptr},
   };
-  if (const char* conn = std::getenv("KNJIGE_TEST_PG"); conn && *conn) {
-    const std::string connection = conn;
-    auto shared = [connection]() -> std::unique_ptr<SharedDatabase> {
-      return std::make_unique<PostgresqlSchema>(connection);
-    };
-    list.push_back({"postgresql", [shared] { return openShared(shared()); }, true, shared});
-  }
-  if (const char* conn = std::getenv("KNJIGE_TEST_MSSQL"); conn && *conn) {
-    const std::string connection = conn;
-    list.push_back({"sqlserver", [connection] {
-                      return fw::openOdbc(connection, testPassword("KNJIGE_TEST_MSSQL_PASSWORD"), "sqlserver");
-                    }, true, nullptr});
-  }
-  return list;
 }
 
 // The backends that several connections can reach at once.
@@ -206,14 +217,22 @@ inline std::vector<Backend> sharedBackends() {
   return out;
 }
 
-// The database of the backend named in KNJIGE_TEST_BOOKS ("sqlite" when unset); null when that
-// backend is not configured here.
-inline std::unique_ptr<fw::Database> openBooksDatabase() {
+// For the SetUp of a fixture of the books: the database of the backend named in
+// KNJIGE_TEST_BOOKS ("sqlite" when unset). Where that backend is not configured here it gives a
+// private memory database and sets `configured` false: the fixture skips its test (GTEST_SKIP)
+// and the rest of its set-up still has books to work on.
+inline std::unique_ptr<fw::Database> booksDatabase(bool& configured) {
   const char* wanted = std::getenv("KNJIGE_TEST_BOOKS");
   const std::string name = wanted && *wanted ? wanted : "sqlite";
-  for (auto& b : testBackends())
-    if (b.name == name) return b.open();
-  return nullptr;
+  configured = false;
+  for (auto& b : testBackends()) {
+    if (b.name != name) continue;
+    if (auto db = b.open()) {
+      configured = true;
+      return db;
+    }
+  }
+  return fw::openSqlite(":memory:");
 }
 
 }  // namespace testing_support
