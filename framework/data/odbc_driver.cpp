@@ -147,7 +147,12 @@ struct Session {
       std::string text;
       ~Secret() { explicit_bzero(text.data(), text.size()); }
     } pw{password ? password() : std::string()};
-    auto c = connectOnce(connectionString, pw.text, addCharset);
+    std::shared_ptr<Connection> c;
+    try {
+      c = connectOnce(connectionString, pw.text, addCharset);
+    } catch (const DbError& e) {
+      throw DbError(e.code(), e.state(), std::string("Veza sa bazom podataka ne može da se uspostavi: ") + e.what());
+    }
     for (const std::string& sql : dialect->connectionSetupSql()) {
       StmtHandle st(*c);
       std::string t = sql;

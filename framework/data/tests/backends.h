@@ -160,9 +160,10 @@ class PostgresqlSchema final : public SharedDatabase {
     }
   }
   std::unique_ptr<fw::Database> connect() override {
-    return fw::openOdbc(connection_ + ";ConnSettings={SET search_path TO " + name_ + "}",
-                        testPassword("KNJIGE_TEST_PG_PASSWORD"), "postgresql");
+    return fw::openOdbc(connectionString(), testPassword("KNJIGE_TEST_PG_PASSWORD"), "postgresql");
   }
+  // The ODBC connection string of the schema, without the password.
+  std::string connectionString() const { return connection_ + ";ConnSettings={SET search_path TO " + name_ + "}"; }
   const std::string& name() const { return name_; }
 
  private:
