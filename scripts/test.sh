@@ -15,6 +15,8 @@ trap 'exit 130' INT TERM
 
 results="$build/test-results.xml"
 status=0
-ctest --test-dir "$build" --output-on-failure --output-junit "$results" -j "$(nproc)" "$@" || status=$?
+# The results keep what each test printed (the multi-user counts), not only its first kilobyte.
+ctest --test-dir "$build" --output-on-failure --output-junit "$results" --test-output-size-passed 65536 \
+  -j "$(nproc)" "$@" || status=$?
 "$here/scripts/test-summary.sh" "$results" || true
 exit $status

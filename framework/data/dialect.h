@@ -45,6 +45,9 @@ class Dialect {
   // The query that returns the row identity of the last row this connection inserted ("" where
   // the driver asks the database itself).
   virtual std::string lastInsertIdSql() const { return {}; }
+  // Text that a single-row INSERT ends with to return the new row's identity as its one result
+  // column, saving the query of lastInsertIdSql(); "" where the database has no such form.
+  virtual std::string returningRowId() const { return {}; }
   // A statement that locks the rows of `table` matching `condition` (which may hold parameters)
   // until the transaction ends, so a second connection doing the same waits; "" where the
   // database already serialises every writing transaction.
