@@ -195,6 +195,7 @@ TEST_P(DriverTest, BadStatementsThrowWithTheReason) {
     } catch (const fw::DbError& e) {
       EXPECT_GT(std::strlen(e.what()), 5u);
       EXPECT_FALSE(e.isUniqueViolation());
+      EXPECT_FALSE(e.isConnectionLost()) << e.what();  // a bad statement leaves the connection as it is
     }
     EXPECT_THROW(db_->exec(sql), fw::DbError);
   }
