@@ -1,7 +1,6 @@
 // The interest engine with several users on one database: runs at the same time take turns, and a
 // run whose connection the server drops leaves the books as they were.
 #include <atomic>
-#include <condition_variable>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,22 +20,6 @@ using testing_support::day;
 namespace {
 
 constexpr int kRounds = 10;
-
-// The threads of a round start their runs together, so the runs overlap.
-class StartLine {
- public:
-  explicit StartLine(int n) : waiting_(n) {}
-  void arrive() {
-    std::unique_lock<std::mutex> l(m_);
-    if (--waiting_ == 0) cv_.notify_all();
-    cv_.wait(l, [&] { return waiting_ <= 0; });
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  int waiting_;
-};
 
 class MultiUserEngine : public testing_support::BooksTest,
                         public ::testing::WithParamInterface<testing_support::Backend> {
@@ -72,7 +55,7 @@ class MultiUserEngine : public testing_support::BooksTest,
   // Runs the engine on each calculation at once, each on a connection of its own; false where a
   // run failed (its message is added as a test failure).
   bool runTogether(const std::vector<std::int32_t>& calculations) {
-    StartLine start(static_cast<int>(calculations.size()));
+    testing_support::StartLine start(static_cast<int>(calculations.size()));
     std::atomic<int> failed{0};
     std::vector<std::thread> users;
     for (std::int32_t broj : calculations) {

@@ -30,11 +30,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -209,6 +211,22 @@ inline std::vector<Backend> testBackends() {
        true, nullptr},
   };
 }
+
+// Threads of a multi-user test wait here until all have arrived, so their statements overlap.
+class StartLine {
+ public:
+  explicit StartLine(int threads) : waiting_(threads) {}
+  void arrive() {
+    std::unique_lock<std::mutex> l(m_);
+    if (--waiting_ == 0) cv_.notify_all();
+    cv_.wait(l, [&] { return waiting_ <= 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int waiting_;
+};
 
 // The backends that several connections can reach at once.
 inline std::vector<Backend> sharedBackends() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -61,26 +60,10 @@ struct Tally {
   std::vector<std::string> failures;
 };
 
-// The connections start their work together, so their statements interleave.
-class StartLine {
- public:
-  explicit StartLine(int n) : waiting_(n) {}
-  void arrive() {
-    std::unique_lock<std::mutex> l(m_);
-    if (--waiting_ == 0) cv_.notify_all();
-    cv_.wait(l, [&] { return waiting_ <= 0; });
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  int waiting_;
-};
-
 // One form on a connection of its own: it opens its numbering table, then allocates and saves
 // `count` numbers; a number another connection saved first is refused by the unique key, reported,
 // and allocated again.
-void form(testing_support::SharedDatabase& where, const Kind& kind, int count, StartLine& start, Tally& tally) {
+void form(testing_support::SharedDatabase& where, const Kind& kind, int count, testing_support::StartLine& start, Tally& tally) {
   fw::CaptureSink sink;
   fw::ErrorClass errors(&sink);
   auto fail = [&](const std::string& what) {
@@ -142,7 +125,7 @@ TEST_P(MultiUserNumbering, ParallelFormsSaveEveryNumberOnceAndLoseNoRow) {
       dormat::disconnect();
 
       Tally tally;
-      StartLine start(connections);
+      testing_support::StartLine start(connections);
       std::vector<std::thread> forms;
       for (int c = 0; c < connections; ++c) {
         const int count = kNumbers / connections + (c < kNumbers % connections ? 1 : 0);
