@@ -190,6 +190,62 @@ TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
   EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SERIJE")), 0);
 }
 
+// --db names a file or, by its first key, an ODBC connection string whose driver tells the dialect.
+TEST(DatabaseOption, AFileOrAConnectionString) {
+  struct Case {
+    const char* value;
+    const char* driver;
+    const char* dialect;
+  };
+  const Case cases[] = {
+      {"/srv/knjige/knjige.db", "sqlite", "sqlserver"},
+      {"Driver=PostgreSQL ANSI;Servername=srv;Database=knjige;Username=knjige", "odbc", "postgresql"},
+      {" driver={PostgreSQL Unicode};Servername=srv", "odbc", "postgresql"},
+      {"Driver=FreeTDS;Server=srv;Port=1433;Database=KNJIGE", "odbc", "sqlserver"},
+      {"Driver=SQLite3;Database=/tmp/k.db", "odbc", "sqlite"},
+      {"DSN=knjige", "odbc", "sqlserver"},  // a data source keeps the settings' dialect
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    dormat::DbSettings s;
+    dormat::useDatabaseOption(s, c.value);
+    EXPECT_EQ(s.driver, c.driver);
+    EXPECT_EQ(s.dialect, c.dialect);
+    EXPECT_EQ(s.driver == "sqlite" ? s.file : s.connection, c.value);
+  }
+}
+
+// The password belongs in the environment: a connection string that carries one is refused before
+// any connection is tried, and the message does not repeat it.
+TEST(DatabaseSettings, APasswordInTheConnectionStringIsRefused) {
+  struct Case {
+    const char* connection;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Driver=KnjigeNoSuchDriver;Servername=srv;PWD=tajna42", true},
+      {"Driver=KnjigeNoSuchDriver;Servername=srv; password = {tajna;42}", true},
+      {"Driver=KnjigeNoSuchDriver;ConnSettings={SET application_name TO 'pwd=x'};Servername=srv", false},
+      {"Driver=KnjigeNoSuchDriver;Servername=srv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    dormat::DbSettings s;
+    s.driver = "odbc";
+    s.dialect = "postgresql";
+    s.connection = c.connection;
+    try {
+      dormat::connect(s);
+      ADD_FAILURE() << "connected";
+    } catch (const fw::DbError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.find("ne sme da sadrži lozinku") != std::string::npos, c.refused) << text;
+      EXPECT_EQ(text.find("tajna"), std::string::npos) << text;
+    }
+  }
+  dormat::disconnect();
+}
+
 TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
   char path[] = "/tmp/knjige-schema-XXXXXX";
   int fd = mkstemp(path);

@@ -63,7 +63,8 @@ struct Tally {
 // One form on a connection of its own: it opens its numbering table, then allocates and saves
 // `count` numbers; a number another connection saved first is refused by the unique key, reported,
 // and allocated again.
-void form(testing_support::SharedDatabase& where, const Kind& kind, int count, testing_support::StartLine& start, Tally& tally) {
+void form(testing_support::SharedDatabase& where, const Kind& kind, int count, testing_support::StartLine& start,
+          Tally& tally) {
   fw::CaptureSink sink;
   fw::ErrorClass errors(&sink);
   auto fail = [&](const std::string& what) {
