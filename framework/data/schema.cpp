@@ -111,7 +111,8 @@ std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physic
     for (std::size_t j = 0; j < k.fields.size(); ++j) {
       if (j) idx += ", ";
       const FieldDef& f = fields[static_cast<std::size_t>(k.fields[j])];
-      idx += d.indexColumn(f.name, k.caseInsensitive && f.type == FieldType::Text);
+      // A unique key stays unique in the exact text, as every database keeps it.
+      idx += d.indexColumn(f.name, k.caseInsensitive && !k.unique && f.type == FieldType::Text);
     }
     out.push_back(idx + ")");
   }
