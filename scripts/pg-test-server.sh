@@ -3,8 +3,9 @@
 # through a local socket in that folder (no network address), with a password made for this run.
 #
 #   eval "$(scripts/pg-test-server.sh start)"   starts it and sets KNJIGE_TEST_PG (the ODBC
-#                                               connection string), KNJIGE_TEST_PG_PASSWORD and
-#                                               KNJIGE_TEST_PG_DIR
+#                                               connection string), KNJIGE_TEST_PG_PASSWORD,
+#                                               KNJIGE_TEST_PG_DIR and ODBCSYSINI (the driver
+#                                               manager's settings for the run)
 #   scripts/pg-test-server.sh stop "$KNJIGE_TEST_PG_DIR"   stops it and removes the folder
 #
 # Run as root, the server runs as the system user of the PostgreSQL packages ("postgres").
@@ -48,7 +49,16 @@ start() {
     start >/dev/null || { cat "$dir/server.log" >&2; false; }
   PGPASSWORD=$password "$bindir/psql" -X -q -h "$dir" -p $port -U knjige -d postgres \
     -c "CREATE DATABASE knjige_test" >/dev/null
+  # The driver manager's settings for the run: a copy of the system's whose PostgreSQL driver
+  # entries do not ask for a log file of every process in the temporary folder (Debian's do).
+  local sys drivers
+  sys=$(odbcinst -j 2>/dev/null | sed -n 's/^SYSTEM DATA SOURCES\.*: \(.*\)\/odbc\.ini$/\1/p')
+  drivers=$(odbcinst -j 2>/dev/null | sed -n 's/^DRIVERS\.*: //p')
+  mkdir -p "$dir/odbc"
+  [ -f "$drivers" ] && sed 's/^\([[:space:]]*CommLog[[:space:]]*=\).*/\10/' "$drivers" >"$dir/odbc/odbcinst.ini"
+  [ -n "$sys" ] && [ -f "$sys/odbc.ini" ] && cp "$sys/odbc.ini" "$dir/odbc/odbc.ini"
   trap - ERR
+  printf "export ODBCSYSINI='%s'\n" "$dir/odbc"
   printf "export KNJIGE_TEST_PG_DIR='%s'\n" "$dir"
   printf "export KNJIGE_TEST_PG='Driver=PostgreSQL ANSI;Servername=%s;Port=%s;Database=knjige_test;Username=knjige'\n" \
     "$dir" "$port"
