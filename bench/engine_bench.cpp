@@ -1,11 +1,18 @@
-// The interest engine on a long calculation, against plain SQLite calls that do its storage work:
-// one transaction that deletes the old lines, reads the changes in date order and writes as many
-// lines as the engine writes.
+// The interest engine on a long calculation, against plain calls of the database's own client
+// that do its storage work: one transaction that deletes the old lines, reads the changes in date
+// order and writes as many lines as the engine writes. On SQLite by default; with
+// --db=postgresql on the server that KNJIGE_TEST_PG names (scripts/bench-postgresql.sh starts a
+// private one), the program through ODBC against the same statements sent through libpq.
 //
-//   bench_engine [--changes=N] [--rates=N] [benchmark options]
+//   bench_engine [--db=sqlite|postgresql] [--changes=N] [--rates=N] [benchmark options]
+#include <libpq-fe.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +37,7 @@ struct Setup {
   std::string path;
   std::int64_t lines = 0;  // interest lines one run writes
   sqlite3* plain = nullptr;
+  PGconn* pq = nullptr;  // the plain client of the server (--db=postgresql)
 };
 
 using bench::check;
@@ -194,6 +202,114 @@ void plain(benchmark::State& state, Setup* s) {
   sqlite3_finalize(ins);
 }
 
+// The same storage work through libpq, statements prepared once on the server: the baseline on
+// PostgreSQL.
+void plainPq(benchmark::State& state, Setup* s) {
+  PGconn* c = s->pq;
+  auto ok = [&](PGresult* r, const char* what) {
+    const ExecStatusType st = PQresultStatus(r);
+    const bool good = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    std::string text = good ? "" : std::string(what) + ": " + PQerrorMessage(c);
+    PQclear(r);
+    if (!good) throw std::runtime_error(text);
+  };
+  struct Change {
+    std::int32_t broj, datum, valuta;
+    double dug, pot;
+    std::string recno;
+  };
+  std::vector<Change> changes;
+  try {
+    ok(PQprepare(c, "del", "DELETE FROM kamsta WHERE broj=$1", 0, nullptr), "prepare delete");
+    ok(PQprepare(c, "sel",
+                 "SELECT broj, datum, valuta, duguje, potrazuje, recno, rid FROM kampro WHERE broj=$1 ORDER BY datum, rid",
+                 0, nullptr),
+       "prepare select");
+    ok(PQprepare(c, "ins",
+                 "INSERT INTO kamsta (broj, dugpot, oddana, dodana, d_stopa, m_stopa, g_stopa, iznos, kamata, recno) "
+                 "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)",
+                 0, nullptr),
+       "prepare insert");
+    const std::string broj = std::to_string(kBroj);
+    const char* one[] = {broj.c_str()};
+    char f[10][32];
+    const char* values[10];
+    for (int k = 0; k < 10; ++k) values[k] = f[k];
+    for (auto _ : state) {
+      ok(PQexec(c, "BEGIN"), "begin");
+      ok(PQexecPrepared(c, "del", 1, one, nullptr, nullptr, 0), "delete from KAMSTA");
+      changes.clear();
+      PGresult* r = PQexecPrepared(c, "sel", 1, one, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_TUPLES_OK) ok(r, "read KAMPRO");
+      for (int i = 0, n = PQntuples(r); i < n; ++i)
+        changes.push_back(Change{std::atoi(PQgetvalue(r, i, 0)), std::atoi(PQgetvalue(r, i, 1)),
+                                 std::atoi(PQgetvalue(r, i, 2)), std::strtod(PQgetvalue(r, i, 3), nullptr),
+                                 std::strtod(PQgetvalue(r, i, 4), nullptr), PQgetvalue(r, i, 5)});
+      PQclear(r);
+      double saldo = 0;
+      for (std::int64_t j = 0; j < s->lines; ++j) {
+        const Change& ch = changes[static_cast<std::size_t>(j) % changes.size()];
+        saldo += ch.dug - ch.pot;
+        std::snprintf(f[0], sizeof f[0], "%d", kBroj);
+        std::snprintf(f[1], sizeof f[1], "%s", j % 2 ? "P" : "D");
+        std::snprintf(f[2], sizeof f[2], "%d", ch.valuta);
+        std::snprintf(f[3], sizeof f[3], "%d", ch.valuta + 1);
+        std::snprintf(f[4], sizeof f[4], "%.17g", 0.03);
+        std::snprintf(f[5], sizeof f[5], "%.17g", 0.9);
+        std::snprintf(f[6], sizeof f[6], "%.17g", 10.5);
+        std::snprintf(f[7], sizeof f[7], "%.17g", saldo);
+        std::snprintf(f[8], sizeof f[8], "%.17g", saldo * 0.0003);
+        std::snprintf(f[9], sizeof f[9], "%05d%04d", kBroj, static_cast<int>(j % 10000));
+        ok(PQexecPrepared(c, "ins", 10, values, nullptr, nullptr, 0), "insert into KAMSTA");
+      }
+      ok(PQexec(c, "COMMIT"), "commit");
+    }
+  } catch (const std::exception& e) {
+    PQclear(PQexec(c, "ROLLBACK"));
+    state.SkipWithError(e.what());
+  }
+  PQclear(PQexec(c, "DEALLOCATE ALL"));
+}
+
+// The run's schema on the server, dropped at the end.
+struct SchemaDrop {
+  std::string server, schema;
+  fw::PasswordSource password;
+  SchemaDrop() = default;
+  SchemaDrop(const SchemaDrop&) = delete;
+  SchemaDrop& operator=(const SchemaDrop&) = delete;
+  ~SchemaDrop() {
+    if (schema.empty()) return;
+    try {
+      fw::openOdbc(server, password, "postgresql")->exec("DROP SCHEMA " + schema + " CASCADE");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_engine: the schema %s stays: %s\n", schema.c_str(), e.what());
+    }
+  }
+};
+
+// libpq's connection parameters from the ODBC connection string of the test server.
+std::string libpqConnection(const std::string& odbc) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < odbc.size()) {
+    const std::size_t semi = std::min(odbc.find(';', at), odbc.size());
+    const std::string part = odbc.substr(at, semi - at);
+    at = semi + 1;
+    const std::size_t eq = part.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = part.substr(0, eq);
+    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string value = part.substr(eq + 1);
+    const char* pq = key == "servername" || key == "server" ? "host"
+                     : key == "port"                        ? "port"
+                     : key == "database"                    ? "dbname"
+                     : key == "username" || key == "uid"    ? "user"
+                                                            : nullptr;
+    if (pq) out += std::string(pq) + "='" + value + "' ";
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -203,8 +319,25 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
   bench::takeOption(argc, argv, "--changes", s.changes);
   bench::takeOption(argc, argv, "--rates", s.rates);
+  std::string dbKind = "sqlite";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--db=", 5) != 0) continue;
+    dbKind = argv[i] + 5;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (dbKind != "sqlite" && dbKind != "postgresql") {
+    std::fprintf(stderr, "bench_engine: --db is sqlite or postgresql\n");
+    return 1;
+  }
+  const char* server = std::getenv("KNJIGE_TEST_PG");
+  if (dbKind == "postgresql" && (!server || !*server)) {
+    std::fprintf(stderr, "bench_engine: --db=postgresql needs KNJIGE_TEST_PG; scripts/bench-postgresql.sh starts a server\n");
+    return 1;
+  }
   if (s.changes < 2 || s.rates < 1) {
     std::fprintf(stderr, "bench_engine: --changes must be at least 2 and --rates at least 1\n");
     return 1;
@@ -222,12 +355,35 @@ int main(int argc, char** argv) {
       }
       ~Session() {
         sqlite3_close_v2(s.plain);
+        if (s.pq) PQfinish(s.pq);
         for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
         tolvex::errors().setSink(nullptr);
         dormat::disconnect();
       }
     };
-    dormat::attach(fw::openSqlite(s.path));
+    const char* passwordVariable = "KNJIGE_TEST_PG_PASSWORD";
+    std::optional<SchemaDrop> drop;  // goes after the session has closed the connection
+    if (dbKind == "postgresql") {
+      // A schema of the run's own, so books already on that server stay untouched.
+      const std::string schema = "knjige_bench_" + std::to_string(::getpid());
+      fw::PasswordSource password = [passwordVariable] {
+        const char* pw = std::getenv(passwordVariable);
+        return std::string(pw ? pw : "");
+      };
+      fw::openOdbc(server, password, "postgresql")->exec("CREATE SCHEMA " + schema);
+      dormat::attach(fw::openOdbc(std::string(server) + ";ConnSettings={SET search_path TO " + schema + "}", password,
+                                  "postgresql"));
+      drop.emplace();
+      drop->server = server;
+      drop->schema = schema;
+      drop->password = password;
+      const char* pw = std::getenv(passwordVariable);
+      s.pq = PQconnectdb((libpqConnection(server) + (pw ? std::string("password='") + pw + "'" : "")).c_str());
+      if (PQstatus(s.pq) != CONNECTION_OK) throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(s.pq));
+      PQclear(PQexec(s.pq, ("SET search_path TO " + schema).c_str()));
+    } else {
+      dormat::attach(fw::openSqlite(s.path));
+    }
     Session session(s);
     std::fprintf(stderr, "filling KAMPRO with %d changes over %d rates...\n", s.changes, s.rates);
     fill(s);
@@ -238,17 +394,20 @@ int main(int argc, char** argv) {
     check(gSink.empty(), "the first calculation reported a message");
     s.lines = lineCount();
     check(s.lines > 0, "the calculation wrote no lines");
-    s.plain = bench::sqliteOpen(s.path);
+    if (dbKind == "sqlite") s.plain = bench::sqliteOpen(s.path);
 
-    for (auto* b : {benchmark::RegisterBenchmark("engine", engine, &s), benchmark::RegisterBenchmark("plain", plain, &s)}) {
+    for (auto* b : {benchmark::RegisterBenchmark("engine", engine, &s),
+                    dbKind == "sqlite" ? benchmark::RegisterBenchmark("plain", plain, &s)
+                                       : benchmark::RegisterBenchmark("plain", plainPq, &s)}) {
       b->Unit(benchmark::kMillisecond)->UseRealTime();
       if (!minTimeGiven) b->MinTime(3.0);  // a run takes a few tenths of a second: give each side several
     }
     bench::Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 
-    std::printf("\n%d changes, %d rates, %lld interest lines a run\n", s.changes, s.rates,
-                static_cast<long long>(s.lines));
+    std::printf("\n%s: %d changes, %d rates, %lld interest lines a run\n",
+                dbKind == "sqlite" ? "SQLite" : "PostgreSQL (the program through ODBC, the baseline through libpq)",
+                s.changes, s.rates, static_cast<long long>(s.lines));
     summary.time("engine", "engine");
     summary.time("baseline", "plain");
     summary.ratio("engine / baseline", "engine", "plain");

@@ -51,7 +51,9 @@ void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
     dormat::KSTOPE_DEF().clear();
     dormat::KSTOPE().VK = vk;
     dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
-    check(fm.insert());
+    // A run of another calculation of the same type may have added it in the meantime.
+    r = fm.tryInsert();
+    if (r != fw::Result::Duplicate) check(r);
   } else {
     check(r);
   }
@@ -235,7 +237,11 @@ bool computeInterest() {
   if (tables.open() != fw::Result::Ok) return false;
   try {
     // The whole run is one transaction: a failure anywhere leaves the old lines and totals.
-    fw::Transaction tx(fw::threadDatabase());
+    fw::Database& db = fw::threadDatabase();
+    fw::Transaction tx(db);
+    // Two runs of one calculation on a server take turns: the header row stays locked to the end.
+    if (const std::string lock = db.dialect().lockRowsSql("KAMOBR", "BROJ=?"); !lock.empty())
+      fw::execute(db, lock, {static_cast<std::int64_t>(h.BROJ)});
     if (hfm.currentRow() == 0) {  // the header is written back at the end: find its row by number
       check(hfm.fetch("PO_BROJU"));
       h = before;

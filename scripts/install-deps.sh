@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc tdsodbc
+  postgresql odbc-postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2
   libqrencode-dev zbar-tools
@@ -33,5 +34,11 @@ else
 fi
 
 echo "Instaliram: ${missing[*]}"
+# The tests need only PostgreSQL's programs and start a private server of their own: the default
+# server that the packages would make and start on a new machine is not made.
+if [[ " ${missing[*]} " == *" postgresql "* ]] && [ ! -d /etc/postgresql-common ]; then
+  "${run[@]}" mkdir -p /etc/postgresql-common/createcluster.d
+  echo "create_main_cluster = false" | "${run[@]}" tee /etc/postgresql-common/createcluster.d/knjige-tests.conf >/dev/null
+fi
 "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 // A database connection and its statements, the same for every driver.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,10 +21,14 @@ class DbError : public std::runtime_error {
   const std::string& state() const { return state_; }  // SQLSTATE where the driver gives one
   bool isUniqueViolation() const { return unique_; }
   DbError& markUnique() { unique_ = true; return *this; }
+  // The connection to the server is gone: the work of an open transaction is lost with it.
+  bool isConnectionLost() const { return lost_; }
+  DbError& markConnectionLost() { lost_ = true; return *this; }
  private:
   long code_;
   std::string state_;
   bool unique_ = false;
+  bool lost_ = false;
 };
 
 class Dialect;
@@ -66,9 +71,21 @@ class Database {
 
 // Opens the embedded database file, creating it when missing (":memory:" for a private memory one).
 std::unique_ptr<Database> openSqlite(const std::string& path);
+// Gives the password of a server connection when the driver connects; "" for none. Called again
+// for each reconnection, so the password is read where it lives (an environment variable) and
+// the connection keeps no copy.
+using PasswordSource = std::function<std::string()>;
+
 // Connects through ODBC. The connection string names the driver and the database; the password,
-// when the server needs one, is added from `password` and is never kept or shown.
-// `dialectName` is "sqlserver" or "sqlite" (for the SQLite ODBC driver).
+// when the server needs one, is added from `password` and is never shown. `dialectName` is
+// "sqlserver", "postgresql" or "sqlite" (for the SQLite ODBC driver).
+//
+// A connection that the server drops is reported as such (DbError::isConnectionLost) by the
+// statement that finds it; the next statement outside a transaction connects anew, and prepared
+// statements follow the new connection. Connection-local temporary tables are gone with the old one.
+std::unique_ptr<Database> openOdbc(const std::string& connectionString, PasswordSource password,
+                                   const std::string& dialectName);
+// The same with a fixed password; the copy kept for reconnecting is wiped when the database closes.
 std::unique_ptr<Database> openOdbc(const std::string& connectionString, const std::string& password,
                                    const std::string& dialectName);
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw {
 
@@ -10,7 +11,7 @@ enum class ColumnType { Integer, Real, Text };
 class Dialect {
  public:
   virtual ~Dialect() = default;
-  virtual std::string name() const = 0;  // "sqlite" or "sqlserver"
+  virtual std::string name() const = 0;  // "sqlite", "sqlserver" or "postgresql"
   // Column type for DDL; text columns get their capacity.
   virtual std::string columnType(ColumnType t, int capacity) const = 0;
   // The hidden row-identity column: its name in statements, and its DDL ("" when implicit).
@@ -32,9 +33,40 @@ class Dialect {
   virtual std::string collateNoCase() const = 0;
   // String concatenation operator.
   virtual std::string concatOp() const = 0;
+
+  // The pieces below have a common form that a database overrides where it spells them otherwise.
+
+  // "a, or b where a is NULL", written without blanks as the numbering statements have it.
+  virtual std::string isNullExpr(std::string_view a, std::string_view b) const;
+  // A new unique identifier made by the server: 36 upper-case hex digits and dashes.
+  virtual std::string newIdExpr() const { return "NEWID()"; }
+  // Characters start .. start + length - 1 of a text (counted from 1).
+  virtual std::string substringExpr(std::string_view expr, int start, int length) const;
+  // The query that returns the row identity of the last row this connection inserted ("" where
+  // the driver asks the database itself).
+  virtual std::string lastInsertIdSql() const { return {}; }
+  // Text that a single-row INSERT ends with to return the new row's identity as its one result
+  // column, saving the query of lastInsertIdSql(); "" where the database has no such form.
+  virtual std::string returningRowId() const { return {}; }
+  // A statement that locks the rows of `table` matching `condition` (which may hold parameters)
+  // until the transaction ends, so a second connection doing the same waits; "" where the
+  // database already serialises every writing transaction.
+  virtual std::string lockRowsSql(std::string_view table, std::string_view condition) const { return {}; }
+  // A column of an index: case-insensitive keys keep their text columns in the order of
+  // collateNoCase() where the database can index that order.
+  virtual std::string indexColumn(std::string_view column, bool caseInsensitiveText) const { return quote(column); }
+  // The text this database receives for a statement written as SQL Server spells its functions
+  // (NEWID(), ISNULL(a,b)).
+  virtual std::string statementText(std::string_view sql) const { return std::string(sql); }
+  // Statements every new connection runs first: the objects of the database that the dialect's
+  // own statements rely on.
+  virtual std::vector<std::string> connectionSetupSql() const { return {}; }
 };
 
 const Dialect& sqliteDialect();
 const Dialect& sqlServerDialect();
+const Dialect& postgresqlDialect();
+// The dialect of that name ("sqlite", "sqlserver", "postgresql"); null for an unknown one.
+const Dialect* dialectNamed(std::string_view name);
 
 }  // namespace fw

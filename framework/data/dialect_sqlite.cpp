@@ -2,6 +2,7 @@
 #include <string>
 
 #include "framework/data/dialect.h"
+#include "framework/data/sqlite_functions.h"
 
 namespace fw {
 namespace {
@@ -51,6 +52,14 @@ class SqliteDialect final : public Dialect {
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return " COLLATE SRPSKI"; }
   std::string concatOp() const override { return "||"; }
+
+  std::string isNullExpr(std::string_view a, std::string_view b) const override {
+    return "IFNULL(" + std::string(a) + "," + std::string(b) + ")";
+  }
+  std::string lastInsertIdSql() const override { return "SELECT last_insert_rowid()"; }
+  // No lockRowsSql: every writing transaction takes the database's write lock when it begins
+  // (BEGIN IMMEDIATE), so writers already take turns.
+  std::string statementText(std::string_view sql) const override { return sqlitefn::statementText(sql); }
 };
 
 }  // namespace

@@ -6,8 +6,6 @@
 namespace fw {
 namespace {
 
-bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
-
 class SqlServerDialect final : public Dialect {
  public:
   std::string name() const override { return "sqlserver"; }
@@ -54,6 +52,16 @@ class SqlServerDialect final : public Dialect {
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return " COLLATE Serbian_Latin_100_CI_AS"; }
   std::string concatOp() const override { return "+"; }
+
+  std::string isNullExpr(std::string_view a, std::string_view b) const override {
+    return "ISNULL(" + std::string(a) + "," + std::string(b) + ")";
+  }
+  // @@IDENTITY rather than SCOPE_IDENTITY(): a prepared INSERT runs in a scope of its own.
+  std::string lastInsertIdSql() const override { return "SELECT CAST(@@IDENTITY AS BIGINT)"; }
+  // An update lock on the rows, held to the end of the transaction: a second one waits for it.
+  std::string lockRowsSql(std::string_view table, std::string_view condition) const override {
+    return "SELECT 1 FROM " + quote(table) + " WITH (UPDLOCK, ROWLOCK) WHERE " + std::string(condition);
+  }
 };
 
 }  // namespace

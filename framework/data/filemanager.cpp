@@ -230,7 +230,7 @@ std::string FileManager::insertSql() const {
   const Dialect& d = threadDatabase().dialect();
   std::string marks;
   for (std::size_t i = 0; i < def_.fields.size(); ++i) marks += i ? ",?" : "?";
-  return "INSERT INTO " + sqlName() + " (" + columnList(def_, d) + ") VALUES (" + marks + ")";
+  return "INSERT INTO " + sqlName() + " (" + columnList(def_, d) + ") VALUES (" + marks + ")" + d.returningRowId();
 }
 
 std::string FileManager::updateSql() const {
@@ -271,8 +271,10 @@ Result FileManager::insertImpl(bool report) {
     Statement& st = prepared(insert_, &FileManager::insertSql);
     const void* buf = def_.buffer();
     for (std::size_t i = 0; i < def_.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i), buf));
-    st.step();
-    current_ = db.lastInsertId();
+    const bool returnsId = !db.dialect().returningRowId().empty();
+    const bool row = st.step();
+    current_ = returnsId && row ? toInt(st.column(0)) : db.lastInsertId();
+    if (returnsId) st.reset();
     return Result::Ok;
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();

@@ -1,5 +1,6 @@
-// Databases reached through ODBC (unixODBC): SQL Server over FreeTDS or another driver, and SQLite
-// through its ODBC driver. Texts travel as UTF-8 in SQL_C_CHAR buffers.
+// Databases reached through ODBC (unixODBC): SQL Server over FreeTDS or another driver, PostgreSQL
+// over its ODBC driver, and SQLite through its ODBC driver. Texts travel as UTF-8 in SQL_C_CHAR
+// buffers. A connection the server drops is replaced on the next statement outside a transaction.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -52,6 +53,7 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& actio
     const bool constraint = s.rfind("23", 0) == 0 || contains(m, "constraint failed");
     if (constraint && (contains(m, "UNIQUE") || contains(m, "unique") || contains(m, "duplicate"))) unique = true;
     if (native == 2627 || native == 2601) unique = true;  // SQL Server: unique constraint, unique index
+    if (s == "23505") unique = true;                      // the standard's state, whatever the language
     if (s.rfind("01", 0) == 0) {  // a warning; it stands for the failure when nothing else is said
       if (warnings.empty()) {
         warningState = s;
@@ -85,13 +87,12 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& actio
 
 class OdbcStatement;
 
-// The environment and the connection, shared by the connection object and its statements, so a
-// statement that outlives the connection object stays safe.
+// One ODBC connection: the environment and the connection handle, shared by the database object
+// and its statements, so a statement that outlives the database object stays safe.
 struct Connection {
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
-  bool sqlServer = false;
   // The statement whose result rows are still on the wire. Many servers take no other command
   // on the connection until those are read, so it reads them into memory first (yieldCursor).
   OdbcStatement* streaming = nullptr;
@@ -102,12 +103,15 @@ struct Connection {
     if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
   }
   void yieldCursor(const OdbcStatement* except);
-  void check(SQLRETURN rc, const std::string& action) {
-    if (!SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_DBC, dbc, action);
+  // The driver's own knowledge that the server has gone (false where it cannot tell).
+  bool dead() const {
+    SQLUINTEGER state = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr))) return false;
+    return state == SQL_CD_TRUE;
   }
 };
 
-// A statement handle, freed with its owner.
+// A statement handle, freed with its owner (before the connection it belongs to).
 struct StmtHandle {
   SQLHSTMT h = SQL_NULL_HSTMT;
   explicit StmtHandle(Connection& c) {
@@ -117,6 +121,64 @@ struct StmtHandle {
   ~StmtHandle() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
   StmtHandle(const StmtHandle&) = delete;
   StmtHandle& operator=(const StmtHandle&) = delete;
+};
+
+std::shared_ptr<Connection> connectOnce(const std::string& connectionString, const std::string& password,
+                                        bool addCharset);
+
+// What a database object connects with, and the connection it uses now. A connection that the
+// server dropped is replaced by the next statement outside a transaction (ready()); inside one it
+// stays lost, because the transaction's work went with it.
+struct Session {
+  const Dialect* dialect = nullptr;
+  bool wide = false;  // SQL Server: texts bound as Unicode
+  std::string connectionString;
+  PasswordSource password;
+  bool addCharset = false;
+  std::shared_ptr<Connection> conn;
+  bool inTransaction = false;
+  bool lost = false;
+
+  std::string text(std::string_view sql) const { return dialect->statementText(sql); }
+
+  // A new connection, with the statements the dialect runs first.
+  std::shared_ptr<Connection> open() const {
+    struct Secret {
+      std::string text;
+      ~Secret() { explicit_bzero(text.data(), text.size()); }
+    } pw{password ? password() : std::string()};
+    std::shared_ptr<Connection> c;
+    try {
+      c = connectOnce(connectionString, pw.text, addCharset);
+    } catch (const DbError& e) {
+      throw DbError(e.code(), e.state(), std::string("Veza sa bazom podataka ne može da se uspostavi: ") + e.what());
+    }
+    for (const std::string& sql : dialect->connectionSetupSql()) {
+      StmtHandle st(*c);
+      std::string t = sql;
+      const SQLRETURN rc = SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(t.data()), static_cast<SQLINTEGER>(t.size()));
+      if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_STMT, st.h, "SQLExecDirect");
+    }
+    return c;
+  }
+
+  std::shared_ptr<Connection> ready() {
+    if (!lost) return conn;
+    if (inTransaction)
+      throw DbError(0, "08003", "Veza sa bazom podataka je prekinuta; započeti posao nije upisan.").markConnectionLost();
+    conn = open();
+    lost = false;
+    return conn;
+  }
+
+  // The failure to throw for a call on connection `c`: one that lost the connection says so and
+  // marks the session for a new connection.
+  DbError failure(DbError e, const Connection& c) {
+    if (e.state().rfind("08", 0) != 0 && !c.dead()) return e;
+    if (&c == conn.get()) lost = true;
+    DbError out(e.code(), e.state(), "Veza sa bazom podataka je prekinuta: " + std::string(e.what()));
+    return out.markConnectionLost();
+  }
 };
 
 enum class Kind { Integer, Real, Text };
@@ -139,73 +201,62 @@ Kind kindOf(SQLSMALLINT sqlType, SQLSMALLINT scale) {
 
 class OdbcStatement final : public Statement {
  public:
-  OdbcStatement(std::shared_ptr<Connection> c, std::string_view sql) : c_(std::move(c)), h_(*c_) {
-    c_->yieldCursor(this);
-    std::string text = c_->sqlServer ? std::string(sql) : sqlitefn::statementText(sql);
-    check(SQLPrepare(h_.h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
-          "SQLPrepare");
+  OdbcStatement(std::shared_ptr<Session> s, std::string_view sql) : s_(std::move(s)), text_(s_->text(sql)) {
+    attach(s_->ready());
   }
   ~OdbcStatement() override {
-    if (c_->streaming == this) c_->streaming = nullptr;
+    if (c_ && c_->streaming == this) c_->streaming = nullptr;
   }
 
   void bind(int index, const Value& v) override {
     if (executed_) close();  // binding again runs the statement anew
     Param& p = params_[index];
     p = Param{};
-    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
-    SQLULEN size = 1;
-    SQLSMALLINT digits = 0;
-    SQLPOINTER data = nullptr;
-    SQLLEN length = 0;
     if (isNull(v)) {
       p.ind = SQL_NULL_DATA;
-      data = p.text.data();
-      sqlType = c_->sqlServer ? SQL_WVARCHAR : SQL_VARCHAR;
+      p.sqlType = s_->wide ? SQL_WVARCHAR : SQL_VARCHAR;
     } else if (isInt(v)) {
       const std::int64_t n = std::get<std::int64_t>(v);
       if (n >= INT32_MIN && n <= INT32_MAX) {  // INT, so it compares with INT columns as they are
         p.i32 = static_cast<SQLINTEGER>(n);
-        cType = SQL_C_SLONG, sqlType = SQL_INTEGER, size = 10, data = &p.i32;
+        p.cType = SQL_C_SLONG, p.sqlType = SQL_INTEGER, p.size = 10;
       } else {
         p.i64 = n;
-        cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, size = 19, data = &p.i64;
+        p.cType = SQL_C_SBIGINT, p.sqlType = SQL_BIGINT, p.size = 19;
       }
     } else if (isReal(v)) {
       p.d = std::get<double>(v);
-      cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, size = 15, data = &p.d;
+      p.cType = SQL_C_DOUBLE, p.sqlType = SQL_DOUBLE, p.size = 15;
     } else {
       p.text = std::get<std::string>(v);
-      p.ind = static_cast<SQLLEN>(p.text.size());
-      data = p.text.data();
-      length = p.ind;
-      if (c_->sqlServer) {
+      p.ind = p.length = static_cast<SQLLEN>(p.text.size());
+      if (s_->wide) {
         // Unicode on the server side; one declared size keeps one prepared plan for all values.
         const std::size_t chars = charCount(p.text);
-        sqlType = chars <= 4000 ? SQL_WVARCHAR : SQL_WLONGVARCHAR;
-        size = chars <= 4000 ? 4000 : chars;
+        p.sqlType = chars <= 4000 ? SQL_WVARCHAR : SQL_WLONGVARCHAR;
+        p.size = chars <= 4000 ? 4000 : chars;
       } else {
-        size = std::max<SQLULEN>(1, p.text.size());
+        p.size = std::max<SQLULEN>(1, p.text.size());
       }
     }
-    check(SQLBindParameter(h_.h, static_cast<SQLUSMALLINT>(index), SQL_PARAM_INPUT, cType, sqlType, size, digits,
-                           data, length, &p.ind),
-          "SQLBindParameter");
+    bindOne(index, p);
   }
 
   bool step() override {
     if (done_) return false;
     if (!executed_) {
+      std::shared_ptr<Connection> now = s_->ready();
+      if (now != c_) attach(now);  // the connection was replaced since: prepare again on the new one
       c_->yieldCursor(this);
-      const SQLRETURN rc = SQLExecute(h_.h);
+      const SQLRETURN rc = SQLExecute(h_->h);
       if (rc != SQL_NO_DATA) check(rc, "SQLExecute");
       executed_ = true;
       SQLSMALLINT n = 0;
-      check(SQLNumResultCols(h_.h, &n), "SQLNumResultCols");
+      check(SQLNumResultCols(h_->h, &n), "SQLNumResultCols");
       cols_ = n;
       if (cols_ == 0) {
         SQLLEN count = 0;
-        check(SQLRowCount(h_.h, &count), "SQLRowCount");
+        check(SQLRowCount(h_->h, &count), "SQLRowCount");
         changes_ = count < 0 ? 0 : count;
         finish();
         return false;
@@ -231,7 +282,7 @@ class OdbcStatement final : public Statement {
   int columnCount() override {
     if (executed_) return cols_;
     SQLSMALLINT n = 0;
-    check(SQLNumResultCols(h_.h, &n), "SQLNumResultCols");
+    check(SQLNumResultCols(h_->h, &n), "SQLNumResultCols");
     return n;
   }
 
@@ -244,7 +295,7 @@ class OdbcStatement final : public Statement {
 
   void reset() override {
     close();
-    SQLFreeStmt(h_.h, SQL_RESET_PARAMS);
+    SQLFreeStmt(h_->h, SQL_RESET_PARAMS);
     params_.clear();
     changes_ = 0;
   }
@@ -254,7 +305,7 @@ class OdbcStatement final : public Statement {
   // Reads the remaining rows into memory and frees the connection for another command.
   void drain() {
     while (fetch()) buffered_.push_back(readRow());
-    SQLFreeStmt(h_.h, SQL_CLOSE);
+    SQLFreeStmt(h_->h, SQL_CLOSE);
     c_->streaming = nullptr;
   }
 
@@ -265,10 +316,39 @@ class OdbcStatement final : public Statement {
     double d = 0;
     std::string text;
     SQLLEN ind = 0;
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+    SQLULEN size = 1;
+    SQLLEN length = 0;
   };
 
+  // A handle on connection `c` with the statement prepared and the parameters bound so far.
+  void attach(std::shared_ptr<Connection> c) {
+    if (c_ && c_->streaming == this) c_->streaming = nullptr;
+    h_.reset();
+    c_ = std::move(c);
+    c_->yieldCursor(this);
+    try {
+      h_ = std::make_unique<StmtHandle>(*c_);
+    } catch (const DbError& e) {
+      throw s_->failure(e, *c_);
+    }
+    check(SQLPrepare(h_->h, reinterpret_cast<SQLCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size())),
+          "SQLPrepare");
+    for (auto& [index, p] : params_) bindOne(index, p);
+  }
+
+  void bindOne(int index, Param& p) {
+    SQLPOINTER data = p.cType == SQL_C_SLONG    ? static_cast<SQLPOINTER>(&p.i32)
+                      : p.cType == SQL_C_SBIGINT ? static_cast<SQLPOINTER>(&p.i64)
+                      : p.cType == SQL_C_DOUBLE  ? static_cast<SQLPOINTER>(&p.d)
+                                                 : static_cast<SQLPOINTER>(p.text.data());
+    check(SQLBindParameter(h_->h, static_cast<SQLUSMALLINT>(index), SQL_PARAM_INPUT, p.cType, p.sqlType, p.size, 0,
+                           data, p.length, &p.ind),
+          "SQLBindParameter");
+  }
+
   void check(SQLRETURN rc, const char* action) {
-    if (!SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_STMT, h_.h, action);
+    if (!SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, h_->h, action), *c_);
   }
 
   void describe() {
@@ -277,7 +357,7 @@ class OdbcStatement final : public Statement {
       SQLCHAR name[256];
       SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
       SQLULEN size = 0;
-      check(SQLDescribeCol(h_.h, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen, &type, &size, &scale,
+      check(SQLDescribeCol(h_->h, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen, &type, &size, &scale,
                            &nullable),
             "SQLDescribeCol");
       kinds_.push_back(kindOf(type, scale));
@@ -285,7 +365,7 @@ class OdbcStatement final : public Statement {
   }
 
   bool fetch() {
-    const SQLRETURN rc = SQLFetch(h_.h);
+    const SQLRETURN rc = SQLFetch(h_->h);
     if (rc == SQL_NO_DATA) return false;
     check(rc, "SQLFetch");
     return true;
@@ -302,13 +382,13 @@ class OdbcStatement final : public Statement {
     SQLLEN ind = 0;
     if (kind == Kind::Integer) {
       SQLBIGINT n = 0;
-      check(SQLGetData(h_.h, col, SQL_C_SBIGINT, &n, sizeof n, &ind), "SQLGetData");
+      check(SQLGetData(h_->h, col, SQL_C_SBIGINT, &n, sizeof n, &ind), "SQLGetData");
       if (ind == SQL_NULL_DATA) return {};
       return static_cast<std::int64_t>(n);
     }
     if (kind == Kind::Real) {
       double d = 0;
-      check(SQLGetData(h_.h, col, SQL_C_DOUBLE, &d, sizeof d, &ind), "SQLGetData");
+      check(SQLGetData(h_->h, col, SQL_C_DOUBLE, &d, sizeof d, &ind), "SQLGetData");
       if (ind == SQL_NULL_DATA) return {};
       return d;
     }
@@ -316,7 +396,7 @@ class OdbcStatement final : public Statement {
     std::string out;
     char buf[4096];
     for (;;) {
-      const SQLRETURN rc = SQLGetData(h_.h, col, SQL_C_CHAR, buf, sizeof buf, &ind);
+      const SQLRETURN rc = SQLGetData(h_->h, col, SQL_C_CHAR, buf, sizeof buf, &ind);
       if (rc == SQL_NO_DATA) break;
       check(rc, "SQLGetData");
       if (ind == SQL_NULL_DATA) return {};
@@ -336,19 +416,21 @@ class OdbcStatement final : public Statement {
     hasRow_ = false;
     buffered_.clear();
     if (c_->streaming == this) c_->streaming = nullptr;
-    SQLFreeStmt(h_.h, SQL_CLOSE);
+    SQLFreeStmt(h_->h, SQL_CLOSE);
   }
 
   void close() {
     if (c_->streaming == this) c_->streaming = nullptr;
-    if (executed_) SQLFreeStmt(h_.h, SQL_CLOSE);
+    if (executed_) SQLFreeStmt(h_->h, SQL_CLOSE);
     executed_ = done_ = hasRow_ = false;
     buffered_.clear();
     row_.clear();
   }
 
-  std::shared_ptr<Connection> c_;
-  StmtHandle h_;
+  std::shared_ptr<Session> s_;
+  std::string text_;                // the statement as this database receives it
+  std::shared_ptr<Connection> c_;   // the connection h_ belongs to; declared first, freed last
+  std::unique_ptr<StmtHandle> h_;
   std::map<int, Param> params_;  // bound buffers, alive until reset or destruction
   bool executed_ = false, done_ = false, hasRow_ = false;
   int cols_ = 0;
@@ -437,20 +519,41 @@ void appendAttribute(std::string& s, std::string_view key, std::string_view v) {
   s += '}';
 }
 
+std::shared_ptr<Connection> connectOnce(const std::string& connectionString, const std::string& password,
+                                        bool addCharset) {
+  auto c = std::make_shared<Connection>();
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)))
+    throw DbError(0, "", "ODBC okruženje ne može da se napravi.");
+  if (!SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+    throw diagnostics(SQL_HANDLE_ENV, c->env, "SQLSetEnvAttr");
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc)))
+    throw diagnostics(SQL_HANDLE_ENV, c->env, "SQLAllocHandle");
+  std::string full;
+  full.reserve(connectionString.size() + password.size() * 2 + 48);  // no reallocation leaves copies
+  full = connectionString;
+  if (addCharset) appendAttribute(full, "ClientCharset", "UTF-8");
+  if (!password.empty()) appendAttribute(full, "PWD", password);
+  const SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(full.data()),
+                                        static_cast<SQLSMALLINT>(full.size()), nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT);
+  explicit_bzero(full.data(), full.size());
+  if (!SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_DBC, c->dbc, "SQLDriverConnect", password);
+  c->connected = true;
+  return c;
+}
+
 class OdbcDatabase final : public Database {
  public:
-  OdbcDatabase(const std::string& connectionString, const std::string& password, const std::string& dialectName) {
-    if (dialectName == "sqlserver") {
-      dialect_ = &sqlServerDialect();
-    } else if (dialectName == "sqlite") {
-      dialect_ = &sqliteDialect();
-    } else {
-      throw DbError(0, "", "Nepoznata vrsta baze \"" + dialectName + "\" (poznate su sqlserver i sqlite).");
-    }
+  OdbcDatabase(const std::string& connectionString, PasswordSource password, const std::string& dialectName)
+      : s_(std::make_shared<Session>()) {
+    s_->dialect = dialectNamed(dialectName);
+    if (!s_->dialect)
+      throw DbError(0, "", "Nepoznata vrsta baze \"" + dialectName + "\" (poznate su sqlserver, postgresql i sqlite).");
+    s_->wide = s_->dialect == &sqlServerDialect();
     // The SQLite driver's connections get the functions of the embedded driver.
-    if (dialect_ == &sqliteDialect()) sqlitefn::registerOnEveryConnection();
+    if (s_->dialect == &sqliteDialect()) sqlitefn::registerOnEveryConnection();
     const auto parts = parseConnectionString(connectionString);
-    for (const char* key : {"dsn", "driver", "server", "port", "database"}) {
+    for (const char* key : {"dsn", "driver", "server", "servername", "port", "database"}) {
       for (const auto& p : parts) {
         if (lowerAscii(p.first) != key) continue;
         if (!description_.empty()) description_ += ";";
@@ -459,107 +562,120 @@ class OdbcDatabase final : public Database {
     }
     description_ = "ODBC: " + description_;
 
-    const bool charsetGiven = hasKey(parts, "clientcharset");
-    bool addCharset = !charsetGiven && isFreeTds(valueOf(parts, "driver"));
-    c_ = connect(connectionString, password, addCharset);
-    if (!charsetGiven && !addCharset && isFreeTds(driverName())) {
-      // reached FreeTDS through a data source name: connect again, asking for UTF-8
-      c_.reset();
-      c_ = connect(connectionString, password, true);
+    s_->connectionString = connectionString;
+    // The PostgreSQL driver writes a log of its traffic into the temporary folder when its
+    // installation says so (Debian's does): the books' traffic stays off disk unless asked for.
+    if (s_->dialect == &postgresqlDialect()) {
+      if (!hasKey(parts, "commlog")) appendAttribute(s_->connectionString, "CommLog", "0");
+      if (!hasKey(parts, "debug")) appendAttribute(s_->connectionString, "Debug", "0");
     }
-    c_->sqlServer = dialect_ == &sqlServerDialect();
+    s_->password = std::move(password);
+    const bool charsetGiven = hasKey(parts, "clientcharset");
+    s_->addCharset = !charsetGiven && isFreeTds(valueOf(parts, "driver"));
+    s_->conn = s_->open();
+    if (!charsetGiven && !s_->addCharset && isFreeTds(driverName())) {
+      // reached FreeTDS through a data source name: connect again, asking for UTF-8
+      s_->conn.reset();
+      s_->addCharset = true;
+      s_->conn = s_->open();
+    }
   }
 
-  const Dialect& dialect() const override { return *dialect_; }
+  const Dialect& dialect() const override { return *s_->dialect; }
 
   std::unique_ptr<Statement> prepare(std::string_view sql) override {
-    return std::make_unique<OdbcStatement>(c_, sql);
+    return std::make_unique<OdbcStatement>(s_, sql);
   }
 
   void exec(std::string_view sql) override {
-    c_->yieldCursor(nullptr);
-    StmtHandle st(*c_);
-    std::string text = c_->sqlServer ? std::string(sql) : sqlitefn::statementText(sql);
-    const SQLRETURN rc = SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_STMT, st.h, "SQLExecDirect");
+    const std::shared_ptr<Connection> c = s_->ready();
+    c->yieldCursor(nullptr);
+    std::unique_ptr<StmtHandle> st;
+    try {
+      st = std::make_unique<StmtHandle>(*c);
+    } catch (const DbError& e) {
+      throw s_->failure(e, *c);
+    }
+    std::string text = s_->text(sql);
+    const SQLRETURN rc = SQLExecDirect(st->h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, st->h, "SQLExecDirect"), *c);
   }
 
   void begin() override {
-    c_->yieldCursor(nullptr);
-    c_->check(SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-              "SQLSetConnectAttr");
+    const std::shared_ptr<Connection> c = s_->ready();
+    c->yieldCursor(nullptr);
+    check(*c, SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+          "SQLSetConnectAttr");
+    s_->inTransaction = true;
   }
   // A failed commit leaves the transaction open, for the rollback that follows.
   void commit() override {
-    c_->yieldCursor(nullptr);
-    c_->check(SQLEndTran(SQL_HANDLE_DBC, c_->dbc, SQL_COMMIT), "SQLEndTran");
-    autocommitOn();
+    const std::shared_ptr<Connection> c = s_->ready();
+    c->yieldCursor(nullptr);
+    check(*c, SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT), "SQLEndTran");
+    s_->inTransaction = false;
+    autocommitOn(*c);
   }
   void rollback() override {
-    c_->yieldCursor(nullptr);
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c_->dbc, SQL_ROLLBACK);
+    const std::shared_ptr<Connection> c = s_->conn;
+    if (s_->lost) {  // the server ended the transaction when it dropped the connection
+      s_->inTransaction = false;
+      return;
+    }
+    c->yieldCursor(nullptr);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+    s_->inTransaction = false;
     if (!SQL_SUCCEEDED(rc)) {
-      DbError e = diagnostics(SQL_HANDLE_DBC, c_->dbc, "SQLEndTran");
-      SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      DbError e = s_->failure(diagnostics(SQL_HANDLE_DBC, c->dbc, "SQLEndTran"), *c);
+      SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       throw e;
     }
-    autocommitOn();
+    autocommitOn(*c);
   }
 
-  // @@IDENTITY rather than SCOPE_IDENTITY(): a prepared INSERT runs in a scope of its own.
   std::int64_t lastInsertId() override {
-    const Value v = queryValue(*this, c_->sqlServer ? "SELECT CAST(@@IDENTITY AS BIGINT)" : "SELECT last_insert_rowid()");
+    const Value v = queryValue(*this, s_->dialect->lastInsertIdSql());
     return isNull(v) ? 0 : toInt(v);
   }
 
   std::string description() const override { return description_; }
 
  private:
-  static std::shared_ptr<Connection> connect(const std::string& connectionString, const std::string& password,
-                                             bool addCharset) {
-    auto c = std::make_shared<Connection>();
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)))
-      throw DbError(0, "", "ODBC okruženje ne može da se napravi.");
-    if (!SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
-      throw diagnostics(SQL_HANDLE_ENV, c->env, "SQLSetEnvAttr");
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc)))
-      throw diagnostics(SQL_HANDLE_ENV, c->env, "SQLAllocHandle");
-    std::string full;
-    full.reserve(connectionString.size() + password.size() * 2 + 48);  // no reallocation leaves copies
-    full = connectionString;
-    if (addCharset) appendAttribute(full, "ClientCharset", "UTF-8");
-    if (!password.empty()) appendAttribute(full, "PWD", password);
-    const SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(full.data()),
-                                          static_cast<SQLSMALLINT>(full.size()), nullptr, 0, nullptr,
-                                          SQL_DRIVER_NOPROMPT);
-    explicit_bzero(full.data(), full.size());
-    if (!SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_DBC, c->dbc, "SQLDriverConnect", password);
-    c->connected = true;
-    return c;
-  }
-
   std::string driverName() const {
     SQLCHAR name[256] = {0};
     SQLSMALLINT len = 0;
-    c_->check(SQLGetInfo(c_->dbc, SQL_DRIVER_NAME, name, sizeof name, &len), "SQLGetInfo");
+    check(*s_->conn, SQLGetInfo(s_->conn->dbc, SQL_DRIVER_NAME, name, sizeof name, &len), "SQLGetInfo");
     return reinterpret_cast<char*>(name);
   }
 
-  void autocommitOn() {
-    c_->check(SQLSetConnectAttr(c_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
-              "SQLSetConnectAttr");
+  void check(Connection& c, SQLRETURN rc, const std::string& action) const {
+    if (!SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_DBC, c.dbc, action), c);
   }
 
-  const Dialect* dialect_ = nullptr;
-  std::shared_ptr<Connection> c_;
+  void autocommitOn(Connection& c) {
+    check(c, SQLSetConnectAttr(c.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+          "SQLSetConnectAttr");
+  }
+
+  std::shared_ptr<Session> s_;
   std::string description_;
 };
 
 }  // namespace
 
+std::unique_ptr<Database> openOdbc(const std::string& connectionString, PasswordSource password,
+                                   const std::string& dialectName) {
+  return std::make_unique<OdbcDatabase>(connectionString, std::move(password), dialectName);
+}
+
 std::unique_ptr<Database> openOdbc(const std::string& connectionString, const std::string& password,
                                    const std::string& dialectName) {
-  return std::make_unique<OdbcDatabase>(connectionString, password, dialectName);
+  if (password.empty()) return openOdbc(connectionString, PasswordSource{}, dialectName);
+  std::shared_ptr<std::string> kept(new std::string(password), [](std::string* p) {
+    explicit_bzero(p->data(), p->size());
+    delete p;
+  });
+  return openOdbc(connectionString, PasswordSource([kept] { return *kept; }), dialectName);
 }
 
 }  // namespace fw

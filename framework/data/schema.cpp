@@ -186,7 +186,9 @@ std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physic
                       d.quote(base + "_" + k.name) + " ON " + qname + " (";
     for (std::size_t j = 0; j < k.fields.size(); ++j) {
       if (j) idx += ", ";
-      idx += d.quote(fields[static_cast<std::size_t>(k.fields[j])].name);
+      const FieldDef& f = fields[static_cast<std::size_t>(k.fields[j])];
+      // A unique key stays unique in the exact text, as every database keeps it.
+      idx += d.indexColumn(f.name, k.caseInsensitive && !k.unique && f.type == FieldType::Text);
     }
     out.push_back(idx + ")");
   }

@@ -8,6 +8,7 @@
 #include "framework/data/database.h"
 #include "framework/data/dialect.h"
 #include "framework/data/sqlite_functions.h"
+#include "framework/data/statement_text.h"
 
 namespace fw {
 namespace {
@@ -51,16 +52,6 @@ void upperFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 int registerOnOpen(sqlite3* db, const char**, const sqlite3_api_routines*) { return sqlitefn::registerFunctions(db); }
 
-bool isWordByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c >= 0x80;
-}
-
-bool mentionsIsNull(std::string_view sql) {
-  for (std::size_t i = 0; i + 6 <= sql.size(); ++i)
-    if (sqlite3_strnicmp(sql.data() + i, "ISNULL", 6) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 int sqlitefn::registerFunctions(sqlite3* db) {
@@ -91,46 +82,7 @@ void sqlitefn::registerOnEveryConnection() {
 
 // ISNULL(a, b) becomes IFNULL(a, b) wherever ISNULL is followed by '(' outside literals, quoted
 // names and comments.
-std::string sqlitefn::statementText(std::string_view sql) {
-  if (!mentionsIsNull(sql)) return std::string(sql);
-  std::string out;
-  out.reserve(sql.size());
-  std::size_t i = 0;
-  auto copyUntil = [&](std::string_view closing) {
-    const std::size_t end = sql.find(closing, i);
-    const std::size_t stop = end == std::string_view::npos ? sql.size() : end + closing.size();
-    out.append(sql.substr(i, stop - i));
-    i = stop;
-  };
-  while (i < sql.size()) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`' || c == '[') {
-      out += c;
-      ++i;
-      copyUntil(c == '[' ? "]" : std::string_view(&c, 1));
-    } else if (sql.substr(i, 2) == "--") {
-      copyUntil("\n");
-    } else if (sql.substr(i, 2) == "/*") {
-      copyUntil("*/");
-    } else if (isWordByte(static_cast<unsigned char>(c))) {
-      std::size_t j = i;
-      while (j < sql.size() && isWordByte(static_cast<unsigned char>(sql[j]))) ++j;
-      const std::string_view word = sql.substr(i, j - i);
-      std::size_t k = j;
-      while (k < sql.size() && (sql[k] == ' ' || sql[k] == '\t' || sql[k] == '\r' || sql[k] == '\n')) ++k;
-      const bool call = k < sql.size() && sql[k] == '(';
-      if (call && word.size() == 6 && sqlite3_strnicmp(word.data(), "ISNULL", 6) == 0)
-        out += "IFNULL";
-      else
-        out += word;
-      i = j;
-    } else {
-      out += c;
-      ++i;
-    }
-  }
-  return out;
-}
+std::string sqlitefn::statementText(std::string_view sql) { return rewriteCalls(sql, {{"ISNULL", "IFNULL"}}); }
 
 namespace {
 

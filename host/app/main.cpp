@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
   std::string dbFile;
   if (auto db = args.value("--db")) {
     if (db->empty()) {
-      std::cerr << "Iza --db treba navesti datoteku baze.\n";
+      std::cerr << "Iza --db treba navesti datoteku baze ili ODBC niz za vezu.\n";
       return 2;
     }
-    dbFile = absolute(*db);
+    dbFile = dormat::isConnectionString(*db) ? *db : absolute(*db);
   }
 
   // Relative names of export files are the caller's, not the books' folder's.
@@ -118,10 +118,7 @@ int main(int argc, char** argv) {
   fw::IniClass settings("knjige.INI");
   dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
   if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
-  if (!dbFile.empty()) {
-    db.driver = "sqlite";
-    db.file = dbFile;
-  }
+  if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
 
   try {
     host::Module tolvex("tolvex");
@@ -140,8 +137,9 @@ int main(int argc, char** argv) {
 
     const std::string rates = host::dataFile("statutory-rates-demo.csv");
     if (command == "demo") {
-      if (db.driver == "sqlite" && exists(db.file)) {
-        std::cerr << "Datoteka " << db.file << " već postoji: demo podaci se upisuju samo u novu bazu.\n";
+      if (db.driver == "sqlite" ? exists(db.file) : dormat::holdsBooks(db)) {
+        std::cerr << (db.driver == "sqlite" ? "Datoteka " + db.file + " već postoji" : std::string("Baza već sadrži knjige"))
+                  << ": demo podaci se upisuju samo u novu bazu.\n";
         return 1;
       }
       dormat::connect(db);

@@ -5,7 +5,9 @@
 namespace host {
 
 namespace {
-const OptionSpec kDb{"--db", "DATOTEKA", "knjige u ovoj SQLite datoteci umesto podrazumevanih"};
+const OptionSpec kDb{"--db", "BAZA",
+                     "knjige u ovoj SQLite datoteci ili u bazi servera na koju vodi ODBC niz "
+                     "(\"Driver=...;...\" ili \"DSN=...\"; lozinka u promenljivoj okruženja iz podešavanja)"};
 const OptionSpec kHelp{"--help", "", "ova pomoć"};
 }  // namespace
 

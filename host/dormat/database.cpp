@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "framework/core/daynum.h"
+#include "framework/core/text.h"
 #include "framework/data/filemanager.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
@@ -44,16 +45,83 @@ void attach(std::unique_ptr<fw::Database> db) {
   loadFirmSettings();
 }
 
-void connect(const DbSettings& s) {
+namespace {
+std::string lowerAscii(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Whether a connection string carries a password ("PWD=" or "Password="); braced values are skipped.
+bool hasPasswordAttribute(const std::string& connection) {
+  const std::string lower = lowerAscii(connection);
+  for (std::size_t at = 0; at < lower.size();) {
+    std::size_t eq = lower.find('=', at), semi = lower.find(';', at);
+    if (eq != std::string::npos && (semi == std::string::npos || eq < semi)) {
+      const std::string key = fw::trim(lower.substr(at, eq - at));
+      if (key == "pwd" || key == "password") return true;
+      std::size_t v = eq + 1;
+      while (v < lower.size() && lower[v] == ' ') ++v;
+      if (v < lower.size() && lower[v] == '{') {
+        for (++v; v < lower.size(); ++v) {
+          if (lower[v] != '}') continue;
+          if (v + 1 < lower.size() && lower[v + 1] == '}') ++v;
+          else break;
+        }
+      }
+      semi = lower.find(';', v);
+    }
+    if (semi == std::string::npos) break;
+    at = semi + 1;
+  }
+  return false;
+}
+
+std::unique_ptr<fw::Database> open(const DbSettings& s) {
   if (s.driver == "odbc") {
     if (s.connection.empty()) throw fw::DbError(0, "", "Nije zadat ODBC niz za vezu sa bazom podataka.");
-    const char* pw = s.passwordVariable.empty() ? nullptr : std::getenv(s.passwordVariable.c_str());
-    attach(fw::openOdbc(s.connection, pw ? pw : "", s.dialect));
-  } else if (s.driver == "sqlite" || s.driver.empty()) {
-    attach(fw::openSqlite(s.file));
-  } else {
-    throw fw::DbError(0, "", "Nepoznat upravljački program baze podataka: „" + s.driver + "“.");
+    // The password lives in the environment only: a settings file is no place for it.
+    if (hasPasswordAttribute(s.connection))
+      throw fw::DbError(0, "", "ODBC niz za vezu ne sme da sadrži lozinku (PWD): lozinka se zadaje u promenljivoj "
+                               "okruženja " + (s.passwordVariable.empty() ? std::string("KNJIGE_DB_PASSWORD") : s.passwordVariable) + ".");
+    // Read at each connection (also after the server dropped one), never kept.
+    fw::PasswordSource password = [variable = s.passwordVariable]() -> std::string {
+      const char* pw = variable.empty() ? nullptr : std::getenv(variable.c_str());
+      return pw ? pw : "";
+    };
+    return fw::openOdbc(s.connection, std::move(password), s.dialect);
   }
+  if (s.driver == "sqlite" || s.driver.empty()) return fw::openSqlite(s.file);
+  throw fw::DbError(0, "", "Nepoznat upravljački program baze podataka: „" + s.driver + "“.");
+}
+}  // namespace
+
+void connect(const DbSettings& s) { attach(open(s)); }
+
+bool holdsBooks(const DbSettings& s) {
+  auto db = open(s);
+  return fw::Schema::storedVersion(*db) > 0;
+}
+
+bool isConnectionString(const std::string& value) {
+  const std::string t = fw::upper(fw::trim(value));
+  return t.rfind("DRIVER=", 0) == 0 || t.rfind("DSN=", 0) == 0 || t.rfind("FILEDSN=", 0) == 0;
+}
+
+void useDatabaseOption(DbSettings& s, const std::string& value) {
+  if (!isConnectionString(value)) {
+    s.driver = "sqlite";
+    s.file = value;
+    return;
+  }
+  s.driver = "odbc";
+  s.connection = value;
+  // The driver's name tells the dialect where it can; a data source name keeps the settings' one.
+  const std::string t = fw::upper(value);
+  if (t.find("POSTGRES") != std::string::npos || t.find("PSQLODBC") != std::string::npos) s.dialect = "postgresql";
+  else if (t.find("SQLITE") != std::string::npos) s.dialect = "sqlite";
+  else if (t.find("FREETDS") != std::string::npos || t.find("SQL SERVER") != std::string::npos) s.dialect = "sqlserver";
 }
 
 void disconnect() {

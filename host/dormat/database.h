@@ -14,7 +14,7 @@ struct DbSettings {
   std::string file = "knjige.db"; // SQLite file
   std::string connection;         // ODBC connection string, without the password
   std::string passwordVariable = "KNJIGE_DB_PASSWORD";  // environment variable that holds the password
-  std::string dialect = "sqlserver";  // dialect of the ODBC database: "sqlserver" or "sqlite"
+  std::string dialect = "sqlserver";  // dialect of the ODBC database: "sqlserver", "postgresql" or "sqlite"
 
   // Read from and written to the host's settings file (group "Database"); the password never is.
   static DbSettings fromIni(const fw::IniClass& ini);
@@ -24,6 +24,13 @@ struct DbSettings {
 // Opens the database for the calling thread, creating or upgrading its tables, and loads the firm's
 // settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message.
 void connect(const DbSettings& settings);
+// Whether the database already holds books (a schema version), for commands that make new ones.
+bool holdsBooks(const DbSettings& settings);
+// The books named on the command line: an ODBC connection string ("Driver=...;..." or "DSN=...")
+// or else a SQLite file. A connection string takes its dialect from the driver's name where that
+// tells it (PostgreSQL, SQLite, FreeTDS or SQL Server); a data source name keeps the settings' one.
+bool isConnectionString(const std::string& value);
+void useDatabaseOption(DbSettings& settings, const std::string& value);
 // Uses an already open database for the calling thread (tests, tools); prepares its schema.
 void attach(std::unique_ptr<fw::Database> db);
 void disconnect();

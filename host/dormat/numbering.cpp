@@ -5,6 +5,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/text.h"
+#include "framework/data/dialect.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 
@@ -20,10 +21,37 @@ std::string aincName(const std::string& kind, bool newRecord) {
   return buf;
 }
 
+namespace {
+bool tableExists(const std::string& name) {
+  fw::Database& db = fw::threadDatabase();
+  auto st = db.prepare(db.dialect().tableExistsSql(false));
+  st->bind(1, name);
+  return st->step();
+}
+}  // namespace
+
 bool createAinc() {
   fw::FileManager& fm = AINC_FM();
-  fm.setPhysicalName(G().AINC_DAT.str());
-  fm.dropTable();  // a table of the shared name may be left over from a form that did not close
+  std::string name = G().AINC_DAT.str();
+  if (name == aincName("", false)) {
+    fm.setPhysicalName(name);
+    fm.dropTable();  // a table of the shared name may be left over from a form that did not close
+  } else {
+    // A name of a form's own that another form on the same database drew in the same hundredth
+    // of a second is that form's table: this form draws another random part instead.
+    thread_local std::mt19937 random{std::random_device{}()};
+    try {
+      for (int tries = 0; tries < 50 && name.size() > 3 && tableExists(name); ++tries) {
+        char part[8];
+        std::snprintf(part, sizeof part, "%03d", std::uniform_int_distribution<int>(1, 999)(random));
+        name.replace(name.size() - 3, 3, part);
+      }
+    } catch (const fw::DbError&) {
+      // the create below reports what is wrong with the database
+    }
+    G().AINC_DAT = name;
+    fm.setPhysicalName(name);
+  }
   if (fm.createTable() != fw::Result::Ok) return false;
   return fm.open() == fw::Result::Ok;
 }
@@ -34,22 +62,27 @@ void dropAinc() {
   fm.dropTable();
 }
 
+// SQL Server receives the statements exactly as written here; the other databases get their own
+// spelling of ISNULL.
+namespace {
+const fw::Dialect& dialectOf(const std::string& name) {
+  const fw::Dialect* d = fw::dialectNamed(name);
+  return d ? *d : fw::sqlServerDialect();
+}
+}  // namespace
+
 std::string calculationNumberSql(const std::string& dialect) {
-  return dialect == "sqlserver" ? "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K"
-                                : "SELECT '1',IFNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K";
+  return "SELECT '1'," + dialectOf(dialect).isNullExpr("MAX(K.BROJ)+1", "1") + ",0,0 FROM KAMOBR AS K";
 }
 
 std::string seriesNumberSql(const std::string& dialect) {
-  return dialect == "sqlserver" ? "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE"
-                                : "SELECT '1','X',0,IFNULL(MAX(BROJ)+1,1) FROM SERIJE";
+  return "SELECT '1','X',0," + dialectOf(dialect).isNullExpr("MAX(BROJ)+1", "1") + " FROM SERIJE";
 }
 
 std::string orderNumberSql(const std::string& dialect, int series) {
   char num[16];
   std::snprintf(num, sizeof num, "%5d", series);  // right-aligned in five positions, leading blanks
-  return (dialect == "sqlserver" ? std::string("SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")
-                                 : std::string("SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=")) +
-         num;
+  return "SELECT '1','X',0," + dialectOf(dialect).isNullExpr("MAX(RB)+1", "1") + " FROM VIRMANI WHERE BROJ=" + num;
 }
 
 namespace {

@@ -1,10 +1,11 @@
-// An in-memory database with the books' tables, and helpers to build calculations.
+// A database with the books' tables, and helpers to build calculations.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "framework/core/daynum.h"
+#include "framework/data/tests/backends.h"
 #include "framework/data/view.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
@@ -15,7 +16,12 @@ inline fw::DayNumber day(int d, int m, int y) { return fw::dayFromDate(y, m, d);
 
 class BooksTest : public ::testing::Test {
  protected:
-  void SetUp() override { dormat::attach(fw::openSqlite(":memory:")); }
+  // The books on the database the run names (KNJIGE_TEST_BOOKS), an in-memory one by default.
+  void SetUp() override {
+    bool configured = true;
+    dormat::attach(testing_support::booksDatabase(configured));
+    if (!configured) GTEST_SKIP() << "the database named in KNJIGE_TEST_BOOKS is not configured";
+  }
   void TearDown() override { dormat::disconnect(); }
 
   static void addRate(std::uint8_t vk, fw::DayNumber datum, double g, double m, double d, double p,

@@ -17,6 +17,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/data/database.h"
+#include "framework/data/tests/backends.h"
 #include "framework/testing/headless.h"
 #include "framework/ui/frontend.h"
 #include "host/dormat/database.h"
@@ -45,7 +46,8 @@ void exportWith(EbankFormat f) { f == EbankFormat::Halcom ? EXPORTVIR2HALCOM(3, 
 class EbankExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
+    bool configured = true;  // the books on the database the run names (KNJIGE_TEST_BOOKS)
+    dormat::attach(testing_support::booksDatabase(configured));
     pavren::errors().setSink(&boxes_);
     for (std::string_view t : dormat::paymentTables())
       if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
@@ -69,6 +71,7 @@ class EbankExportTest : public ::testing::Test {
     dormat::OBRACUNI().MESEC = 3;
     dormat::SERIJE_DEF().clear();
     dormat::SERIJE().BROJ = kSeries;
+    if (!configured) GTEST_SKIP() << "the database named in KNJIGE_TEST_BOOKS is not configured";
   }
   void TearDown() override {
     fs::current_path(previous_);

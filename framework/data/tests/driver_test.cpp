@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <regex>
@@ -194,6 +195,7 @@ TEST_P(DriverTest, BadStatementsThrowWithTheReason) {
     } catch (const fw::DbError& e) {
       EXPECT_GT(std::strlen(e.what()), 5u);
       EXPECT_FALSE(e.isUniqueViolation());
+      EXPECT_FALSE(e.isConnectionLost()) << e.what();  // a bad statement leaves the connection as it is
     }
     EXPECT_THROW(db_->exec(sql), fw::DbError);
   }
@@ -391,6 +393,11 @@ TEST_P(DriverTest, LimitAndConcatenationFollowTheDialect) {
   std::vector<std::string> got;
   while (st->step()) got.push_back(fw::toText(st->column(0)));
   EXPECT_EQ(got, (std::vector<std::string>{"s5ž", "s4ž"}));
+  // characters, not bytes
+  EXPECT_EQ(fw::queryValue(*db_, "SELECT " + d().substringExpr("S", 2, 3) + " FROM DRV_ITEM WHERE I=?", {std::int64_t{1}}),
+            Value{std::string("1")});
+  EXPECT_EQ(fw::queryValue(*db_, "SELECT " + d().substringExpr("?", 2, 3), {std::string("ačćšx")}),
+            Value{std::string("čćš")});
 }
 
 TEST_P(DriverTest, DescriptionNamesTheDatabase) {
@@ -534,6 +541,92 @@ TEST(Dialects, StatementPieces) {
   EXPECT_EQ(s.createScratchPrefix("TMP"), "CREATE TABLE ");
   EXPECT_EQ(m.scratchName("#TMP"), "[#TMP]");
   EXPECT_EQ(m.createScratchPrefix("#TMP"), "CREATE TABLE ");
+
+  // PostgreSQL reads unquoted names in lower case, so quoted ones are written so too.
+  const fw::Dialect& p = fw::postgresqlDialect();
+  EXPECT_EQ(fw::dialectNamed("postgresql"), &p);
+  EXPECT_EQ(fw::dialectNamed("oracle"), nullptr);
+  EXPECT_EQ(p.quote("KAMSTA"), "\"kamsta\"");
+  EXPECT_EQ(p.quote("A\"b"), "\"a\"\"b\"");
+  EXPECT_EQ(p.scratchName("#zzz_TMP"), "\"zzz_tmp\"");
+  EXPECT_EQ(p.createScratchPrefix("#TMP"), "CREATE TEMP TABLE ");
+  EXPECT_EQ(p.columnType(ColumnType::Text, 40), "VARCHAR(40)");
+  EXPECT_EQ(p.indexColumn("NAZIV1", true), "\"naziv1\" COLLATE \"srpski\"");
+  EXPECT_EQ(p.indexColumn("BROJ", false), "\"broj\"");
+
+  // Each database's spelling of the same pieces; SQL Server keeps its own.
+  struct Piece {
+    const fw::Dialect* d;
+    std::string got, want;
+  };
+  const Piece pieces[] = {
+      {&m, m.isNullExpr("MAX(BROJ)+1", "1"), "ISNULL(MAX(BROJ)+1,1)"},
+      {&s, s.isNullExpr("MAX(BROJ)+1", "1"), "IFNULL(MAX(BROJ)+1,1)"},
+      {&p, p.isNullExpr("MAX(BROJ)+1", "1"), "COALESCE(MAX(BROJ)+1,1)"},
+      {&m, m.substringExpr("O.VEZA", 7, 3), "SUBSTRING(O.VEZA,7,3)"},
+      {&p, p.substringExpr("O.VEZA", 7, 3), "SUBSTRING(O.VEZA,7,3)"},
+      {&m, m.lockRowsSql("KAMOBR", "BROJ=?"), "SELECT 1 FROM [KAMOBR] WITH (UPDLOCK, ROWLOCK) WHERE BROJ=?"},
+      {&p, p.lockRowsSql("KAMOBR", "BROJ=?"), "SELECT 1 FROM \"kamobr\" WHERE BROJ=? FOR UPDATE"},
+      {&s, s.lockRowsSql("KAMOBR", "BROJ=?"), ""},
+      {&m, m.statementText("SELECT ISNULL(a,1), NEWID() FROM T"), "SELECT ISNULL(a,1), NEWID() FROM T"},
+      {&s, s.statementText("SELECT isnull (a,1), 'ISNULL(' FROM T"), "SELECT IFNULL (a,1), 'ISNULL(' FROM T"},
+      {&p, p.statementText("SELECT ISNULL(a,1), NEWID( ), [NEWID()] -- ISNULL(x)\nFROM T"),
+       "SELECT COALESCE(a,1), " + p.newIdExpr() + ", [NEWID()] -- ISNULL(x)\nFROM T"},
+      {&p, p.statementText("SELECT NEWIDS(1), MY_ISNULL(2)"), "SELECT NEWIDS(1), MY_ISNULL(2)"},
+  };
+  for (const Piece& piece : pieces) EXPECT_EQ(piece.got, piece.want) << piece.d->name();
 }
 
 }  // namespace
+
+// A connection that the server drops: the statement that finds it says so, work of an open
+// transaction is gone, and the next statement outside a transaction runs on a new connection,
+// prepared statements included.
+TEST(ServerConnection, ALostConnectionIsReportedAndReplacedOnTheNextStatement) {
+  std::unique_ptr<testing_support::SharedDatabase> shared;
+  for (auto& b : testing_support::sharedBackends())
+    if (b.name == "postgresql") shared = b.shared();
+  if (!shared) GTEST_SKIP() << "postgresql is not configured";
+  auto db = shared->connect();
+  auto killer = shared->connect();
+  db->exec("CREATE TABLE T (I INTEGER)");
+  auto insert = db->prepare("INSERT INTO T (I) VALUES (?)");
+  auto add = [&](std::int64_t i) {
+    insert->reset();
+    insert->bind(1, i);
+    insert->step();
+  };
+  auto pidOf = [](fw::Database& d) { return fw::toInt(fw::queryValue(d, "SELECT pg_backend_pid()")); };
+  auto expectLost = [&](const std::function<void()>& action, const char* what) {
+    SCOPED_TRACE(what);
+    try {
+      action();
+      ADD_FAILURE() << "no failure";
+    } catch (const fw::DbError& e) {
+      EXPECT_TRUE(e.isConnectionLost()) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Veza sa bazom podataka je prekinuta"), std::string::npos) << e.what();
+    }
+  };
+  add(1);
+
+  // Inside a transaction: the transaction is lost, and stays so until it is ended.
+  const auto first = pidOf(*db);
+  {
+    fw::Transaction tx(*db);
+    add(2);
+    fw::queryValue(*killer, "SELECT pg_terminate_backend(?)", {first});
+    expectLost([&] { add(3); }, "the statement after the kill");
+    expectLost([&] { fw::queryValue(*db, "SELECT 1"); }, "any statement of the lost transaction");
+  }
+  EXPECT_EQ(fw::toInt(fw::queryValue(*db, "SELECT COUNT(*) FROM T")), 1);  // row 2 went with the transaction
+  const auto second = pidOf(*db);
+  EXPECT_NE(second, first);
+  add(4);  // prepared before the loss, prepared again on the new connection
+
+  // Outside a transaction: the statement that meets the loss fails, the next one reconnects.
+  fw::queryValue(*killer, "SELECT pg_terminate_backend(?)", {second});
+  expectLost([&] { add(5); }, "the statement after the kill");
+  add(6);
+  EXPECT_EQ(fw::toInt(fw::queryValue(*db, "SELECT COUNT(*) FROM T")), 3);
+  EXPECT_NE(pidOf(*db), second);
+}

@@ -7,6 +7,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
+#include "framework/data/tests/backends.h"
 #include "framework/data/view.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -18,9 +19,11 @@ namespace {
 class DormatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
+    bool configured = true;  // the books on the database the run names (KNJIGE_TEST_BOOKS)
+    dormat::attach(testing_support::booksDatabase(configured));
     for (auto* fm : {&dormat::AINC_FM(), &dormat::SERIJE_FM(), &dormat::VIRMANI_FM(), &dormat::KAMOBR_FM()})
       fm->setErrors(&errors_);
+    if (!configured) GTEST_SKIP() << "the database named in KNJIGE_TEST_BOOKS is not configured";
   }
   void TearDown() override {
     dormat::dropAinc();
@@ -90,6 +93,10 @@ TEST_F(DormatTest, StatementsAsEachDatabaseReceivesThem) {
             "SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
   EXPECT_EQ(dormat::orderNumberSql("sqlite", 12345),
             "SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=12345");
+  EXPECT_EQ(dormat::calculationNumberSql("postgresql"), "SELECT '1',COALESCE(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::seriesNumberSql("postgresql"), "SELECT '1','X',0,COALESCE(MAX(BROJ)+1,1) FROM SERIJE");
+  EXPECT_EQ(dormat::orderNumberSql("postgresql", 3),
+            "SELECT '1','X',0,COALESCE(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
 }
 
 TEST_F(DormatTest, AFailedNumberingStatementIsReported) {
@@ -108,6 +115,23 @@ TEST_F(DormatTest, CreatingTheSharedNumberingTableTwiceWorks) {
   ASSERT_TRUE(dormat::createAinc());
   ASSERT_TRUE(dormat::createAinc());  // left over from a form that did not close
   EXPECT_EQ(dormat::nextSeriesNumber(), 1);
+}
+
+// Two forms that draw the same name (the same day, hundredth of a second and random part) on one
+// database: the second leaves the first one's table alone and works on a name of its own.
+TEST_F(DormatTest, ANumberingTableOfAnotherFormIsNeverTakenOver) {
+  const std::string drawn = "zzz_ainc_otp_82536_4523617_005";
+  fw::Database& db = fw::threadDatabase();
+  for (const auto& sql : dormat::AINC_DEF().ddl(db.dialect(), drawn)) db.exec(sql);
+  fw::execute(db, "INSERT INTO " + db.dialect().quote(drawn) + " (TEKST) VALUES (?)", {std::string("tuđi")});
+  dormat::G().AINC_DAT = drawn;
+  ASSERT_TRUE(dormat::createAinc()) << sink_.lastText();
+  const std::string mine = dormat::G().AINC_DAT.str();
+  EXPECT_NE(mine, drawn);
+  EXPECT_EQ(mine.substr(0, mine.size() - 3), drawn.substr(0, drawn.size() - 3));
+  EXPECT_EQ(dormat::nextSeriesNumber(), 1);
+  dormat::dropAinc();
+  EXPECT_EQ(fw::toText(fw::queryValue(db, "SELECT TEKST FROM " + db.dialect().quote(drawn))), "tuđi");
 }
 
 TEST_F(DormatTest, FirmSettingsLiveInTheDatabase) {
@@ -153,7 +177,12 @@ TEST_F(DormatTest, ColumnOrderOfTablesFilledByPosition) {
   // Statements insert into these by position, so the column order is part of the contract.
   auto columns = [](const char* table) {
     std::vector<std::string> out;
-    auto st = fw::threadDatabase().prepare(std::string("SELECT name FROM pragma_table_info('") + table + "')");
+    fw::Database& db = fw::threadDatabase();
+    const bool server = db.dialect().name() == "postgresql";
+    auto st = db.prepare(server ? "SELECT UPPER(column_name) FROM information_schema.columns WHERE table_name=LOWER(?) "
+                                  "AND table_schema=current_schema() AND column_name<>'rid' ORDER BY ordinal_position"
+                                : "SELECT name FROM pragma_table_info(?)");
+    st->bind(1, std::string(table));
     while (st->step()) out.push_back(fw::toText(st->column(0)));
     return out;
   };
@@ -182,6 +211,62 @@ TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
   ASSERT_FALSE(sink_.empty());
   EXPECT_EQ(sink_.lastText(), "Serija virmana: znak „П“ ne može da se sačuva (u tekstu „Плате за март“).");
   EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SERIJE")), 0);
+}
+
+// --db names a file or, by its first key, an ODBC connection string whose driver tells the dialect.
+TEST(DatabaseOption, AFileOrAConnectionString) {
+  struct Case {
+    const char* value;
+    const char* driver;
+    const char* dialect;
+  };
+  const Case cases[] = {
+      {"/srv/knjige/knjige.db", "sqlite", "sqlserver"},
+      {"Driver=PostgreSQL ANSI;Servername=srv;Database=knjige;Username=knjige", "odbc", "postgresql"},
+      {" driver={PostgreSQL Unicode};Servername=srv", "odbc", "postgresql"},
+      {"Driver=FreeTDS;Server=srv;Port=1433;Database=KNJIGE", "odbc", "sqlserver"},
+      {"Driver=SQLite3;Database=/tmp/k.db", "odbc", "sqlite"},
+      {"DSN=knjige", "odbc", "sqlserver"},  // a data source keeps the settings' dialect
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    dormat::DbSettings s;
+    dormat::useDatabaseOption(s, c.value);
+    EXPECT_EQ(s.driver, c.driver);
+    EXPECT_EQ(s.dialect, c.dialect);
+    EXPECT_EQ(s.driver == "sqlite" ? s.file : s.connection, c.value);
+  }
+}
+
+// The password belongs in the environment: a connection string that carries one is refused before
+// any connection is tried, and the message does not repeat it.
+TEST(DatabaseSettings, APasswordInTheConnectionStringIsRefused) {
+  struct Case {
+    const char* connection;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Driver=KnjigeNoSuchDriver;Servername=srv;PWD=tajna42", true},
+      {"Driver=KnjigeNoSuchDriver;Servername=srv; password = {tajna;42}", true},
+      {"Driver=KnjigeNoSuchDriver;ConnSettings={SET application_name TO 'pwd=x'};Servername=srv", false},
+      {"Driver=KnjigeNoSuchDriver;Servername=srv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    dormat::DbSettings s;
+    s.driver = "odbc";
+    s.dialect = "postgresql";
+    s.connection = c.connection;
+    try {
+      dormat::connect(s);
+      ADD_FAILURE() << "connected";
+    } catch (const fw::DbError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.find("ne sme da sadrži lozinku") != std::string::npos, c.refused) << text;
+      EXPECT_EQ(text.find("tajna"), std::string::npos) << text;
+    }
+  }
+  dormat::disconnect();
 }
 
 TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {

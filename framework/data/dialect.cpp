@@ -1,0 +1,20 @@
+// What most databases spell alike, and the dialects by name.
+#include "framework/data/dialect.h"
+
+namespace fw {
+
+std::string Dialect::isNullExpr(std::string_view a, std::string_view b) const {
+  return "COALESCE(" + std::string(a) + "," + std::string(b) + ")";
+}
+
+std::string Dialect::substringExpr(std::string_view expr, int start, int length) const {
+  return "SUBSTRING(" + std::string(expr) + "," + std::to_string(start) + "," + std::to_string(length) + ")";
+}
+
+const Dialect* dialectNamed(std::string_view name) {
+  for (const Dialect* d : {&sqliteDialect(), &sqlServerDialect(), &postgresqlDialect()})
+    if (d->name() == name) return d;
+  return nullptr;
+}
+
+}  // namespace fw
