@@ -180,6 +180,7 @@ class UnosVirmana : public FormManager {
   void lookUpCreditor();
   bool chooseCreditor();
   bool controlNumbersKept(bool all);
+  bool numbered();
   bool allocate() {
     auto n = numbering_.nextOrder(dormat::VIRMANI().BROJ);
     if (!n) return false;
@@ -324,10 +325,15 @@ bool UnosVirmana::controlNumbersKept(bool all) {
 
 bool UnosVirmana::validate() {
   using namespace unos_virmana;
-  if (!controlNumbersKept(true)) return false;
-  if (request != fw::REQ_INSERT) return true;
+  if (request == fw::REQ_INSERT && !numbered()) return false;
+  return controlNumbersKept(true);
+}
+
+// A new order without a number, or with the one this form gave it earlier, gets the next number of
+// its series, read now; a number it came with is refused when the series already has it.
+bool UnosVirmana::numbered() {
+  using namespace unos_virmana;
   dormat::VirmaniRecord& v = dormat::VIRMANI();
-  // No number yet, or the one this form gave it earlier: the next number of the series, read now.
   if (v.RB == 0 || v.RB == allocated_) return allocate();
   std::int64_t found = 0;
   try {
