@@ -228,7 +228,7 @@ TEST_F(CreditorsTest, ANewPartnerGetsAFiveDigitCodeAndTheFormsAreTitledByTheirRe
       t.on(partner ? "UnosPoverioca" : "UpdateRPOVER").check([&](fw::ui::Window& w) {
         EXPECT_EQ(w.title, partner ? c.nazivi : c.rpover);
       });
-      t.press(partner ? up::Cancel : ur::Cancel);
+      t.press(partner ? int{up::Cancel} : int{ur::Cancel});
       if (c.request == fw::REQ_CHANGE) {
         // A change works on the current row.
         (partner ? dormat::NAZIVI_FM() : dormat::RPOVER_FM()).setCurrentRow(1);
