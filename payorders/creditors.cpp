@@ -202,10 +202,14 @@ class UnosPoverioca : public FormManager {
     fiveDigits();
     display(control);
   }
+  bool init() override {
+    original_ = dormat::NAZIVI().ANALITIKA.str();
+    return FormManager::init();
+  }
   bool validate() override {
     fiveDigits();
     display();
-    return true;
+    return request != fw::REQ_CHANGE || keepsItsAccounts();
   }
   bool confirmDelete() override {
     setTitle(resource().title);
@@ -221,6 +225,27 @@ class UnosPoverioca : public FormManager {
     auto n = fw::parse(fw::trim(code.str()), "n05");
     if (n) code = fw::format(*n, "n05");
   }
+  // The accounts of a partner carry its code: a partner that has accounts keeps it.
+  bool keepsItsAccounts() {
+    if (dormat::NAZIVI().ANALITIKA.str() == original_) return true;
+    std::int64_t accounts = 0;
+    try {
+      fw::Database& db = fw::threadDatabase();
+      accounts = fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + dormat::RPOVER_FM().sqlName() + " WHERE " +
+                                                  db.dialect().quote("ANALITIKA") + "=?",
+                                          {original_}));
+    } catch (const fw::DbError& e) {
+      errors().throwMessage(fw::msg::ReadFailed, "RPOVER", e.what());
+      return false;
+    }
+    if (accounts == 0) return true;
+    fw::ui::message("Poverilac " + original_ + " ima " + counted(accounts, "račun", "računa") +
+                    "; njegova šifra ne može da se promeni dok ih ima.");
+    select(unos_poverioca::Sifra);
+    return false;
+  }
+
+  std::string original_;  // the code of the partner changed
 };
 
 // ---- UpdateRPOVER ----

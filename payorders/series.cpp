@@ -126,6 +126,7 @@ class UnosSerijeVir : public FormManager {
   bool openTables() override { return numbering_.open(request == fw::REQ_INSERT); }
   void closeTables() override { numbering_.close(); }
   bool init() override {
+    original_ = dormat::SERIJE().BROJ;
     if (!FormManager::init()) return false;
     if (request == fw::REQ_INSERT) setTitle(window().title + "  (New)");
     if (request == fw::REQ_CHANGE) setTitle(window().title + "  (" + std::to_string(dormat::SERIJE().BROJ) + ")");
@@ -133,6 +134,7 @@ class UnosSerijeVir : public FormManager {
   }
   bool validate() override;
   fw::Result write() override;
+  bool keepsItsOrders();
   bool confirmDelete() override {
     setTitle("  (" + std::to_string(dormat::SERIJE().BROJ) + ")");
     const std::string opis = fw::trim(dormat::SERIJE().OPIS.str());
@@ -153,10 +155,12 @@ class UnosSerijeVir : public FormManager {
 
   FormNumbering numbering_{errors()};
   std::int16_t allocated_ = 0;  // the number this form gave the new series, 0 before it gave one
+  std::int16_t original_ = 0;   // the number of the series changed
 };
 
 bool UnosSerijeVir::validate() {
   using namespace unos_serije_vir;
+  if (request == fw::REQ_CHANGE) return keepsItsOrders();
   if (request != fw::REQ_INSERT) return true;
   // A typed number beyond what the field holds is refused before it is taken for another.
   const auto typed = fw::parse(fw::trim(window().at(Broj).screen), "n05");
@@ -184,6 +188,26 @@ bool UnosSerijeVir::validate() {
     return false;
   }
   return true;
+}
+
+// The orders of a series carry its number: a series that has orders keeps it.
+bool UnosSerijeVir::keepsItsOrders() {
+  if (dormat::SERIJE().BROJ == original_) return true;
+  std::int64_t orders = 0;
+  try {
+    fw::Database& db = fw::threadDatabase();
+    orders = fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + dormat::VIRMANI_FM().sqlName() + " WHERE " +
+                                              db.dialect().quote("BROJ") + "=?",
+                                      {std::int64_t{original_}}));
+  } catch (const fw::DbError& e) {
+    errors().throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    return false;
+  }
+  if (orders == 0) return true;
+  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + counted(orders, "nalog", "naloga") +
+                  "; njen broj ne može da se promeni dok ih ima.");
+  select(unos_serije_vir::Broj);
+  return false;
 }
 
 // A number the form gave the series that another user has taken meanwhile is given anew; a typed

@@ -341,4 +341,33 @@ TEST_F(CreditorsTest, TheAccountFormWarnsOfAWrongControlNumber) {
   }
 }
 
+// The accounts of a partner carry its code: a partner with accounts keeps its code.
+TEST_F(CreditorsTest, APartnerWithAccountsKeepsItsCode) {
+  struct Case {
+    const char* code;
+    const char* typed;
+    const char* after;  // the code the partner has afterwards
+    const char* message;
+  };
+  const Case cases[] = {
+      {"00201", "777", "00201", "Poverilac 00201 ima 2 računa; njegova šifra ne može da se promeni dok ih ima."},
+      {"00102", "777", "00777", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    fw::testing::Headless ui;
+    ui.on("UnosPoverioca").type(up::Sifra, c.typed).press(up::Ok);
+    if (c.message) ui.on("UnosPoverioca").press(up::Cancel);
+    dormat::NAZIVI().ANALITIKA = c.code;
+    ASSERT_EQ(dormat::NAZIVI_FM().fetch("PO_KONTU"), fw::Result::Ok);
+    const std::string name = dormat::NAZIVI().NAZIV1.str();
+    request(fw::REQ_CHANGE);
+    UNOSPOVERIOCA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(messageTexts(ui), c.message ? Rows{c.message} : Rows{});
+    EXPECT_EQ(text("SELECT ANALITIKA FROM NAZIVI WHERE NAZIV1=?", {name}), c.after);
+  }
+  EXPECT_EQ(accountsOf("00201"), 2);
+}
+
 }  // namespace

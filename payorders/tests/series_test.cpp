@@ -209,4 +209,37 @@ TEST_F(SeriesTest, AScratchTableThatCannotBeMadeIsReportedWithTheProcedureAndThe
   EXPECT_NE(sink.messages[0].text.find("ne može da se napravi"), std::string::npos);
 }
 
+// The orders of a series carry its number: a series with orders keeps its number, one without
+// may take another.
+TEST_F(SeriesTest, ASeriesWithOrdersKeepsItsNumber) {
+  addSeries(1, "S nalozima");
+  addSeries(2, "Prazna");
+  addOrder(1, {1, "Dobavljač", 10});
+  addOrder(1, {2, "Dobavljač", 20});
+  struct Case {
+    std::int16_t series;
+    const char* typed;
+    std::vector<std::int64_t> after;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, "9", {1, 2}, "Serija 00001 ima 2 naloga; njen broj ne može da se promeni dok ih ima."},
+      {2, "9", {1, 9}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    fw::testing::Headless ui;
+    ui.on("UnosSerijeVir").type(us::Broj, c.typed).press(us::Ok);
+    if (c.message) ui.on("UnosSerijeVir").check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, us::Broj); }).press(us::Cancel);
+    dormat::SERIJE().BROJ = c.series;
+    ASSERT_EQ(dormat::SERIJE_FM().fetch("PO_BROJU"), fw::Result::Ok);
+    request(fw::REQ_CHANGE);
+    UNOSSERIJEVIR();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(seriesNumbers(), c.after);
+    EXPECT_EQ(messageTexts(ui), c.message ? Rows{c.message} : Rows{});
+    EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI WHERE BROJ=1"), 2);
+  }
+}
+
 }  // namespace
