@@ -114,7 +114,15 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   // The firm's account, edited in the list.
   t::Driver accounts;
   accounts.on("LISTA TEKUCIH RACUNA", keyAt(bd::List, Qt::Key_Insert));
-  accounts.on("LISTA TEKUCIH RACUNA", typeInRow(QStringLiteral("205-1234567-41")));
+  // A wrong control number first: the warning, "Ne", and the row is corrected where it is.
+  accounts.on("LISTA TEKUCIH RACUNA", typeInRow(QStringLiteral("205-1234567-40")));
+  accounts.on("LISTA TEKUCIH RACUNA", [](QWidget* box) { t::answer(box, "no"); });
+  accounts.on("LISTA TEKUCIH RACUNA", [](QWidget*) {
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "the focus is not in the row";
+    t::press(editor, Qt::Key_Backspace);
+  });
+  accounts.on("LISTA TEKUCIH RACUNA", typeInRow(QStringLiteral("1")));
   accounts.on("LISTA TEKUCIH RACUNA", [](QWidget* w) {
     EXPECT_EQ(rows(t::control(w, bd::List)), 1);
     t::press(t::control(w, bd::List), Qt::Key_Escape);
