@@ -179,7 +179,7 @@ class UnosVirmana : public FormManager {
  private:
   void lookUpCreditor();
   bool chooseCreditor();
-  bool controlNumbersKept(bool all);
+  bool controlNumbersKept(int control);
   bool numbered();
   bool allocate() {
     auto n = numbering_.nextOrder(dormat::VIRMANI().BROJ);
@@ -237,7 +237,7 @@ void UnosVirmana::takeAccepted(int control) {
     case Pozivz:
     case Mo:
     case Pozivo:
-      if (!viewOnly()) controlNumbersKept(false);
+      if (!viewOnly()) controlNumbersKept(control);
       break;
     default:
       break;
@@ -283,24 +283,27 @@ bool UnosVirmana::chooseCreditor() {
 }
 
 // The accounts and the model 97 references against their control numbers: each failing value is
-// shown once, and the user keeps it or goes back to it. `all`: also a reference left empty under
-// model 97 and values not yet seen (at OK); otherwise only what is filled in.
-bool UnosVirmana::controlNumbersKept(bool all) {
+// shown once, and the user keeps it or goes back to it. `control`: the control just accepted, whose
+// value alone is looked at (a reference with its model); 0 at OK: every value, and a reference left
+// empty under model 97 too.
+bool UnosVirmana::controlNumbersKept(int control) {
   using namespace unos_virmana;
   const dormat::VirmaniRecord& v = dormat::VIRMANI();
   struct Item {
-    int control;
+    int control, model;  // the entry of the value, and the model entry beside a reference
     dormat::Checked what;
     std::string value;
     bool applies;
   };
   const Item items[] = {
-      {RacRacun, dormat::Checked::Account, v.RACUND.str(), true},
-      {Pozivz, dormat::Checked::Model97Reference, v.POZIVZ.str(), v.MZ == 97},
-      {RpoRacun, dormat::Checked::Account, v.RACUNP.str(), true},
-      {Pozivo, dormat::Checked::Model97Reference, v.POZIVO.str(), v.MO == 97},
+      {RacRacun, 0, dormat::Checked::Account, v.RACUND.str(), true},
+      {Pozivz, Mz, dormat::Checked::Model97Reference, v.POZIVZ.str(), v.MZ == 97},
+      {RpoRacun, 0, dormat::Checked::Account, v.RACUNP.str(), true},
+      {Pozivo, Mo, dormat::Checked::Model97Reference, v.POZIVO.str(), v.MO == 97},
   };
+  const bool all = control == 0;
   for (const Item& it : items) {
+    if (!all && control != it.control && control != it.model) continue;
     if (!it.applies || kept_.count({it.control, it.value})) continue;
     if (it.what == dormat::Checked::Model97Reference && fw::trim(it.value).empty()) {
       if (!all) continue;
@@ -316,6 +319,7 @@ bool UnosVirmana::controlNumbersKept(bool all) {
     if (!dormat::controlNumberFault(it.what, it.value)) continue;
     if (!keepDespiteControlNumber(it.what, it.value)) {
       select(it.control);
+      if (!all) post(Event{EventType::Selected, it.control});  // back to it, also after Enter
       return false;
     }
     kept_.insert({it.control, it.value});
@@ -326,7 +330,7 @@ bool UnosVirmana::controlNumbersKept(bool all) {
 bool UnosVirmana::validate() {
   using namespace unos_virmana;
   if (request == fw::REQ_INSERT && !numbered()) return false;
-  return controlNumbersKept(true);
+  return controlNumbersKept(0);
 }
 
 // A new order without a number, or with the one this form gave it earlier, gets the next number of

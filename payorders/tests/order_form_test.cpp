@@ -262,6 +262,24 @@ TEST_F(OrderFormTest, ControlNumbersAreCheckedOnEntryAndOnceMoreAtOk) {
   }
 }
 
+// Going back to a value to correct it keeps the cursor there, also when Enter asked; only the
+// value accepted is looked at, not the others already shown.
+TEST_F(OrderFormTest, AValueToCorrectKeepsTheCursor) {
+  fw::testing::Headless ui;
+  ui.on("UnosVirmana");
+  fillCreditor(ui);
+  ui.type(uv::Mo, "97").type(uv::Pozivo, "45794").answer(BtnNo);
+  ui.check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, uv::Pozivo); });
+  ui.key(uv::Pozivo, fw::EnterKey).answer(BtnNo);
+  ui.check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, uv::Pozivo); });
+  ui.type(uv::S1, "Zakup").type(uv::Pozivo, "44794").press(uv::Ok);
+  newOrder();
+  UNOSVIRMANA();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(ui.messages.size(), 2u) << ui.report();  // accepting the purpose asked nothing
+  EXPECT_EQ(text("SELECT POZIVO FROM VIRMANI"), "44794");
+}
+
 TEST_F(OrderFormTest, ANumberSetBeforeTheFormOpenedIsRefusedWhenTaken) {
   addOrder(kSeries, {3, "Neko", 1});
   fw::testing::Headless ui;
