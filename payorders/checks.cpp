@@ -6,6 +6,24 @@
 
 namespace pavren {
 
+std::optional<std::int64_t> countWhere(const fw::FileManager& table,
+                                       const std::vector<std::pair<std::string, fw::Value>>& fields,
+                                       fw::ErrorClass& errors) {
+  try {
+    fw::Database& db = fw::threadDatabase();
+    std::string where;
+    std::vector<fw::Value> params;
+    for (const auto& [field, value] : fields) {
+      where += (where.empty() ? " WHERE " : " AND ") + db.dialect().quote(field) + "=?";
+      params.push_back(value);
+    }
+    return fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + table.sqlName() + where, params));
+  } catch (const fw::DbError& e) {
+    errors.throwMessage(fw::msg::ReadFailed, table.def().name, e.what());
+    return std::nullopt;
+  }
+}
+
 std::optional<std::vector<Dependents>> dependentsOf(const fw::FileManager& table, fw::ErrorClass& errors) {
   const fw::TableDef& t = table.def();
   std::vector<Dependents> out;
@@ -13,21 +31,12 @@ std::optional<std::vector<Dependents>> dependentsOf(const fw::FileManager& table
     if (rel.onDelete == fw::DeleteRule::None) continue;
     fw::FileManager* child = fw::fileManager(rel.child);
     if (!child) continue;
-    try {
-      fw::Database& db = fw::threadDatabase();
-      std::string where;
-      std::vector<fw::Value> params;
-      for (std::size_t i = 0; i < rel.parentFields.size(); ++i) {
-        where += (i ? " AND " : "") + db.dialect().quote(rel.childFields[i]) + "=?";
-        params.push_back(t.get(t.fieldOf(rel.parentFields[i])));
-      }
-      const std::int64_t n =
-          fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + child->sqlName() + " WHERE " + where, params));
-      if (n > 0) out.push_back({rel.child, rel.onDelete, n});
-    } catch (const fw::DbError& e) {
-      errors.throwMessage(fw::msg::ReadFailed, rel.child, e.what());
-      return std::nullopt;
-    }
+    std::vector<std::pair<std::string, fw::Value>> fields;
+    for (std::size_t i = 0; i < rel.parentFields.size(); ++i)
+      fields.emplace_back(rel.childFields[i], t.get(t.fieldOf(rel.parentFields[i])));
+    const auto n = countWhere(*child, fields, errors);
+    if (!n) return std::nullopt;
+    if (*n > 0) out.push_back({rel.child, rel.onDelete, *n});
   }
   return out;
 }

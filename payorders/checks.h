@@ -5,12 +5,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/data/filemanager.h"
 #include "host/dormat/control_number.h"
 
 namespace pavren {
+
+// The rows of a table whose fields hold these values, counted by the database; nothing when they
+// cannot be counted (reported through `errors`).
+std::optional<std::int64_t> countWhere(const fw::FileManager& table,
+                                       const std::vector<std::pair<std::string, fw::Value>>& fields,
+                                       fw::ErrorClass& errors);
 
 // The rows of a child table that belong to the record in a table's buffer, by one relation of
 // the table, and what a delete of the record does with them.

@@ -10,6 +10,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "payorders/account_form.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
 
@@ -94,20 +95,10 @@ const WindowResource& unosPoveriocaWindow() {
 }
 
 const WindowResource& updateRpoverWindow() {
-  using namespace update_rpover;
-  static const WindowResource& w =
-      defineWindow("pavren$pavren002", "P59$QUICKWINDOW", "Update the RPOVER File")
-          .size(196, 68)
-          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 188, 40))
-          .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
-          .add(PromptRacun, prompt("Racun:").in(Tab1).place(10, 22, 36, 10))
-          .add(Racun, entry("?RPO:RACUN", "RPO:RACUN", "s20").in(Tab1).place(50, 22, 100, 10))
-          .add(Ok, button("?OK", "OK").isDefault().withIcon("WAOK.ICO").noEnterMove().place(86, 48, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").withIcon("WACANCEL.ICO").noEnterMove().place(140, 48, 50, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
-          .help("Tekući račun poverioca, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj "
-                "se javlja pre upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje.")
-          .done();
+  static const WindowResource& w = defineAccountForm(
+      {"pavren$pavren002", "P59$QUICKWINDOW", "Update the RPOVER File", "Racun:", "RPO:RACUN",
+       "Tekući račun poverioca, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj se javlja "
+       "pre upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
   return w;
 }
 
@@ -228,18 +219,10 @@ class UnosPoverioca : public FormManager {
   // The accounts of a partner carry its code: a partner that has accounts keeps it.
   bool keepsItsAccounts() {
     if (dormat::NAZIVI().ANALITIKA.str() == original_) return true;
-    std::int64_t accounts = 0;
-    try {
-      fw::Database& db = fw::threadDatabase();
-      accounts = fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + dormat::RPOVER_FM().sqlName() + " WHERE " +
-                                                  db.dialect().quote("ANALITIKA") + "=?",
-                                          {original_}));
-    } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "RPOVER", e.what());
-      return false;
-    }
-    if (accounts == 0) return true;
-    fw::ui::message("Poverilac " + original_ + " ima " + counted(accounts, "račun", "računa") +
+    const auto accounts = countWhere(dormat::RPOVER_FM(), {{"ANALITIKA", original_}}, errors());
+    if (!accounts) return false;
+    if (*accounts == 0) return true;
+    fw::ui::message("Poverilac " + original_ + " ima " + counted(*accounts, "račun", "računa") +
                     "; njegova šifra ne može da se promeni dok ih ima.");
     select(unos_poverioca::Sifra);
     return false;
@@ -250,22 +233,9 @@ class UnosPoverioca : public FormManager {
 
 // ---- UpdateRPOVER ----
 
-class UpdateRpover : public FormManager {
+class UpdateRpover : public AccountForm {
  public:
-  UpdateRpover()
-      : FormManager("UpdateRPOVER", updateRpoverWindow(), {dormat::RPOVER_FM()}, pavren::errors(), pavren::settings(),
-                    dormat::RPOVER_FM(), update_rpover::Ok, update_rpover::Cancel, TitleStyle::TableName) {}
-
- protected:
-  bool validate() override {
-    if (keepDespiteControlNumber(dormat::Checked::Account, dormat::RPOVER().RACUN.str())) return true;
-    select(update_rpover::Racun);
-    return false;
-  }
-  bool confirmDelete() override {
-    setTitle(resource().title);
-    return FormManager::confirmDelete();
-  }
+  UpdateRpover() : AccountForm("UpdateRPOVER", updateRpoverWindow(), dormat::RPOVER_FM()) {}
 };
 
 }  // namespace

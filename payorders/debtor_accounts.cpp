@@ -3,8 +3,8 @@
 #include "payorders/debtor_accounts.h"
 
 #include "framework/ui/browse.h"
-#include "framework/ui/form.h"
 #include "host/dormat/tables.h"
+#include "payorders/account_form.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
 
@@ -43,20 +43,10 @@ const WindowResource& browseDuzRacuniWindow() {
 }
 
 const WindowResource& unosDuzRacunaWindow() {
-  using namespace unos_duz_racuna;
-  static const WindowResource& w =
-      defineWindow("pavren$pavren002", "P11$QUICKWINDOW", "Update the RACUNI File")
-          .size(196, 68)
-          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 188, 40))
-          .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
-          .add(PromptRacun, prompt("RACUN").in(Tab1).place(10, 22, 36, 10))
-          .add(Racun, entry("?RAC:RACUN", "RAC:RACUN", "s20").in(Tab1).place(50, 22, 100, 10))
-          .add(Ok, button("?OK", "OK").isDefault().withIcon("WAOK.ICO").noEnterMove().place(86, 48, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").withIcon("WACANCEL.ICO").noEnterMove().place(140, 48, 50, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
-          .help("Tekući račun firme, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj se "
-                "javlja pre upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje.")
-          .done();
+  static const WindowResource& w = defineAccountForm(
+      {"pavren$pavren002", "P11$QUICKWINDOW", "Update the RACUNI File", "RACUN", "RAC:RACUN",
+       "Tekući račun firme, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj se javlja pre "
+       "upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
   return w;
 }
 
@@ -92,23 +82,9 @@ class BrowseDuzRacuni : public WindowManager {
 
 // ---- UnosDuzRacuna ----
 
-class UnosDuzRacuna : public FormManager {
+class UnosDuzRacuna : public AccountForm {
  public:
-  UnosDuzRacuna()
-      : FormManager("UnosDuzRacuna", unosDuzRacunaWindow(), {dormat::RACUNI_FM()}, pavren::errors(),
-                    pavren::settings(), dormat::RACUNI_FM(), unos_duz_racuna::Ok, unos_duz_racuna::Cancel,
-                    TitleStyle::TableName) {}
-
- protected:
-  bool validate() override {
-    if (keepDespiteControlNumber(dormat::Checked::Account, dormat::RACUNI().RACUN.str())) return true;
-    select(unos_duz_racuna::Racun);
-    return false;
-  }
-  bool confirmDelete() override {
-    setTitle(resource().title);
-    return FormManager::confirmDelete();
-  }
+  UnosDuzRacuna() : AccountForm("UnosDuzRacuna", unosDuzRacunaWindow(), dormat::RACUNI_FM()) {}
 };
 
 }  // namespace

@@ -339,18 +339,9 @@ bool UnosVirmana::numbered() {
   using namespace unos_virmana;
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   if (v.RB == 0 || v.RB == allocated_) return allocate();
-  std::int64_t found = 0;
-  try {
-    fw::Database& db = fw::threadDatabase();
-    const fw::Dialect& d = db.dialect();
-    found = fw::toInt(fw::queryValue(
-        db, "SELECT COUNT(*) FROM " + file().sqlName() + " WHERE " + d.quote("BROJ") + "=? AND " + d.quote("RB") + "=?",
-        {std::int64_t{v.BROJ}, std::int64_t{v.RB}}));
-  } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::ReadFailed, file().def().name, e.what());
-    return false;
-  }
-  if (found > 0) {
+  const auto found = countWhere(file(), {{"BROJ", std::int64_t{v.BROJ}}, {"RB", std::int64_t{v.RB}}}, errors());
+  if (!found) return false;
+  if (*found > 0) {
     frontEnd().beep();
     fw::ui::message("Virman sa tim rednim brojem već postoji!");
     select(Cancel);
@@ -363,12 +354,7 @@ bool UnosVirmana::numbered() {
 // set before the form opened is written as it is and a duplicate refused.
 fw::Result UnosVirmana::write() {
   if (request != fw::REQ_INSERT || allocated_ == 0 || dormat::VIRMANI().RB != allocated_) return FormManager::write();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const fw::Result r = file().tryInsert();
-    if (r != fw::Result::Duplicate) return r;
-    if (!allocate()) return fw::Result::Failed;
-  }
-  return file().insert();
+  return insertRenumbering(file(), [this] { return allocate(); });
 }
 
 }  // namespace

@@ -172,16 +172,9 @@ bool UnosSerijeVir::validate() {
   }
   // Left empty, or the number this form gave it earlier: the next free number, read now.
   if (dormat::SERIJE().BROJ == 0 || dormat::SERIJE().BROJ == allocated_) return allocate();
-  std::int64_t found = 0;
-  try {
-    fw::Database& db = fw::threadDatabase();
-    found = fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + file().sqlName() + " WHERE " + db.dialect().quote("BROJ") + "=?",
-                                     {std::int64_t{dormat::SERIJE().BROJ}}));
-  } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::ReadFailed, file().def().name, e.what());
-    return false;
-  }
-  if (found > 0) {
+  const auto found = countWhere(file(), {{"BROJ", std::int64_t{dormat::SERIJE().BROJ}}}, errors());
+  if (!found) return false;
+  if (*found > 0) {
     frontEnd().beep();
     fw::ui::message("Serija sa tim rednim brojem već postoji!");
     select(Cancel);
@@ -193,18 +186,10 @@ bool UnosSerijeVir::validate() {
 // The orders of a series carry its number: a series that has orders keeps it.
 bool UnosSerijeVir::keepsItsOrders() {
   if (dormat::SERIJE().BROJ == original_) return true;
-  std::int64_t orders = 0;
-  try {
-    fw::Database& db = fw::threadDatabase();
-    orders = fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + dormat::VIRMANI_FM().sqlName() + " WHERE " +
-                                              db.dialect().quote("BROJ") + "=?",
-                                      {std::int64_t{original_}}));
-  } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
-    return false;
-  }
-  if (orders == 0) return true;
-  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + counted(orders, "nalog", "naloga") +
+  const auto orders = countWhere(dormat::VIRMANI_FM(), {{"BROJ", std::int64_t{original_}}}, errors());
+  if (!orders) return false;
+  if (*orders == 0) return true;
+  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + counted(*orders, "nalog", "naloga") +
                   "; njen broj ne može da se promeni dok ih ima.");
   select(unos_serije_vir::Broj);
   return false;
@@ -214,12 +199,7 @@ bool UnosSerijeVir::keepsItsOrders() {
 // number is written as it is and a duplicate refused.
 fw::Result UnosSerijeVir::write() {
   if (request != fw::REQ_INSERT || allocated_ == 0 || dormat::SERIJE().BROJ != allocated_) return FormManager::write();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const fw::Result r = file().tryInsert();
-    if (r != fw::Result::Duplicate) return r;
-    if (!allocate()) return fw::Result::Failed;
-  }
-  return file().insert();
+  return insertRenumbering(file(), [this] { return allocate(); });
 }
 
 }  // namespace
