@@ -84,8 +84,8 @@ const WindowResource& unosPoveriocaWindow() {
           .add(Sediste, entry("?NAZ:SEDISTE", "NAZ:SEDISTE", "s30").in(Tab1).place(58, 64, 166, 10))
           .add(PromptPib, prompt("PIB").in(Tab1).place(10, 78, 44, 10))
           .add(Pib, entry("?NAZ:ZIRORACUN", "NAZ:ZIRORACUN", "s22").in(Tab1).place(58, 78, 124, 10))
-          .add(Ok, button("?OK", "OK").isDefault().withIcon("WAOK.ICO").noEnterMove().place(126, 104, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").withIcon("WACANCEL.ICO").noEnterMove().place(180, 104, 50, 16))
+          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(126, 104, 50, 16))
+          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(180, 104, 50, 16))
           .add(Help, button("?HELP", "Help").hidden().noEnterMove())
           .help("Poverilac (komitent): šifra od pet cifara (42 se upisuje kao 00042), naziv, adresa, sedište i PIB. "
                 "Enter i strelice prelaze na sledeće polje, Ctrl+' vraća vrednost polja iz poslednjeg upisanog "

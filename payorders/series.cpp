@@ -63,8 +63,8 @@ const WindowResource& unosSerijeWindow() {
           .add(Datum, entry("?SER:DATUM", "SER:DATUM", "D5").in(Tab1).place(50, 36, 44, 10))
           .add(PromptOpis, prompt("OPIS").in(Tab1).place(10, 50, 36, 10))
           .add(Opis, entry("?SER:OPIS", "SER:OPIS", "s50").in(Tab1).place(50, 50, 188, 10))
-          .add(Ok, button("?OK", "OK").isDefault().withIcon("WAOK.ICO").noEnterMove().place(140, 76, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").withIcon("WACANCEL.ICO").noEnterMove().place(194, 76, 50, 16))
+          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(140, 76, 50, 16))
+          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(194, 76, 50, 16))
           .add(Help, button("?HELP", "Help").hidden().noEnterMove())
           .help("Serija virmana: datum i opis. Broj nove serije ostavite prazan: pri upisu dobija sledeći broj posle "
                 "najvećeg. Otkucan broj koji već postoji se odbija. Ctrl+' vraća vrednost polja iz poslednje upisane "
