@@ -118,7 +118,9 @@ bool sameName(const std::string& a, const std::string& b) { return fw::upper(fw:
 // partner already in the buffer under that name stays (of two namesakes, the one chosen).
 void creditorOfOrder() {
   const std::string name = dormat::VIRMANI().P1.str();
-  if (sameName(dormat::NAZIVI().NAZIV1.str(), name) && !fw::trim(dormat::NAZIVI().ANALITIKA.str()).empty()) return;
+  if (!fw::trim(name).empty() && sameName(dormat::NAZIVI().NAZIV1.str(), name) &&
+      !fw::trim(dormat::NAZIVI().ANALITIKA.str()).empty())
+    return;
   dormat::NAZIVI_DEF().clear();
   dormat::NAZIVI().NAZIV1 = name;
   if (fw::trim(name).empty() || dormat::NAZIVI_FM().tryFetch("PO_NAZIVU") != fw::Result::Ok) {
