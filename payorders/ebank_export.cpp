@@ -13,6 +13,7 @@
 #include "framework/data/filter.h"
 #include "framework/ui/process.h"
 #include "framework/ui/windowmanager.h"
+#include "host/dormat/control_number.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "payorders/module.h"
@@ -273,6 +274,9 @@ class ExportProcess : public WindowManager {
     }
     if (!file_.write(line.bytes)) return false;
     ++report_.written;
+    const dormat::VirmaniRecord& v = dormat::VIRMANI();
+    if (auto fault = dormat::controlNumberFault(dormat::Checked::Account, v.RACUNP.str()))
+      report_.doubtful.push_back({v.RB, v.P1.str(), v.RACUNP.str(), *fault});
     return true;
   }
 
@@ -303,7 +307,7 @@ void exportProcedure(EbankFormat format) {
   const ExportReport report =
       exportOrders({format, dormat::SERIJE().BROJ, file, g.QUERYRESULT.str()}, Presentation::Window);
   if (report.outcome != ExportReport::Outcome::Failed &&
-      (report.outcome == ExportReport::Outcome::Cancelled || !report.leftOut.empty())) {
+      (report.outcome == ExportReport::Outcome::Cancelled || !report.leftOut.empty() || !report.doubtful.empty())) {
     errors.setProcedureName(procedureName(format));
     errors.report(summaryMessage(report, file), fw::MsgLevel::Warning);
     errors.setProcedureName("");
@@ -333,6 +337,10 @@ std::string summaryMessage(const ExportReport& report, const std::string& file) 
     m += " Izostavljeni nalozi:";
     for (const LeftOut& l : report.leftOut)
       m += "\nnalog " + std::to_string(l.rb) + ", " + l.creditor + ", račun " + l.account + ": " + l.reason;
+  }
+  if (!report.doubtful.empty()) {
+    m += "\nUpisani su, ali račun primaoca ne prolazi kontrolni broj, pa banka može da ih odbije:";
+    for (const LeftOut& l : report.doubtful) m += "\nnalog " + std::to_string(l.rb) + ", " + l.creditor + ": " + l.reason;
   }
   return m;
 }

@@ -48,6 +48,8 @@ struct ExportReport {
   Outcome outcome = Outcome::Failed;
   long written = 0;
   std::vector<LeftOut> leftOut;  // in the order of the orders
+  // Orders written whose creditor account fails its control number: the bank decides on them.
+  std::vector<LeftOut> doubtful;
 };
 
 enum class Presentation { Window, Batch };
@@ -57,8 +59,9 @@ enum class Presentation { Window, Batch };
 // and its line appended. Window: a progress window that Cancel stops; Batch: no window.
 ExportReport exportOrders(const ExportRequest& request, Presentation presentation);
 
-// The Serbian summary of an export that was cancelled or left orders out:
-// "Izvezeno naloga: 5. Izostavljeni nalozi: ..." with one line per left-out order.
+// The Serbian summary of an export that was cancelled, left orders out or wrote orders whose
+// account fails its control number: "Izvezeno naloga: 5. Izostavljeni nalozi: ..." with one line
+// per order named.
 std::string summaryMessage(const ExportReport& report, const std::string& file);
 
 }  // namespace pavren

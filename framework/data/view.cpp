@@ -233,6 +233,23 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));
 }
 
+View::Totals View::totals(int fieldIndex) {
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string sql = selectSql();
+  const std::string column = alias(0) + "." + threadDatabase().dialect().quote(primary_.def().fields.at(static_cast<std::size_t>(fieldIndex)).name);
+  auto st = threadDatabase().prepare("SELECT COUNT(*), SUM(" + column + ")" + sql.substr(sql.find(" FROM ")) +
+                                     (w.empty() ? "" : " WHERE " + w));
+  for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
+  Totals t;
+  if (st->step()) {
+    t.count = toInt(st->column(0));
+    const Value s = st->column(1);
+    t.sum = isNull(s) ? 0 : toReal(s);
+  }
+  return t;
+}
+
 std::vector<const TableDef*> View::tables() const {
   std::vector<const TableDef*> out{&primary_.def()};
   for (const auto& j : joins_) out.push_back(&j.fm->def());

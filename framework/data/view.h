@@ -47,6 +47,13 @@ class View {
   // Rows from the first whose order components are >= the given leading values (a locator).
   std::vector<Row> from(const std::vector<Value>& leading, int n);
   std::int64_t count();
+  // The number of rows and the sum of a number field of the primary over the range and filter,
+  // counted by the database in one statement (totals under a list).
+  struct Totals {
+    std::int64_t count = 0;
+    double sum = 0;
+  };
+  Totals totals(int fieldIndex);
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);

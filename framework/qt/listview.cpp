@@ -372,6 +372,14 @@ void ListView::openEditors() {
   if (first) first->setFocus(Qt::TabFocusReason);
 }
 
+QWidget* ListView::rowEditor() const {
+  if (editRow_ < 0) return nullptr;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (model_->editable(c))
+      if (QWidget* e = indexWidget(model_->index(editRow_, c))) return e;
+  return nullptr;
+}
+
 void ListView::collect(ui::ListState& ls) const {
   if (ls.editRow < 0 || ls.editRow != editRow_) return;
   for (int c = 0; c < model_->columnCount() && c < static_cast<int>(ls.editCells.size()); ++c)

@@ -92,6 +92,8 @@ class ListView : public QTableView {
   void key(int code, std::string text = {});
   // The texts an editor of the row edited in place holds now (column from 0).
   void editorChanged(int column, const QString& text);
+  // The first editor of the row edited in place, where the list's focus belongs; null when none.
+  QWidget* rowEditor() const;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -606,7 +606,14 @@ void WindowView::showFocus() {
   QWidget* target = focusWidgetOf(f);
   if (!target || !target->isVisible() || !target->isEnabled()) return;
   QWidget* current = QApplication::focusWidget();
-  if (current == target || (current && target->isAncestorOf(current))) return;
+  // A list with a row in editing keeps the focus in that row, also after a message about it.
+  QWidget* editor = slots_[static_cast<std::size_t>(f - 1)].list ? slots_[static_cast<std::size_t>(f - 1)].list->rowEditor() : nullptr;
+  if (editor) {
+    if (current && current != target && target->isAncestorOf(current)) return;
+    target = editor;
+  } else if (current == target || (current && target->isAncestorOf(current))) {
+    return;
+  }
   const bool wasUpdating = updating_;
   updating_ = true;
   target->setFocus(Qt::TabFocusReason);

@@ -188,6 +188,7 @@ bool BrowseClass::saveEdit() {
     }
     bindings_[c].set(*v);
   }
+  if (onSaveRow && !onSaveRow()) return false;
   Result r = editNew_ ? primary_.insert() : primary_.update();
   if (r != Result::Ok) return false;  // reported; the row stays in editing
   endEdit();

@@ -75,6 +75,9 @@ class BrowseClass : public EventHandler {
   // the row, Esc gives it up, Up and Down save it and move on; a delete asks first.
   void setEditInPlace(int insertControl = 0, int changeControl = 0, int deleteControl = 0);
   bool editing() const { return editRow_ >= 0; }
+  // Before a row edited in place is written, with its cells in the record buffer: false keeps the
+  // row in editing (the check has told the user why).
+  std::function<bool()> onSaveRow;
 
   bool empty() const { return page_.empty(); }
   const std::vector<View::Row>& page() const { return page_; }

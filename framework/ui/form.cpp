@@ -45,9 +45,7 @@ bool FormManager::init() {
   setTitle(formTitle(style_, request, file_.def().name));
   if (request == REQ_DELETE) {
     // A delete is carried out after a confirmation, without showing the form.
-    unsigned answer = message("Da li zaista želite da obrišete ovaj zapis?", MessageIcon::Question,
-                              BtnYes | BtnNo, BtnNo);
-    if (answer == BtnYes) {
+    if (confirmDelete()) {
       RelationManager rm(file_);
       response = rm.remove() == Result::Ok ? RESP_COMPLETED : RESP_CANCELLED;
     } else {
@@ -66,6 +64,12 @@ bool FormManager::init() {
   return true;
 }
 
+bool FormManager::confirmDelete() {
+  return message("Da li zaista želite da obrišete ovaj zapis?", MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
+}
+
+Result FormManager::write() { return request == REQ_INSERT ? file_.insert() : file_.update(); }
+
 void FormManager::takeCompleted() {
   if (viewOnly()) {
     close(RESP_CANCELLED);
@@ -73,8 +77,7 @@ void FormManager::takeCompleted() {
   }
   if (!update()) return;
   if (!validate()) return;
-  Result r = request == REQ_INSERT ? file_.insert() : file_.update();
-  if (r != Result::Ok) return;  // reported by the file manager; the form stays open
+  if (write() != Result::Ok) return;  // reported by the file manager; the form stays open
   History& h = histories()[file_.def().name];
   if (!h.record) {
     h.table = &file_.def();

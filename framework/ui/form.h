@@ -32,6 +32,11 @@ class FormManager : public WindowManager {
   virtual bool validate() { return true; }
   // OK: the entries into the record, validate, write; a refused write keeps the form open.
   virtual void takeCompleted();
+  // Writes the record: a new one is inserted, an existing one changed. Failures are reported.
+  virtual Result write();
+  // Asked before a delete request is carried out; false leaves the record as it is. The default
+  // asks the user to confirm.
+  virtual bool confirmDelete();
   // Recalls the field of a control from the last saved record of this table.
   void recallHistory(int control);
 

@@ -201,7 +201,8 @@ bool WindowManager::update(int n) {
   switch (c.kind) {
     case Kind::Entry:
     case Kind::Text: {
-      if (s.readOnly) return true;
+      // What the user cannot edit is not read back: a disabled entry shows its field as it is.
+      if (s.readOnly || s.disabled) return true;
       if (c.picture.empty()) {
         b->set(s.screen);
         return true;

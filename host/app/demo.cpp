@@ -7,6 +7,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
+#include "framework/core/text.h"
 #include "framework/data/filemanager.h"
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
@@ -219,6 +220,20 @@ void calculations() {
   }
 }
 
+// A reference number under model 97: its two control digits (ISO 7064 MOD 97-10 over the digits
+// of the rest), then the rest as written.
+std::string reference97(const std::string& rest) {
+  int r = 0;
+  for (char c : rest)
+    if (c >= '0' && c <= '9') r = (r * 10 + (c - '0')) % 97;
+  char control[8];
+  std::snprintf(control, sizeof control, "%02d", 98 - (r * 100) % 97);
+  return control + rest;
+}
+
+// The payment orders: the firm's accounts in three banks, creditors with one and with two
+// accounts (and partners with none), series with urgent and ordinary orders, references under
+// model 97 that pass the bank's check, purposes that run over all three lines.
 void paymentOrders() {
   const std::string own[] = {bankAccount(160, 245588), bankAccount(205, 1234567), bankAccount(340, 11002233)};
   for (const auto& a : own) {
@@ -238,7 +253,8 @@ void paymentOrders() {
   struct S { std::int16_t broj; fw::DayNumber datum; const char* opis; };
   const S series[] = {{1, d(6, 2, 2023), "Plaćanje dobavljačima, februar"},
                       {2, d(17, 4, 2023), "Režijski troškovi, april"},
-                      {3, d(5, 5, 2023), "Porezi i doprinosi"}};
+                      {3, d(5, 5, 2023), "Porezi i doprinosi"},
+                      {4, d(15, 3, 2023), "Hitna plaćanja, mart"}};
   for (const auto& s : series) {
     SERIJE_DEF().clear();
     SERIJE().BROJ = s.broj;
@@ -246,17 +262,23 @@ void paymentOrders() {
     SERIJE().OPIS = s.opis;
     insert(SERIJE_FM());
   }
-  struct O { std::int16_t serija; const char* p; int creditor; const char* s1; std::int16_t sh; double iznos;
-             std::int16_t mo; const char* pozivo; const char* hitno; };
+  // mo 97: pozivo is the reference without its control digits.
+  struct O { std::int16_t serija; const char* p; int creditor; int debtor; const char* s1; const char* s2;
+             const char* s3; std::int16_t sh; double iznos; std::int16_t mo; const char* pozivo; const char* hitno; };
   const O orders[] = {
-      {1, "00201", 0, "Plaćanje računa RN-2023-0117", 221, 245000.00, 97, "4412023011701", ""},
-      {1, "00202", 2, "Prevoz robe, račun 78/23", 221, 38400.00, 0, "78-23", "X"},
-      {1, "00201", 1, "Avans za sezonu 2023", 289, 12.50, 97, "000222", ""},
-      {2, "00203", 3, "Električna energija za mart", 221, 127890.30, 97, "1203456789012", ""},
-      {2, "00104", 4, "Zakup magacina, april", 289, 0.07, 0, "", ""},
-      {3, "00203", 3, "Akontacija, maj", 253, 56000.00, 97, "11-0423", ""},
+      {1, "00201", 0, 0, "Plaćanje računa RN-2023-0117", "po ugovoru 45/2022 od 12.12.", "2022, treća rata od šest",
+       221, 245000.00, 97, "12023011701", ""},
+      {1, "00202", 2, 0, "Prevoz robe, račun 78/23", "", "", 221, 38400.00, 0, "78-23", "X"},
+      {1, "00201", 1, 0, "Avans za sezonu 2023", "", "", 289, 12.50, 97, "000222", ""},
+      {2, "00203", 3, 0, "Električna energija za mart", "", "", 221, 127890.30, 97, "1203456789012", ""},
+      {2, "00104", 4, 0, "Zakup magacina, april", "", "", 289, 0.07, 0, "", ""},
+      {3, "00203", 3, 0, "Akontacija, maj", "", "", 253, 56000.00, 97, "11-0423", ""},
+      {4, "00201", 1, 1, "Isporuka zaštitnih sredstava", "po fakturi 2023-0311 od 11.03.", "2023, ugovor 12/2023",
+       221, 184320.00, 97, "2023-0311", "X"},
+      {4, "00202", 2, 1, "Prevoz šećerne repe", "Čačak-Kraljevo, ture 14 i 15", "", 221, 12600.00, 0, "14-15", ""},
+      {4, "00104", 4, 2, "Zakup silosa za mart 2023.", "godine, faktura Ž-0323", "", 289, 45000.00, 97, "0323", "X"},
   };
-  std::int16_t rb[4] = {0, 0, 0, 0};
+  std::int16_t rb[5] = {0, 0, 0, 0, 0};
   const Globals& g = G();
   for (const auto& o : orders) {
     const Partner* partner = nullptr;
@@ -266,21 +288,23 @@ void paymentOrders() {
     auto& v = VIRMANI();
     v.BROJ = o.serija;
     v.RB = ++rb[o.serija];
-    v.D1 = g.NAZIVFIRME.str();
+    v.D1 = fw::firstChars(g.NAZIVFIRME.str(), 30);
     v.D2 = g.ADRESA.str();
     v.D3 = g.MESTO.str();
     v.S1 = o.s1;
+    v.S2 = o.s2;
+    v.S3 = o.s3;
     v.P1 = partner->name;
     v.P2 = partner->address;
     v.P3 = partner->place;
     v.SH = o.sh;
     v.VALUTA = "RSD";
     v.IZNOS = o.iznos;
-    v.RACUND = own[0];
+    v.RACUND = own[o.debtor];
     v.MZ = 0;
     v.RACUNP = bankAccount(creditors[o.creditor].bank, creditors[o.creditor].acc);
     v.MO = o.mo;
-    v.POZIVO = o.pozivo;
+    v.POZIVO = o.mo == 97 ? reference97(o.pozivo) : std::string(o.pozivo);
     v.DATUMV = series[o.serija - 1].datum;
     v.HITNO = o.hitno;
     insert(VIRMANI_FM());

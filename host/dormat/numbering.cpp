@@ -36,23 +36,36 @@ bool createAinc() {
   if (name == aincName("", false)) {
     fm.setPhysicalName(name);
     fm.dropTable();  // a table of the shared name may be left over from a form that did not close
-  } else {
-    // A name of a form's own that another form on the same database drew in the same hundredth
-    // of a second is that form's table: this form draws another random part instead.
-    thread_local std::mt19937 random{std::random_device{}()};
-    try {
-      for (int tries = 0; tries < 50 && name.size() > 3 && tableExists(name); ++tries) {
-        char part[8];
-        std::snprintf(part, sizeof part, "%03d", std::uniform_int_distribution<int>(1, 999)(random));
-        name.replace(name.size() - 3, 3, part);
-      }
-    } catch (const fw::DbError&) {
-      // the create below reports what is wrong with the database
-    }
-    G().AINC_DAT = name;
-    fm.setPhysicalName(name);
+    if (fm.createTable() != fw::Result::Ok) return false;
+    return fm.open() == fw::Result::Ok;
   }
-  if (fm.createTable() != fw::Result::Ok) return false;
+  // A name of a form's own that another form on the same database drew in the same hundredth of a
+  // second is that form's table: this form draws another random part instead. The create itself
+  // decides, so two forms drawing at the same moment cannot both take the name.
+  thread_local std::mt19937 random{std::random_device{}()};
+  fw::ErrorClass* errors = fm.errors();
+  for (int tries = 0;; ++tries) {
+    fm.setPhysicalName(name);
+    fw::CaptureSink quiet;
+    fw::ErrorClass probe(&quiet);
+    fm.setErrors(&probe);
+    const fw::Result made = fm.createTable();
+    fm.setErrors(errors);
+    if (made == fw::Result::Ok) break;
+    bool taken = false;
+    try {
+      taken = tableExists(name);
+    } catch (const fw::DbError&) {
+    }
+    if (!taken || tries >= 50 || name.size() <= 3) {
+      if (errors) errors->throwMessage(fw::msg::OpenFailed, AINC_DEF().described(), fm.lastError());
+      return false;
+    }
+    char part[8];
+    std::snprintf(part, sizeof part, "%03d", std::uniform_int_distribution<int>(1, 999)(random));
+    name.replace(name.size() - 3, 3, part);
+  }
+  G().AINC_DAT = name;
   return fm.open() == fw::Result::Ok;
 }
 

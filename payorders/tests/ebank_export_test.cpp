@@ -113,17 +113,17 @@ class EbankExportTest : public ::testing::Test {
   }
   // The small series: order 2 entered before order 1, and an order of another series.
   static void addSmallSeries() {
-    addOrder(kSeries, {2, "Đorđević Ćirić", "Čačak", "Šljaka, žito i šećer", 289, 1234.56, "160-123456-78", 97,
+    addOrder(kSeries, {2, "Đorđević Ćirić", "Čačak", "Šljaka, žito i šećer", 289, 1234.56, "160-123456-54", 97,
                        "2025-03-0001"});
-    addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-21", 0, ""});
-    addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-21", 97, "1"});
+    addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-79", 0, ""});
+    addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-79", 97, "1"});
   }
   // n orders of the series, numbered from 1, each its own amount.
   static void addOrders(int n) {
     fw::Transaction tx(fw::threadDatabase());
     for (int i = 1; i <= n; ++i)
       addOrder(kSeries, {static_cast<std::int16_t>(i), "Dobavljač", "Beograd", "Račun", 221, 100.0 + i,
-                         "160-123456-78", 97, ""});
+                         "160-123456-54", 97, ""});
     tx.commit();
   }
   // The lines of the series' orders as the line composer makes them, in RB order.
@@ -173,16 +173,16 @@ TEST_F(EbankExportTest, BothLayoutsWriteTheSeriesInOrderByteForByte) {
   addSmallSeries();
   const std::string halcom =
       // order 1
-      std::string("205000000987654321") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(4) + "0" +
+      std::string("205000000987654379") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(4) + "0" +
       blanks(25) + "Mleko" + blanks(31) + "00000 2" "21" "  " "00000000012" "50" "0 " + blanks(23) + "050325" "01" "\r\n" +
       // order 2
-      "160000000012345678" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
+      "160000000012345654" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
       blanks(5) + "0" + blanks(25) + "\x8A" "ljaka, " "\x9E" "ito i " "\x9A" "e" "\xE6" "er" + blanks(16) +
       "00000 2" "89" "  " "00000001234" "56" "97" + "2025-03-0001" + blanks(11) + "050325" "01" "\r\n";
   const std::string office =
-      std::string("205000000987654321") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(14) +
+      std::string("205000000987654379") + "Mlekara " "\x8E" "abalj" + blanks(21) + "\x8E" "abalj" + blanks(14) +
       blanks(23) + "221" + "Mleko" + blanks(30) + "         12" "50" "0 " + blanks(20) + blanks(9) + "31" "\r\n" +
-      "160000000012345678" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
+      "160000000012345654" + "\xD0" "or" "\xF0" "evi" "\xE6" " " "\xC6" "iri" "\xE6" + blanks(21) + "\xC8" "a" "\xE8" "ak" +
       blanks(15) + blanks(23) + "289" + "\x8A" "ljaka, " "\x9E" "ito i " "\x9A" "e" "\xE6" "er" + blanks(15) +
       "       1234" "56" "97" + "2025-03-0001" + blanks(8) + blanks(9) + "31" "\r\n";
   ASSERT_EQ(halcom.size(), 2 * pavren::kHalcomLineBytes);  // guards the expectations themselves
@@ -314,7 +314,7 @@ TEST_F(EbankExportTest, CancelOrABlankNameTouchesNoFile) {
 
 TEST_F(EbankExportTest, QueryChoosesTheOrders) {
   addSmallSeries();
-  addOrder(kSeries, {3, "Treći", "Beograd", "Usluge", 221, 500, "160-123456-78", 97, ""});
+  addOrder(kSeries, {3, "Treći", "Beograd", "Usluge", 221, 500, "160-123456-54", 97, ""});
   struct Case {
     const char* query;
     int from, to;  // the orders written, by RB (from > to: none)
@@ -428,14 +428,18 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
 }
 
 TEST_F(EbankExportTest, OrdersLeftOutAreListedInOneMessage) {
-  addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-21", 0, ""});
+  addOrder(kSeries, {1, "Mlekara Žabalj", "Žabalj", "Mleko", 221, 12.5, "205-9876543-79", 0, ""});
   addOrder(kSeries, {2, "Bez crtice", "Beograd", "Zakup", 221, 300, "160000000012345678", 97, ""});
-  addOrder(kSeries, {3, "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-78", 97, ""});
+  addOrder(kSeries, {3, "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-54", 97, ""});
   addOrder(kSeries, {4, "Dug račun", "Niš", "Usluge", 221, 40, "160-12345678901234-5", 97, ""});
   const std::string noDash = "\nnalog 2, Bez crtice, račun 160000000012345678: Račun primaoca nema crticu između broja "
                              "računa i kontrolnog broja.";
-  const std::string negative = "\nnalog 3, Povraćaj, račun 160-123456-78: Iznos ne sme biti negativan.";
+  const std::string negative = "\nnalog 3, Povraćaj, račun 160-123456-54: Iznos ne sme biti negativan.";
   const std::string tooLong = "\nnalog 4, Dug račun, račun 160-12345678901234-5: Broj računa primaoca je duži od 13 cifara.";
+  // Written, but with a control number the bank will not accept: the bank decides.
+  const std::string doubtful = "\nUpisani su, ali račun primaoca ne prolazi kontrolni broj, pa banka može da ih odbije:"
+                               "\nnalog 2, Bez crtice: Kontrolni broj računa „160000000012345678“ nije ispravan: po "
+                               "banci i broju računa treba da bude 54.";
   struct Case {
     EbankFormat format;
     std::vector<int> written;  // RB
@@ -443,7 +447,7 @@ TEST_F(EbankExportTest, OrdersLeftOutAreListedInOneMessage) {
   };
   const std::vector<Case> cases = {
       // HALCOM writes an account without a dash as typed.
-      {EbankFormat::Halcom, {1, 2}, "Izvezeno naloga: 2. Izostavljeni nalozi:" + negative + tooLong},
+      {EbankFormat::Halcom, {1, 2}, "Izvezeno naloga: 2. Izostavljeni nalozi:" + negative + tooLong + doubtful},
       {EbankFormat::Office, {1}, "Izvezeno naloga: 1. Izostavljeni nalozi:" + noDash + negative + tooLong},
   };
   for (const Case& c : cases) {
@@ -473,8 +477,8 @@ struct Collected {
 TEST_F(EbankExportTest, WindowlessExportWritesWhatTheWindowsWrite) {
   const int n = 2 * pavren::kExportBatch + 5;
   addOrders(n);
-  addOrder(kSeries, {static_cast<std::int16_t>(n + 1), "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-78", 97, ""});
-  addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-21", 97, "1"});
+  addOrder(kSeries, {static_cast<std::int16_t>(n + 1), "Povraćaj", "Niš", "Storno", 221, -5, "160-123456-54", 97, ""});
+  addOrder(kSeries + 1, {1, "Druga serija", "Niš", "Ne izvozi se", 221, 99, "205-9876543-79", 97, "1"});
   const fs::path file = dir_ / "batch.txt";
   fw::testing::Headless ui;  // no step: no window may open
   Collected left;
@@ -485,7 +489,7 @@ TEST_F(EbankExportTest, WindowlessExportWritesWhatTheWindowsWrite) {
   EXPECT_TRUE(ui.opened.empty());
   EXPECT_EQ(written, n - 5);
   EXPECT_EQ(read(file), composedLines(EbankFormat::Office, 6, n));
-  EXPECT_EQ(left.lines, (std::vector<std::string>{std::to_string(n + 1) + "|Povraćaj|160-123456-78|Iznos ne sme biti negativan."}));
+  EXPECT_EQ(left.lines, (std::vector<std::string>{std::to_string(n + 1) + "|Povraćaj|160-123456-54|Iznos ne sme biti negativan."}));
   EXPECT_TRUE(ui.messages.empty()) << ui.report();
 }
 

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "framework/data/filemanager.h"
 #include "host/app/demo.h"
+#include "host/app/modules.h"
+#include "host/dormat/control_number.h"
+#include "host/dormat/database.h"
 
 namespace {
 
@@ -31,6 +35,46 @@ TEST(DemoBooks, BankAccountsCarryValidControlNumbers) {
     EXPECT_EQ(a.substr(0, 4), std::to_string(c.bank) + "-");
     EXPECT_EQ(a.size() - a.rfind('-'), 3u);  // two control digits
   }
+}
+
+// The payment orders of the demo books try every path of the windows and pass the bank's checks.
+TEST(DemoBooks, PaymentOrdersPassTheBanksChecksAndTryEveryPath) {
+  dormat::attach(fw::openSqlite(":memory:"));
+  {
+    host::Module tolvex("tolvex");
+    host::seedDemo(tolvex, host::programFolder() + "/statutory-rates-demo.csv");
+  }
+  fw::Database& db = fw::threadDatabase();
+  auto all = [&](const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    auto st = db.prepare(sql);
+    while (st->step()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < st->columnCount(); ++i) row.push_back(fw::toText(st->column(i)));
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  auto one = [&](const std::string& sql) { return fw::toInt(fw::queryValue(db, sql)); };
+  for (const auto& r : all("SELECT RACUN FROM RACUNI UNION ALL SELECT RACUN FROM RPOVER UNION ALL SELECT RACUND FROM "
+                           "VIRMANI UNION ALL SELECT RACUNP FROM VIRMANI")) {
+    const auto fault = dormat::controlNumberFault(dormat::Checked::Account, r[0]);
+    EXPECT_FALSE(fault) << *fault;
+  }
+  for (const auto& r : all("SELECT POZIVO FROM VIRMANI WHERE MO=97 UNION ALL SELECT POZIVZ FROM VIRMANI WHERE MZ=97")) {
+    EXPECT_FALSE(r[0].empty());
+    const auto fault = dormat::controlNumberFault(dormat::Checked::Model97Reference, r[0]);
+    EXPECT_FALSE(fault) << *fault;
+  }
+  EXPECT_GE(one("SELECT COUNT(DISTINCT SUBSTR(RACUN, 1, 3)) FROM RACUNI"), 2);  // the firm's banks
+  EXPECT_GE(one("SELECT COUNT(*) FROM (SELECT ANALITIKA FROM RPOVER GROUP BY ANALITIKA HAVING COUNT(*) > 1)"), 1);
+  EXPECT_GE(one("SELECT COUNT(*) FROM (SELECT ANALITIKA FROM RPOVER GROUP BY ANALITIKA HAVING COUNT(*) = 1)"), 1);
+  EXPECT_GE(one("SELECT COUNT(*) FROM NAZIVI WHERE ANALITIKA NOT IN (SELECT ANALITIKA FROM RPOVER)"), 1);
+  EXPECT_GE(one("SELECT COUNT(DISTINCT RACUND) FROM VIRMANI"), 2);
+  // Series with urgent and ordinary orders, and purposes on all three lines.
+  EXPECT_GE(one("SELECT COUNT(*) FROM (SELECT BROJ FROM VIRMANI GROUP BY BROJ HAVING MIN(HITNO) = '' AND MAX(HITNO) <> '')"), 1);
+  EXPECT_GE(one("SELECT COUNT(*) FROM VIRMANI WHERE S3 <> '' AND LENGTH(S1) >= 24"), 1);
+  dormat::disconnect();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// knjige-screenshots [FOLDER]: the main window and the rate windows on the demo books, rendered
-// offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
+// knjige-screenshots [FOLDER]: the main window, the rate windows and the payment-order windows on the
+// demo books, rendered offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <tuple>
 #include <iostream>
 #include <string>
 
@@ -20,9 +22,88 @@
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
 
 namespace fs = std::filesystem;
 namespace t = fw::qt::testing;
+
+namespace {
+
+// The payment-order windows on the demo books: the series, the orders of the urgent series, an
+// order, the creditors with their accounts and the firm's accounts, with the forms of each.
+bool shootPayOrders(const host::Module& pavren, const std::function<void(QWidget*, const char*)>& shoot) {
+  bool ok = true;
+  auto run = [&](const char* procedure, std::uint8_t request, t::Driver& d) {
+    dormat::G().GLOBALREQUEST = request;
+    d.run([&] { pavren.call(procedure); });
+    if (!d.ok()) {
+      std::cerr << procedure << ": " << d.report();
+      ok = false;
+    }
+  };
+  const auto escape = [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); };
+  {
+    t::Driver d(60000);
+    d.on("IZABERI SERIJU VIRMANA", [&](QWidget* w) {
+      shoot(w, "browse-virserije.png");
+      for (int i = 0; i < 3; ++i) t::press(t::control(w, 1), Qt::Key_Down);  // series 4, the urgent orders
+      t::press(t::control(w, 1), Qt::Key_Return);
+    });
+    d.on("Record Will Be Changed  (4)", [&](QWidget* w) {
+      shoot(w, "form-serija.png");
+      t::click(t::control(w, 10));  // Cancel
+    });
+    d.on("IZABERI SERIJU VIRMANA", [&](QWidget* w) { t::click(t::control(w, 11)); });  // OBRADA VIRMANA
+    d.on("LISTA VIRMANA", [&](QWidget* w) {
+      shoot(w, "izrada.png");
+      t::press(t::control(w, 1), Qt::Key_Return);
+    });
+    d.on("Changing a VIRMANI Record", [&](QWidget* w) {
+      shoot(w, "form-virman.png");
+      t::click(t::control(w, 43));  // Cancel
+    });
+    d.on("LISTA VIRMANA", escape);
+    d.on("IZABERI SERIJU VIRMANA", escape);
+    run("BROWSEVIRSERIJE", 0, d);
+  }
+  {
+    t::Driver d(60000);
+    d.on("KOMITENTI", [&](QWidget* w) {
+      shoot(w, "browse-poverioci.png");
+      t::press(t::control(w, 1), Qt::Key_Return);
+    });
+    d.on("Changing a NAZIVI Record", [&](QWidget* w) {
+      shoot(w, "form-poverilac.png");
+      t::click(t::control(w, 14));  // Cancel
+    });
+    d.on("KOMITENTI", escape);
+    run("BROWSEPOVERIOCI", 0, d);
+  }
+  {
+    t::Driver d(60000);
+    d.on("LISTA TEKUCIH RACUNA", [&](QWidget* w) {
+      shoot(w, "browse-duzracuni.png");
+      escape(w);
+    });
+    run("BROWSEDUZRACUNI", 0, d);
+  }
+  // The two account forms, which the lists edit in place and other procedures call.
+  for (auto [procedure, title, file] : {std::tuple{"UNOSDUZRACUNA", "Adding a RACUNI Record", "form-duzracun.png"},
+                                        std::tuple{"UPDATERPOVER", "Adding a RPOVER Record", "form-rpover.png"}}) {
+    t::Driver d(60000);
+    d.on(title, [&, file = file](QWidget* w) {
+      t::type(t::control(w, 4), QStringLiteral("160-245588-27"));
+      shoot(w, file);
+      t::click(t::control(w, 6));  // Cancel
+    });
+    dormat::RACUNI_DEF().clear();
+    dormat::RPOVER_DEF().clear();
+    run(procedure, fw::REQ_INSERT, d);
+  }
+  return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const fs::path out = fs::absolute(argc > 1 ? argv[1] : "docs/screenshots");
@@ -95,6 +176,7 @@ int main(int argc, char** argv) {
         std::cerr << d.report();
         rc = 1;
       }
+      if (!shootPayOrders(pavren, shoot)) rc = 1;
       ui.setMainWidget(nullptr);
     }
     pavren.kill();

@@ -1,0 +1,107 @@
+// The account and model 97 control numbers, by the simplified procedure of ISO 7064 MOD 97-10:
+// append two zeros, divide by 97, subtract the remainder from 98.
+#include "host/dormat/control_number.h"
+
+#include <cstdio>
+
+namespace dormat {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && isBlank(s[a])) ++a;
+  while (b > a && isBlank(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// 98 - (digits x 100 mod 97), the remainder taken digit by digit so any length fits.
+int controlOf(std::string_view digits) {
+  int rest = 0;
+  for (char c : digits) rest = (rest * 10 + (c - '0')) % 97;
+  return 98 - (rest * 100) % 97;
+}
+
+std::string twoDigits(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+std::string quoted(const std::string& s) { return "„" + s + "“"; }
+
+std::optional<std::string> accountFault(const std::string& account) {
+  // bank - middle - control, or 18 digits.
+  std::string bank, middle, control;
+  const std::size_t d1 = account.find('-');
+  if (d1 == std::string::npos) {
+    if (account.size() == 18) {
+      bank = account.substr(0, 3);
+      middle = account.substr(3, 13);
+      control = account.substr(16);
+    }
+  } else {
+    const std::size_t d2 = account.find('-', d1 + 1);
+    if (d2 != std::string::npos && account.find('-', d2 + 1) == std::string::npos) {
+      bank = account.substr(0, d1);
+      middle = account.substr(d1 + 1, d2 - d1 - 1);
+      control = account.substr(d2 + 1);
+    }
+  }
+  auto digitsOnly = [](const std::string& s) {
+    for (char c : s)
+      if (!isDigit(c)) return false;
+    return true;
+  };
+  if (bank.size() != 3 || middle.empty() || middle.size() > 13 || control.size() != 2 || !digitsOnly(bank) ||
+      !digitsOnly(middle) || !digitsOnly(control))
+    return "Račun " + quoted(account) +
+           " nije u obliku banka-račun-kontrolni broj (3 cifre, do 13 cifara i 2 cifre, na primer "
+           "160-0000000123456-78).";
+  const int expected = controlOf(bank + std::string(13 - middle.size(), '0') + middle);
+  if (expected != std::stoi(control))
+    return "Kontrolni broj računa " + quoted(account) + " nije ispravan: po banci i broju računa treba da bude " +
+           twoDigits(expected) + ".";
+  return std::nullopt;
+}
+
+std::optional<std::string> referenceFault(const std::string& reference) {
+  std::string digits;  // the reference as the number the control is computed over
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    const char c = reference[i];
+    if (isBlank(c) || c == '-') continue;
+    if (isDigit(c)) {
+      digits += c;
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      if (digits.size() < 2)  // a letter where the control number stands
+        return "Poziv na broj " + quoted(reference) + " po modelu 97 počinje dvocifrenim kontrolnim brojem.";
+      digits += std::to_string((c >= 'a' ? c - 'a' : c - 'A') + 10);
+    } else {
+      // The whole character, also when it takes several bytes.
+      std::size_t n = 1;
+      while (i + n < reference.size() && (static_cast<unsigned char>(reference[i + n]) & 0xC0) == 0x80) ++n;
+      return "Poziv na broj " + quoted(reference) + " sadrži znak " + quoted(reference.substr(i, n)) +
+             ", a po modelu 97 dozvoljena su samo slova A-Z, cifre i crtice.";
+    }
+  }
+  if (digits.size() < 3)
+    return "Poziv na broj " + quoted(reference) + " po modelu 97 ima dvocifreni kontrolni broj i bar još jedan znak.";
+  const int expected = controlOf(digits.substr(2));
+  if (expected != std::stoi(digits.substr(0, 2)))
+    return "Kontrolni broj poziva na broj " + quoted(reference) + " po modelu 97 nije ispravan: treba da bude " +
+           twoDigits(expected) + ".";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> controlNumberFault(Checked what, std::string_view value) {
+  const std::string v = trimmed(value);
+  if (v.empty()) return std::nullopt;
+  return what == Checked::Account ? accountFault(v) : referenceFault(v);
+}
+
+}  // namespace dormat

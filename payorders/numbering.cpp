@@ -1,0 +1,105 @@
+// FormNumbering: the numbering table of a form, its statements, and what the user is told when
+// either fails.
+#include "payorders/numbering.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "framework/core/picture.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/numbering.h"
+#include "host/dormat/tables.h"
+
+namespace pavren {
+
+namespace {
+
+// Runs a step on the scratch table with its file manager's reports caught, so the form can say
+// once what failed and what it means; the caught text, empty when the step reported nothing.
+std::string caught(const std::function<void()>& step) {
+  fw::CaptureSink sink;
+  fw::ErrorClass quiet(&sink);
+  fw::FileManager& fm = dormat::AINC_FM();
+  fw::ErrorClass* before = fm.errors();
+  fm.setErrors(&quiet);
+  try {
+    step();
+  } catch (...) {
+    fm.setErrors(before);
+    throw;
+  }
+  fm.setErrors(before);
+  std::string text;
+  for (const auto& m : sink.messages) text += (text.empty() ? "" : " ") + m.text;
+  return text;
+}
+
+std::string seriesText(int series) { return fw::format(std::int64_t{series}, "n05"); }
+
+}  // namespace
+
+fw::Result insertRenumbering(fw::FileManager& file, const std::function<bool()>& renumber) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const fw::Result r = file.tryInsert();
+    if (r != fw::Result::Duplicate) return r;
+    if (!renumber()) return fw::Result::Failed;
+  }
+  return file.insert();  // still taken: the duplicate is reported
+}
+
+bool FormNumbering::open(bool newRecord) {
+  dormat::G().AINC_DAT = dormat::aincName("otp", newRecord);
+  bool ok = false;
+  const std::string why = caught([&] { ok = dormat::createAinc(); });
+  if (!ok) {
+    const std::string name = dormat::G().AINC_DAT.str();
+    caught([] { dormat::dropAinc(); });
+    errors_.report("Pomoćna tabela za brojeve (" + name + ") ne može da se napravi" +
+                   (why.empty() ? std::string(".") : ": " + why));
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void FormNumbering::close() {
+  if (!open_) return;
+  open_ = false;
+  const std::string name = dormat::G().AINC_DAT.str();
+  const std::string why = caught([] { dormat::dropAinc(); });
+  if (!why.empty()) errors_.report("Pomoćna tabela za brojeve (" + name + ") nije obrisana: " + why, fw::MsgLevel::Warning);
+}
+
+std::optional<std::int16_t> FormNumbering::nextSeries() {
+  std::optional<int> n;
+  const std::string why = caught([&] { n = dormat::nextSeriesNumber(); });
+  if (!n) {
+    errors_.report("Broj nove serije ne može da se odredi" + (why.empty() ? std::string() : ": " + why) +
+                   " Serija nije sačuvana.");
+    return std::nullopt;
+  }
+  if (*n < 1 || *n > kHighestNumber) {
+    errors_.report("Serija broj " + std::to_string(kHighestNumber) +
+                   " već postoji, a veći broj serija ne može da ima. Serija nije sačuvana.");
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(*n);
+}
+
+std::optional<std::int16_t> FormNumbering::nextOrder(int series) {
+  std::optional<int> n;
+  const std::string why = caught([&] { n = dormat::nextOrderNumber(series); });
+  if (!n) {
+    errors_.report("Broj novog naloga serije " + seriesText(series) + " ne može da se odredi" +
+                   (why.empty() ? std::string() : ": " + why) + " Nalog nije sačuvan.");
+    return std::nullopt;
+  }
+  if (*n < 1 || *n > kHighestNumber) {
+    errors_.report("Serija " + seriesText(series) + " već ima nalog broj " + std::to_string(kHighestNumber) +
+                   ", a veći broj nalog ne može da ima. Nalog nije sačuvan.");
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(*n);
+}
+
+}  // namespace pavren
