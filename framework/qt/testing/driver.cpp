@@ -182,6 +182,19 @@ void contextMenu(QWidget* table, QPoint at) {
   QCoreApplication::postEvent(target, new QContextMenuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at)));
 }
 
+bool chooseMenuItem(QWidget* menu, const QString& text) {
+  auto* m = qobject_cast<QMenu*>(menu);
+  if (!m) return false;
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator() || !a->isEnabled() || QString(a->text()).remove(QLatin1Char('&')) != QString(text).remove(QLatin1Char('&')))
+      continue;
+    m->setActiveAction(a);
+    QTest::keyClick(m, Qt::Key_Return);
+    return true;
+  }
+  return false;
+}
+
 QPoint rowPoint(QWidget* table, int row) {
   auto* t = qobject_cast<QTableView*>(table);
   if (!t || !t->model()) return {};

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 
 #include "framework/core/picture.h"
 #include "framework/data/database.h"
@@ -191,6 +194,58 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
   EXPECT_EQ(tolvex::settings().text(), before);                // the same placement came back
   tolvex::settings().remove("BrowseVKAM", fw::keys::Width);
   tolvex::settings().remove("BrowseVKAM", fw::keys::Height);
+}
+
+TEST_F(QtRateWindowsTest, ALayoutSavedThroughFormatSetupIsOfferedAtOnceAndWhenTheListOpensAgain) {
+  std::filesystem::remove("Formats.FDB");  // the layouts of this folder: none yet
+  auto openFormats = [](QWidget* w) {
+    QWidget* list = t::control(w, bv::List);
+    t::contextMenu(list, t::rowPoint(list, 0));
+  };
+  auto offers = [](const char* inUse) {
+    return [inUse](QWidget* dlg) {
+      auto* chooser = qobject_cast<QInputDialog*>(dlg);
+      ASSERT_NE(chooser, nullptr);
+      EXPECT_EQ(chooser->comboBoxItems(), QStringList{QStringLiteral("Siroki")});
+      EXPECT_EQ(chooser->textValue(), QString::fromUtf8(inUse));
+      chooser->reject();
+    };
+  };
+  int widened = 0;
+  t::Driver first;
+  first.on("VRSTE KAMATNIH STOPA", openFormats);
+  first.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("Format Setup..."))); });
+  first.on("Podešavanje rasporeda liste", [&](QWidget* dlg) {
+    t::type(dlg->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Siroki"));
+    auto* width = dlg->findChild<QSpinBox*>(QStringLiteral("width1"));
+    ASSERT_NE(width, nullptr);
+    widened = width->value() + 60;
+    width->setValue(widened);
+    for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+      if (b->text() == QStringLiteral("U redu")) b->click();
+  });
+  first.on("VRSTE KAMATNIH STOPA", openFormats);
+  first.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("List Formats"))); });
+  first.on("Rasporedi liste", offers("Siroki"));
+  first.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  first.run([&] { BROWSEVKAM(); });
+  ASSERT_TRUE(first.ok()) << first.report();
+
+  // The list opens again (as after a restart, the layouts are read from the file anew).
+  t::Driver again;
+  again.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    auto* table = qobject_cast<QTableView*>(t::control(w, bv::List));
+    const fw::qt::Units u = view(w)->units();
+    EXPECT_EQ(table->columnWidth(0), u.px(widened));  // the layout is in use
+    QWidget* list = t::control(w, bv::List);
+    t::contextMenu(list, t::rowPoint(list, 0));
+  });
+  again.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("List Formats"))); });
+  again.on("Rasporedi liste", offers("Siroki"));
+  again.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  again.run([&] { BROWSEVKAM(); });
+  ASSERT_TRUE(again.ok()) << again.report();
+  std::filesystem::remove("Formats.FDB");
 }
 
 }  // namespace
