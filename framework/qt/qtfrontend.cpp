@@ -76,7 +76,10 @@ void QtFrontEnd::refresh(ui::Window& w) {
 }
 
 unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
-  QMessageBox box(parentWidget());
+  // Over the dialog the user is in: a window of the runtime, or one of the front end's own (the
+  // print preview).
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parentWidget();
+  QMessageBox box(owner);
   box.setObjectName(QStringLiteral("message"));
   box.setWindowTitle(qs(asked.caption));
   box.setText(qs(asked.text));
@@ -114,7 +117,7 @@ unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
   if (asked.beep) QApplication::beep();
   box.exec();
   // The window under the box takes the keys again.
-  if (QWidget* back = parentWidget()) back->activateWindow();
+  if (owner) owner->activateWindow();
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [b, flag] : made)
     if (b == clicked) return flag;

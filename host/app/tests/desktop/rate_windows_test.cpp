@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QSpinBox>
 #include <QLabel>
@@ -246,6 +249,56 @@ TEST_F(QtRateWindowsTest, ALayoutSavedThroughFormatSetupIsOfferedAtOnceAndWhenTh
   again.run([&] { BROWSEVKAM(); });
   ASSERT_TRUE(again.ok()) << again.report();
   std::filesystem::remove("Formats.FDB");
+}
+
+TEST_F(QtRateWindowsTest, PrintingTheRatesCancelsThePrinterQuietlyAndWritesAPdfWhereTheUserSeesIt) {
+  // The user's documents folder, as the desktop names it, in the tests' own folder.
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path() / "korisnik";
+  fs::create_directories(home / "Documents");
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  dormat::KSTOPE_DEF().clear();
+  dormat::KSTOPE().VK = 2;
+  dormat::KSTOPE().DATUM = fw::dayFromDate(2023, 3, 15);
+  dormat::KSTOPE().MGD = "Mesečni";
+  dormat::KSTOPE().M_STOPA = 1;
+  ASSERT_EQ(dormat::KSTOPE_FM().insert(), fw::Result::Ok);
+  const fs::path pdf = home / "Documents" / "IspisKSTOPA-2.pdf";
+  const QString preview = QStringLiteral("Pregled pre štampe: IspisKSTOPA");
+
+  t::Driver d(60000);
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
+    QWidget* list = t::control(w, bv::List);
+    t::click(list, Qt::LeftButton, t::rowPoint(list, 1));
+  });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::click(t::control(w, bv::ButtonStope)); });
+  d.on("KAMATNE STOPE", [](QWidget* w) { t::click(t::control(w, bk::ButtonIspis)); });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("print"))->click(); });
+  d.on(QStringLiteral("Štampanje: IspisKSTOPA"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("pdf"))->click(); });  // no message came
+  d.on(QStringLiteral("Snimanje izveštaja u PDF datoteku"), [&](QWidget* w) {
+    auto* files = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->selectedFiles().value(0).toStdString(), pdf.string());
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  d.on("KAMATNE STOPE", [&](QWidget* box) {
+    auto* m = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text().toStdString(), "Izveštaj je upisan u PDF datoteku " + pdf.string() + ".");
+    t::answer(box, "ok");
+  });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("close"))->click(); });  // still open
+  d.on("KAMATNE STOPE", [](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Escape); });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  d.run([&] { BROWSEVKAM(); });
+  qputenv("HOME", oldHome);
+  if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", oldConfig);
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_TRUE(fs::exists(pdf));
 }
 
 }  // namespace
