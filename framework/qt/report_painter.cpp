@@ -384,6 +384,7 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   show();
   QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // again once the dialog has its size
   dialog.exec();
+  if (parent) parent->activateWindow();  // the window under the preview takes the keys again
 
   settings.zoom = zoom->currentData().toInt();
   settings.maximized = dialog.isMaximized();

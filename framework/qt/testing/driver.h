@@ -59,6 +59,7 @@ class Driver {
   QTimer poll_, watchdog_;
   int timeoutMs_;
   bool timedOut_ = false;
+  bool queued_ = false;  // a step's action waits for the event loop
 };
 
 // The widget of control n of a window of the front end (a list's table, not its frame).

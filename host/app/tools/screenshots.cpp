@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       written.push_back(file.string());
     };
     {
-      host::MainWindow main(tolvex, pavren, settings);
+      host::MainWindow main(tolvex, pavren, errors, settings);
       ui.setMainWidget(&main);
       main.show();
       QApplication::processEvents();
