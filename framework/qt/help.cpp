@@ -23,7 +23,10 @@ void showHelp(QWidget* parent, const std::string& title, const std::string& text
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.25);
   heading->setFont(f);
-  auto* body = new QLabel(qs(text), &d);
+  // What the window is for, then its keys a line for each group.
+  QString shown = qs(text);
+  if (const qsizetype first = shown.indexOf(QLatin1Char('\n')); first > 0) shown.insert(first, QLatin1Char('\n'));
+  auto* body = new QLabel(shown, &d);
   body->setObjectName(QStringLiteral("helpText"));
   body->setTextFormat(Qt::PlainText);
   body->setWordWrap(true);

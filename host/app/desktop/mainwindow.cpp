@@ -180,6 +180,8 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
              it.name, std::move(run), available);
   }
 
+  for (QGroupBox* g : {interest, orders, setup}) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
+
   QAction* quit = program->addAction(QStringLiteral("&Kraj rada"));
   quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
   connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -234,6 +236,7 @@ void MainWindow::addEntry(QMenu* menu, QWidget* panel, const QString& text, cons
   cap->setObjectName(QStringLiteral("key"));
   cap->setAlignment(Qt::AlignCenter);
   cap->setFixedWidth(cap->fontMetrics().horizontalAdvance(QStringLiteral("F10")) + 14);
+  cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* button = new QPushButton(plain, row);
   button->setObjectName(QStringLiteral("start"));
   button->setProperty("entry", qs(name));

@@ -16,6 +16,7 @@
 #include "framework/qt/qtfrontend.h"
 #include "framework/qt/testing/driver.h"
 #include "framework/qt/windowview.h"
+#include "framework/ui/resource.h"
 #include "host/app/desktop/mainwindow.h"
 #include "host/app/modules.h"
 #include "host/app/settings_windows.h"
@@ -167,14 +168,19 @@ TEST_F(DesktopTest, F1GivesTheHelpOfTheWindowInFocus) {
       EXPECT_EQ(dlg->objectName(), QStringLiteral("help"));
       auto* body = dlg->findChild<QLabel*>(QStringLiteral("helpText"));
       ASSERT_NE(body, nullptr);
-      EXPECT_TRUE(body->text().contains(part)) << body->text().toStdString();
+      EXPECT_EQ(QString(body->text()).remove(QLatin1Char('\n')), QString(part).remove(QLatin1Char('\n')))
+          << body->text().toStdString();
       t::press(dlg, Qt::Key_Escape);
     };
   };
   t::Driver d;
-  d.on(QStringLiteral("Pomoć: Knjige – Mlekara „Šabac“ a.d."), helpSays(QStringLiteral("F2: vrste kamatnih stopa")));
+  d.on(QStringLiteral("Pomoć: Knjige – Mlekara „Šabac“ a.d."), helpSays(QString::fromUtf8(host::MainWindow::helpText())));
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_F1); });
-  d.on(QStringLiteral("Pomoć: VRSTE KAMATNIH STOPA"), helpSays(QStringLiteral("Insert")));
+  // The list's own help, as its resource has it.
+  const fw::ui::WindowResource* list = fw::ui::findWindow("tolvex$tolvex001", "P19$QUICKWINDOW");
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(list->help.empty());
+  d.on(QStringLiteral("Pomoć: VRSTE KAMATNIH STOPA"), helpSays(QString::fromStdString(list->help)));
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
   QPushButton* first = main.startButton("BROWSEVKAM");
   ASSERT_TRUE(t::focusArrives(first));
@@ -184,6 +190,14 @@ TEST_F(DesktopTest, F1GivesTheHelpOfTheWindowInFocus) {
     QTest::keyClick(first, Qt::Key_F2);
   });
   EXPECT_TRUE(d.ok()) << d.report();
+
+  // A form: its help from any field.
+  t::Driver form;
+  form.on("Podaci o firmi", [](QWidget* w) { t::press(t::control(w, uf::Mesto), Qt::Key_F1); });
+  form.on(QStringLiteral("Pomoć: Podaci o firmi"), helpSays(QString::fromStdString(host::updateFirmaWindow().help)));
+  form.on("Podaci o firmi", [](QWidget* w) { t::press(t::control(w, uf::Naziv), Qt::Key_Escape); });
+  form.run([&] { host::updateFirma(errors_, settings_); });
+  EXPECT_TRUE(form.ok()) << form.report();
   ui_.setMainWidget(nullptr);
 }
 
