@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -259,6 +260,26 @@ void setupApplication(QApplication& app) {
   QFont font(QStringLiteral("Arial"), 9);
   app.setFont(font);
   QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
+  installTranslations(app);
+}
+
+std::vector<std::string> installTranslations(QApplication& app) {
+  std::vector<std::string> installed;
+  // A translator installed later is asked first: the shipped one goes in first, behind the program's.
+  auto add = [&](const QString& name, const QStringList& folders) {
+    auto* t = new QTranslator(&app);
+    for (const QString& folder : folders)
+      if (t->load(name, folder)) {
+        app.installTranslator(t);
+        installed.insert(installed.begin(), (folder + QLatin1Char('/') + name + QStringLiteral(".qm")).toStdString());
+        return;
+      }
+    delete t;
+  };
+  add(QStringLiteral("qtbase_hr"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+  const QString here = QCoreApplication::applicationDirPath();
+  add(QStringLiteral("qt_sr_Latn"), {here, here + QStringLiteral("/../share/knjige")});
+  return installed;
 }
 
 }  // namespace fw::qt
