@@ -64,7 +64,9 @@ void QtFrontEnd::close(ui::Window& w) {
   v->hide();
   stack_.erase(std::remove(stack_.begin(), stack_.end(), v), stack_.end());
   views_.erase(it);
+  // The window under it takes the keys again: the one before, or the main window.
   if (!stack_.empty()) stack_.back()->activateWindow();
+  else if (main_) main_->activateWindow();
 }
 
 Event QtFrontEnd::wait(ui::Window& w) {

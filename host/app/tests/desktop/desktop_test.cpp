@@ -125,6 +125,8 @@ TEST_F(DesktopTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
     QTest::keyClick(first, Qt::Key_Return);
   });
   EXPECT_TRUE(d.ok()) << d.report();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);  // the keys are the main window's again
   ui_.setMainWidget(nullptr);
 }
 
