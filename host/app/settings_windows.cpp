@@ -104,6 +104,17 @@ struct Resources {
 
 std::string textOf(const fw::Value& v) { return fw::trim(fw::toText(v)); }
 
+// Every entry into its variable; the first one whose text it cannot take (said in a message) gets
+// the focus.
+bool updateAll(WindowManager& wm) {
+  for (int n = 1; n <= wm.window().count(); ++n)
+    if (wm.binding(n) && !wm.update(n)) {
+      wm.select(n);
+      return false;
+    }
+  return true;
+}
+
 // ---- UpdateFirma ----
 
 class UpdateFirma : public WindowManager {
@@ -146,7 +157,7 @@ class UpdateFirma : public WindowManager {
     return true;
   }
   void save() {
-    if (!update() || !check()) return;
+    if (!updateAll(*this) || !check()) return;
     dormat::Globals& g = dormat::G();
     const dormat::Globals before = g;
     g.NAZIVFIRME = textOf(local("NAZIV"));
@@ -258,7 +269,7 @@ class UpdateBaza : public WindowManager {
   }
   void save() {
     dormat::DbSettings s;
-    if (!update() || !checked(s)) return;
+    if (!updateAll(*this) || !checked(s)) return;
     if (!s.toIni(settings())) {
       message("Podešavanja baze nisu upisana: " + settings().lastError(), MessageIcon::Hand);
       return;

@@ -74,6 +74,7 @@ TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooks
       {uf::Godina, "1899", "Radna godina mora biti između 1900. i 2100."},
       {uf::Od, "01.02.2024", "Početak perioda je posle njegovog kraja."},
       {uf::Do, "", "Upišite kraj perioda."},
+      {uf::Mesto, "Ωmega", "„Ω“"},  // no letter of code page 1250: the entry's own message names it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -85,9 +86,9 @@ TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooks
         .press(uf::Cancel);
     EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_CANCELLED);
     ASSERT_TRUE(ui.ok()) << ui.report();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, c.message);
-    EXPECT_EQ(ui.messages[0].caption, "Podaci o firmi");
+    ASSERT_FALSE(ui.messages.empty());  // a text the entry refuses is said when it is typed, and again on OK
+    EXPECT_NE(ui.messages.back().text.find(c.message), std::string::npos) << ui.messages.back().text;
+    EXPECT_EQ(ui.messages.back().caption, "Podaci o firmi");
     EXPECT_EQ(dormat::G().NAZIVFIRME.str(), "Mlekara „Šabac“ a.d.");
     EXPECT_EQ(dormat::G().DODATUMA, fw::dayFromDate(2023, 12, 31));
   }
