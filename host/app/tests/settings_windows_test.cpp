@@ -9,6 +9,7 @@
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
+#include "host/app/tests/firm_books.h"
 
 namespace {
 
@@ -17,17 +18,7 @@ namespace ub = host::update_baza;
 
 class SettingsWindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    dormat::Globals& g = dormat::G();
-    g.NAZIVFIRME = "Mlekara „Šabac“ a.d.";
-    g.ADRESA = "Pocerska 2";
-    g.MESTO = "Šabac";
-    g.RAD_GOD = 2023;
-    g.ODDATUMA = fw::dayFromDate(2023, 1, 1);
-    g.DODATUMA = fw::dayFromDate(2023, 12, 31);
-    dormat::saveFirmSettings();
-  }
+  void SetUp() override { host::testing::openFirmBooks(); }
   void TearDown() override { dormat::disconnect(); }
   fw::CaptureSink sink_;
   fw::ErrorClass errors_{&sink_};

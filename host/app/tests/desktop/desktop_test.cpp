@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 #include "framework/core/daynum.h"
 #include "framework/data/database.h"
 #include "framework/qt/qtfrontend.h"
@@ -22,6 +24,7 @@
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
+#include "host/app/tests/firm_books.h"
 
 namespace {
 
@@ -48,17 +51,7 @@ Modules& modules() {
 
 class DesktopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    dormat::Globals& g = dormat::G();
-    g.NAZIVFIRME = "Mlekara „Šabac“ a.d.";
-    g.ADRESA = "Pocerska 2";
-    g.MESTO = "Šabac";
-    g.RAD_GOD = 2023;
-    g.ODDATUMA = fw::dayFromDate(2023, 1, 1);
-    g.DODATUMA = fw::dayFromDate(2023, 12, 31);
-    dormat::saveFirmSettings();
-  }
+  void SetUp() override { host::testing::openFirmBooks(); }
   void TearDown() override { dormat::disconnect(); }
   fw::ui::MessageBoxSink boxes_;
   fw::ErrorClass errors_{&boxes_};
@@ -66,16 +59,31 @@ class DesktopTest : public ::testing::Test {
   fw::qt::QtFrontEnd ui_;
 };
 
+// The main window over the program's modules, shown, as the parent of the windows that open.
+class HomeTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    main_ = std::make_unique<host::MainWindow>(modules().tolvex, modules().pavren, errors_, settings_);
+    ui_.setMainWidget(main_.get());
+    main_->show();
+  }
+  void TearDown() override {
+    ui_.setMainWidget(nullptr);
+    main_.reset();
+    DesktopTest::TearDown();
+  }
+  std::unique_ptr<host::MainWindow> main_;
+};
+
 QString text(QWidget* w, const char* name) {
   auto* l = w->findChild<QLabel*>(QString::fromUtf8(name));
   return l ? l->text() : QStringLiteral("(none)");
 }
 
-TEST_F(DesktopTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
+TEST_F(HomeTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
   Modules& m = modules();
-  host::MainWindow main(m.tolvex, m.pavren, errors_, settings_);
-  ui_.setMainWidget(&main);
-  main.show();
+  host::MainWindow& main = *main_;
   EXPECT_EQ(main.windowTitle(), QStringLiteral("Knjige – Mlekara „Šabac“ a.d."));
   EXPECT_EQ(text(&main, "firm"), QStringLiteral("Mlekara „Šabac“ a.d."));
   EXPECT_EQ(text(&main, "address"), QStringLiteral("Pocerska 2, Šabac"));
@@ -127,14 +135,10 @@ TEST_F(DesktopTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
   EXPECT_TRUE(d.ok()) << d.report();
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &main);  // the keys are the main window's again
-  ui_.setMainWidget(nullptr);
 }
 
-TEST_F(DesktopTest, AnEntryWhoseProcedureIsMissingSaysSoWhenChosen) {
-  Modules& m = modules();
-  host::MainWindow main(m.tolvex, m.pavren, errors_, settings_);
-  ui_.setMainWidget(&main);
-  main.show();
+TEST_F(HomeTest, AnEntryWhoseProcedureIsMissingSaysSoWhenChosen) {
+  host::MainWindow& main = *main_;
   // Whichever entries this build's modules lack; the menu item and the button both say so.
   int missing = 0;
   for (const char* name : {"BROWSEKAMOBR", "BROWSEVIRSERIJE", "BROWSEPOVERIOCI", "BROWSEDUZRACUNI"}) {
@@ -157,14 +161,10 @@ TEST_F(DesktopTest, AnEntryWhoseProcedureIsMissingSaysSoWhenChosen) {
     }
   }
   if (missing == 0) GTEST_SKIP() << "every procedure of the menus exists in this build";
-  ui_.setMainWidget(nullptr);
 }
 
-TEST_F(DesktopTest, F1GivesTheHelpOfTheWindowInFocus) {
-  Modules& m = modules();
-  host::MainWindow main(m.tolvex, m.pavren, errors_, settings_);
-  ui_.setMainWidget(&main);
-  main.show();
+TEST_F(HomeTest, F1GivesTheHelpOfTheWindowInFocus) {
+  host::MainWindow& main = *main_;
   auto helpSays = [](const QString& part) {
     return [part](QWidget* dlg) {
       EXPECT_EQ(dlg->objectName(), QStringLiteral("help"));
@@ -200,7 +200,6 @@ TEST_F(DesktopTest, F1GivesTheHelpOfTheWindowInFocus) {
   form.on("Podaci o firmi", [](QWidget* w) { t::press(t::control(w, uf::Naziv), Qt::Key_Escape); });
   form.run([&] { host::updateFirma(errors_, settings_); });
   EXPECT_TRUE(form.ok()) << form.report();
-  ui_.setMainWidget(nullptr);
 }
 
 // ---- The settings forms on the desktop ----
