@@ -29,6 +29,12 @@ const WindowResource& browseVkamWindow() {
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P19$QUICKWINDOW", "VRSTE KAMATNIH STOPA")
           .size(280, 196)
+          .help("Vrste kamatnih stopa (zakonska zatezna, ugovorna...), svaka sa brojem i opisom. Obračun kamate "
+                "uzima stope svoje vrste; iz forme obračuna ova lista služi za izbor vrste (Enter bira označenu).\n"
+                "Insert: nova vrsta; Enter: izmena; Delete: brisanje.\n"
+                "„KAMATNE STOPE“ (dugme ili meni liste): stope označene vrste, po datumima.\n"
+                "Upisan broj traži vrstu; strelice, PgUp, PgDn, Home i End pomeraju izbor.\n"
+                "Desni taster miša ili taster menija: meni liste, sa rasporedima kolona. Esc zatvara prozor.")
           .add(List, list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
                          .orders({{"VKAM:PO_VK", Locator::Step}})
                          .fields({"VKAM:VK", "VKAM:OPIS"})
@@ -53,6 +59,10 @@ const WindowResource& updateVkamWindow() {
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P51$QUICKWINDOW", "Form VKAM")
           .size(250, 90)
+          .help("Jedna vrsta kamatne stope: njen broj (01 do 99) i opis kako se vidi u listama i na ispisima.\n"
+                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+                "Ctrl+H: vrednost polja iz poslednjeg sačuvanog zapisa.\n"
+                "Enter na „OK“ čuva vrstu, Esc odustaje.")
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 62))
           .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
           .add(PromptVk, prompt("VRSTA:").in(Tab1).place(10, 22, 40, 10))
@@ -71,6 +81,12 @@ const WindowResource& browseKstopeWindow() {
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P60$QUICKWINDOW", "KAMATNE STOPE")
           .size(330, 214)
+          .help("Kamatne stope vrste navedene iznad liste: svaka važi od svog datuma do datuma sledeće. Stopa se "
+                "upisuje kao godišnja, mesečna ili dnevna, a ostale dve se preračunavaju.\n"
+                "Insert: nova stopa; Enter: izmena; Delete: brisanje.\n"
+                "„ISPIS“ (dugme ili meni liste): spisak stopa ove vrste, u pregledu pre štampe, za štampač ili PDF.\n"
+                "Upisan datum traži stopu; strelice, PgUp, PgDn, Home i End pomeraju izbor.\n"
+                "Desni taster miša ili taster menija: meni liste, sa rasporedima kolona. Esc zatvara prozor.")
           .add(List, list("?BROWSE:1",
                           "53C|M~DATUM~@D5@[75R(2)|M~GODISNJA~C(0)@n17.4@80R(2)|M~MESECNA~C(0)@n15.6@64R(2)|M~DNEVNA~C(0)"
                           "@n15.6@]|M~K A M A T N A  S T O P A (%)~")
@@ -98,6 +114,12 @@ const WindowResource& updateKstopeWindow() {
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P74$QUICKWINDOW", "Form KSTOPE")
           .size(230, 150)
+          .help("Jedna kamatna stopa: datum od kog važi i stopa u procentima. Izaberite nivo (godišnji, mesečni ili "
+                "dnevni) i upišite stopu tog nivoa; druge dve se preračunavaju za mesec i godinu datuma kad napustite "
+                "polje stope i kad pritisnete „OK“.\n"
+                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+                "Ctrl+H: vrednost polja iz poslednjeg sačuvanog zapisa.\n"
+                "Enter na „OK“ čuva stopu, Esc odustaje.")
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 222, 120))
           .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
           .add(Level, option("?KST:MGD", "Nivo kamatne stope", "KST:MGD").in(Tab1).place(10, 20, 210, 24))

@@ -11,7 +11,7 @@ packages=(
   poppler-utils fonts-liberation2
   libqrencode-dev zbar-tools
   dpkg-dev file
-  qt6-base-dev xvfb xauth
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n xvfb xauth
   qt6-virtualkeyboard-plugin qml6-module-qtquick qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-folderlistmodel
 )

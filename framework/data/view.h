@@ -32,6 +32,7 @@ class View {
   // Range on the leading components of the order: rows whose first components equal these values.
   void setRange(std::vector<Value> leading);
   void clearRange() { range_.clear(); }
+  const std::vector<Value>& range() const { return range_; }
   // Range from and to (inclusive) on the component after the fixed leading ones.
   void setBounds(std::optional<Value> low, std::optional<Value> high);
   // Filter in the filter language over the fields of the primary and the joined tables (PRE:FIELD).

@@ -22,6 +22,7 @@
 
 #include "framework/core/keys.h"
 #include "framework/core/text.h"
+#include "framework/ui/frontend.h"
 
 namespace fw::qt {
 
@@ -351,12 +352,9 @@ void ListView::show(const ui::ListState& ls, const Units& units) {
     editRow_ = ls.editRow;
     openEditors();
   }
-  shown_.popup = ls.popup;
-  shown_.selected = ls.selected;
-  shown_.editRow = ls.editRow;
-  shown_.editCells = ls.editCells;
-  shown_.format = ls.format;
-  shown_.cells = ls.cells;
+  // The whole state, so what the popup menu and its dialogs offer (the saved layouts among them)
+  // is what the runtime last said.
+  shown_ = ls;
   updating_ = false;
 }
 
@@ -536,9 +534,8 @@ void ListView::choosePopupItem(int item) {
   if (action == ui::PopupFormats) {
     // The saved layouts of this list, the one in use chosen.
     if (shown_.layouts.empty()) {
-      QMessageBox::information(this, QStringLiteral("Rasporedi liste"),
-                               QStringLiteral("Za ovu listu još nema sačuvanih rasporeda (Format Setup...)."));
-      window()->activateWindow();
+      ui::message("Za ovu listu još nema sačuvanih rasporeda: raspored se čuva kroz „Format Setup...“.",
+                  ui::MessageIcon::Information);
       return;
     }
     QStringList names;
@@ -547,10 +544,18 @@ void ListView::choosePopupItem(int item) {
       names << QString::fromStdString(shown_.layouts[i]);
       if (shown_.layouts[i] == shown_.layout) current = static_cast<int>(i);
     }
-    bool ok = false;
-    QString name = QInputDialog::getItem(this, QStringLiteral("Rasporedi liste"), QStringLiteral("Raspored:"), names,
-                                         current, false, &ok);
+    QInputDialog chooser(this);
+    chooser.setObjectName(QStringLiteral("layouts"));
+    chooser.setWindowTitle(QStringLiteral("Rasporedi liste"));
+    chooser.setLabelText(QStringLiteral("Raspored:"));
+    chooser.setComboBoxItems(names);
+    chooser.setComboBoxEditable(false);
+    chooser.setTextValue(names[current]);
+    chooser.setOkButtonText(QStringLiteral("U redu"));
+    chooser.setCancelButtonText(QStringLiteral("Otkaži"));
+    const bool ok = chooser.exec() == QDialog::Accepted;
     window()->activateWindow();
+    const QString name = chooser.textValue();
     if (!ok || name.isEmpty()) return;
     e.text = utf8(name);
   } else if (action == ui::PopupSetup) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,7 +64,9 @@ void QtFrontEnd::close(ui::Window& w) {
   v->hide();
   stack_.erase(std::remove(stack_.begin(), stack_.end(), v), stack_.end());
   views_.erase(it);
+  // The window under it takes the keys again: the one before, or the main window.
   if (!stack_.empty()) stack_.back()->activateWindow();
+  else if (main_) main_->activateWindow();
 }
 
 Event QtFrontEnd::wait(ui::Window& w) {
@@ -76,7 +79,10 @@ void QtFrontEnd::refresh(ui::Window& w) {
 }
 
 unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
-  QMessageBox box(parentWidget());
+  // Over the dialog the user is in: a window of the runtime, or one of the front end's own (the
+  // print preview).
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parentWidget();
+  QMessageBox box(owner);
   box.setObjectName(QStringLiteral("message"));
   box.setWindowTitle(qs(asked.caption));
   box.setText(qs(asked.text));
@@ -114,7 +120,7 @@ unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
   if (asked.beep) QApplication::beep();
   box.exec();
   // The window under the box takes the keys again.
-  if (QWidget* back = parentWidget()) back->activateWindow();
+  if (owner) owner->activateWindow();
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [b, flag] : made)
     if (b == clicked) return flag;
@@ -256,6 +262,26 @@ void setupApplication(QApplication& app) {
   QFont font(QStringLiteral("Arial"), 9);
   app.setFont(font);
   QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
+  installTranslations(app);
+}
+
+std::vector<std::string> installTranslations(QApplication& app) {
+  std::vector<std::string> installed;
+  // A translator installed later is asked first: the shipped one goes in first, behind the program's.
+  auto add = [&](const QString& name, const QStringList& folders) {
+    auto* t = new QTranslator(&app);
+    for (const QString& folder : folders)
+      if (t->load(name, folder)) {
+        app.installTranslator(t);
+        installed.insert(installed.begin(), (folder + QLatin1Char('/') + name + QStringLiteral(".qm")).toStdString());
+        return;
+      }
+    delete t;
+  };
+  add(QStringLiteral("qtbase_hr"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+  const QString here = QCoreApplication::applicationDirPath();
+  add(QStringLiteral("qt_sr_Latn"), {here, here + QStringLiteral("/../share/knjige")});
+  return installed;
 }
 
 }  // namespace fw::qt

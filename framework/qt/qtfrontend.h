@@ -70,7 +70,13 @@ bool hasTouchScreen(const std::string& sysInput = "/sys/class/input");
 std::string touchKeyboardNote(TouchKeyboard t);
 
 // After the QApplication exists: the program's style and fonts ("Arial", where it is missing
-// "Liberation Sans", so the Central European letters show).
+// "Liberation Sans", so the Central European letters show), the Serbian locale and Qt's own
+// dialogs in Serbian (installTranslations).
 void setupApplication(QApplication& app);
+
+// Qt's own dialogs in Serbian: the program's translation (qt_sr_Latn.qm beside the program, or in
+// ../share/knjige), with the nearest translation Qt ships (Croatian, qtbase_hr.qm) behind it for
+// the few texts it leaves out. The files installed, the program's first; a missing one is left out.
+std::vector<std::string> installTranslations(QApplication& app);
 
 }  // namespace fw::qt

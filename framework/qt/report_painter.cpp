@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -318,9 +320,11 @@ class PageView : public QWidget {
 
 }  // namespace
 
-ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::PreviewSettings& settings, QWidget* parent) {
+ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::PreviewSettings& settings, QWidget* parent,
+                              const ui::PreviewOutput& output) {
   if (d.pages.empty()) return ui::PreviewChoice::Cancel;
   QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("preview"));
   dialog.setWindowTitle(QStringLiteral("Pregled pre štampe: ") + q(d.name));
   auto* layout = new QVBoxLayout(&dialog);
   auto* bar = new QHBoxLayout;
@@ -334,8 +338,11 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   if (zoom->findData(settings.zoom) < 0) zoom->addItem(QString::number(settings.zoom) + " %", settings.zoom);
   zoom->setCurrentIndex(zoom->findData(settings.zoom));
   auto* print = new QPushButton(QStringLiteral("&Štampaj"));
+  print->setObjectName(QStringLiteral("print"));
   auto* pdf = new QPushButton(QStringLiteral("&PDF"));
+  pdf->setObjectName(QStringLiteral("pdf"));
   auto* close = new QPushButton(QStringLiteral("&Zatvori"));
+  close->setObjectName(QStringLiteral("close"));
   (target == ui::ReportTarget::Pdf ? pdf : print)->setDefault(true);
   bar->addWidget(previous);
   bar->addWidget(next);
@@ -379,14 +386,19 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   });
   QObject::connect(zoom, &QComboBox::currentIndexChanged, [&] { show(); });
   ui::PreviewChoice choice = ui::PreviewChoice::Cancel;
-  QObject::connect(print, &QPushButton::clicked, [&] {
-    choice = ui::PreviewChoice::Printer;
-    dialog.accept();
-  });
-  QObject::connect(pdf, &QPushButton::clicked, [&] {
-    choice = ui::PreviewChoice::Pdf;
-    dialog.accept();
-  });
+  // With an output the pages go out from here and the preview stays open for more; without one
+  // the choice closes the preview and the caller sends the pages.
+  auto send = [&](ui::PreviewChoice c) {
+    if (!output) {
+      choice = c;
+      dialog.accept();
+      return;
+    }
+    if (output(c)) choice = c;
+    dialog.activateWindow();
+  };
+  QObject::connect(print, &QPushButton::clicked, [&] { send(ui::PreviewChoice::Printer); });
+  QObject::connect(pdf, &QPushButton::clicked, [&] { send(ui::PreviewChoice::Pdf); });
   QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
 
   if (settings.placement.width > 0 && settings.placement.height > 0)
@@ -397,6 +409,7 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   show();
   QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // again once the dialog has its size
   dialog.exec();
+  if (parent) parent->activateWindow();  // the window under the preview takes the keys again
 
   settings.zoom = zoom->currentData().toInt();
   settings.maximized = dialog.isMaximized();
@@ -406,6 +419,14 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
 }
 
 void installReportOutput() { report::setPdfWriter(&writePdf); }
+
+QString proposedPath(const std::string& name) {
+  if (name.empty() || name.front() == '/') return q(name);
+  // A name without a folder goes in the user's documents folder, or home when there is none.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  return QDir(folder).filePath(q(name));
+}
 
 namespace {
 
@@ -435,7 +456,7 @@ ui::ReportTarget chooseTargetDialog(const std::vector<ui::ReportTarget>& offered
 }
 
 std::optional<std::string> askFileNameDialog(const std::string& title, const std::string& preset, const std::string& filter) {
-  const QString name = QFileDialog::getSaveFileName(dialogParent(), q(title), q(preset), q(filter));
+  const QString name = QFileDialog::getSaveFileName(dialogParent(), q(title), proposedPath(preset), q(filter));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
@@ -443,9 +464,10 @@ std::optional<std::string> askFileNameDialog(const std::string& title, const std
 bool printDialog(const Document& pages, std::string& error) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, dialogParent());
+  dialog.setObjectName(QStringLiteral("printDialog"));
   dialog.setWindowTitle(QStringLiteral("Štampanje: ") + q(pages.name));
   if (dialog.exec() != QDialog::Accepted) {
-    error = "štampanje je otkazano";
+    error.clear();  // the user changed his mind: no failure
     return false;
   }
   return printPages(pages, printer, error);
@@ -460,7 +482,10 @@ struct Install {
                           [](const Document& d, ui::ReportTarget t, ui::PreviewSettings& s) {
                             return showPreview(d, t, s, dialogParent());
                           },
-                          &askFileNameDialog, &printDialog});
+                          &askFileNameDialog, &printDialog,
+                          [](const Document& d, ui::ReportTarget t, ui::PreviewSettings& s, const ui::PreviewOutput& out) {
+                            return showPreview(d, t, s, dialogParent(), out);
+                          }});
   }
 } install;
 

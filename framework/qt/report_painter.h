@@ -13,6 +13,7 @@
 #include "framework/ui/frontend.h"
 
 class QPainter;
+class QString;
 class QPrinter;
 class QWidget;
 
@@ -29,9 +30,15 @@ bool writePdf(const report::Document& pages, const std::string& path, std::strin
 bool printPages(const report::Document& pages, QPrinter& printer, std::string& error);
 
 // The print preview: the pages at the zoom of the settings, page by page; the user's choice, and
-// the settings as the user left them (zoom, maximised, placement in pixels).
+// the settings as the user left them (zoom, maximised, placement in pixels). With an `output` the
+// print and PDF buttons send the pages through it and the preview stays open until it is closed;
+// the result is then the last target the pages went to.
 ui::PreviewChoice showPreview(const report::Document& pages, ui::ReportTarget target, ui::PreviewSettings& settings,
-                              QWidget* parent = nullptr);
+                              QWidget* parent = nullptr, const ui::PreviewOutput& output = {});
+
+// The path a file dialog proposes for a file name: a name without a folder in the user's
+// documents folder (home when there is none), a full path as it is.
+QString proposedPath(const std::string& name);
 
 // Registers writePdf() as the report runtime's PDF writer; done when this library loads, so any
 // program linked with it writes the PDF files of its reports.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 #include <algorithm>
 
 #include "framework/core/keys.h"
+#include "framework/qt/help.h"
 #include "framework/qt/listview.h"
 
 namespace fw::qt {
@@ -67,6 +69,10 @@ WindowView::WindowView(ui::Window& w, QWidget* parent) : QDialog(parent), w_(w) 
   setWindowModality(Qt::ApplicationModal);
   units_ = unitsFor(font());
   build();
+  // F1 anywhere in the window: its short help.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] { showHelp(); });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
 }
 
@@ -345,7 +351,7 @@ void WindowView::buildToolBar() {
       {ui::ToolbarAction::Down, "Red dole", QStyle::SP_ArrowDown},
       {ui::ToolbarAction::PageDown, "Strana dole (PgDn)", QStyle::SP_MediaSeekForward},
       {ui::ToolbarAction::Bottom, "Na kraj (End)", QStyle::SP_MediaSkipForward},
-      {ui::ToolbarAction::Help, "Pomoć", QStyle::SP_MessageBoxQuestion},
+      {ui::ToolbarAction::Help, "Pomoć (F1)", QStyle::SP_MessageBoxQuestion},
   };
   for (const Item& it : items) {
     if (it.action == ui::ToolbarAction::Top || it.action == ui::ToolbarAction::Help) toolbar_->addSeparator();
@@ -353,6 +359,7 @@ void WindowView::buildToolBar() {
     a->setToolTip(QString::fromUtf8(it.text));
     const ui::ToolbarAction action = it.action;
     connect(a, &QAction::triggered, this, [this, action] {
+      if (action == ui::ToolbarAction::Help) return showHelp();
       Event e = makeEvent(EventType::Toolbar);
       e.action = action;
       post(e);
@@ -684,6 +691,7 @@ bool WindowView::keyOn(int n, QKeyEvent* e) {
     case Qt::Key_Up:
     case Qt::Key_Down:
       if (keepsEnter || c.kind == Kind::Text) return false;
+      if (c.kind == Kind::DropList && (e->modifiers() & Qt::AltModifier)) return false;  // Alt+Down opens the list
       settle();
       return key(e->key() == Qt::Key_Up ? UpKey : DownKey);
     case Qt::Key_Escape:
@@ -719,6 +727,11 @@ bool WindowView::eventFilter(QObject* o, QEvent* e) {
     if (n >= 1 && n <= w_.count()) return keyOn(n, static_cast<QKeyEvent*>(e));
   }
   return QDialog::eventFilter(o, e);
+}
+
+void WindowView::showHelp() {
+  if (updating_) return;
+  fw::qt::showHelp(this, w_.title, helpOf(w_));
 }
 
 void WindowView::closeEvent(QCloseEvent* e) {

@@ -59,6 +59,8 @@ class WindowView : public QDialog {
   // Lays the controls out for the canvas size: lists grow with the window, what is below or to
   // the right of them moves.
   void relayout();
+  // The window's short help (F1 and the toolbar's help button).
+  void showHelp();
 
  protected:
   void closeEvent(QCloseEvent* e) override;

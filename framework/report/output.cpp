@@ -80,11 +80,23 @@ PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget tar
   return c;
 }
 
+PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget target, ErrorClass& errors,
+                                         const ui::PreviewOutput& output) {
+  if (skip_) {
+    const PreviewChoice c = target == ReportTarget::Pdf ? PreviewChoice::Pdf : PreviewChoice::Printer;
+    return output && output(c) ? c : PreviewChoice::Cancel;
+  }
+  PreviewSettings s = load();
+  PreviewChoice c = ui::frontEnd().previewWithOutput(pages, target, s, output);
+  if (!save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
+  return c;
+}
+
 bool PdfReportGenerator::generate(Document pages, ErrorClass& errors) {
   cancelled_ = false;
   std::string path = file_;
   if (path.empty()) {
-    auto asked = ui::frontEnd().askFileName("Snimanje izveštaja u PDF datoteku", "", "PDF datoteke (*.pdf)");
+    auto asked = ui::frontEnd().askFileName("Snimanje izveštaja u PDF datoteku", proposed_, "PDF datoteke (*.pdf)");
     if (!asked || asked->empty()) {
       cancelled_ = true;
       return false;

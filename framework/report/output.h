@@ -52,6 +52,10 @@ class PrintPreviewClass {
   // Shows the pages; the user's choice. Saves the settings as the user left them (a settings file
   // that cannot be written is reported through `errors` as a warning).
   PreviewChoice display(const Document& pages, ReportTarget target, ErrorClass& errors);
+  // Shows the pages and sends them through `output` each time the user asks for the printer or a
+  // PDF file, the preview staying open, until the user closes it; the last target the pages went
+  // to (Cancel: none). Without the preview the pages go once to the target.
+  PreviewChoice display(const Document& pages, ReportTarget target, ErrorClass& errors, const ui::PreviewOutput& output);
   PreviewSettings load() const;
   bool save(const PreviewSettings& s);
   const std::string& group() const { return group_; }
@@ -69,6 +73,10 @@ class PdfReportGenerator {
   // Empty: the user is asked for the file name.
   void setFileName(std::string path) { file_ = std::move(path); }
   const std::string& fileName() const { return file_; }
+  // The name the question proposes ("IspisKSTOPA-1.pdf"); the front end puts a name without a
+  // folder in the user's documents folder.
+  void setProposedName(std::string name) { proposed_ = std::move(name); }
+  const std::string& proposedName() const { return proposed_; }
   void setDocumentInfo(DocumentInfo info) { info_ = std::move(info); }
   const DocumentInfo& documentInfo() const { return info_; }
   // Writes the pages with this generator's document information. False when nothing was written:
@@ -79,6 +87,7 @@ class PdfReportGenerator {
 
  private:
   std::string file_;
+  std::string proposed_;
   DocumentInfo info_;
   bool cancelled_ = false;
   std::string written_;

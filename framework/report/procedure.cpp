@@ -1,6 +1,9 @@
 #include "framework/report/procedure.h"
 
+#include <cctype>
+
 #include "framework/core/protocol.h"
+#include "framework/core/text.h"
 
 namespace fw::report {
 
@@ -80,21 +83,41 @@ std::uint8_t ReportProcedure::finish() {
     errors().report("Nema podataka za ispis.", MsgLevel::Info);
     return RESP_CANCELLED;
   }
-  switch (preview_.display(pages_, target_, errors())) {
-    case PreviewChoice::Cancel:
-      return RESP_CANCELLED;
-    case PreviewChoice::Printer: {
-      std::string error;
-      if (!ui::frontEnd().print(pages_, error)) {
-        errors().report("Izveštaj nije odštampan: " + error);
-        return RESP_CANCELLED;
-      }
-      return RESP_COMPLETED;
-    }
-    case PreviewChoice::Pdf:
-      return pdf_.generate(pages_, errors()) ? RESP_COMPLETED : RESP_CANCELLED;
+  pdf_.setProposedName(proposedFileName());
+  // The preview stays open while its pages go to the printer or a PDF file, as often as the user
+  // asks; the report is done when they went out at least once.
+  bool out = false;
+  preview_.display(pages_, target_, errors(), [&](PreviewChoice c) {
+    const bool sent = c == PreviewChoice::Printer ? toPrinter() : c == PreviewChoice::Pdf && toPdf();
+    out = out || sent;
+    return sent;
+  });
+  return out ? RESP_COMPLETED : RESP_CANCELLED;
+}
+
+bool ReportProcedure::toPrinter() {
+  std::string error;
+  if (ui::frontEnd().print(pages_, error)) return true;
+  if (!error.empty()) errors().report("Izveštaj nije odštampan: " + error);  // empty: the user cancelled
+  return false;
+}
+
+bool ReportProcedure::toPdf() {
+  if (!pdf_.generate(pages_, errors())) return false;  // cancelled, or the failure was reported
+  if (ui::interactive()) ui::message("Izveštaj je upisan u PDF datoteku " + pdf_.written() + ".", ui::MessageIcon::Information);
+  return true;
+}
+
+std::string ReportProcedure::proposedFileName() {
+  // The report's name and the number of what it prints: the values of its range (a rate type, a
+  // calculation, a series and an order), each made safe for a file name.
+  std::string name = procedure();
+  for (const Value& v : process_.view().range()) {
+    std::string part;
+    for (char c : trim(toText(v))) part += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    if (!part.empty()) name += "-" + part;
   }
-  return RESP_CANCELLED;
+  return name + ".pdf";
 }
 
 }  // namespace fw::report

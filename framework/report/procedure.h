@@ -70,6 +70,9 @@ class ReportProcedure : public ui::WindowManager {
   bool startReport();       // the layout opened, the target chosen
   std::uint8_t runBatch();  // no window: every row at once
   std::uint8_t finish();    // preview and output
+  bool toPrinter();         // the pages on the printer; false when they were not printed
+  bool toPdf();             // the pages in a PDF file; false when none was written
+  std::string proposedFileName();
 
   ReportManager report_;
   ui::ProcessClass process_;

@@ -58,6 +58,13 @@ PreviewChoice FrontEnd::preview(const report::Document& pages, ReportTarget targ
   if (this != &batch() && dialogs().preview) return dialogs().preview(pages, target, settings);
   return batchReportFile().empty() ? PreviewChoice::Cancel : PreviewChoice::Pdf;
 }
+PreviewChoice FrontEnd::previewWithOutput(const report::Document& pages, ReportTarget target, PreviewSettings& settings,
+                                          const PreviewOutput& output) {
+  if (this != &batch() && dialogs().previewWithOutput) return dialogs().previewWithOutput(pages, target, settings, output);
+  const PreviewChoice c = preview(pages, target, settings);
+  if (c == PreviewChoice::Cancel || !output || !output(c)) return PreviewChoice::Cancel;
+  return c;
+}
 std::optional<std::string> FrontEnd::askFileName(const std::string& title, const std::string& preset,
                                                 const std::string& filter) {
   if (this != &batch() && dialogs().askFileName) return dialogs().askFileName(title, preset, filter);

@@ -48,6 +48,9 @@ struct PreviewSettings {
   bool maximized = true;   // the preview opens maximised
   WindowPlacement placement;
 };
+// What a preview's print and PDF buttons do while the preview stays open: the pages go to that
+// target; true when they went out. A printer or file dialog the user cancelled is no failure.
+using PreviewOutput = std::function<bool(PreviewChoice)>;
 
 class FrontEnd {
  public:
@@ -74,10 +77,16 @@ class FrontEnd {
   // The print preview of a report's pages; `target` is where its print button sends them. The
   // front end may change the settings (zoom, placement) as the user leaves them.
   virtual PreviewChoice preview(const report::Document& pages, ReportTarget target, PreviewSettings& settings);
+  // The print preview that stays open while its pages go out through `output`, as often as the
+  // user asks, until the user closes it: the last target the pages went to, Cancel when none. A
+  // front end without such a preview shows preview() once and sends its choice through `output`.
+  virtual PreviewChoice previewWithOutput(const report::Document& pages, ReportTarget target, PreviewSettings& settings,
+                                          const PreviewOutput& output);
   // The name of a file to write (a report's PDF); nothing when the user cancels.
   virtual std::optional<std::string> askFileName(const std::string& title, const std::string& preset,
                                                  const std::string& filter);
-  // Prints the pages; false, with the reason in `error`, when they were not printed.
+  // Prints the pages; false, with the reason in `error`, when they were not printed, and with an
+  // empty reason when the user cancelled the printer dialog.
   virtual bool print(const report::Document& pages, std::string& error);
 };
 
@@ -93,6 +102,9 @@ struct ReportDialogs {
   std::function<std::optional<std::string>(const std::string& title, const std::string& preset, const std::string& filter)>
       askFileName;
   std::function<bool(const report::Document& pages, std::string& error)> print;
+  std::function<PreviewChoice(const report::Document& pages, ReportTarget target, PreviewSettings& settings,
+                              const PreviewOutput& output)>
+      previewWithOutput;
 };
 void setReportDialogs(ReportDialogs dialogs);
 

@@ -26,6 +26,12 @@ const WindowResource& queryWindow() {
     const int buttons = 12 + rowHeight * QueryForm::MaxFields;
     WindowBuilder b(kGroup, kWindow, "UPIT");
     b.size(320, buttons + 44);
+    b.help("Upit po primeru: za polja liste upišite šta tražite, i lista prikazuje samo redove koji to zadovoljavaju; "
+           "prazno polje ne ograničava ništa.\n"
+           "Tekst: deo teksta bilo gde, početak* za tekst koji tako počinje, =tekst za tačno taj tekst.\n"
+           "Brojevi i datumi: =, <>, <, >, <= ili >= ispred vrednosti (>1000, <=31.03.23).\n"
+           "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+           "„U redu“ primenjuje upit, „Očisti“ briše sve uslove, „Poništi“ i Esc odustaju.");
     for (int r = 1; r <= QueryForm::MaxFields; ++r) b.local(localName(r), FieldType::Text, kValueChars);
     for (int r = 1; r <= QueryForm::MaxFields; ++r) {
       const int y = 8 + rowHeight * (r - 1);

@@ -23,6 +23,9 @@ const WindowResource& sintetikeWindow() {
   static const WindowResource& w =
       defineWindow("merdal$merdal001", "SINTETIKE$QUICKWINDOW", "SINTETIČKA KONTA")
           .size(240, 200)
+          .help("Sintetička konta glavne knjige, za izbor konta obračuna kamate.\n"
+                "Enter ili dvostruki klik bira označeno konto; upisane cifre traže konto.\n"
+                "Strelice, PgUp, PgDn, Home i End pomeraju izbor. Esc zatvara prozor bez izbora.")
           .add(List, list("?BROWSE:1", "34C|M~KONTO~@N03@160L(2)|M~NAZIV KONTA~@s40@")
                          .orders({{"SIN:PO_SINT", Locator::Incremental}})
                          .fields({"SIN:SINTETIKA", "SIN:NAZIV"})
@@ -40,6 +43,11 @@ const WindowResource& naziviWindow() {
   static const WindowResource& w =
       defineWindow("merdal$merdal001", "NAZIVI$QUICKWINDOW", "KOMITENTI")
           .size(300, 210)
+          .help("Komitenti (partneri) glavne knjige, za izbor partnera obračuna kamate.\n"
+                "Kartica „1) ŠIFRA“ ređa po šifri, „2) NAZIV“ po nazivu; upisana slova ili cifre traže komitenta po "
+                "redosledu kartice.\n"
+                "Enter ili dvostruki klik bira označenog komitenta; strelice, PgUp, PgDn, Home i End pomeraju izbor.\n"
+                "Esc zatvara prozor bez izbora.")
           .add(List, list("?BROWSE:1", "29L(2)|M~Sifra~@n05@125L(2)|M~NAZIV~@s30@108L(2)|M~SEDISTE~@s30@")
                          .orders({{"NAZ:PO_KONTU", Locator::Incremental}, {"NAZ:PO_NAZIVU", Locator::Incremental}})
                          .fields({"NAZ:ANALITIKA", "NAZ:NAZIV1", "NAZ:SEDISTE"})

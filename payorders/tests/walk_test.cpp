@@ -110,7 +110,8 @@ TEST_F(WalkTest, FromACreditorToTheBanksFileAndThePrintedSeries) {
   BROWSEPOVERIOCI();
   BROWSEVIRSERIJE();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_TRUE(ui.messages.empty()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 1u) << ui.report();  // where the series was written, and nothing else
+  EXPECT_EQ(ui.messages[0].text, "Izveštaj je upisan u PDF datoteku " + (dir_ / "serija.pdf").string() + ".");
 
   std::ifstream in(dir_ / "nalozi.txt", std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -80,8 +82,10 @@ void Driver::poll() {
     watchdog_.stop();
     // Windows left open after the last step: the script is short; close them as a user would.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-      failures << QStringLiteral("a window is still open after the last step: \"%1\"")
-                      .arg(QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle() : QString());
+      QWidget* open = QApplication::activeModalWidget();
+      auto* box = qobject_cast<QMessageBox*>(open);
+      failures << QStringLiteral("a window is still open after the last step: \"%1\"%2")
+                      .arg(open ? open->windowTitle() : QString(), box ? QStringLiteral(" saying \"%1\"").arg(box->text()) : QString());
       timedOut_ = true;
     } else {
       poll_.stop();
@@ -97,11 +101,22 @@ void Driver::poll() {
     // A window takes keys once it is the active one, as a user types only then.
     if (m && m->isVisible() && m->windowTitle() == s.title && m->isActiveWindow()) target = m;
   }
-  if (!target) return;
+  if (!target || queued_) return;
   ++next_;
-  // A modal loop the action opens itself runs this timer too: the next steps act inside it.
-  auto action = s.action;
-  action(target);
+  // The action runs from the event loop rather than inside this timer's tick, which does not
+  // tick again until it returns: a modal window the action opens at once (a key whose shortcut
+  // shows a dialog, a button that asks for a printer) runs this timer too, and the next steps act
+  // inside it.
+  queued_ = true;
+  QPointer<QWidget> window(target);
+  QMetaObject::invokeMethod(
+      target,
+      [this, window, action = s.action, title = s.title] {
+        queued_ = false;
+        if (window) action(window);
+        else failures << QStringLiteral("the window \"%1\" closed before its step").arg(title);
+      },
+      Qt::QueuedConnection);
 }
 
 std::string Driver::report() const {
@@ -180,6 +195,19 @@ void contextMenu(QWidget* table, QPoint at) {
   QWidget* target = t ? t->viewport() : table;
   // Posted: the menu's own loop runs after the step, so the next step can act on it.
   QCoreApplication::postEvent(target, new QContextMenuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at)));
+}
+
+bool chooseMenuItem(QWidget* menu, const QString& text) {
+  auto* m = qobject_cast<QMenu*>(menu);
+  if (!m) return false;
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator() || !a->isEnabled() || QString(a->text()).remove(QLatin1Char('&')) != QString(text).remove(QLatin1Char('&')))
+      continue;
+    m->setActiveAction(a);
+    QTest::keyClick(m, Qt::Key_Return);
+    return true;
+  }
+  return false;
 }
 
 QPoint rowPoint(QWidget* table, int row) {

@@ -59,6 +59,7 @@ class Driver {
   QTimer poll_, watchdog_;
   int timeoutMs_;
   bool timedOut_ = false;
+  bool queued_ = false;  // a step's action waits for the event loop
 };
 
 // The widget of control n of a window of the front end (a list's table, not its frame).
@@ -70,6 +71,9 @@ void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoi
 void doubleClick(QWidget* w, QPoint at);
 // Opens a list's popup menu at a place of its table (posted; an onPopup step takes the menu).
 void contextMenu(QWidget* table, QPoint at);
+// Chooses the item of an open popup menu whose caption ('&' aside) is `text`, as the keyboard
+// would; false when the menu has no such enabled item.
+bool chooseMenuItem(QWidget* menu, const QString& text);
 // A row's place in a list's table.
 QPoint rowPoint(QWidget* table, int row);
 // Runs `tests` inside one QApplication on the offscreen platform (unless another is chosen), in a

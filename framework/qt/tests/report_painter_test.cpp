@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 
 #include "framework/qt/qtfrontend.h"
 #include "framework/qt/report_painter.h"
+#include "framework/qt/testing/driver.h"
 #include "framework/report/reportmanager.h"
 
 namespace {
@@ -190,6 +192,85 @@ TEST_F(ReportPainterTest, TheDesktopFrontEndOffersTheTargetsInADialog) {
     });
     EXPECT_EQ(ui.chooseTarget({fw::ui::ReportTarget::Printer, fw::ui::ReportTarget::Pdf}, fw::ui::ReportTarget::Printer), expected);
   }
+}
+
+TEST_F(ReportPainterTest, ThePreviewStaysOpenWhileItsPagesGoToThePrinterAndToAPdf) {
+  namespace t = fw::qt::testing;
+  Document d = twoPages();
+  fw::ui::PreviewSettings s;
+  std::vector<fw::ui::PreviewChoice> asked;
+  // The printer dialog is cancelled (nothing went out); the PDF is written.
+  auto output = [&](fw::ui::PreviewChoice c) {
+    asked.push_back(c);
+    return c == fw::ui::PreviewChoice::Pdf;
+  };
+  const QString title = QStringLiteral("Pregled pre štampe: Proba");
+  t::Driver drv;
+  drv.on(title, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("print"))->click(); });
+  drv.on(title, [&](QWidget* w) {
+    EXPECT_EQ(asked, (std::vector{fw::ui::PreviewChoice::Printer}));
+    EXPECT_TRUE(w->isVisible());
+    w->findChild<QPushButton*>(QStringLiteral("pdf"))->click();
+  });
+  drv.on(title, [&](QWidget* w) {
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(w->isVisible());
+    w->findChild<QPushButton*>(QStringLiteral("close"))->click();
+  });
+  fw::ui::PreviewChoice result = fw::ui::PreviewChoice::Cancel;
+  drv.run([&] { result = fw::qt::showPreview(d, fw::ui::ReportTarget::Printer, s, nullptr, output); });
+  ASSERT_TRUE(drv.ok()) << drv.report();
+  EXPECT_EQ(result, fw::ui::PreviewChoice::Pdf);  // the last target the pages went to
+}
+
+TEST_F(ReportPainterTest, ACancelledPrinterDialogIsNoFailure) {
+  namespace t = fw::qt::testing;
+  fw::qt::QtFrontEnd ui;
+  t::Driver drv;
+  drv.on(QStringLiteral("Štampanje: Proba"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  std::string error = "(not set)";
+  bool printed = true;
+  drv.run([&] { printed = ui.print(twoPages(), error); });
+  ASSERT_TRUE(drv.ok()) << drv.report();
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(ReportPainterTest, AFileNameWithoutAFolderIsProposedInTheDocumentsFolder) {
+  namespace t = fw::qt::testing;
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir_.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_ / "config").string()));  // no folders of the user's own
+  struct Case {
+    bool documents;  // the folder exists
+    std::string proposed;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {false, "IspisKSTOPA-1.pdf", dir_ / "IspisKSTOPA-1.pdf"},
+      {true, "IspisKSTOPA-1.pdf", dir_ / "Documents" / "IspisKSTOPA-1.pdf"},
+      {true, (dir_ / "stope.pdf").string(), dir_ / "stope.pdf"},
+  };
+  fw::qt::QtFrontEnd ui;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.string());
+    if (c.documents) fs::create_directories(dir_ / "Documents");
+    EXPECT_EQ(fw::qt::proposedPath(c.proposed).toStdString(), c.expected.string());
+    t::Driver drv;
+    drv.on(QStringLiteral("Snimanje izveštaja u PDF datoteku"), [&c](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), c.expected.string());
+      dialog->reject();
+    });
+    std::optional<std::string> answer = std::string("(not asked)");
+    drv.run([&] { answer = ui.askFileName("Snimanje izveštaja u PDF datoteku", c.proposed, "PDF datoteke (*.pdf)"); });
+    ASSERT_TRUE(drv.ok()) << drv.report();
+    EXPECT_EQ(answer, std::nullopt);
+  }
+  qputenv("HOME", home);
+  if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", config);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +75,8 @@ class Probe : public fw::ui::WindowManager {
   int ticks = 0;
   int timer = 0;
   bool withLayouts = false;
+  std::vector<std::string> layouts;  // saved layouts the runtime offers
+  std::string layout;
 
  protected:
   void ask() override {
@@ -82,7 +85,12 @@ class Probe : public fw::ui::WindowManager {
     l.cells = {{"001", "10,00", "0,00"}, {"002", "0,00", "5,50"}};
     l.selected = 0;
     l.popup = {{"&Prvi", 0, 1}, {"&Drugi", 0, 2}};
-    if (withLayouts) l.popup.push_back({"Format &Setup...", 0, 11});
+    if (withLayouts) {
+      l.popup.push_back({"Format &Setup...", 0, fw::ui::PopupSetup});
+      l.popup.push_back({"List &Formats", 0, fw::ui::PopupFormats});
+      l.layouts = layouts;
+      l.layout = layout;
+    }
     window().at(Progress).progress = 40;
     window().timer = timer;
   }
@@ -269,6 +277,59 @@ TEST_F(QtWindowTest, FormatSetupSendsTheLayoutWithItsNameAndWidths) {
   for (const Event& e : p.events)
     if (e.type == EventType::PopupChoice && e.item == 3) sent = e.text;
   EXPECT_EQ(sent, "Široki=64L~ŠIFRA~@s5@[50R~DUG~@n10.2@50R~POT~@n10.2@]~PROMET~");
+}
+
+TEST_F(QtWindowTest, ListFormatsOffersTheSavedLayoutsWithTheOneInUseChosen) {
+  struct Case {
+    std::vector<std::string> layouts;
+    std::string inUse;
+    const char* pick;  // empty: nothing is saved, the user is told so
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{"Široki", "Uski"}, "Uski", "Široki"},
+      {{"Široki"}, "", "Široki"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layouts.size());
+    Probe p;
+    p.withLayouts = true;
+    p.layouts = c.layouts;
+    p.layout = c.inUse;
+    t::Driver d;
+    d.on("PROBA", [](QWidget* w) { qobject_cast<QTabWidget*>(view(w)->controlWidget(Sheet))->setCurrentIndex(1); });
+    d.on("PROBA", [](QWidget* w) {
+      QWidget* table = t::control(w, List);
+      t::contextMenu(table, t::rowPoint(table, 0));
+    });
+    d.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("List Formats"))); });
+    if (*c.pick == 0) {
+      d.on("PROBA", [](QWidget* box) {
+        auto* m = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->text().contains(QStringLiteral("nema sačuvanih rasporeda")));
+        t::answer(box, "ok");
+      });
+    } else {
+      d.on("Rasporedi liste", [&c](QWidget* dlg) {
+        auto* chooser = qobject_cast<QInputDialog*>(dlg);
+        ASSERT_NE(chooser, nullptr);
+        QStringList expected;
+        for (const auto& l : c.layouts) expected << QString::fromStdString(l);
+        EXPECT_EQ(chooser->comboBoxItems(), expected);
+        EXPECT_EQ(chooser->textValue(), QString::fromStdString(c.inUse.empty() ? c.layouts.front() : c.inUse));
+        chooser->setTextValue(QString::fromUtf8(c.pick));
+        chooser->accept();
+      });
+    }
+    d.on("PROBA", [](QWidget* w) { w->close(); });
+    d.run([&] { p.execute(); });
+    ASSERT_TRUE(d.ok()) << d.report();
+    std::string sent = "(none)";
+    for (const Event& e : p.events)
+      if (e.type == EventType::PopupChoice && e.item == 4) sent = e.text;
+    EXPECT_EQ(sent, *c.pick ? std::string(c.pick) : "(none)");
+  }
 }
 
 TEST_F(QtWindowTest, TheWindowsTimerTicks) {

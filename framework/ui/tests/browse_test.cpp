@@ -530,7 +530,13 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
   ASSERT_TRUE(ui.ok()) << ui.report();
   // The layout in use comes back the next time the list opens.
   fw::testing::Headless again;
-  again.on("LISTA").check([](Window& w) { EXPECT_EQ(w.at(1).list.format.column(2).width, 40); }).close();
+  again.on("LISTA")
+      .check([](Window& w) {
+        EXPECT_EQ(w.at(1).list.format.column(2).width, 40);
+        EXPECT_EQ(w.at(1).list.layouts, (std::vector<std::string>{"uski"}));  // still offered
+        EXPECT_EQ(w.at(1).list.layout, "uski");
+      })
+      .close();
   ListWindow w2(errors_, settings_, *fm_, log, false);
   w2.execute();
   ASSERT_TRUE(again.ok()) << again.report();

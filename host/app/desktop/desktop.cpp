@@ -29,7 +29,7 @@ int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::Error
   errors.setSink(&boxes);
   int rc = 0;
   {
-    MainWindow main(tolvex, pavren, settings);
+    MainWindow main(tolvex, pavren, errors, settings);
     ui.setMainWidget(&main);
     std::string text = note;
     const std::string touchNote = fw::qt::touchKeyboardNote(touch);

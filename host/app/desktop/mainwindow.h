@@ -1,16 +1,18 @@
-// The host's main window: the firm in the title, the modules' procedures in its menus, the books
-// at a glance, and the settings of the firm and of the database.
+// The host's main window, the program's home: the firm with its address and working period, and a
+// start panel with the modules' main lists and the settings, each one key or click away, the same
+// entries in the menus with their keys shown. F1 gives its short help.
 #pragma once
 #include <QMainWindow>
 
 #include <string>
 #include <vector>
 
+#include "framework/core/errors.h"
 #include "framework/core/settings.h"
 
 class QAction;
 class QLabel;
-class QTableWidget;
+class QPushButton;
 
 namespace host {
 
@@ -18,21 +20,33 @@ class Module;
 
 class MainWindow : public QMainWindow {
  public:
-  MainWindow(Module& tolvex, Module& pavren, fw::IniClass& settings);
+  MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings);
 
-  // The menu entry that calls an export (null when there is no such entry).
-  QAction* entry(const std::string& exportName) const;
-  // Title, firm and table counts again (after a procedure or the firm's settings changed them).
+  // The menu entry of an export or a settings form ("UpdateFirma", "UpdateBaza"); null when there
+  // is none. The start panel's button of the same entry.
+  QAction* entry(const std::string& name) const;
+  QPushButton* startButton(const std::string& name) const;
+  // Title and firm again (after a procedure or the firm's settings changed them).
   void showBooks();
   void setNote(const std::string& text);
+  // The main window's own short help (F1).
+  static const char* helpText();
+  void showHelp();
 
  private:
-  void addProcedure(QMenu* menu, const QString& text, Module& module, const std::string& exportName);
-  std::vector<std::pair<std::string, QAction*>> entries_;
+  struct Entry {
+    std::string name;
+    QAction* action;
+    QPushButton* button;
+  };
+  void addEntry(QMenu* menu, QWidget* panel, const QString& text, const QString& key, const QString& about,
+                const std::string& name, std::function<void()> run, bool available);
+  std::vector<Entry> entries_;
+  fw::ErrorClass& errors_;
   fw::IniClass& settings_;
   QLabel* firm_;
-  QLabel* details_;
-  QTableWidget* tables_;
+  QLabel* address_;
+  QLabel* period_;
   QLabel* database_;
   QLabel* note_;
 };

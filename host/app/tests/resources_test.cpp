@@ -32,6 +32,21 @@ TEST(WindowResources, EveryWindowOfTheProgramIsSound) {
   }
 }
 
+TEST(WindowResources, EveryWindowAUserWorksInHasItsHelp) {
+  // F1 shows it: what the window is for and its keys. Progress and notice windows only wait.
+  tolvex::frame();
+  pavren::frame();
+  for (const WindowResource* w : allWindows()) {
+    if (w->group.rfind("test$", 0) == 0 || w->progress) continue;
+    bool works = false;
+    for (const Control& c : w->controls)
+      works = works || (!c.has(Hidden) && (c.kind == Kind::Entry || c.kind == Kind::List || c.kind == Kind::Button ||
+                                           c.kind == Kind::DropList || c.kind == Kind::Option || c.kind == Kind::Check));
+    if (!works) continue;
+    EXPECT_FALSE(w->help.empty()) << w->group << " " << w->name << " (\"" << w->title << "\") has no help";
+  }
+}
+
 TEST(WindowResources, AControlOutOfOrderIsRefusedWhenTheWindowIsDeclared) {
   enum : int { List = 1, Ok, Cancel };
   auto bad = [] {

@@ -1,17 +1,21 @@
-// knjige-screenshots [FOLDER]: the main window, the rate windows and the payment-order windows on the
-// demo books, rendered offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
+// knjige-screenshots [FOLDER]: the main window, the rate windows, a rate list after an insert, the
+// firm's settings form, a window's help and the payment-order windows on the demo books, rendered
+// offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <tuple>
 #include <iostream>
 #include <string>
+#include <tuple>
+#include <functional>
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
@@ -20,12 +24,18 @@
 #include "host/app/demo.h"
 #include "host/app/desktop/mainwindow.h"
 #include "host/app/modules.h"
+#include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "interest/rate_windows.h"
 
 namespace fs = std::filesystem;
 namespace t = fw::qt::testing;
+namespace bv = tolvex::browse_vkam;
+namespace uv = tolvex::update_vkam;
+namespace bk = tolvex::browse_kstope;
+namespace uk = tolvex::update_kstope;
 
 namespace {
 
@@ -144,38 +154,81 @@ int main(int argc, char** argv) {
       }
       written.push_back(file.string());
     };
-    {
-      host::MainWindow main(tolvex, pavren, settings);
-      ui.setMainWidget(&main);
-      main.show();
-      QApplication::processEvents();
-      shoot(&main, "main-window.png");
-
-      t::Driver d(60000);
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
-        shoot(w, "browse-vkam.png");
-        t::press(t::control(w, 1), Qt::Key_Return);
-      });
-      d.on("Record Will Be Changed", [&](QWidget* w) {
-        shoot(w, "form-vkam.png");
-        t::click(t::control(w, 8));
-      });
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::click(t::control(w, 4)); });
-      d.on("KAMATNE STOPE", [&](QWidget* w) {
-        shoot(w, "browse-kstope.png");
-        t::press(t::control(w, 1), Qt::Key_Return);
-      });
-      d.on("Record Will Be Changed", [&](QWidget* w) {
-        shoot(w, "form-kstope.png");
-        t::click(t::control(w, 16));
-      });
-      d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
-      d.run([&] { tolvex.call("BROWSEVKAM"); });
+    auto check = [&](t::Driver& d) {
       if (!d.ok()) {
         std::cerr << d.report();
         rc = 1;
       }
+    };
+    {
+      host::MainWindow main(tolvex, pavren, errors, settings);
+      ui.setMainWidget(&main);
+      main.show();
+      t::focusArrives(main.startButton("BROWSEVKAM"));
+      QApplication::processEvents();
+      shoot(&main, "main-window.png");
+
+      // The rate windows, and a new rate of the first type: the list after the insert.
+      t::Driver d(60000);
+      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+        shoot(w, "browse-vkam.png");
+        t::press(t::control(w, bv::List), Qt::Key_Return);
+      });
+      d.on("Record Will Be Changed", [&](QWidget* w) {
+        shoot(w, "form-vkam.png");
+        t::click(t::control(w, uv::Cancel));
+      });
+      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::click(t::control(w, bv::ButtonStope)); });
+      d.on("KAMATNE STOPE", [&](QWidget* w) {
+        shoot(w, "browse-kstope.png");
+        t::press(t::control(w, bk::List), Qt::Key_Return);
+      });
+      d.on("Record Will Be Changed", [&](QWidget* w) {
+        shoot(w, "form-kstope.png");
+        t::click(t::control(w, uk::Cancel));
+      });
+      d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Insert); });
+      d.on("Record Will Be Added", [&](QWidget* w) {
+        QWidget* datum = t::control(w, uk::Datum);
+        datum->setFocus(Qt::TabFocusReason);
+        t::focusArrives(datum);
+        t::type(datum, QStringLiteral("15.07.23"));
+        t::press(datum, Qt::Key_Return);
+      });
+      d.on("Record Will Be Added", [&](QWidget* w) {
+        QWidget* monthly = t::control(w, uk::MStopa);
+        t::focusArrives(monthly);
+        qobject_cast<QLineEdit*>(monthly)->selectAll();
+        t::type(monthly, QStringLiteral("1,25"));
+        t::press(monthly, Qt::Key_Return);
+      });
+      d.on("Record Will Be Added", [&](QWidget* w) { t::click(t::control(w, uk::Ok)); });
+      d.on("KAMATNE STOPE", [&](QWidget* w) {
+        QApplication::processEvents();
+        shoot(w, "browse-kstope-insert.png");
+        t::press(t::control(w, bk::List), Qt::Key_F1);
+      });
+      d.on("Pomoć: KAMATNE STOPE", [&](QWidget* w) {
+        shoot(w, "help-kstope.png");
+        t::press(w, Qt::Key_Escape);
+      });
+      d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Escape); });
+      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+      d.run([&] { tolvex.call("BROWSEVKAM"); });
+      check(d);
+
+      t::Driver firm(60000);
+      firm.on("Podaci o firmi", [&](QWidget* w) {
+        QWidget* od = t::control(w, host::update_firma::Od);
+        od->setFocus(Qt::TabFocusReason);
+        t::focusArrives(od);
+      });
+      firm.on("Podaci o firmi", [&](QWidget* w) {  // the runtime has moved the focus look
+        shoot(w, "form-firma.png");
+        t::press(t::control(w, host::update_firma::Od), Qt::Key_Escape);
+      });
+      firm.run([&] { host::updateFirma(errors, settings); });
+      check(firm);
       if (!shootPayOrders(pavren, shoot)) rc = 1;
       ui.setMainWidget(nullptr);
     }

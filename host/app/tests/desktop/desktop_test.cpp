@@ -1,158 +1,313 @@
-// The main window and the settings forms of the host program.
+// The main window and the settings forms of the host program on the desktop front end, driven by
+// keys and clicks as a bookkeeper would.
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+
 #include <unistd.h>
 
+#include "framework/core/daynum.h"
 #include "framework/data/database.h"
 #include "framework/qt/qtfrontend.h"
 #include "framework/qt/testing/driver.h"
+#include "framework/qt/windowview.h"
+#include "framework/ui/resource.h"
 #include "host/app/desktop/mainwindow.h"
 #include "host/app/desktop/rateimport.h"
-#include "host/app/desktop/settingsdialogs.h"
 #include "host/app/modules.h"
+#include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "host/app/tests/firm_books.h"
 
 namespace {
 
 namespace t = fw::qt::testing;
+namespace uf = host::update_firma;
+
+// The modules are loaded once for the whole program; their INIT acts once, so the objects it is
+// handed live as long as the program.
+struct Modules {
+  fw::CaptureSink sink;
+  fw::ErrorClass errors{&sink};
+  fw::IniClass settings;
+  host::Module tolvex{"tolvex"};
+  host::Module pavren{"pavren"};
+  Modules() {
+    tolvex.init(&errors, &settings);
+    pavren.init(&errors, &settings);
+  }
+};
+Modules& modules() {
+  static Modules* m = new Modules;  // released with the program
+  return *m;
+}
 
 class DesktopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    dormat::G().NAZIVFIRME = "Mlekara „Šabac“ a.d.";
-    dormat::G().MESTO = "Šabac";
-    dormat::saveFirmSettings();
-  }
+  void SetUp() override { host::testing::openFirmBooks(); }
   void TearDown() override { dormat::disconnect(); }
+  fw::ui::MessageBoxSink boxes_;
+  fw::ErrorClass errors_{&boxes_};
+  fw::IniClass settings_;
+  fw::qt::QtFrontEnd ui_;
 };
 
-TEST_F(DesktopTest, TheMainWindowOffersTheExportsTheModulesHave) {
-  fw::CaptureSink sink;
-  fw::ErrorClass errors(&sink);
-  fw::IniClass settings;
-  host::Module tolvex("tolvex");
-  host::Module pavren("pavren");
-  tolvex.init(&errors, &settings);
-  pavren.init(&errors, &settings);
-  {
-    fw::qt::QtFrontEnd ui;
-    host::MainWindow main(tolvex, pavren, settings);
-    ui.setMainWidget(&main);
-    main.show();
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Knjige – Mlekara „Šabac“ a.d."));
-    struct Case {
-      const char* name;
-      bool enabled;
-    };
-    for (const Case& c : {Case{"BROWSEVKAM", true}, Case{"BROWSEKAMOBR", tolvex.symbol("BROWSEKAMOBR") != nullptr},
-                          Case{"BROWSEVIRSERIJE", pavren.symbol("BROWSEVIRSERIJE") != nullptr},
-                          Case{"BROWSEPOVERIOCI", pavren.symbol("BROWSEPOVERIOCI") != nullptr},
-                          Case{"BROWSEDUZRACUNI", pavren.symbol("BROWSEDUZRACUNI") != nullptr}}) {
-      QAction* a = main.entry(c.name);
-      ASSERT_NE(a, nullptr) << c.name;
-      EXPECT_EQ(a->isEnabled(), c.enabled) << c.name;
-    }
-
-    // The menu entry runs the module's procedure: its window opens over the main window.
-    t::Driver d;
-    d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
-      EXPECT_EQ(w->parentWidget(), &main);
-      t::press(t::control(w, 1), Qt::Key_Escape);
-    });
-    d.run([&] { main.entry("BROWSEVKAM")->trigger(); });
-    EXPECT_TRUE(d.ok()) << d.report();
-    ui.setMainWidget(nullptr);
+// The main window over the program's modules, shown, as the parent of the windows that open.
+class HomeTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    main_ = std::make_unique<host::MainWindow>(modules().tolvex, modules().pavren, errors_, settings_);
+    ui_.setMainWidget(main_.get());
+    main_->show();
   }
-  pavren.kill();
-  tolvex.kill();
-  EXPECT_TRUE(sink.empty()) << sink.lastText();
+  void TearDown() override {
+    ui_.setMainWidget(nullptr);
+    main_.reset();
+    DesktopTest::TearDown();
+  }
+  std::unique_ptr<host::MainWindow> main_;
+};
+
+QString text(QWidget* w, const char* name) {
+  auto* l = w->findChild<QLabel*>(QString::fromUtf8(name));
+  return l ? l->text() : QStringLiteral("(none)");
 }
 
-TEST_F(DesktopTest, TheFirmsDataGoIntoTheBooks) {
-  host::FirmSettingsDialog d;
-  EXPECT_EQ(d.name->text(), QStringLiteral("Mlekara „Šabac“ a.d."));
-  d.name->setText(QStringLiteral("Šećerana „Đurđevak“ d.o.o."));
-  d.address->setText(QStringLiteral("Žička 12"));
-  d.year->setValue(2024);
-  d.from->setDate(QDate(2024, 1, 1));
-  d.to->setDate(QDate(2024, 12, 31));
-  ASSERT_FALSE(d.problem().has_value());
-  d.save();
-  dormat::G().NAZIVFIRME = "";
-  dormat::G().RAD_GOD = 0;
-  dormat::loadFirmSettings();
-  EXPECT_EQ(dormat::G().NAZIVFIRME.str(), "Šećerana „Đurđevak“ d.o.o.");
-  EXPECT_EQ(dormat::G().ADRESA.str(), "Žička 12");
-  EXPECT_EQ(dormat::G().RAD_GOD, 2024);
-  EXPECT_EQ(dormat::G().DODATUMA, fw::dayFromDate(2024, 12, 31));
-
-  d.from->setDate(QDate(2025, 1, 1));
-  ASSERT_TRUE(d.problem().has_value());
-  EXPECT_NE(d.problem()->find("perioda"), std::string::npos);
-  d.from->setDate(QDate(2024, 1, 1));
-  d.place->setText(QStringLiteral("Ωmega"));  // no letter of code page 1250
-  ASSERT_TRUE(d.problem().has_value());
-  EXPECT_NE(d.problem()->find("Ω"), std::string::npos);
-}
-
-TEST_F(DesktopTest, TheDatabaseSettingsKeepThePasswordOutOfTheFile) {
-  fw::IniClass ini;
-  host::DatabaseSettingsDialog d(ini);
+TEST_F(HomeTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
+  Modules& m = modules();
+  host::MainWindow& main = *main_;
+  EXPECT_EQ(main.windowTitle(), QStringLiteral("Knjige – Mlekara „Šabac“ a.d."));
+  EXPECT_EQ(text(&main, "firm"), QStringLiteral("Mlekara „Šabac“ a.d."));
+  EXPECT_EQ(text(&main, "address"), QStringLiteral("Pocerska 2, Šabac"));
+  EXPECT_EQ(text(&main, "period"), QStringLiteral("Radna godina 2023, period od 01.01.2023 do 31.12.2023"));
   struct Case {
-    int driver;
-    const char* file;
-    const char* connection;
-    const char* message;  // empty: accepted
+    const char* name;
+    const char* key;
+    bool available;
   };
   const Case cases[] = {
-      {0, "", "", "datoteku"},
-      {0, "knjige.db", "", ""},
-      {1, "", "", "niz za vezu"},
-      {1, "", "Driver=FreeTDS;Server=s;UID=knjige;PWD=tajna", "Lozinka"},
-      {1, "", "Driver=FreeTDS;Server=s;UID=knjige;Password = tajna", "Lozinka"},
-      {1, "", "Driver=FreeTDS;Server=s;Database=KNJIGE;UID=knjige", ""},
+      {"BROWSEVKAM", "F2", true},
+      {"BROWSEKAMOBR", "F3", m.tolvex.symbol("BROWSEKAMOBR") != nullptr},
+      {"BROWSEVIRSERIJE", "F5", m.pavren.symbol("BROWSEVIRSERIJE") != nullptr},
+      {"BROWSEPOVERIOCI", "F6", m.pavren.symbol("BROWSEPOVERIOCI") != nullptr},
+      {"BROWSEDUZRACUNI", "F7", m.pavren.symbol("BROWSEDUZRACUNI") != nullptr},
+      {"UpdateFirma", "F8", true},
+      {"UpdateBaza", "F9", true},
   };
   for (const Case& c : cases) {
-    d.driver->setCurrentIndex(c.driver);
-    d.file->setText(QString::fromUtf8(c.file));
-    d.connection->setText(QString::fromUtf8(c.connection));
-    auto p = d.problem();
-    if (*c.message == 0) {
-      EXPECT_FALSE(p.has_value()) << c.connection << ": " << p.value_or("");
-    } else {
-      ASSERT_TRUE(p.has_value()) << c.connection;
-      EXPECT_NE(p->find(c.message), std::string::npos) << *p;
+    SCOPED_TRACE(c.name);
+    QAction* a = main.entry(c.name);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.key)));  // shown beside the menu item
+    EXPECT_TRUE(a->isEnabled());  // an entry still to come says so when chosen
+    QPushButton* b = main.startButton(c.name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->property("available").toBool(), c.available);
+    EXPECT_TRUE(b->toolTip().endsWith(QStringLiteral("(%1)").arg(QString::fromUtf8(c.key))));
+    auto* row = b->parentWidget();
+    bool keyShown = false;
+    for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("key"))) keyShown = keyShown || l->text() == QString::fromUtf8(c.key);
+    EXPECT_TRUE(keyShown);
+  }
+
+  // The key opens the list over the main window; Enter on a start button does the same.
+  t::Driver d;
+  d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    EXPECT_EQ(w->parentWidget(), &main);
+    t::press(t::control(w, 1), Qt::Key_Escape);
+  });
+  d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
+  QPushButton* first = main.startButton("BROWSEVKAM");
+  ASSERT_TRUE(t::focusArrives(first));  // the start panel has the focus when the window opens
+  d.run([&] {
+    QTest::keyClick(first, Qt::Key_F2);
+    ASSERT_TRUE(t::focusArrives(first));
+    QTest::keyClick(first, Qt::Key_Return);
+  });
+  EXPECT_TRUE(d.ok()) << d.report();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);  // the keys are the main window's again
+}
+
+TEST_F(HomeTest, AnEntryWhoseProcedureIsMissingSaysSoWhenChosen) {
+  host::MainWindow& main = *main_;
+  // Whichever entries this build's modules lack; the menu item and the button both say so.
+  int missing = 0;
+  for (const char* name : {"BROWSEKAMOBR", "BROWSEVIRSERIJE", "BROWSEPOVERIOCI", "BROWSEDUZRACUNI"}) {
+    if (main.startButton(name)->property("available").toBool()) continue;
+    ++missing;
+    SCOPED_TRACE(name);
+    for (int how = 0; how < 2; ++how) {
+      t::Driver d;
+      d.on("Knjige", [](QWidget* box) {
+        auto* mb = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(mb, nullptr);
+        EXPECT_TRUE(mb->text().contains(QStringLiteral("još nije dostupno"))) << mb->text().toStdString();
+        t::answer(box, "ok");
+      });
+      d.run([&] {
+        if (how == 0) main.entry(name)->trigger();
+        else main.startButton(name)->click();
+      });
+      EXPECT_TRUE(d.ok()) << d.report();
     }
   }
-  EXPECT_FALSE(d.file->isEnabled());  // ODBC: no file
-  d.passwordVariable->setText(QStringLiteral("KNJIGE_LOZINKA"));
-  ASSERT_TRUE(d.save());
-  dormat::DbSettings s = dormat::DbSettings::fromIni(ini);
-  EXPECT_EQ(s.driver, "odbc");
-  EXPECT_EQ(s.connection, "Driver=FreeTDS;Server=s;Database=KNJIGE;UID=knjige");
-  EXPECT_EQ(s.passwordVariable, "KNJIGE_LOZINKA");
-  EXPECT_EQ(ini.text().find("tajna"), std::string::npos);
+  if (missing == 0) GTEST_SKIP() << "every procedure of the menus exists in this build";
+}
+
+TEST_F(HomeTest, F1GivesTheHelpOfTheWindowInFocus) {
+  host::MainWindow& main = *main_;
+  auto helpSays = [](const QString& part) {
+    return [part](QWidget* dlg) {
+      EXPECT_EQ(dlg->objectName(), QStringLiteral("help"));
+      auto* body = dlg->findChild<QLabel*>(QStringLiteral("helpText"));
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(QString(body->text()).remove(QLatin1Char('\n')), QString(part).remove(QLatin1Char('\n')))
+          << body->text().toStdString();
+      t::press(dlg, Qt::Key_Escape);
+    };
+  };
+  t::Driver d;
+  d.on(QStringLiteral("Pomoć: Knjige – Mlekara „Šabac“ a.d."), helpSays(QString::fromUtf8(host::MainWindow::helpText())));
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_F1); });
+  // The list's own help, as its resource has it.
+  const fw::ui::WindowResource* list = fw::ui::findWindow("tolvex$tolvex001", "P19$QUICKWINDOW");
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(list->help.empty());
+  d.on(QStringLiteral("Pomoć: VRSTE KAMATNIH STOPA"), helpSays(QString::fromStdString(list->help)));
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
+  QPushButton* first = main.startButton("BROWSEVKAM");
+  ASSERT_TRUE(t::focusArrives(first));
+  d.run([&] {
+    QTest::keyClick(first, Qt::Key_F1);
+    ASSERT_TRUE(t::focusArrives(first));
+    QTest::keyClick(first, Qt::Key_F2);
+  });
+  EXPECT_TRUE(d.ok()) << d.report();
+
+  // A form: its help from any field.
+  t::Driver form;
+  form.on("Podaci o firmi", [](QWidget* w) { t::press(t::control(w, uf::Mesto), Qt::Key_F1); });
+  form.on(QStringLiteral("Pomoć: Podaci o firmi"), helpSays(QString::fromStdString(host::updateFirmaWindow().help)));
+  form.on("Podaci o firmi", [](QWidget* w) { t::press(t::control(w, uf::Naziv), Qt::Key_Escape); });
+  form.run([&] { host::updateFirma(errors_, settings_); });
+  EXPECT_TRUE(form.ok()) << form.report();
+}
+
+// ---- The settings forms on the desktop ----
+
+fw::qt::WindowView* view(QWidget* w) { return dynamic_cast<fw::qt::WindowView*>(w); }
+
+TEST_F(DesktopTest, TheFirmsFormTakesTheKeysOfEveryForm) {
+  dormat::G().RAD_GOD = 2024;
+  dormat::G().ODDATUMA = fw::dayFromDate(2024, 1, 1);
+  dormat::G().DODATUMA = fw::dayFromDate(2024, 12, 31);
+  // Each key from a field: where the focus goes, with the focus look; the form stays open.
+  struct Case {
+    int from;
+    Qt::Key key;
+    int to;
+  };
+  const Case cases[] = {
+      {uf::Naziv, Qt::Key_Return, uf::Adresa}, {uf::Adresa, Qt::Key_Down, uf::Mesto},
+      {uf::Mesto, Qt::Key_Up, uf::Adresa},     {uf::Od, Qt::Key_Enter, uf::Do},
+      {uf::Sistem, Qt::Key_Return, uf::Ok},  // the last field: on to OK, nothing saved yet
+  };
+  t::Driver d;
+  for (const Case& c : cases) {
+    d.on("Podaci o firmi", [c](QWidget* w) {
+      QWidget* from = t::control(w, c.from);
+      from->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(t::focusArrives(from));
+      t::press(from, c.key);
+    });
+    d.on("Podaci o firmi", [c](QWidget* w) {
+      QWidget* to = t::control(w, c.to);
+      EXPECT_TRUE(t::focusArrives(to)) << "from " << c.from << " to " << c.to;
+      EXPECT_TRUE(to->property("knjFocus").toBool());
+      EXPECT_TRUE(to->font().bold());
+      EXPECT_FALSE(t::control(w, c.from)->property("knjFocus").toBool());
+      EXPECT_TRUE(view(w)->focusMarker()->isVisible());
+    });
+  }
+  // A date typed whole stays as typed; Enter on OK saves and closes.
+  d.on("Podaci o firmi", [](QWidget* w) {
+    auto* od = qobject_cast<QLineEdit*>(t::control(w, uf::Od));
+    od->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(t::focusArrives(od));
+    od->selectAll();
+    t::type(od, QStringLiteral("15.06.2024"));
+    t::press(od, Qt::Key_Return);
+  });
+  d.on("Podaci o firmi", [](QWidget* w) {
+    EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, uf::Od))->text(), QStringLiteral("15.06.2024"));
+    QWidget* ok = t::control(w, uf::Ok);
+    ok->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(t::focusArrives(ok));
+    t::press(ok, Qt::Key_Return);
+  });
+  std::uint8_t response = 0;
+  d.run([&] { response = host::updateFirma(errors_, settings_); });
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_EQ(response, fw::RESP_COMPLETED);
+  dormat::loadFirmSettings();
+  EXPECT_EQ(dormat::G().ODDATUMA, fw::dayFromDate(2024, 6, 15));
+}
+
+TEST_F(DesktopTest, TheDatabaseFormStoresThePostgresDialect) {
+  t::Driver d;
+  d.on("Baza podataka", [](QWidget* w) {
+    auto* kind = qobject_cast<QComboBox*>(t::control(w, host::update_baza::Vrsta));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->count(), 2);
+    kind->setCurrentIndex(1);
+    emit kind->activated(1);
+  });
+  d.on("Baza podataka", [](QWidget* w) {
+    QWidget* file = t::control(w, host::update_baza::Datoteka);
+    EXPECT_FALSE(file->isEnabled());
+    auto* dialect = qobject_cast<QComboBox*>(t::control(w, host::update_baza::Jezik));
+    ASSERT_NE(dialect, nullptr);
+    EXPECT_TRUE(dialect->isEnabled());
+    EXPECT_EQ(dialect->itemText(1), QStringLiteral("PostgreSQL"));
+    dialect->setCurrentIndex(1);
+    emit dialect->activated(1);
+  });
+  d.on("Baza podataka", [](QWidget* w) {
+    QWidget* veza = t::control(w, host::update_baza::Veza);
+    veza->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(t::focusArrives(veza));
+    t::type(veza, QStringLiteral("Driver=PostgreSQL Unicode;Server=s;Database=knjige;UID=knjige"));
+    t::press(veza, Qt::Key_Return);
+  });
+  d.on("Baza podataka", [](QWidget* w) { t::click(t::control(w, host::update_baza::Ok)); });
+  d.on("Baza podataka", [](QWidget* box) { t::answer(box, "ok"); });  // from the next start on
+  d.run([&] { host::updateBaza(errors_, settings_); });
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_EQ(settings_.fetch("Database", "Dialect", ""), "postgresql");
+  EXPECT_EQ(settings_.fetch("Database", "Driver", ""), "odbc");
 }
 
 // The Kamate menu imports a rate table into the type chosen in the form, the type last highlighted
 // in the rate types list offered first.
-TEST_F(DesktopTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
+TEST_F(HomeTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
   for (auto [vk, opis] : {std::pair{1, "Zakonska zatezna kamata"}, std::pair{2, "Ugovorna kamata"}}) {
     dormat::VKAM_DEF().clear();
     dormat::VKAM().VK = static_cast<std::uint8_t>(vk);
@@ -162,21 +317,16 @@ TEST_F(DesktopTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
   const std::filesystem::path table =
       std::filesystem::temp_directory_path() / ("knjige-stope-" + std::to_string(::getpid()) + ".csv");
   std::ofstream(table) << "datum;stopa;nivo\n15.03.2024;13,75;G\n01.04.2024;1,1;M\n";
-  fw::CaptureSink sink;
-  fw::ErrorClass errors(&sink);
-  fw::IniClass settings;
-  host::Module tolvex("tolvex");
-  host::Module pavren("pavren");
-  tolvex.init(&errors, &settings);
-  pavren.init(&errors, &settings);
-  {
-    host::MainWindow main(tolvex, pavren, settings);
-    QAction* entry = main.findChild<QAction*>(QStringLiteral("TOLVEX_IMPORTRATES"));
-    ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(entry->isEnabled());
-    EXPECT_EQ(entry->text(), QStringLiteral("&Uvoz tabele kamatnih stopa..."));
-    EXPECT_EQ(main.menuBar()->actions().at(1)->menu()->actions().contains(entry), true);  // under Kamate
-  }
+  fw::CaptureSink& sink = modules().sink;
+  const host::Module& tolvex = modules().tolvex;
+  QAction* entry = main_->findChild<QAction*>(QStringLiteral("TOLVEX_IMPORTRATES"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->isEnabled());
+  EXPECT_EQ(entry->text(), QStringLiteral("&Uvoz tabele kamatnih stopa..."));
+  bool underKamate = false;
+  for (QAction* m : main_->menuBar()->actions())
+    if (m->menu() && m->text() == QStringLiteral("&Kamate")) underKamate = m->menu()->actions().contains(entry);
+  EXPECT_TRUE(underKamate);
   dormat::VKAM().VK = 2;  // as the rate types list leaves its highlighted row
   for (bool again : {false, true}) {
     SCOPED_TRACE(again);
@@ -215,8 +365,6 @@ TEST_F(DesktopTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
   EXPECT_FALSE(bad.import(summary));
   EXPECT_NE(sink.lastText().find("Ništa nije uvezeno."), std::string::npos) << sink.lastText();
   std::filesystem::remove(table);
-  pavren.kill();
-  tolvex.kill();
 }
 
 }  // namespace

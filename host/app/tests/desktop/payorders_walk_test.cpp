@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,13 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     });
     t::press(name, Qt::Key_Return);
   });
+  d.on("LISTA VIRMANA", [&](QWidget* box) {  // where the series was written
+    auto* m = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text().toStdString(), "Izveštaj je upisan u PDF datoteku " + pdfFile.string() + ".");
+    t::press(box, Qt::Key_Return);
+  });
+  d.on("Pregled pre štampe: IspisVirmanav", [](QWidget* w) { t::press(w, Qt::Key_Escape); });  // the preview stays open
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));
     t::press(t::control(w, iz::List), Qt::Key_Escape);

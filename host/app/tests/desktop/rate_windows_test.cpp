@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QInputDialog>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -12,6 +17,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
@@ -243,6 +249,108 @@ TEST_F(QtRateWindowsTest, AWindowReopensAtItsSavedSizeAndRestoringWritesNothing)
   EXPECT_EQ(tolvex::settings().text(), before);                // the same placement came back
   tolvex::settings().remove("BrowseVKAM", fw::keys::Width);
   tolvex::settings().remove("BrowseVKAM", fw::keys::Height);
+}
+
+TEST_F(QtRateWindowsTest, ALayoutSavedThroughFormatSetupIsOfferedAtOnceAndWhenTheListOpensAgain) {
+  std::filesystem::remove("Formats.FDB");  // the layouts of this folder: none yet
+  auto openFormats = [](QWidget* w) {
+    QWidget* list = t::control(w, bv::List);
+    t::contextMenu(list, t::rowPoint(list, 0));
+  };
+  auto offers = [](const char* inUse) {
+    return [inUse](QWidget* dlg) {
+      auto* chooser = qobject_cast<QInputDialog*>(dlg);
+      ASSERT_NE(chooser, nullptr);
+      EXPECT_EQ(chooser->comboBoxItems(), QStringList{QStringLiteral("Siroki")});
+      EXPECT_EQ(chooser->textValue(), QString::fromUtf8(inUse));
+      chooser->reject();
+    };
+  };
+  int widened = 0;
+  t::Driver first;
+  first.on("VRSTE KAMATNIH STOPA", openFormats);
+  first.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("Format Setup..."))); });
+  first.on("Podešavanje rasporeda liste", [&](QWidget* dlg) {
+    t::type(dlg->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Siroki"));
+    auto* width = dlg->findChild<QSpinBox*>(QStringLiteral("width1"));
+    ASSERT_NE(width, nullptr);
+    widened = width->value() + 60;
+    width->setValue(widened);
+    for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+      if (b->text() == QStringLiteral("U redu")) b->click();
+  });
+  first.on("VRSTE KAMATNIH STOPA", openFormats);
+  first.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("List Formats"))); });
+  first.on("Rasporedi liste", offers("Siroki"));
+  first.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  first.run([&] { BROWSEVKAM(); });
+  ASSERT_TRUE(first.ok()) << first.report();
+
+  // The list opens again (as after a restart, the layouts are read from the file anew).
+  t::Driver again;
+  again.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    auto* table = qobject_cast<QTableView*>(t::control(w, bv::List));
+    const fw::qt::Units u = view(w)->units();
+    EXPECT_EQ(table->columnWidth(0), u.px(widened));  // the layout is in use
+    QWidget* list = t::control(w, bv::List);
+    t::contextMenu(list, t::rowPoint(list, 0));
+  });
+  again.onPopup([](QWidget* menu) { EXPECT_TRUE(t::chooseMenuItem(menu, QStringLiteral("List Formats"))); });
+  again.on("Rasporedi liste", offers("Siroki"));
+  again.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  again.run([&] { BROWSEVKAM(); });
+  ASSERT_TRUE(again.ok()) << again.report();
+  std::filesystem::remove("Formats.FDB");
+}
+
+TEST_F(QtRateWindowsTest, PrintingTheRatesCancelsThePrinterQuietlyAndWritesAPdfWhereTheUserSeesIt) {
+  // The user's documents folder, as the desktop names it, in the tests' own folder.
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path() / "korisnik";
+  fs::create_directories(home / "Documents");
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  dormat::KSTOPE_DEF().clear();
+  dormat::KSTOPE().VK = 2;
+  dormat::KSTOPE().DATUM = fw::dayFromDate(2023, 3, 15);
+  dormat::KSTOPE().MGD = "Mesečni";
+  dormat::KSTOPE().M_STOPA = 1;
+  ASSERT_EQ(dormat::KSTOPE_FM().insert(), fw::Result::Ok);
+  const fs::path pdf = home / "Documents" / "IspisKSTOPA-2.pdf";
+  const QString preview = QStringLiteral("Pregled pre štampe: IspisKSTOPA");
+
+  t::Driver d(60000);
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) {
+    QWidget* list = t::control(w, bv::List);
+    t::click(list, Qt::LeftButton, t::rowPoint(list, 1));
+  });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::click(t::control(w, bv::ButtonStope)); });
+  d.on("KAMATNE STOPE", [](QWidget* w) { t::click(t::control(w, bk::ButtonIspis)); });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("print"))->click(); });
+  d.on(QStringLiteral("Štampanje: IspisKSTOPA"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("pdf"))->click(); });  // no message came
+  d.on(QStringLiteral("Snimanje izveštaja u PDF datoteku"), [&](QWidget* w) {
+    auto* files = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->selectedFiles().value(0).toStdString(), pdf.string());
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  d.on("KAMATNE STOPE", [&](QWidget* box) {
+    auto* m = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text().toStdString(), "Izveštaj je upisan u PDF datoteku " + pdf.string() + ".");
+    t::answer(box, "ok");
+  });
+  d.on(preview, [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("close"))->click(); });  // still open
+  d.on("KAMATNE STOPE", [](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Escape); });
+  d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  d.run([&] { BROWSEVKAM(); });
+  qputenv("HOME", oldHome);
+  if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", oldConfig);
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_TRUE(fs::exists(pdf));
 }
 
 }  // namespace

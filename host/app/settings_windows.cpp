@@ -1,0 +1,291 @@
+// UpdateFirma and UpdateBaza: the settings forms of the program, as window resources and window
+// managers, so they keep the keyboard, focus and entry rules of every other form.
+#include "host/app/settings_windows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "framework/core/text.h"
+#include "framework/ui/windowmanager.h"
+#include "host/dormat/database.h"
+#include "host/dormat/globals.h"
+
+namespace host {
+
+using namespace fw::ui;
+
+namespace {
+
+constexpr const char* kGroup = "knjige$knjige001";
+
+}  // namespace
+
+const WindowResource& updateFirmaWindow() {
+  using namespace update_firma;
+  static const WindowResource& w =
+      defineWindow(kGroup, "FIRMA$FORM", "Podaci o firmi")
+          .size(264, 150)
+          .help("Podaci o firmi koji stoje na svakom ispisu i u zaglavlju glavnog prozora: naziv, adresa i mesto, "
+                "radna godina i period knjiženja. Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
+                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+                "Datumi se upisuju kao 15.06.2024 ili 15.6.24.\n"
+                "Enter na dugmetu „U redu“ čuva podatke, Esc odustaje bez promena.")
+          .local("NAZIV", fw::FieldType::Text, 255)
+          .local("ADRESA", fw::FieldType::Text, 50)
+          .local("MESTO", fw::FieldType::Text, 50)
+          .local("GODINA", fw::FieldType::Long)
+          .local("OD", fw::FieldType::Date)
+          .local("DO", fw::FieldType::Date)
+          .local("SISTEM", fw::FieldType::Text, 50)
+          .add(PromptNaziv, prompt("&Naziv firme:").place(8, 8, 76, 10))
+          .add(Naziv, entry("?NAZIV", "NAZIV", "s255").required().place(88, 8, 168, 10))
+          .add(PromptAdresa, prompt("&Adresa:").place(8, 24, 76, 10))
+          .add(Adresa, entry("?ADRESA", "ADRESA", "s50").place(88, 24, 168, 10))
+          .add(PromptMesto, prompt("&Mesto:").place(8, 40, 76, 10))
+          .add(Mesto, entry("?MESTO", "MESTO", "s50").place(88, 40, 168, 10))
+          .add(PromptGodina, prompt("Radna &godina:").place(8, 56, 76, 10))
+          .add(Godina, entry("?GODINA", "GODINA", "n_4").required().place(88, 56, 30, 10))
+          .add(PromptOd, prompt("Period &od:").place(8, 72, 76, 10))
+          .add(Od, entry("?OD", "OD", "D6").required().place(88, 72, 50, 10))
+          .add(PromptDo, prompt("Period &do:").place(8, 88, 76, 10))
+          .add(Do, entry("?DO", "DO", "D6").required().place(88, 88, 50, 10))
+          .add(PromptSistem, prompt("Operativni &sistem:").place(8, 104, 76, 10))
+          .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 104, 168, 10))
+          .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(150, 126, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(206, 126, 52, 16))
+          .done();
+  return w;
+}
+
+const WindowResource& updateBazaWindow() {
+  using namespace update_baza;
+  static const WindowResource& w =
+      defineWindow(kGroup, "BAZA$FORM", "Baza podataka")
+          .size(304, 118)
+          .help("Gde se nalaze knjige: ugrađena baza u jednoj SQLite datoteci, ili zajednička baza firme preko ODBC-a "
+                "(SQL Server ili PostgreSQL). Za ODBC se upisuje niz za vezu bez lozinke i ime promenljive okruženja "
+                "u kojoj je lozinka; lozinka se nikad ne upisuje u datoteku. Nova podešavanja važe od sledećeg "
+                "pokretanja programa.\n"
+                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno; razmak otvara "
+                "spisak izbora.\n"
+                "Enter na dugmetu „U redu“ upisuje podešavanja, Esc odustaje bez promena.")
+          .local("VRSTA", fw::FieldType::Text, 40)
+          .local("DATOTEKA", fw::FieldType::Text, 1000)
+          .local("JEZIK", fw::FieldType::Text, 20)
+          .local("VEZA", fw::FieldType::Text, 1000)
+          .local("LOZINKA", fw::FieldType::Text, 60)
+          .add(PromptVrsta, prompt("&Vrsta baze:").place(8, 8, 92, 10))
+          .add(Vrsta, dropList("?VRSTA", "VRSTA").withItems({kSqlite, kOdbc}).place(104, 7, 192, 12))
+          .add(PromptDatoteka, prompt("&Datoteka:").place(8, 24, 92, 10))
+          .add(Datoteka, entry("?DATOTEKA", "DATOTEKA", "s1000").place(104, 24, 136, 10))
+          .add(Izaberi, button("?IZABERI", "&Izaberi...").skip().place(244, 22, 52, 14))
+          .add(PromptJezik, prompt("&Jezik baze:").place(8, 40, 92, 10))
+          .add(Jezik, dropList("?JEZIK", "JEZIK").withItems({kSqlServer, kPostgres}).place(104, 39, 80, 12))
+          .add(PromptVeza, prompt("&Niz za vezu (bez lozinke):").place(8, 56, 92, 10))
+          .add(Veza, entry("?VEZA", "VEZA", "s1000").place(104, 56, 192, 10))
+          .add(PromptLozinka, prompt("&Promenljiva sa lozinkom:").place(8, 72, 92, 10))
+          .add(Lozinka, entry("?LOZINKA", "LOZINKA", "s60").place(104, 72, 120, 10))
+          .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(190, 96, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(246, 96, 52, 16))
+          .done();
+  return w;
+}
+
+namespace {
+
+// Both windows are registered when the program loads, for the resource check.
+struct Resources {
+  Resources() {
+    updateFirmaWindow();
+    updateBazaWindow();
+  }
+} resources;
+
+std::string textOf(const fw::Value& v) { return fw::trim(fw::toText(v)); }
+
+// Every entry into its variable; the first one whose text it cannot take (said in a message) gets
+// the focus.
+bool updateAll(WindowManager& wm) {
+  for (int n = 1; n <= wm.window().count(); ++n)
+    if (wm.binding(n) && !wm.update(n)) {
+      wm.select(n);
+      return false;
+    }
+  return true;
+}
+
+// ---- UpdateFirma ----
+
+class UpdateFirma : public WindowManager {
+ public:
+  UpdateFirma(fw::ErrorClass& errors, fw::IniClass& settings)
+      : WindowManager("UpdateFirma", updateFirmaWindow(), {}, errors, settings) {
+    addItem(update_firma::Cancel, fw::RESP_CANCELLED);
+  }
+
+ protected:
+  void ask() override {
+    const dormat::Globals& g = dormat::G();
+    local("NAZIV") = g.NAZIVFIRME.str();
+    local("ADRESA") = g.ADRESA.str();
+    local("MESTO") = g.MESTO.str();
+    local("GODINA") = std::int64_t{g.RAD_GOD};
+    local("OD") = std::int64_t{g.ODDATUMA};
+    local("DO") = std::int64_t{g.DODATUMA};
+    local("SISTEM") = g.OP_SISTEM.str();
+  }
+  void takeAccepted(int control) override {
+    if (control == update_firma::Ok) save();
+  }
+
+ private:
+  // Refuses what cannot be saved, with the field to mend; true when all is well.
+  bool refuse(const std::string& text, int control) {
+    message(text);
+    select(control);
+    return false;
+  }
+  bool check() {
+    using namespace update_firma;
+    const std::int64_t year = fw::toInt(local("GODINA")), from = fw::toInt(local("OD")), to = fw::toInt(local("DO"));
+    if (textOf(local("NAZIV")).empty()) return refuse("Upišite naziv firme.", Naziv);
+    if (year < 1900 || year > 2100) return refuse("Radna godina mora biti između 1900. i 2100.", Godina);
+    if (from == 0) return refuse("Upišite početak perioda.", Od);
+    if (to == 0) return refuse("Upišite kraj perioda.", Do);
+    if (from > to) return refuse("Početak perioda je posle njegovog kraja.", Od);
+    return true;
+  }
+  void save() {
+    if (!updateAll(*this) || !check()) return;
+    dormat::Globals& g = dormat::G();
+    const dormat::Globals before = g;
+    g.NAZIVFIRME = textOf(local("NAZIV"));
+    g.ADRESA = textOf(local("ADRESA"));
+    g.MESTO = textOf(local("MESTO"));
+    g.RAD_GOD = static_cast<std::int32_t>(fw::toInt(local("GODINA")));
+    g.ODDATUMA = static_cast<std::int32_t>(fw::toInt(local("OD")));
+    g.DODATUMA = static_cast<std::int32_t>(fw::toInt(local("DO")));
+    g.OP_SISTEM = textOf(local("SISTEM"));
+    try {
+      dormat::saveFirmSettings();
+    } catch (const std::exception& e) {
+      g = before;  // the books keep what they had, and so does the program
+      message(std::string("Podaci o firmi nisu sačuvani: ") + e.what(), MessageIcon::Hand);
+      return;
+    }
+    close(fw::RESP_COMPLETED);
+  }
+};
+
+// ---- UpdateBaza ----
+
+struct Dialect {
+  const char* shown;
+  const char* stored;
+};
+constexpr Dialect kDialects[] = {{update_baza::kSqlServer, "sqlserver"}, {update_baza::kPostgres, "postgresql"}};
+
+class UpdateBaza : public WindowManager {
+ public:
+  UpdateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
+      : WindowManager("UpdateBaza", updateBazaWindow(), {}, errors, settings), chooser_(std::move(chooser)) {
+    addItem(update_baza::Cancel, fw::RESP_CANCELLED);
+  }
+
+ protected:
+  void ask() override {
+    const dormat::DbSettings s = dormat::DbSettings::fromIni(settings());
+    local("VRSTA") = std::string(s.driver == "odbc" ? update_baza::kOdbc : update_baza::kSqlite);
+    local("DATOTEKA") = s.file;
+    // A dialect the list does not offer (one set by hand) is kept as it is written.
+    std::string dialect = s.dialect;
+    for (const Dialect& d : kDialects)
+      if (s.dialect == d.stored) dialect = d.shown;
+    local("JEZIK") = dialect;
+    local("VEZA") = s.connection;
+    local("LOZINKA") = s.passwordVariable;
+    enableByDriver();
+  }
+  void takeAccepted(int control) override {
+    using namespace update_baza;
+    switch (control) {
+      case Vrsta: enableByDriver(); break;
+      case Izaberi: chooseFile(); break;
+      case Ok: save(); break;
+      default: break;
+    }
+  }
+
+ private:
+  bool odbc() { return textOf(local("VRSTA")) == update_baza::kOdbc; }
+  void enableByDriver() {
+    using namespace update_baza;
+    const bool o = odbc();
+    for (int c : {PromptDatoteka, Datoteka, Izaberi}) enable(c, !o);
+    for (int c : {PromptJezik, Jezik, PromptVeza, Veza, PromptLozinka, Lozinka}) enable(c, o);
+  }
+  void chooseFile() {
+    const std::string current = textOf(local("DATOTEKA"));
+    std::optional<std::string> f =
+        chooser_ ? chooser_(current) : frontEnd().askFileName("Datoteka baze", current, "Baze (*.db);;Sve datoteke (*)");
+    if (!f || f->empty()) return;
+    local("DATOTEKA") = *f;
+    display(update_baza::Datoteka);
+    select(update_baza::Datoteka);
+  }
+  bool refuse(const std::string& text, int control) {
+    message(text);
+    select(control);
+    return false;
+  }
+  // The settings as the form has them; false (said in a message, the field to mend chosen) when
+  // they cannot be written.
+  bool checked(dormat::DbSettings& s) {
+    using namespace update_baza;
+    s = dormat::DbSettings::fromIni(settings());
+    s.driver = odbc() ? "odbc" : "sqlite";
+    s.file = textOf(local("DATOTEKA"));
+    s.connection = textOf(local("VEZA"));
+    s.passwordVariable = textOf(local("LOZINKA"));
+    s.dialect = textOf(local("JEZIK"));
+    for (const Dialect& d : kDialects)
+      if (s.dialect == d.shown) s.dialect = d.stored;
+    if (!odbc()) return !s.file.empty() || refuse("Upišite datoteku baze.", Datoteka);
+    if (s.dialect.empty()) return refuse("Izaberite jezik baze.", Jezik);
+    if (s.connection.empty()) return refuse("Upišite ODBC niz za vezu sa bazom.", Veza);
+    // The password is never written to a file: it comes from the environment variable named here.
+    std::string upper = fw::upper(s.connection);
+    upper.erase(std::remove(upper.begin(), upper.end(), ' '), upper.end());
+    for (const char* key : {"PWD=", "PASSWORD="})
+      if (upper.find(key) != std::string::npos)
+        return refuse("Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi.", Veza);
+    const std::string& v = s.passwordVariable;
+    auto plain = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+    if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || !std::all_of(v.begin(), v.end(), plain)))
+      return refuse("Ime promenljive okruženja sme da ima samo slova engleske abecede, cifre i „_“, i ne počinje cifrom.",
+                    Lozinka);
+    return true;
+  }
+  void save() {
+    dormat::DbSettings s;
+    if (!updateAll(*this) || !checked(s)) return;
+    if (!s.toIni(settings())) {
+      message("Podešavanja baze nisu upisana: " + settings().lastError(), MessageIcon::Hand);
+      return;
+    }
+    message("Nova podešavanja baze važe od sledećeg pokretanja programa.", MessageIcon::Information);
+    close(fw::RESP_COMPLETED);
+  }
+  DatabaseFileChooser chooser_;
+};
+
+}  // namespace
+
+std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings) { return UpdateFirma(errors, settings).run(); }
+
+std::uint8_t updateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser) {
+  return UpdateBaza(errors, settings, std::move(chooser)).run();
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// The program's settings forms, windows of the runtime like every other: the firm's data (kept in
+// the books) and where the books are (group "Database" of the settings file).
+//
+//   host::updateFirma(errors, settings);   // RESP_COMPLETED when the firm's data were saved
+//   host::updateBaza(errors, settings);    // RESP_COMPLETED when the settings file was written
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/core/errors.h"
+#include "framework/core/settings.h"
+#include "framework/ui/resource.h"
+
+namespace host {
+
+namespace update_firma {
+enum : int {
+  PromptNaziv = 1, Naziv, PromptAdresa, Adresa, PromptMesto, Mesto, PromptGodina, Godina, PromptOd, Od, PromptDo, Do,
+  PromptSistem, Sistem, Ok, Cancel
+};
+}
+namespace update_baza {
+enum : int {
+  PromptVrsta = 1, Vrsta, PromptDatoteka, Datoteka, Izaberi, PromptJezik, Jezik, PromptVeza, Veza, PromptLozinka, Lozinka,
+  Ok, Cancel
+};
+// The drivers and dialects as the drop lists show them.
+inline constexpr const char* kSqlite = "Ugrađena baza (SQLite datoteka)";
+inline constexpr const char* kOdbc = "Zajednička baza preko ODBC-a";
+inline constexpr const char* kSqlServer = "SQL Server";
+inline constexpr const char* kPostgres = "PostgreSQL";
+}  // namespace update_baza
+
+const fw::ui::WindowResource& updateFirmaWindow();
+const fw::ui::WindowResource& updateBazaWindow();
+
+// "Podaci o firmi": the firm's name, address, working year and period into the globals and the
+// books on OK; nothing changes on Cancel or when the books refuse them (said in a message).
+std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings);
+
+// Asks for the file of the books, starting from the one written in the form; nothing when the user
+// cancels. The default asks the front end for a file name.
+using DatabaseFileChooser = std::function<std::optional<std::string>(const std::string& current)>;
+
+// "Baza podataka": the driver (an SQLite file, or ODBC with the SQL Server or PostgreSQL dialect),
+// the connection string and the name of the environment variable that holds the password (never
+// the password itself), into the settings file on OK. They take effect at the next start.
+std::uint8_t updateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser = {});
+
+}  // namespace host

@@ -1,0 +1,194 @@
+// The program's settings forms as the runtime runs them: the firm's data into the globals and the
+// books, the database's settings into the settings file, what each refuses and the keys they take.
+#include <gtest/gtest.h>
+
+#include "framework/core/daynum.h"
+#include "framework/core/keys.h"
+#include "framework/data/database.h"
+#include "framework/testing/headless.h"
+#include "host/app/settings_windows.h"
+#include "host/dormat/database.h"
+#include "host/dormat/globals.h"
+#include "host/app/tests/firm_books.h"
+
+namespace {
+
+namespace uf = host::update_firma;
+namespace ub = host::update_baza;
+
+class SettingsWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host::testing::openFirmBooks(); }
+  void TearDown() override { dormat::disconnect(); }
+  fw::CaptureSink sink_;
+  fw::ErrorClass errors_{&sink_};
+  fw::IniClass settings_;
+};
+
+TEST_F(SettingsWindowsTest, TheFirmsDataGoIntoTheBooksAsTyped) {
+  fw::testing::Headless ui;
+  ui.on("Podaci o firmi")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(uf::Naziv).screen, "Mlekara „Šabac“ a.d.");
+        EXPECT_EQ(w.at(uf::Od).screen, "01.01.2023");
+        EXPECT_EQ(w.focus, uf::Naziv);
+      })
+      .type(uf::Naziv, "Šećerana „Đurđevak“ d.o.o.")
+      .type(uf::Adresa, "Žička 12")
+      .type(uf::Godina, "2024")
+      .type(uf::Od, "15.06.2024")
+      .type(uf::Do, "31.12.2024")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uf::Od).screen, "15.06.2024"); })
+      .press(uf::Ok);
+  EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_TRUE(ui.messages.empty());
+  dormat::G() = dormat::Globals{};
+  dormat::loadFirmSettings();
+  const dormat::Globals& g = dormat::G();
+  EXPECT_EQ(g.NAZIVFIRME.str(), "Šećerana „Đurđevak“ d.o.o.");
+  EXPECT_EQ(g.ADRESA.str(), "Žička 12");
+  EXPECT_EQ(g.MESTO.str(), "Šabac");
+  EXPECT_EQ(g.RAD_GOD, 2024);
+  EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2024, 6, 15));
+  EXPECT_EQ(g.DODATUMA, fw::dayFromDate(2024, 12, 31));
+}
+
+TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooksAsTheyWere) {
+  struct Case {
+    int control;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {uf::Naziv, "", "Upišite naziv firme."},
+      {uf::Godina, "1899", "Radna godina mora biti između 1900. i 2100."},
+      {uf::Od, "01.02.2024", "Početak perioda je posle njegovog kraja."},
+      {uf::Do, "", "Upišite kraj perioda."},
+      {uf::Mesto, "Ωmega", "„Ω“"},  // no letter of code page 1250: the entry's own message names it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fw::testing::Headless ui;
+    ui.on("Podaci o firmi")
+        .type(c.control, c.typed)
+        .press(uf::Ok)
+        .check([&c](fw::ui::Window& w) { EXPECT_EQ(w.focus, c.control); })  // the field to mend
+        .press(uf::Cancel);
+    EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_CANCELLED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_FALSE(ui.messages.empty());  // a text the entry refuses is said when it is typed, and again on OK
+    EXPECT_NE(ui.messages.back().text.find(c.message), std::string::npos) << ui.messages.back().text;
+    EXPECT_EQ(ui.messages.back().caption, "Podaci o firmi");
+    EXPECT_EQ(dormat::G().NAZIVFIRME.str(), "Mlekara „Šabac“ a.d.");
+    EXPECT_EQ(dormat::G().DODATUMA, fw::dayFromDate(2023, 12, 31));
+  }
+}
+
+TEST_F(SettingsWindowsTest, EnterMovesThroughTheFieldsAndClosesTheFormOnlyOnOk) {
+  fw::testing::Headless ui;
+  auto focusIs = [](int control) {
+    return [control](fw::ui::Window& w) { EXPECT_EQ(w.focus, control); };
+  };
+  ui.on("Podaci o firmi")
+      .key(uf::Naziv, fw::EnterKey).check(focusIs(uf::Adresa))
+      .key(uf::Adresa, fw::DownKey).check(focusIs(uf::Mesto))
+      .key(uf::Mesto, fw::UpKey).check(focusIs(uf::Adresa))
+      .focus(uf::Sistem)
+      .key(uf::Sistem, fw::EnterKey).check(focusIs(uf::Ok))  // the last field: on to OK, the form stays
+      .key(uf::Ok, fw::EnterKey);
+  EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+TEST_F(SettingsWindowsTest, TheDatabaseFormWritesTheDriverTheDialectAndTheVariableButNeverAPassword) {
+  fw::testing::Headless ui;
+  ui.on("Baza podataka")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(ub::Vrsta).screen, ub::kSqlite);
+        EXPECT_FALSE(w.at(ub::Datoteka).disabled);
+        EXPECT_TRUE(w.at(ub::Veza).disabled);  // no connection string for a file
+      })
+      .chooseItem(ub::Vrsta, ub::kOdbc)
+      .check([](fw::ui::Window& w) {
+        EXPECT_TRUE(w.at(ub::Datoteka).disabled);
+        EXPECT_FALSE(w.at(ub::Veza).disabled);
+        EXPECT_FALSE(w.at(ub::Jezik).disabled);
+      })
+      .chooseItem(ub::Jezik, ub::kPostgres)
+      .type(ub::Veza, "Driver=PostgreSQL Unicode;Server=knjige.local;Database=knjige;UID=knjige")
+      .type(ub::Lozinka, "KNJIGE_LOZINKA")
+      .press(ub::Ok)
+      .answer(fw::ui::BtnOk);
+  EXPECT_EQ(host::updateBaza(errors_, settings_), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Nova podešavanja baze važe od sledećeg pokretanja programa.");
+  EXPECT_EQ(settings_.fetch("Database", "Driver", ""), "odbc");
+  EXPECT_EQ(settings_.fetch("Database", "Dialect", ""), "postgresql");
+  EXPECT_EQ(settings_.fetch("Database", "Connection", ""), "Driver=PostgreSQL Unicode;Server=knjige.local;Database=knjige;UID=knjige");
+  EXPECT_EQ(settings_.fetch("Database", "PasswordVariable", ""), "KNJIGE_LOZINKA");
+
+  // Opened again, the form shows what it wrote.
+  fw::testing::Headless again;
+  again.on("Baza podataka")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(ub::Vrsta).screen, ub::kOdbc);
+        EXPECT_EQ(w.at(ub::Jezik).screen, ub::kPostgres);
+      })
+      .press(ub::Cancel);
+  EXPECT_EQ(host::updateBaza(errors_, settings_), fw::RESP_CANCELLED);
+  ASSERT_TRUE(again.ok()) << again.report();
+}
+
+TEST_F(SettingsWindowsTest, TheDatabaseFormRefusesAPasswordAndWhatCannotConnect) {
+  struct Case {
+    const char* driver;
+    int control;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ub::kSqlite, ub::Datoteka, "", "Upišite datoteku baze."},
+      {ub::kOdbc, ub::Veza, "", "Upišite ODBC niz za vezu sa bazom."},
+      {ub::kOdbc, ub::Veza, "Driver=FreeTDS;Server=s;UID=knjige;PWD=tajna",
+       "Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi."},
+      {ub::kOdbc, ub::Veza, "Driver=FreeTDS;Server=s;UID=knjige;Password = tajna",
+       "Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi."},
+      {ub::kOdbc, ub::Lozinka, "MOJA LOZINKA",
+       "Ime promenljive okruženja sme da ima samo slova engleske abecede, cifre i „_“, i ne počinje cifrom."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fw::IniClass ini;
+    fw::testing::Headless ui;
+    ui.on("Baza podataka").chooseItem(ub::Vrsta, c.driver);
+    if (c.control != ub::Veza && std::string(c.driver) == ub::kOdbc) ui.type(ub::Veza, "Driver=FreeTDS;Server=s;UID=knjige");
+    ui.type(c.control, c.typed)
+        .press(ub::Ok)
+        .check([&c](fw::ui::Window& w) { EXPECT_EQ(w.focus, c.control); })
+        .press(ub::Cancel);
+    EXPECT_EQ(host::updateBaza(errors_, ini), fw::RESP_CANCELLED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(ini.text().find("tajna"), std::string::npos);
+    EXPECT_FALSE(ini.fetch("Database", "Driver").has_value());
+  }
+}
+
+TEST_F(SettingsWindowsTest, TheFileOfTheBooksIsChosenThroughTheFrontEnd) {
+  fw::testing::Headless ui;
+  ui.on("Baza podataka").press(ub::Izaberi);
+  ui.answerFile(std::string("/srv/knjige/firma.db"));
+  ui.on("Baza podataka")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(ub::Datoteka).screen, "/srv/knjige/firma.db"); })
+      .press(ub::Ok)
+      .answer(fw::ui::BtnOk);
+  EXPECT_EQ(host::updateBaza(errors_, settings_), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(settings_.fetch("Database", "File", ""), "/srv/knjige/firma.db");
+  EXPECT_EQ(settings_.fetch("Database", "Driver", ""), "sqlite");
+}
+
+}  // namespace
