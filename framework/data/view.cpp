@@ -233,6 +233,23 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));
 }
 
+std::vector<double> View::sums(const std::vector<int>& fieldIndexes) {
+  std::vector<double> out(fieldIndexes.size(), 0.0);
+  if (fieldIndexes.empty()) return out;
+  const Dialect& d = threadDatabase().dialect();
+  std::vector<Value> p;
+  std::string w = baseWhere(p);
+  std::string cols;
+  for (int fi : fieldIndexes)
+    cols += (cols.empty() ? "SUM(" : ", SUM(") + alias(0) + "." + d.quote(primary_.def().fields.at(static_cast<std::size_t>(fi)).name) + ")";
+  std::string sql = selectSql();
+  auto st = threadDatabase().prepare("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (w.empty() ? "" : " WHERE " + w));
+  for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
+  if (st->step())
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = toReal(st->column(static_cast<int>(i)));
+  return out;
+}
+
 std::vector<const TableDef*> View::tables() const {
   std::vector<const TableDef*> out{&primary_.def()};
   for (const auto& j : joins_) out.push_back(&j.fm->def());

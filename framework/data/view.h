@@ -47,6 +47,9 @@ class View {
   // Rows from the first whose order components are >= the given leading values (a locator).
   std::vector<Row> from(const std::vector<Value>& leading, int n);
   std::int64_t count();
+  // Sums of fields of the primary (by index) over every row of the range and filter, in one
+  // statement: the totals under a list. An empty range sums to 0.
+  std::vector<double> sums(const std::vector<int>& fieldIndexes);
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);

@@ -73,8 +73,7 @@ void FormManager::takeCompleted() {
   }
   if (!update()) return;
   if (!validate()) return;
-  Result r = request == REQ_INSERT ? file_.insert() : file_.update();
-  if (r != Result::Ok) return;  // reported by the file manager; the form stays open
+  if (write() != Result::Ok) return;  // reported by the file manager; the form stays open
   History& h = histories()[file_.def().name];
   if (!h.record) {
     h.table = &file_.def();
@@ -83,6 +82,8 @@ void FormManager::takeCompleted() {
   h.table->copyRecord(h.record, h.table->buffer());
   close(RESP_COMPLETED);
 }
+
+Result FormManager::write() { return request == REQ_INSERT ? file_.insert() : file_.update(); }
 
 void FormManager::recallHistory(int control) {
   Binding* b = binding(control);

@@ -32,6 +32,9 @@ class FormManager : public WindowManager {
   virtual bool validate() { return true; }
   // OK: the entries into the record, validate, write; a refused write keeps the form open.
   virtual void takeCompleted();
+  // Writes the record: insert for a new one, update otherwise. A form that must do more around the
+  // write (a number someone else took meanwhile) overrides it; anything but Ok keeps the form open.
+  virtual Result write();
   // Recalls the field of a control from the last saved record of this table.
   void recallHistory(int control);
 
