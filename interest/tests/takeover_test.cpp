@@ -204,3 +204,57 @@ INSTANTIATE_TEST_SUITE_P(Backends, TakeoverTest, ::testing::ValuesIn(testing_sup
                          testing_support::backendName);
 
 }  // namespace
+
+namespace {
+
+class NamedScratchTest : public testing_support::LedgerTest {
+ protected:
+  void TearDown() override {
+    fw::setTodayOverride(0);
+    fw::setClockOverride(-1);
+    LedgerTest::TearDown();
+  }
+};
+
+// With the eighth character of OP_SISTEM "X" the tables have names of this opening, whole; a name
+// another opening holds is drawn again, and the other table is left alone.
+TEST_F(NamedScratchTest, AnOpeningNeverTakesAnotherOnesTable) {
+  dormat::G().OP_SISTEM = "WINDOWSX";
+  fw::setTodayOverride(day(15, 3, 2023));
+  fw::setClockOverride(4512345);
+  char stem[40];
+  std::snprintf(stem, sizeof stem, "_%05d_%07d_", static_cast<int>(day(15, 3, 2023)), 4512345);
+  auto held = [&](const char* kind, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "zzz_tmp_%s%s%03d", kind, stem, n);
+    return std::string(name);
+  };
+  for (int n = 1; n <= 500; ++n)
+    for (const char* kind : {"sban", "oban"}) fw::threadDatabase().exec("CREATE TABLE " + held(kind, n) + " (X INTEGER)");
+  std::string stanja, ostavke;
+  newHeader();
+  dormat::KAMOBR().SINTETIKA = "201";
+  dormat::KAMOBR().ANALITIKA = "00101";
+  fw::testing::Headless ui;
+  ui.on("Executing query...").tickToEnd();
+  ui.on("PreuzmiStavkeKAM")
+      .check([&](fw::ui::Window& w) {
+        stanja = dormat::G().STANJA_DAT.str();
+        ostavke = dormat::G().OSTAVKE_DAT.str();
+        EXPECT_EQ(cells(w, ps::List).size(), 3u);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name=?", {stanja}), 1);
+      })
+      .close();
+  dormat::G().GLOBALREQUEST = fw::REQ_SELECT;
+  PREUZMISTAVKEKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(stanja.rfind(std::string("zzz_tmp_sban") + stem, 0), 0u) << stanja;
+  EXPECT_EQ(ostavke.rfind(std::string("zzz_tmp_oban") + stem, 0), 0u) << ostavke;
+  EXPECT_EQ(stanja.size(), 30u);
+  EXPECT_GT(std::stoi(stanja.substr(27)), 500);
+  EXPECT_GT(std::stoi(ostavke.substr(27)), 500);
+  for (const auto& gone : {stanja, ostavke}) EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name=?", {gone}), 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'zzz_tmp_%'"), 1000);  // the others' tables
+}
+
+}  // namespace
