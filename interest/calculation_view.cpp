@@ -18,7 +18,7 @@ const WindowResource& vidiObracunWindow() {
   using namespace vidi_obracun;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex002", "P21$QUICKWINDOW", "OBRAČUN KAMATE")
-          .size(470, 224)
+          .size(484, 224)
           .local("UKKAM", fw::FieldType::Real)
           .add(List, list("?BROWSE:1",
                           "46C|M~OD DANA~@D5@51C|M~DO DANA~@D5@[64R(2)|M~DNEVNA~C(44)@n15.6@64R(2)|M~MESECNA~C(0)@n15.6@"
@@ -28,15 +28,15 @@ const WindowResource& vidiObracunWindow() {
                          .fields({"KAMSTA:ODDANA", "KAMSTA:DODANA", "KAMSTA:D_STOPA", "KAMSTA:M_STOPA", "KAMSTA:G_STOPA",
                                   "KAMSTA:IZNOS", "KAMSTA:KAMATA", "KAMSTA:BROJ", "KAMSTA:RECNO"})
                          .withPopup({{"&ISPIS", ButtonIspis}})
-                         .place(8, 36, 454, 150))
-          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 462, 172))
+                         .place(8, 36, 468, 150))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 476, 172))
           .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
           .add(NaDan, label("na dan").place(42, 6, 30, 10))
           .add(Datum, string("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").flag(Bold).place(74, 6, 40, 10))
           .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(120, 6, 200, 10))
           .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS").place(8, 198, 60, 16))
-          .add(UkKam, string("?UKKAM", "UKKAM", "n-17.2").flag(Right | Bold).place(384, 196, 76, 10))
+          .add(UkKam, string("?UKKAM", "UKKAM", "n-17.2").flag(Right | Bold).place(381, 196, 76, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .help("Kamata obračuna po periodima: od i do dana, dnevna, mesečna i godišnja stopa, osnovica i "

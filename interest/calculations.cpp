@@ -25,7 +25,7 @@ const WindowResource& browseKamobrWindow() {
   using namespace browse_kamobr;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P33$QUICKWINDOW", "OBRAČUNI KAMATA")
-          .size(640, 250)
+          .size(680, 250)
           .local("N1", fw::FieldType::Text, 1)
           .local("N2", fw::FieldType::Text, 1)
           .add(List, list("?BROWSE:1",
@@ -42,7 +42,7 @@ const WindowResource& browseKamobrWindow() {
                                      {"&KNJIŽENJE", ButtonKnjizenje},
                                      {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
                                      {"OBRIŠI OBRAČUN", ButtonObrisi}})
-                         .place(8, 38, 624, 170))
+                         .place(8, 38, 664, 170))
           .add(Select, button("?SELECT:2", "&Select").hidden().place(520, 226, 50, 16))
           .add(View, button("?VIEW:3", "&View").hidden().place(520, 226, 50, 16))
           .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS OBRAČUNA").place(8, 226, 80, 16))
@@ -59,7 +59,7 @@ const WindowResource& browseKamobrWindow() {
           .add(Insert, button("?INSERT:4", "&Insert").hidden())
           .add(Change, button("?CHANGE:4", "&Change").hidden())
           .add(Delete, button("?DELETE:4", "&Delete").hidden())
-          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 632, 192))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 672, 192))
           .add(TabBroj, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(TabAnalitika, tab("?TAB:3", "&2) ANALITIKA").in(CurrentTab))
           .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))

@@ -54,7 +54,7 @@ const WindowResource& preuzmiWindow() {
                          .place(8, 36, 464, 158))
           .add(Select, button("?SELECT:2", "&Select").withTip("Select the Record").place(358, 204, 50, 16))
           .add(ButtonVidiStavke, button("?BUTTONNORECORDS", "&VIDI STAVKE").place(8, 204, 70, 16))
-          .add(UkOtvoreno, string("?UKOTVORENO", "UKOTVORENO", "n-17.2").flag(Right | Bold).place(384, 196, 80, 10))
+          .add(UkOtvoreno, string("?UKOTVORENO", "UKOTVORENO", "n-17.2").flag(Right | Bold).place(384, 198, 78, 10))
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 472, 180))
           .add(Tab1, tab("?TAB:2", "&1) Veza").in(CurrentTab))
           .add(Sintetika, string("?STA:SINTETIKA", "STA:SINTETIKA", "n03").place(8, 6, 20, 10))
@@ -101,10 +101,10 @@ const WindowResource& vidiStavkeWindow() {
           .add(Calendar2, button("?CALENDAR:2", "").withIcon("CALENDAR.ICO").disabled().place(414, 16, 14, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
-          .add(TrStanje, string("?TRSTANJE", "TRSTANJE", "n-17.2").flag(Right | Bold).place(250, 206, 66, 10))
-          .add(UkDug, string("?UKDUG", "UKDUG", "n-17.2").flag(Right | Bold).place(320, 206, 70, 10))
-          .add(UkPot, string("?UKPOT", "UKPOT", "n-17.2").flag(Right | Bold).place(392, 206, 68, 10))
-          .add(PromptSaldo, label("Saldo:").place(214, 206, 32, 10))
+          .add(TrStanje, string("?TRSTANJE", "TRSTANJE", "n-17.2").flag(Right | Bold).place(208, 206, 72, 10))
+          .add(UkDug, string("?UKDUG", "UKDUG", "n-17.2").flag(Right | Bold).place(282, 206, 70, 10))
+          .add(UkPot, string("?UKPOT", "UKPOT", "n-17.2").flag(Right | Bold).place(380, 206, 72, 10))
+          .add(PromptSaldo, label("Saldo:").place(176, 206, 30, 10))
           .help("Knjiženja jednog računa komitenta (sve stavke veze, bez obzira na period), sa ukupnim "
                 "dugovanjem, potraživanjem i saldom ispod liste. Esc zatvara prozor.")
           .done();

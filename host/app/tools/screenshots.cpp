@@ -1,4 +1,4 @@
-// knjige-screenshots [FOLDER]: the main window and the rate windows on the demo books, rendered
+// knjige-screenshots [FOLDER]: the main window, the rate windows and the calculation windows on the demo books, rendered
 // offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
 #include <QPixmap>
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -23,6 +24,65 @@
 
 namespace fs = std::filesystem;
 namespace t = fw::qt::testing;
+
+namespace {
+
+// The calculation windows on the demo books: the list, a new calculation's form with its partner,
+// the open-item list and one document's postings, the changes and the form of one, the lines.
+void calculationWindows(const host::Module& tolvex, const std::function<void(QWidget*, const char*)>& shoot, int& rc) {
+  auto focused = [] { return QApplication::focusWidget(); };
+  t::Driver d(60000);
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) {
+    shoot(w, "browse-kamobr.png");
+    t::press(t::control(w, 1), Qt::Key_Insert);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) { t::press(focused(), Qt::Key_Return); });
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("201"));
+    t::press(focused(), Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("103"));
+    t::press(focused(), Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget* w) {
+    shoot(w, "form-kamobr.png");
+    t::click(t::control(w, 17));  // PREUZMI STAVKE RAČUNA
+  });
+  d.on("IZABERI RAČUN ZA OBRAČUN KAMATE", [&](QWidget* w) {
+    shoot(w, "preuzmi-stavke.png");
+    t::click(t::control(w, 3));  // &VIDI STAVKE
+  });
+  d.on("STAVKE VEZE", [&](QWidget* w) {
+    shoot(w, "vidi-stavke.png");
+    t::press(t::control(w, 3), Qt::Key_Escape);
+  });
+  d.on("IZABERI RAČUN ZA OBRAČUN KAMATE", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
+  d.on("Form KAMOBR", [&](QWidget* w) { t::click(t::control(w, 36)); });  // &Cancel
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_F5); });
+  d.on("STAVKE ZA OBRAČUN KAMATA", [&](QWidget* w) {
+    shoot(w, "browse-promene.png");
+    t::press(t::control(w, 1), Qt::Key_Return);
+  });
+  d.on("Record Will Be Changed", [&](QWidget* w) {
+    shoot(w, "form-kampro.png");
+    t::click(t::control(w, 12));  // &Cancel
+  });
+  d.on("STAVKE ZA OBRAČUN KAMATA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::click(t::control(w, 6)); });  // VIDI &OBRAČUN
+  d.on("OBRAČUN KAMATE", [&](QWidget* w) {
+    shoot(w, "vidi-obracun.png");
+    t::press(t::control(w, 1), Qt::Key_Escape);
+  });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
+  d.run([&] { tolvex.call("BROWSEKAMOBR"); });
+  if (!d.ok()) {
+    std::cerr << d.report();
+    rc = 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const fs::path out = fs::absolute(argc > 1 ? argv[1] : "docs/screenshots");
@@ -95,6 +155,7 @@ int main(int argc, char** argv) {
         std::cerr << d.report();
         rc = 1;
       }
+      calculationWindows(tolvex, shoot, rc);
       ui.setMainWidget(nullptr);
     }
     pavren.kill();
