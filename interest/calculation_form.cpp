@@ -5,6 +5,7 @@
 #include "interest/calculation_form.h"
 
 #include <cctype>
+#include <functional>
 #include <optional>
 
 #include "framework/core/daynum.h"
@@ -31,48 +32,48 @@ const WindowResource& updateKamobrWindow() {
   using namespace update_kamobr;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex002", "P1$QUICKWINDOW", "Form KAMOBR")
-          .size(344, 196)
-          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 336, 164))
+          .size(352, 196)
+          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 344, 164))
           .add(TabGeneral, tab("?Tab:1", "&1) General").in(CurrentTab))
-          .add(PromptBroj, prompt("BROJ:").in(TabGeneral).place(10, 22, 84, 10))
-          .add(Broj, entry("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").in(TabGeneral).place(98, 22, 30, 10))
-          .add(PromptSintetika, prompt("SINTETIKA:").in(TabGeneral).place(10, 36, 84, 10))
-          .add(Sintetika, entry("?KAMOBR:SINTETIKA", "KAMOBR:SINTETIKA", "N03").in(TabGeneral).place(98, 36, 22, 10))
-          .add(ButtonSintetika, button("?CallLookup", "").skip().in(TabGeneral).place(122, 36, 12, 10))
-          .add(PromptAnalitika, prompt("ANALITIKA:").in(TabGeneral).place(10, 50, 84, 10))
-          .add(Analitika, entry("?KAMOBR:ANALITIKA", "KAMOBR:ANALITIKA", "N05").in(TabGeneral).place(98, 50, 30, 10))
-          .add(ButtonAnalitika, button("?CallLookup:2", "").skip().in(TabGeneral).place(130, 50, 12, 10))
-          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(TabGeneral).place(146, 50, 186, 10))
-          .add(PromptDatum, prompt("DATUM:").in(TabGeneral).place(10, 64, 84, 10))
-          .add(Datum, entry("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").in(TabGeneral).place(98, 64, 44, 10))
-          .add(PromptValuta, prompt("VALUTA:").in(TabGeneral).place(10, 78, 84, 10))
-          .add(Valuta, entry("?KAMOBR:VALUTA", "KAMOBR:VALUTA", "D5").in(TabGeneral).place(98, 78, 44, 10))
-          .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").in(TabGeneral).hidden().place(282, 80, 44, 10))
+          .add(PromptBroj, prompt("BROJ:").in(TabGeneral).place(10, 22, 92, 10))
+          .add(Broj, entry("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").in(TabGeneral).place(106, 22, 30, 10))
+          .add(PromptSintetika, prompt("SINTETIKA:").in(TabGeneral).place(10, 36, 92, 10))
+          .add(Sintetika, entry("?KAMOBR:SINTETIKA", "KAMOBR:SINTETIKA", "N03").in(TabGeneral).place(106, 36, 22, 10))
+          .add(ButtonSintetika, button("?CallLookup", "").skip().in(TabGeneral).place(130, 36, 12, 10))
+          .add(PromptAnalitika, prompt("ANALITIKA:").in(TabGeneral).place(10, 50, 92, 10))
+          .add(Analitika, entry("?KAMOBR:ANALITIKA", "KAMOBR:ANALITIKA", "N05").in(TabGeneral).place(106, 50, 30, 10))
+          .add(ButtonAnalitika, button("?CallLookup:2", "").skip().in(TabGeneral).place(138, 50, 12, 10))
+          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(TabGeneral).place(154, 50, 186, 10))
+          .add(PromptDatum, prompt("DATUM:").in(TabGeneral).place(10, 64, 92, 10))
+          .add(Datum, entry("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").in(TabGeneral).place(106, 64, 44, 10))
+          .add(PromptValuta, prompt("VALUTA:").in(TabGeneral).place(10, 78, 92, 10))
+          .add(Valuta, entry("?KAMOBR:VALUTA", "KAMOBR:VALUTA", "D5").in(TabGeneral).place(106, 78, 44, 10))
+          .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").in(TabGeneral).hidden().place(290, 80, 44, 10))
           .add(ButtonPreuzmiRacun, button("?PreuzmiStavke", "PREUZMI STAVKE RAČUNA").in(TabGeneral).hidden()
-                                       .place(150, 62, 120, 14))
+                                       .place(158, 62, 120, 14))
           .add(ButtonPreuzmiKarticu, button("?PreuzmiKarticu", "PREUZMI CELU KARTICU").in(TabGeneral).hidden()
-                                         .place(150, 78, 120, 14))
-          .add(PromptOd, label("Od").in(TabGeneral).hidden().place(274, 80, 8, 10))
-          .add(PromptOpis, prompt("OPIS:").in(TabGeneral).place(10, 96, 84, 10))
-          .add(Opis, entry("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").in(TabGeneral).place(98, 96, 160, 10))
-          .add(PromptVk, prompt("VRSTA KAMATNIH STOPA:").in(TabGeneral).place(10, 110, 84, 10))
-          .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(98, 110, 18, 10))
-          .add(ButtonVk, button("?CallLookup:3", "").skip().in(TabGeneral).place(118, 110, 12, 10))
-          .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(134, 110, 198, 10))
-          .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(98, 126, 150, 10))
+                                         .place(158, 78, 120, 14))
+          .add(PromptOd, label("Od").in(TabGeneral).hidden().place(282, 80, 8, 10))
+          .add(PromptOpis, prompt("OPIS:").in(TabGeneral).place(10, 96, 92, 10))
+          .add(Opis, entry("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").in(TabGeneral).place(106, 96, 160, 10))
+          .add(PromptVk, prompt("VRSTA KAMATNIH STOPA:").in(TabGeneral).place(10, 110, 92, 10))
+          .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
+          .add(ButtonVk, button("?CallLookup:3", "").skip().in(TabGeneral).place(126, 110, 12, 10))
+          .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
+          .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(106, 126, 150, 10))
           .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
-                           .place(98, 140, 150, 10))
+                           .place(106, 140, 150, 10))
           .add(TabKontiranje, tab("?Tab:2", "&2) Kontiranje").in(CurrentTab))
           .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
-          .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 84, 10))
-          .add(Sinpri, entry("?KAMOBR:SINPRI", "KAMOBR:SINPRI", "N03").in(TabKontiranje).place(98, 38, 22, 10))
-          .add(ButtonSinpri, button("?CallLookup:4", "").skip().in(TabKontiranje).place(122, 38, 12, 10))
-          .add(PromptAnapri, prompt("ANALITIKA").in(TabKontiranje).place(10, 52, 84, 10))
-          .add(Anapri, entry("?KAMOBR:ANAPRI", "KAMOBR:ANAPRI", "N05").in(TabKontiranje).place(98, 52, 30, 10))
+          .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
+          .add(Sinpri, entry("?KAMOBR:SINPRI", "KAMOBR:SINPRI", "N03").in(TabKontiranje).place(106, 38, 22, 10))
+          .add(ButtonSinpri, button("?CallLookup:4", "").skip().in(TabKontiranje).place(130, 38, 12, 10))
+          .add(PromptAnapri, prompt("ANALITIKA").in(TabKontiranje).place(10, 52, 92, 10))
+          .add(Anapri, entry("?KAMOBR:ANAPRI", "KAMOBR:ANAPRI", "N05").in(TabKontiranje).place(106, 52, 30, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").withTip("Accept data and close the window")
-                       .place(236, 174, 48, 16))
+                       .place(244, 174, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip("Cancel operation")
-                           .place(290, 174, 48, 16))
+                           .place(298, 174, 48, 16))
           .add(Help, button("?HELP", "&Help").withTip("See Help Window").hidden())
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
                 "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
@@ -305,7 +306,11 @@ class UpdateKamobr : public FormManager {
         display(update_kamobr::Broj);
       }
     }
-    if (r == fw::Result::Ok) takeOver();
+    if (r == fw::Result::Ok) {
+      display(update_kamobr::Broj);
+      refresh();  // the number it got shows before the take-over says how it went
+      takeOver();
+    }
     return r;
   }
 
@@ -395,38 +400,16 @@ class UpdateKamobr : public FormManager {
     unhide(update_kamobr::ButtonPreuzmiKarticu);
   }
 
-  // The changes of the saved calculation from the ledger, in one transaction: on a failure none
-  // are left, and the header stays saved.
+  // Once the header is saved: the chosen document's postings or the card's, and what came of it.
   void takeOver() {
-    const auto& h = dormat::KAMOBR();
     const Chosen& c = chosen();
     const bool document = mode_ == Mode::Document && c.IZB_VRSTAVEZE.str() != "x" && c.IZB_VEZA.str() != "xxx";
     if (mode_ == Mode::Document && !document) return;
-    fw::Database& db = fw::threadDatabase();
-    const TakeoverSql* sql = takeoverSql(db.dialect().name());
-    const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
-    if (!sql) {
-      errors().report("Stavke nisu preuzete: baza " + db.description() + " nema naredbe za preuzimanje.");
-      return;
-    }
-    const fw::Value account{h.SINTETIKA.str()}, partner{h.ANALITIKA.str()};
-    try {
-      fw::Transaction tx(db);
-      if (document) {
-        fw::execute(db, sql->documentChanges(h.BROJ), {account, partner, fw::Value{c.IZB_VRSTAVEZE.str()}, fw::Value{c.IZB_VEZA.str()}});
-      } else {
-        const std::int32_t from = dormat::G().ODDATUMA;
-        fw::execute(db, sql->cardDebits(h.BROJ, from, h.DATUM), {account, partner});
-        fw::execute(db, sql->cardCredits(h.BROJ, from, h.DATUM), {account, partner});
-      }
-      tx.commit();
-    } catch (const fw::DbError& e) {
-      errors().report(std::to_string(e.code()) + " " + e.what() + "\nNijedna stavka nije preuzeta; obračun " + number +
-                      " je upisan bez stavki.");
-      return;
-    }
-    message(document ? "Preuzete su stavke računa za obračun kamate" : "Preuzete su stavke sa kartice za obračun kamate",
-            MessageIcon::Information);
+    const bool taken = document ? takeOverDocument(c.IZB_VRSTAVEZE.str(), c.IZB_VEZA.str())
+                                : takeOverCard(dormat::G().ODDATUMA);
+    if (taken)
+      message(document ? "Preuzete su stavke računa za obračun kamate" : "Preuzete su stavke sa kartice za obračun kamate",
+              MessageIcon::Information);
   }
 
   CodeNames names_;
@@ -435,7 +418,47 @@ class UpdateKamobr : public FormManager {
   int allocatedNumber_ = 0;
 };
 
+// The statements of one take-over, all of them or none; the header stays saved either way.
+bool takeOver(const std::function<void(fw::Database&, const TakeoverSql&)>& statements) {
+  const auto& h = dormat::KAMOBR();
+  fw::Database& db = fw::threadDatabase();
+  const TakeoverSql* sql = takeoverSql(db.dialect().name());
+  const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
+  if (!sql) {
+    errors().report("Stavke nisu preuzete: baza " + db.description() + " nema naredbe za preuzimanje.");
+    return false;
+  }
+  try {
+    fw::Transaction tx(db);
+    statements(db, *sql);
+    tx.commit();
+    return true;
+  } catch (const fw::DbError& e) {
+    errors().report(std::to_string(e.code()) + " " + e.what() + "\nNijedna stavka nije preuzeta; obračun " + number +
+                    " je upisan bez stavki.");
+    return false;
+  }
+}
+
 }  // namespace
+
+bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza) {
+  const auto& h = dormat::KAMOBR();
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
+    fw::execute(db, sql.documentChanges(h.BROJ),
+                {fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}, fw::Value{vrstaVeze}, fw::Value{veza}});
+  });
+}
+
+bool takeOverCard(std::int32_t from) {
+  const auto& h = dormat::KAMOBR();
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
+    const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
+    fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
+    fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
+  });
+}
+
 }  // namespace tolvex
 
 extern "C" void UPDATEKAMOBR() { tolvex::UpdateKamobr().execute(); }

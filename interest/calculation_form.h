@@ -2,12 +2,21 @@
 // and after it is saved the take-over of a document's postings or of the whole card; the numbers
 // of its controls.
 #pragma once
+#include <cstdint>
+#include <string>
 
 extern "C" {
 void UPDATEKAMOBR();
 }
 
 namespace tolvex {
+
+// The changes of the saved calculation in the KAMOBR buffer taken from the ledger, in one
+// transaction: the postings of one document (its link kind and link), or of the whole card the
+// debits due and the credits posted from `from` to the calculation's date. False, with the
+// failure reported and no change taken, when a statement fails.
+bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza);
+bool takeOverCard(std::int32_t from);
 
 namespace update_kamobr {
 enum : int {

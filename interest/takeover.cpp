@@ -196,12 +196,12 @@ void dropScratch(fw::FileManager& fm) {
 
 // ---- The list being built ----
 
-// The progress window "Executing query...": each tick does one step, so the window shows the
-// stage and the elapsed time between them. Step 0 makes the tables, steps 1 to 8 fill them.
+// The progress window "Executing query...": each tick does one step of the build, so the window
+// shows the stage and the elapsed time between them.
 class QueryProgress : public WindowManager {
  public:
   QueryProgress() : WindowManager("PreuzmiStavkeKAM.Upit", progressWindow(), {}, tolvex::errors(), tolvex::settings()) {}
-  bool built() const { return step_ > 8; }
+  bool built() const { return step_ >= OpenItems::kSteps; }
 
  protected:
   bool init() override {
@@ -214,15 +214,11 @@ class QueryProgress : public WindowManager {
     return true;
   }
   void takeTimer() override {
-    if (step_ == 0) {
-      if (!createTables()) {
-        close(RESP_CANCELLED);
-        return;
-      }
-      setStatus(1, "Obrada u toku...");
-    } else {
-      runStatement(step_);
+    if (!build_.step(step_)) {
+      close(RESP_CANCELLED);
+      return;
     }
+    if (step_ == 0) setStatus(1, "Obrada u toku...");
     ++step_;
     show();
     if (built()) close(RESP_COMPLETED);
@@ -230,68 +226,6 @@ class QueryProgress : public WindowManager {
   void takeCloseEvent() override { close(built() ? RESP_COMPLETED : RESP_CANCELLED); }
 
  private:
-  bool createTables() {
-    auto& g = dormat::G();
-    std::string stanja, ostavke;
-    if (!createScratch(dormat::STANJA_FM(), "zzz_tmp_sban", stanja)) return false;
-    g.STANJA_DAT = stanja;
-    if (!createScratch(dormat::OSTAVKE_FM(), "zzz_tmp_oban", ostavke)) {
-      dropScratch(dormat::STANJA_FM());
-      return false;
-    }
-    g.OSTAVKE_DAT = ostavke;
-    sql_ = takeoverSql(fw::threadDatabase().dialect().name());
-    if (!sql_) {
-      errors().report("Spisak računa ne može da se napravi u bazi " + fw::threadDatabase().description() + ".");
-      dropScratch(dormat::OSTAVKE_FM());
-      dropScratch(dormat::STANJA_FM());
-      return false;
-    }
-    return true;
-  }
-
-  // Statement n (1 to 8). The balance and the documents report a failure and the list goes on
-  // with what the tables hold; a failed update leaves the values of the insert, and says so.
-  void runStatement(int n) {
-    const auto& g = dormat::G();
-    const auto& h = dormat::KAMOBR();
-    const std::string stanja = g.STANJA_DAT.str(), ostavke = g.OSTAVKE_DAT.str();
-    std::string sql;
-    std::vector<fw::Value> params;
-    const char* mark = nullptr;
-    if (n == 1) {
-      sql = sql_->balance(stanja);
-      params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
-      mark = " #A ";
-    } else if (n == 2) {
-      sql = sql_->documents(ostavke);
-      params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
-      mark = " #B ";
-    } else {
-      sql = sql_->documentUpdates(ostavke).at(static_cast<std::size_t>(n - 3));
-    }
-    try {
-      fw::execute(fw::threadDatabase(), sql, params);
-      if (n == 1) readBalance();
-    } catch (const fw::DbError& e) {
-      const std::string driver = e.state().empty() ? std::to_string(e.code()) : e.state();
-      if (mark) errors().report(driver + mark + e.what());
-      else if (!updateFailed_) {
-        updateFailed_ = true;  // once: the others would say the same
-        errors().report("Podaci računa (iznos, opis, broj računa dobavljača) nisu dopunjeni: " + std::string(e.what()),
-                        fw::MsgLevel::Warning);
-      }
-    }
-  }
-
-  // The partner's balance row into the STANJA buffer, for the window's header.
-  static void readBalance() {
-    dormat::STANJA_DEF().clear();
-    fw::View v(dormat::STANJA_FM());
-    auto rows = v.first(1);
-    if (!rows.empty()) v.load(rows.front());
-  }
-
   void show() {
     window().at(query_progress::Bar).progress = std::min(step_, 8) * 100 / 8;
     std::int32_t elapsed = fw::clockHundredths() - start_;
@@ -300,10 +234,9 @@ class QueryProgress : public WindowManager {
     refresh();
   }
 
-  const TakeoverSql* sql_ = nullptr;
+  OpenItems build_;
   std::int32_t start_ = 0;
   int step_ = 0;
-  bool updateFailed_ = false;
 };
 
 // ---- PreuzmiStavkeKAM ----
@@ -333,10 +266,7 @@ class PreuzmiStavke : public WindowManager {
     // Made but not filled to the end: the list shows what the tables hold.
     return dormat::OSTAVKE_FM().useCount() > 0;
   }
-  void closeTables() override {
-    dropScratch(dormat::OSTAVKE_FM());
-    dropScratch(dormat::STANJA_FM());
-  }
+  void closeTables() override { OpenItems::drop(); }
   void kill() override {
     // The chosen document: only a selection changes the globals.
     if (opened() && request == REQ_SELECT && response == RESP_COMPLETED) {
@@ -359,11 +289,9 @@ class PreuzmiStavke : public WindowManager {
  private:
   // The open amount of every document of the range, not only of those on the page.
   void total() {
-    const auto& t = dormat::OSTAVKE_DEF();
     double open = 0;
     try {
-      auto s = brw_.view().sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
-      open = s[0] - s[1];
+      open = openAmount(brw_.view());
     } catch (const fw::DbError& e) {
       errors().throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
     }
@@ -417,6 +345,74 @@ class VidiStavke : public WindowManager {
 };
 
 }  // namespace
+
+bool OpenItems::step(int n) {
+  auto& g = dormat::G();
+  if (n == 0) {
+    std::string stanja, ostavke;
+    if (!createScratch(dormat::STANJA_FM(), "zzz_tmp_sban", stanja)) return false;
+    g.STANJA_DAT = stanja;
+    if (!createScratch(dormat::OSTAVKE_FM(), "zzz_tmp_oban", ostavke)) {
+      dropScratch(dormat::STANJA_FM());
+      return false;
+    }
+    g.OSTAVKE_DAT = ostavke;
+    sql_ = takeoverSql(fw::threadDatabase().dialect().name());
+    if (!sql_) {
+      errors().report("Spisak računa ne može da se napravi u bazi " + fw::threadDatabase().description() + ".");
+      drop();
+      return false;
+    }
+    return true;
+  }
+  const auto& h = dormat::KAMOBR();
+  const std::string stanja = g.STANJA_DAT.str(), ostavke = g.OSTAVKE_DAT.str();
+  std::string sql;
+  std::vector<fw::Value> params;
+  const char* mark = nullptr;
+  if (n == 1) {
+    sql = sql_->balance(stanja);
+    params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
+    mark = " #A ";
+  } else if (n == 2) {
+    sql = sql_->documents(ostavke);
+    params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
+    mark = " #B ";
+  } else {
+    sql = sql_->documentUpdates(ostavke).at(static_cast<std::size_t>(n - 3));
+  }
+  try {
+    fw::execute(fw::threadDatabase(), sql, params);
+    if (n == 1) {
+      // The partner's balance row into the STANJA buffer, for the window's header.
+      dormat::STANJA_DEF().clear();
+      fw::View v(dormat::STANJA_FM());
+      auto rows = v.first(1);
+      if (!rows.empty()) v.load(rows.front());
+    }
+  } catch (const fw::DbError& e) {
+    const std::string driver = e.state().empty() ? std::to_string(e.code()) : e.state();
+    if (mark) {
+      errors().report(driver + mark + e.what());
+    } else if (!updateFailed_) {
+      updateFailed_ = true;  // once: the others would say the same
+      errors().report("Podaci računa (iznos, opis, broj računa dobavljača) nisu dopunjeni: " + std::string(e.what()),
+                      fw::MsgLevel::Warning);
+    }
+  }
+  return true;
+}
+
+void OpenItems::drop() {
+  dropScratch(dormat::OSTAVKE_FM());
+  dropScratch(dormat::STANJA_FM());
+}
+
+double openAmount(fw::View& documents) {
+  const auto& t = dormat::OSTAVKE_DEF();
+  const auto s = documents.sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
+  return s[0] - s[1];
+}
 
 bool namedScratchTables() { return fw::substrChars(dormat::G().OP_SISTEM.str(), 8, 1) == "X"; }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "framework/data/view.h"
+
 extern "C" {
 // Called with REQ_SELECT: the chosen document is left in IZB_VRSTAVEZE, IZB_VEZA and IZB_OPIS.
 void PREUZMISTAVKEKAM();
@@ -18,6 +20,28 @@ void vidiStavkeOKAM();
 // this opening (today's day number, the time of day in hundredths, a random number).
 bool namedScratchTables();
 std::string scratchName(const std::string& stem);
+
+class TakeoverSql;
+
+// The open-item list's tables for the account and partner in the KAMOBR buffer, built a step at a
+// time as its progress window shows it: step 0 makes the two scratch tables (false, reported, when
+// they cannot be made), steps 1 to 8 run the statements. The balance and the documents report a
+// failure and the build goes on with what the tables hold; a failed update leaves the values of
+// the insert, and says so once.
+class OpenItems {
+ public:
+  static constexpr int kSteps = 9;
+  bool step(int n);
+  // Closes and drops both tables.
+  static void drop();
+
+ private:
+  const TakeoverSql* sql_ = nullptr;
+  bool updateFailed_ = false;
+};
+
+// The open amount of a list's documents: debits less credits over every row of its range.
+double openAmount(fw::View& documents);
 
 namespace preuzmi_stavke {
 enum : int { List = 1, Select, ButtonVidiStavke, UkOtvoreno, CurrentTab, Tab1, Sintetika, Analitika, Naziv, Close, Help };

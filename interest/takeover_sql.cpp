@@ -1,6 +1,8 @@
 // The take-over statements of SQL Server and of SQLite, side by side. SQL Server receives them as
 // the module has always written them; SQLite does the same work in its own dialect (UPDATE ... FROM
-// with the target first, LIMIT for TOP, || for +, names without '#').
+// with the target first, LIMIT for TOP, || for +, names without '#'). Within one link the earliest
+// posting is the first by date: SQLite orders by "+S.DATUM", so it finds the link's postings by
+// their link instead of walking all of the partner's postings in date order for every document.
 #include "interest/takeover_sql.h"
 
 #include <cctype>
@@ -74,7 +76,7 @@ class SqliteTakeover final : public TakeoverSql {
     auto description = [&](const char* dugpot, const char* where) {
       return "UPDATE " + o + " AS O SET OPIS=(SELECT S.OPIS FROM SKPROMET AS S WHERE O.VRSTAVEZE=S.VRSTAVEZE AND " +
              "O.VEZA=S.VEZA AND S.SINTETIKA=O.SINTETIKA AND S.ANALITIKA=O.ANALITIKA AND S.DUGPOT = '" + dugpot +
-             "' ORDER BY S.SINTETIKA,S.ANALITIKA,S.VRSTAVEZE,S.VEZA,S.DATUM LIMIT 1) WHERE " + where;
+             "' ORDER BY +S.DATUM LIMIT 1) WHERE " + where;
     };
     auto invoiceNumber = [&](const char* table, const char* where) {
       return "UPDATE " + o + " AS O SET BRRACUNA=U.BROJ_RN_DOB FROM " + table +

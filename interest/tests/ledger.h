@@ -42,6 +42,7 @@ class LedgerTest : public BooksTest {
     dormat::G().OP_SISTEM = "WINDOWS";
   }
   static void unrouteMessages() {
+    tolvex::chosen() = tolvex::Chosen{};  // as the module left it when it loaded
     for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
     tolvex::errors().setSink(nullptr);
   }
