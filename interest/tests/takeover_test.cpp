@@ -258,3 +258,69 @@ TEST_F(NamedScratchTest, AnOpeningNeverTakesAnotherOnesTable) {
 }
 
 }  // namespace
+
+namespace {
+
+class OpenItemBuildTest : public testing_support::LedgerTest {};
+
+// The progress window shows each of the build's steps: its bar, the stage and the time elapsed.
+TEST_F(OpenItemBuildTest, TheProgressWindowShowsItsStagesAndTheElapsedTime) {
+  newHeader();
+  dormat::KAMOBR().SINTETIKA = "201";
+  dormat::KAMOBR().ANALITIKA = "00101";
+  std::vector<int> bars;
+  std::vector<std::string> stages;
+  fw::testing::Headless ui;
+  ui.on("Executing query...");
+  for (int tick = 0; tick < tolvex::OpenItems::kSteps; ++tick)
+    ui.check([&](fw::ui::Window& w) {
+        bars.push_back(w.at(tolvex::query_progress::Bar).progress);
+        stages.push_back(w.status.at(1));
+        EXPECT_EQ(w.status.at(0).size(), 8u) << w.status.at(0);  // hours:minutes:seconds
+        EXPECT_EQ(w.status.at(0).substr(0, 3), "00:");
+      })
+        .tick();
+  ui.on("PreuzmiStavkeKAM").check([](fw::ui::Window& w) { EXPECT_EQ(cells(w, ps::List).size(), 3u); }).close();
+  dormat::G().GLOBALREQUEST = fw::REQ_SELECT;
+  PREUZMISTAVKEKAM();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(bars, (std::vector<int>{0, 12, 25, 37, 50, 62, 75, 87, 100}));
+  EXPECT_EQ(stages.front(), "Open files...");
+  EXPECT_EQ(stages.back(), "Obrada u toku...");
+}
+
+// A failing statement is said, and the list shows what the tables hold: a failed update leaves
+// the values of the insert.
+TEST_F(OpenItemBuildTest, AFailingStatementIsSaidAndTheListGoesOn) {
+  struct Case {
+    const char* name;
+    const char* dropped;
+    const char* said;
+    std::vector<std::string> numbers;  // the invoice numbers listed
+  };
+  const Case cases[] = {
+      {"the partners' table is missing: no balance, the documents are there", "NAZIVI", " #A ",
+       {"RN-2023-0117", "78/23", "BRRAC", "BRRAC"}},
+      {"a goods-receipt table is missing: its invoice numbers stay BRRAC", "ULKALKUL", "nisu dopunjeni",
+       {"RN-2023-0117", "BRRAC", "BRRAC", "BRRAC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fw::threadDatabase().exec(std::string("DROP TABLE ") + c.dropped);
+    newHeader();
+    dormat::KAMOBR().SINTETIKA = "435";
+    dormat::KAMOBR().ANALITIKA = "00201";
+    fw::testing::Headless ui;
+    ui.on("Executing query...").tickToEnd();
+    ui.on("PreuzmiStavkeKAM").check([&](fw::ui::Window& w) { EXPECT_EQ(column(w, ps::List, 6), c.numbers); }).close();
+    dormat::G().GLOBALREQUEST = fw::REQ_SELECT;
+    PREUZMISTAVKEKAM();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(c.said), std::string::npos) << ui.messages[0].text;
+    TearDown();
+  }
+}
+
+}  // namespace
