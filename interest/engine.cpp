@@ -76,7 +76,14 @@ std::vector<Rate> ratesOf(std::uint8_t vk) {
   return rates;
 }
 
-std::map<Key, Period> buildQueue(std::int32_t broj) {
+// The change of a row, as a message names it: its date, due date and amounts.
+std::string changeText(std::int32_t datum, std::int32_t valuta, double debit, double credit) {
+  return "Promena od " + fw::format(static_cast<std::int64_t>(datum), "D5") + " (valuta " +
+         fw::format(static_cast<std::int64_t>(valuta), "D5") + ", duguje " + fw::format(debit, "n-17.2") +
+         ", potražuje " + fw::format(credit, "n-17.2") + ")";
+}
+
+std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
   std::map<Key, Period> tab;
   bool firstDebitSeen = false;
   const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
@@ -86,11 +93,18 @@ std::map<Key, Period> buildQueue(std::int32_t broj) {
   const auto& t = dormat::KAMPRO_DEF();
   const int iDatum = t.fieldIndex("DATUM"), iValuta = t.fieldIndex("VALUTA"), iDug = t.fieldIndex("DUGUJE"),
             iPot = t.fieldIndex("POTRAZUJE");
+  bool refused = false;
   v.scan([&](const fw::View::Row& r) {
     const auto datum = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iDatum)]));
     const auto valuta = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iValuta)]));
     double debit = fw::toReal(r.values[static_cast<std::size_t>(iDug)]);
     double credit = fw::toReal(r.values[static_cast<std::size_t>(iPot)]);
+    if (!std::isfinite(debit) || !std::isfinite(credit)) {
+      errors().report(changeText(datum, valuta, debit, credit) + " nema iznos koji je broj: obračun " + number +
+                      " nije urađen.");
+      refused = true;
+      return false;
+    }
     if (firstDebitSeen && debit != 0) {  // a later debit is a negative credit
       credit = -debit;
       debit = 0;
@@ -104,7 +118,8 @@ std::map<Key, Period> buildQueue(std::int32_t broj) {
       amount = debit;
       firstDebitSeen = true;
     } else {
-      const std::int32_t keyDate = credit < 0 ? valuta : datum;
+      // A later debit takes effect after its due date, or after its posting date when it has none.
+      const std::int32_t keyDate = credit < 0 && valuta != 0 ? valuta : datum;
       key = {keyDate, 'P'};
       p.valuta = keyDate + 1;
       amount = credit;
@@ -114,6 +129,7 @@ std::map<Key, Period> buildQueue(std::int32_t broj) {
     else it->second.iznos += amount;
     return true;
   });
+  if (refused) throw RunFailed{};
   return tab;
 }
 
@@ -144,7 +160,9 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
   for (const auto& [key, period] : tab) {
     std::int32_t start = period.valuta;
     const std::int32_t end = period.dodatuma;
-    const double year = BRDG(key.first);  // the year length of the period's key date, for all its segments
+    // The year length of the period's key date, for all its segments; a first debit without a due
+    // date takes that of its first day, its posting date.
+    const double year = BRDG(key.first != 0 ? key.first : period.valuta);
     for (;;) {
       // The next rate change after the segment's first day.
       auto next = std::lower_bound(rates.begin(), rates.end(), start + 1,
@@ -169,6 +187,12 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
         }
         // days / Y as the correctly rounded quotient, then the literal base E.
         interest = (std::pow(kE, (days / year) * std::log(1 + rate.g / 100)) - 1) * base;
+      }
+      if (!std::isfinite(interest)) {
+        errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
+                        fw::format(static_cast<std::int64_t>(segEnd), "D5") + " nije broj: obračun " + prefix +
+                        " nije urađen.");
+        throw RunFailed{};
       }
       ++counter;
       if (interest != 0) {
@@ -230,7 +254,9 @@ bool computeInterest() {
   auto& h = dormat::KAMOBR();
   auto& hfm = dormat::KAMOBR_FM();
   const dormat::KamobrRecord before = h;
+  const dormat::VkamRecord typeBefore = dormat::VKAM();
   const std::int64_t beforeRow = hfm.currentRow();
+  const std::string number = fw::format(static_cast<std::int64_t>(before.BROJ), "n05");
   // The headers and the rates with their related tables, the changes, the types and the lines.
   fw::TableSet tables{fw::withRelated(hfm), fw::withRelated(dormat::KSTOPE_FM()), dormat::KAMPRO_FM(), dormat::VKAM_FM(),
                       dormat::KAMSTA_FM()};
@@ -241,16 +267,33 @@ bool computeInterest() {
     fw::Transaction tx(db);
     // Two runs of one calculation on a server take turns: the header row stays locked to the end.
     if (const std::string lock = db.dialect().lockRowsSql("KAMOBR", "BROJ=?"); !lock.empty())
-      fw::execute(db, lock, {static_cast<std::int64_t>(h.BROJ)});
-    if (hfm.currentRow() == 0) {  // the header is written back at the end: find its row by number
-      check(hfm.fetch("PO_BROJU"));
-      h = before;
+      fw::execute(db, lock, {static_cast<std::int64_t>(before.BROJ)});
+    // The run's first statement writes, so the header read next is the row as it stands, not the
+    // copy the caller read earlier: what another user saved meanwhile is kept.
+    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
+                                    fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
+    dormat::KAMOBR_DEF().clear();
+    h.BROJ = before.BROJ;
+    const fw::Result found = hfm.tryFetch("PO_BROJU");
+    if (found == fw::Result::NotFound) {
+      errors().report("Obračun " + number + " više ne postoji.");
+      throw RunFailed{};
     }
+    check(found);
+    // A rate type that does not exist gets no boundary rows: the run is refused.
+    dormat::VKAM_DEF().clear();
+    dormat::VKAM().VK = h.VK;
+    const fw::Result type = dormat::VKAM_FM().tryFetch("PO_VK");
+    dormat::VKAM() = typeBefore;
+    if (type == fw::Result::NotFound) {
+      errors().report("Vrsta kamatnih stopa " + fw::format(static_cast<std::int64_t>(h.VK), "n02") +
+                      " ne postoji: obračun " + number + " nije urađen.");
+      throw RunFailed{};
+    }
+    check(type);
     addBoundaryRow(1910, 1, 1, h.VK);
     addBoundaryRow(2039, 12, 31, h.VK);
-    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
-                                    fw::format(static_cast<std::int64_t>(h.BROJ), "N05")));
-    auto tab = buildQueue(h.BROJ);
+    auto tab = buildQueue(h.BROJ, number);
     balances(tab, h.DATUM);
     std::vector<Written> written;
     writeLines(tab, ratesOf(h.VK), written);
@@ -263,6 +306,7 @@ bool computeInterest() {
     errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", e.what());
   }
   h = before;
+  dormat::VKAM() = typeBefore;
   hfm.setCurrentRow(beforeRow);
   return false;
 }

@@ -233,22 +233,33 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));
 }
 
-View::Totals View::totals(int fieldIndex) {
+std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes) {
+  const Dialect& d = threadDatabase().dialect();
   std::vector<Value> p;
   std::string w = baseWhere(p);
+  std::string cols = "COUNT(*)";
+  for (int fi : fieldIndexes)
+    cols += ", SUM(" + alias(0) + "." + d.quote(primary_.def().fields.at(static_cast<std::size_t>(fi)).name) + ")";
   std::string sql = selectSql();
-  const std::string column = alias(0) + "." + threadDatabase().dialect().quote(primary_.def().fields.at(static_cast<std::size_t>(fieldIndex)).name);
-  auto st = threadDatabase().prepare("SELECT COUNT(*), SUM(" + column + ")" + sql.substr(sql.find(" FROM ")) +
-                                     (w.empty() ? "" : " WHERE " + w));
+  auto st = threadDatabase().prepare("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (w.empty() ? "" : " WHERE " + w));
   for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
-  Totals t;
+  std::pair<std::int64_t, std::vector<double>> out{0, std::vector<double>(fieldIndexes.size(), 0.0)};
   if (st->step()) {
-    t.count = toInt(st->column(0));
-    const Value s = st->column(1);
-    t.sum = isNull(s) ? 0 : toReal(s);
+    out.first = toInt(st->column(0));
+    for (std::size_t i = 0; i < fieldIndexes.size(); ++i) {
+      const Value v = st->column(static_cast<int>(i + 1));
+      out.second[i] = isNull(v) ? 0 : toReal(v);
+    }
   }
-  return t;
+  return out;
 }
+
+View::Totals View::totals(int fieldIndex) {
+  auto [count, sums] = aggregate({fieldIndex});
+  return {count, sums[0]};
+}
+
+std::vector<double> View::sums(const std::vector<int>& fieldIndexes) { return aggregate(fieldIndexes).second; }
 
 std::vector<const TableDef*> View::tables() const {
   std::vector<const TableDef*> out{&primary_.def()};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/data/filemanager.h"
@@ -48,13 +49,15 @@ class View {
   // Rows from the first whose order components are >= the given leading values (a locator).
   std::vector<Row> from(const std::vector<Value>& leading, int n);
   std::int64_t count();
-  // The number of rows and the sum of a number field of the primary over the range and filter,
-  // counted by the database in one statement (totals under a list).
+  // The totals under a list, counted by the database over every row of the range and filter in one
+  // statement: the number of rows and the sum of a number field of the primary; the sums of several
+  // fields. An empty range counts and sums to 0.
   struct Totals {
     std::int64_t count = 0;
     double sum = 0;
   };
   Totals totals(int fieldIndex);
+  std::vector<double> sums(const std::vector<int>& fieldIndexes);
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);
@@ -81,6 +84,8 @@ class View {
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(const Row&)>& take);
   std::string baseWhere(std::vector<Value>& params) const;
+  // COUNT(*) and the SUM of each field over the range and filter, in one statement.
+  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes);
   std::string keyExpr(int fieldIndex) const;
   std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
                                 std::size_t components, bool withRowId) const;

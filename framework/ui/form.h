@@ -32,7 +32,9 @@ class FormManager : public WindowManager {
   virtual bool validate() { return true; }
   // OK: the entries into the record, validate, write; a refused write keeps the form open.
   virtual void takeCompleted();
-  // Writes the record: a new one is inserted, an existing one changed. Failures are reported.
+  // Writes the record: a new one is inserted, an existing one changed; failures are reported. A
+  // form that must do more around the write (a number someone else took meanwhile) overrides it;
+  // anything but Ok keeps the form open.
   virtual Result write();
   // Asked before a delete request is carried out; false leaves the record as it is. The default
   // asks the user to confirm.

@@ -221,7 +221,9 @@ bool WindowManager::update(int n) {
         }
       }
       if (b->type == FieldType::Text) {
-        std::string text = toText(*v);
+        // A code kept as text under a number's picture (an account "001") is stored as typed:
+        // read as a number it would lose its leading zeros.
+        std::string text = parsePicture(c.picture).kind == Picture::Kind::Number ? trim(s.screen) : toText(*v);
         if (auto bad = firstNonCp1250(text)) {
           message("Znak „" + *bad + "“ ne može da se upiše u ovo polje.");
           return false;
@@ -230,6 +232,7 @@ bool WindowManager::update(int n) {
           message("Polje prima najviše " + std::to_string(b->capacity) + " znakova.");
           return false;
         }
+        v = Value{text};
       }
       b->set(*v);
       display(n);

@@ -132,13 +132,28 @@ void ledger() {
   posting("435", "00201", "200011", "1", "100012001", d(6, 2, 2023), d(6, 2, 2023), "Isplata", true, 245000.00);
   posting("435", "00202", "200002", "1", "200034002", d(14, 2, 2023), d(16, 3, 2023), "Prevoz robe", false, 38400.00);
   posting("435", "00203", "200003", "1", "200035001", d(3, 4, 2023), d(18, 4, 2023), "Električna energija", false, 127890.30);
+  // An overpaid invoice, invoices without a due date, and suppliers' documents found in MKALKUL, in
+  // ULKALKUL and in neither, paid in part, in full and over.
+  posting("201", "00104", "100007", "1", "200170003", d(1, 4, 2023), d(1, 5, 2023), "Faktura 170", true, 40000.00);
+  posting("201", "00104", "100041", "1", "200170003", d(28, 4, 2023), d(28, 4, 2023), "Uplata", false, 42000.00);
+  posting("201", "00103", "100008", "1", "200180001", d(10, 5, 2023), 0, "Faktura 180", true, 15600.00);
+  posting("201", "00103", "100045", "1", "200180001", d(20, 7, 2023), 0, "Uplata", false, 5600.00);
+  posting("435", "00201", "200004", "1", "200052001", d(10, 5, 2023), d(9, 6, 2023), "Račun 52/23", false, 31000.00);
+  posting("435", "00202", "200005", "1", "100041002", d(2, 5, 2023), d(1, 6, 2023), "Gorivo", false, 56000.00);
+  posting("435", "00202", "200015", "1", "100041002", d(20, 5, 2023), d(20, 5, 2023), "Isplata", true, 20000.00);
+  posting("435", "00202", "200006", "1", "200043002", d(12, 5, 2023), 0, "Usluge servisa", false, 12300.00);
+  posting("435", "00203", "200016", "1", "200035001", d(25, 4, 2023), d(25, 4, 2023), "Isplata", true, 127890.30);
+  posting("435", "00203", "200007", "1", "200047001", d(3, 5, 2023), d(18, 5, 2023), "Električna energija", false, 9800.00);
+  posting("435", "00203", "200017", "1", "200047001", d(16, 5, 2023), d(16, 5, 2023), "Isplata", true, 10000.00);
 }
 
 void kalkulacije() {
   struct K { bool m; const char* mag; int broj; const char* rn; fw::DayNumber datum; };
   const K rows[] = {{true, "001", 12, "RN-2023-0117", d(9, 1, 2023)},
                     {false, "002", 34, "78/23", d(14, 2, 2023)},
-                    {false, "001", 35, "EL-0423-556", d(3, 4, 2023)}};
+                    {false, "001", 35, "EL-0423-556", d(3, 4, 2023)},
+                    {true, "002", 41, "MP-41/23", d(2, 5, 2023)},
+                    {false, "001", 47, "EL-0523-771", d(3, 5, 2023)}};
   for (const auto& k : rows) {
     fw::FileManager& fm = k.m ? MKALKUL_FM() : ULKALKUL_FM();
     fm.def().clear();
@@ -180,10 +195,13 @@ void rateTypes(const Module& tolvex, const std::string& csv) {
 }
 
 void calculations() {
-  struct C { int broj; const char* anal; fw::DayNumber datum; const char* opis; std::uint8_t konf, vk; };
-  const C rows[] = {{1, "00101", d(30, 6, 2023), "Zatezna kamata po fakturi 117", 0, 1},
-                    {2, "00103", d(31, 7, 2023), "Konformna kamata, faktura 150", 1, 1},
-                    {3, "00102", d(30, 6, 2023), "Ugovorna kamata, faktura 125", 0, 2}};
+  // By both methods; the last two may be posted.
+  struct C { int broj; const char* anal; fw::DayNumber datum; const char* opis; std::uint8_t konf, vk, knjizi; };
+  const C rows[] = {{1, "00101", d(30, 6, 2023), "Zatezna kamata po fakturi 117", 0, 1, 0},
+                    {2, "00103", d(31, 7, 2023), "Konformna kamata, faktura 150", 1, 1, 0},
+                    {3, "00102", d(30, 6, 2023), "Ugovorna kamata, faktura 125", 0, 2, 0},
+                    {4, "00104", d(31, 5, 2023), "Konformna kamata, faktura 161", 1, 1, 1},
+                    {5, "00103", d(31, 8, 2023), "Kartica od 01.01.23", 0, 1, 1}};
   for (const auto& c : rows) {
     KAMOBR_DEF().clear();
     auto& h = KAMOBR();
@@ -195,6 +213,7 @@ void calculations() {
     h.OPIS = c.opis;
     h.KONF = c.konf;
     h.VK = c.vk;
+    h.KNJIZI = c.knjizi;
     h.SINPRI = "662";
     h.ANAPRI = c.anal;
     insert(KAMOBR_FM());
@@ -203,7 +222,9 @@ void calculations() {
   const P changes[] = {{1, d(10, 1, 2023), d(25, 1, 2023), 184500.00, 0}, {1, d(20, 2, 2023), d(20, 2, 2023), 0, 100000.00},
                        {1, d(15, 4, 2023), d(15, 4, 2023), 0, 50000.00},  {2, d(2, 2, 2023), d(4, 3, 2023), 312000.00, 0},
                        {2, d(30, 6, 2023), d(30, 6, 2023), 0, 150000.00}, {3, d(16, 1, 2023), d(15, 2, 2023), 96000.00, 0},
-                       {3, d(10, 5, 2023), d(10, 5, 2023), 0, 96000.00}};
+                       {3, d(10, 5, 2023), d(10, 5, 2023), 0, 96000.00}, {4, d(12, 3, 2023), d(11, 4, 2023), 58750.75, 0},
+                       {5, d(2, 2, 2023), d(4, 3, 2023), 312000.00, 0},   {5, d(10, 5, 2023), 0, 15600.00, 0},
+                       {5, d(30, 6, 2023), d(30, 6, 2023), 0, 150000.00}, {5, d(20, 7, 2023), 0, 0, 5600.00}};
   int n = 0;
   for (const auto& p : changes) {
     KAMPRO_DEF().clear();
@@ -315,6 +336,19 @@ void paymentOrders() {
   insert(OBRACUNI_FM());
 }
 
+// Every calculation computed, so the list shows its principal and interest from the first start.
+void computeCalculations(const Module& tolvex) {
+  auto compute = tolvex.function<void (*)()>("OBRACUNKAM");
+  if (!compute) throw std::runtime_error("Modul TOLVEX nema obračun kamate.");
+  for (int broj = 1; broj <= 5; ++broj) {
+    KAMOBR_DEF().clear();
+    KAMOBR().BROJ = broj;
+    if (KAMOBR_FM().fetch("PO_BROJU") != fw::Result::Ok)
+      throw fw::DbError(0, "", "Demo obračun " + std::to_string(broj) + " nije upisan.");
+    compute();
+  }
+}
+
 }  // namespace
 
 void seedDemo(const Module& tolvex, const std::string& ratesCsv) {
@@ -326,6 +360,7 @@ void seedDemo(const Module& tolvex, const std::string& ratesCsv) {
   kalkulacije();
   rateTypes(tolvex, ratesCsv);
   calculations();
+  computeCalculations(tolvex);
   paymentOrders();
   tx.commit();
 }

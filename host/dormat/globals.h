@@ -27,7 +27,7 @@ struct Globals {
   fw::Text<50> OP_SISTEM;
   // Physical names of the scratch tables and the export file.
   fw::Text<60> AINC_DAT;
-  fw::Text<20> STANJA_DAT;
+  fw::Text<40> STANJA_DAT;
   fw::Text<40> OSTAVKE_DAT;
   fw::Text<60> EXP_DAT;
   fw::Text<8092> QUERYRESULT;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "fixture.h"
 #include "framework/core/errors.h"
@@ -257,6 +258,122 @@ TEST_F(EngineTest, ConformalRunRefusesARateWithoutLogarithm) {
   EXPECT_FALSE(tolvex::computeInterest());
   EXPECT_NE(sink_.lastText().find("-100"), std::string::npos) << sink_.lastText();
   EXPECT_TRUE(lines(6).empty());
+}
+
+// Changes without a due date: the conformal formula of a first debit takes the year of its
+// posting date, a later debit takes effect after its posting date; both methods.
+TEST_F(EngineTest, ChangesWithoutADueDate) {
+  struct Line {
+    char dp;
+    fw::DayNumber from, to;
+    double saldo;
+  };
+  struct Case {
+    const char* name;
+    std::uint8_t konf;
+    fw::DayNumber calc;
+    std::vector<Change> changes;
+    std::vector<Line> lines;
+  };
+  const std::vector<Case> cases = {
+      {"conformal, a first debit without a due date in a leap year", 1, day(31, 3, 2024), {{day(1, 3, 2024), 0, 1000, 0}},
+       {{'D', day(1, 3, 2024), day(31, 3, 2024), 1000}}},
+      {"conformal, a first debit without a due date in a common year", 1, day(31, 3, 2023), {{day(1, 3, 2023), 0, 1000, 0}},
+       {{'D', day(1, 3, 2023), day(31, 3, 2023), 1000}}},
+      {"simple, a later debit without a due date takes effect after its posting date", 0, day(31, 3, 2023),
+       {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(10, 3, 2023), 0, 500, 0}},
+       {{'D', day(1, 3, 2023), day(10, 3, 2023), 1000}, {'P', day(11, 3, 2023), day(31, 3, 2023), 1500}}},
+      {"conformal, a later debit without a due date takes effect after its posting date", 1, day(31, 3, 2023),
+       {{day(1, 3, 2023), day(1, 3, 2023), 1000, 0}, {day(10, 3, 2023), 0, 500, 0}},
+       {{'D', day(1, 3, 2023), day(10, 3, 2023), 1000}, {'P', day(11, 3, 2023), day(31, 3, 2023), 1500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    addAnnual(1, day(1, 1, 2023), 10);
+    addAnnual(1, day(1, 1, 2024), 10);
+    addHeader(7, c.calc, c.konf);
+    for (const auto& ch : c.changes) addChange(7, ch.datum, ch.valuta, ch.dug, ch.pot);
+    loadHeader(7);
+    ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+    auto got = lines(7);
+    ASSERT_EQ(got.size(), c.lines.size());
+    double carried = 0, total = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const Line& e = c.lines[i];
+      const double days = e.to - e.from + 1, year = fw::daysInYearOf(e.from);
+      const double base = c.konf ? e.saldo + carried : e.saldo;
+      const double interest = c.konf ? (std::pow(2.71828182846, (days / year) * std::log(1.1)) - 1) * base
+                                     : base * days * (10 / year) / 100;
+      EXPECT_EQ(got[i].DUGPOT.str(), std::string(1, e.dp)) << i;
+      EXPECT_EQ(got[i].ODDANA, e.from) << i;
+      EXPECT_EQ(got[i].DODANA, e.to) << i;
+      EXPECT_DOUBLE_EQ(got[i].IZNOS, base) << i;
+      EXPECT_DOUBLE_EQ(got[i].KAMATA, interest) << i;
+      carried += c.konf ? interest : 0;
+      total += interest;
+    }
+    loadHeader(7);
+    EXPECT_TRUE(std::isfinite(dormat::KAMOBR().KAMATA));
+    EXPECT_DOUBLE_EQ(dormat::KAMOBR().KAMATA, total);
+    TearDown();
+  }
+}
+
+TEST_F(EngineTest, AChangeWhoseAmountIsNotANumberIsRefusedByName) {
+  addAnnual(1, Jan1, 10);
+  addHeader(7, day(31, 3, 2023));
+  addChange(7, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  loadHeader(7);
+  ASSERT_TRUE(tolvex::computeInterest());
+  auto before = lines(7);
+  fw::execute(fw::threadDatabase(), "INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (7, ?, ?, 9e999, 0, 'X')",
+              {std::int64_t{day(10, 3, 2023)}, std::int64_t{day(20, 3, 2023)}});
+  loadHeader(7);
+  EXPECT_FALSE(tolvex::computeInterest());
+  EXPECT_NE(sink_.lastText().find("Promena od 10.03.23"), std::string::npos) << sink_.lastText();
+  EXPECT_NE(sink_.lastText().find("00007"), std::string::npos) << sink_.lastText();
+  auto after = lines(7);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
+}
+
+TEST_F(EngineTest, ARateTypeThatDoesNotExistIsRefusedAndGetsNoBoundaryRows) {
+  addHeader(7, day(31, 3, 2023), 0, 9);
+  addChange(7, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  fw::execute(fw::threadDatabase(), "DELETE FROM VKAM WHERE VK=9");
+  loadHeader(7);
+  EXPECT_FALSE(tolvex::computeInterest());
+  EXPECT_NE(sink_.lastText().find("Vrsta kamatnih stopa 09 ne postoji"), std::string::npos) << sink_.lastText();
+  EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KSTOPE WHERE VK=9")), 0);
+  EXPECT_TRUE(lines(7).empty());
+}
+
+// The list read the header before another user changed it; the run that follows keeps that user's
+// description and computes to the date the user set.
+TEST_F(EngineTest, AHeaderEditedByAnotherConnectionKeepsTheEdit) {
+  const std::string file = testing::TempDir() + "/engine-lost-update.db";
+  std::remove(file.c_str());
+  dormat::attach(fw::openSqlite(file));
+  addAnnual(1, Jan1, 10);
+  addHeader(7, day(30, 6, 2023));
+  addChange(7, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+  loadHeader(7);  // the caller's copy
+  {
+    auto other = fw::openSqlite(file);
+    fw::execute(*other, "UPDATE KAMOBR SET OPIS='Izmenio drugi korisnik', DATUM=? WHERE BROJ=7", {std::int64_t{day(31, 3, 2023)}});
+  }
+  ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+  auto got = lines(7);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].DODANA, day(31, 3, 2023));
+  EXPECT_EQ(dormat::KAMOBR().OPIS.str(), "Izmenio drugi korisnik");
+  loadHeader(7);
+  EXPECT_EQ(dormat::KAMOBR().OPIS.str(), "Izmenio drugi korisnik");
+  EXPECT_EQ(dormat::KAMOBR().DATUM, day(31, 3, 2023));
+  EXPECT_DOUBLE_EQ(dormat::KAMOBR().KAMATA, got[0].KAMATA);
+  dormat::disconnect();
+  std::remove(file.c_str());
 }
 
 TEST(Calendar, DaysInMonthAndYear) {

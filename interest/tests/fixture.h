@@ -42,7 +42,18 @@ class BooksTest : public ::testing::Test {
     addRate(vk, datum, g, 0, 0, g / fw::daysInYearOf(datum));
   }
 
+  // A rate type, unless the books have it.
+  static void addType(std::uint8_t vk, const char* opis = "Zakonska zatezna kamata") {
+    if (fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM WHERE VK=?", {std::int64_t{vk}})) > 0) return;
+    dormat::VKAM_DEF().clear();
+    dormat::VKAM().VK = vk;
+    dormat::VKAM().OPIS = opis;
+    ASSERT_EQ(dormat::VKAM_FM().insert(), fw::Result::Ok);
+  }
+
+  // A calculation header on account 201 of partner 00101, with its rate type.
   static void addHeader(std::int32_t broj, fw::DayNumber datum, std::uint8_t konf = 0, std::uint8_t vk = 1) {
+    addType(vk);
     dormat::KAMOBR_DEF().clear();
     auto& h = dormat::KAMOBR();
     h.BROJ = broj;

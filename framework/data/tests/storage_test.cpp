@@ -265,6 +265,22 @@ TEST_P(StorageTest, ViewFilterJoinAndLoad) {
   EXPECT_THROW(v.setFilter("TCH:NEPOSTOJI=1"), fw::FilterError);
 }
 
+TEST_P(StorageTest, ViewSumsCoverTheRangeAndTheFilter) {
+  addChild(1, 1, "a", 100.25, 10);
+  addChild(1, 2, "b", 250.50, 20);
+  addChild(1, 3, "c", 300, 30);
+  addChild(2, 1, "d", 999, 40);
+  fw::View v(*child_);
+  v.setOrder(childDef().key("PO_SEQ"));
+  const int amount = childDef().fieldOf("AMOUNT"), day = childDef().fieldOf("DAY");
+  v.setRange({std::int64_t{1}});
+  EXPECT_EQ(v.sums({amount, day}), (std::vector<double>{650.75, 60}));
+  v.setFilter("TCH:AMOUNT<300");
+  EXPECT_EQ(v.sums({amount}), (std::vector<double>{350.75}));
+  v.setRange({std::int64_t{7}});
+  EXPECT_EQ(v.sums({amount}), (std::vector<double>{0}));  // no rows: nothing summed
+}
+
 TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {
   for (const char* n : {"beta", "Đokić", "Alfa", "gama", "ćirić", "Delta", "Čačak"})
     addParent(static_cast<std::int32_t>(count("TPARENT") + 1), n);

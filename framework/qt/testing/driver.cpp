@@ -73,7 +73,14 @@ void Driver::rescue() {
   }
 }
 
+namespace {
+// While a step waits for the focus, the events it lets through must not start the next step: the
+// steps would nest, and the keys of the outer ones would come last.
+int gWaitingForFocus = 0;
+}  // namespace
+
 void Driver::poll() {
+  if (gWaitingForFocus > 0) return;
   if (timedOut_) {
     rescue();
     return;
@@ -163,6 +170,10 @@ int runInApplication(int& argc, char** argv, const std::string& folderName, cons
 }
 
 bool focusArrives(QWidget* w, int ms) {
+  ++gWaitingForFocus;
+  struct Done {
+    ~Done() { --gWaitingForFocus; }
+  } done;
   QElapsedTimer clock;
   clock.start();
   while (QApplication::focusWidget() != w && clock.elapsed() < ms) {

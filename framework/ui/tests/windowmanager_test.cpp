@@ -21,6 +21,7 @@ const WindowResource& testWindow() {
                                        .size(200, 100)
                                        .local("BROJ", fw::FieldType::Long)
                                        .local("NAZIV", fw::FieldType::Text, 10)
+                                       .local("SIFRA", fw::FieldType::Text, 5)
                                        .add(prompt("Broj:"))                                       // 1
                                        .add(entry("?BROJ", "BROJ", "n5"))                          // 2
                                        .add(entry("?NAZIV", "NAZIV", "s10"))                       // 3
@@ -28,6 +29,7 @@ const WindowResource& testWindow() {
                                        .add(button("?OK", "&OK"))                                  // 5
                                        .add(button("?CANCEL", "&Cancel"))                          // 6
                                        .add(entry("?ENTERKEEPS", "NAZIV", "s10").noEnterMove())    // 7
+                                       .add(entry("?SIFRA", "SIFRA", "N05"))                       // 8
                                        .done();
   return w;
 }
@@ -213,6 +215,26 @@ TEST_F(WindowManagerTest, ADateEntryRefusesADateOutsideItsRange) {
     }
   }
   fw::setWorkingYear(0);
+}
+
+// A code kept as text under a number's picture keeps what was typed, leading zeros too; the picture
+// shows it to its width.
+TEST_F(WindowManagerTest, ACodeUnderANumbersPictureIsStoredAsTyped) {
+  fw::IniClass settings(ini_);
+  Calls calls;
+  fw::testing::Headless ui;
+  ui.on("PROBA")
+      .type(8, "7")
+      .check([&](Window& w) { EXPECT_EQ(w.at(8).screen, "00007"); })
+      .type(8, "00101")
+      .check([&](Window& w) { EXPECT_EQ(w.at(8).screen, "00101"); })
+      .type(8, "12x")
+      .press(5);
+  TestWindow w(errors_, settings, calls);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(fw::toText(w.local("SIFRA")), "00101");  // the refused "12x" left it as it was
+  EXPECT_EQ(calls.accepted, (std::vector<int>{8, 8}));
 }
 
 TEST_F(WindowManagerTest, EnterUpAndDownMoveTheFocusLikeTab) {

@@ -58,7 +58,7 @@ TEST_F(CliTest, DemoCreatesANewDatabaseAndRefusesAnExistingOne) {
   Outcome first = run("demo --db " + db);
   EXPECT_EQ(first.code, 0);
   EXPECT_NE(first.out.find("Šećerana „Đurđevak“ d.o.o."), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("KSTOPE            47"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("KSTOPE            51"), std::string::npos) << first.out;
   Outcome second = run("demo --db " + db, true);
   EXPECT_NE(second.code, 0);
   EXPECT_NE(second.out.find("već postoji"), std::string::npos) << second.out;

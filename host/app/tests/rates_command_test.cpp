@@ -112,7 +112,7 @@ class RatesCommandTest : public ::testing::Test {
 };
 fs::path RatesCommandTest::home_;
 
-constexpr long long kDemoRates = 47;  // 46 statutory rates and the contract rate
+constexpr long long kDemoRates = 51;  // 46 statutory rates, the contract rate, and the boundary rows of both types that the demo calculations add
 
 TEST_F(RatesCommandTest, EachFormatAndLevelIsImportedAndConvertedAsTheRateFormDoes) {
   struct Case {

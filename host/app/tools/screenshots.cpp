@@ -1,5 +1,5 @@
 // knjige-screenshots [FOLDER]: the main window, the rate windows, a rate list after an insert, the
-// firm's settings form, a window's help and the payment-order windows on the demo books, rendered
+// firm's settings form, a window's help, the calculation and the payment-order windows on the demo books, rendered
 // offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
 #include <QLineEdit>
@@ -28,6 +28,11 @@
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "interest/calculation_form.h"
+#include "interest/calculation_view.h"
+#include "interest/calculations.h"
+#include "interest/changes.h"
+#include "interest/takeover.h"
 #include "interest/rate_windows.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +43,62 @@ namespace bk = tolvex::browse_kstope;
 namespace uk = tolvex::update_kstope;
 
 namespace {
+
+// The calculation windows on the demo books: the list, a new calculation's form with its partner,
+// the open-item list and one document's postings, the changes and the form of one, the lines.
+void calculationWindows(const host::Module& tolvex, const std::function<void(QWidget*, const char*)>& shoot, int& rc) {
+  auto focused = [] { return QApplication::focusWidget(); };
+  t::Driver d(60000);
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) {
+    shoot(w, "browse-kamobr.png");
+    t::press(t::control(w, tolvex::browse_kamobr::List), Qt::Key_Insert);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) { t::press(focused(), Qt::Key_Return); });
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("201"));
+    t::press(focused(), Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("103"));
+    t::press(focused(), Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget* w) {
+    shoot(w, "form-kamobr.png");
+    t::click(t::control(w, tolvex::update_kamobr::ButtonPreuzmiRacun));
+  });
+  d.on("IZABERI RAČUN ZA OBRAČUN KAMATE", [&](QWidget* w) {
+    shoot(w, "preuzmi-stavke.png");
+    t::click(t::control(w, tolvex::preuzmi_stavke::ButtonVidiStavke));
+  });
+  d.on("STAVKE VEZE", [&](QWidget* w) {
+    shoot(w, "vidi-stavke.png");
+    t::press(t::control(w, tolvex::vidi_stavke::List), Qt::Key_Escape);
+  });
+  d.on("IZABERI RAČUN ZA OBRAČUN KAMATE", [&](QWidget* w) { t::press(t::control(w, tolvex::preuzmi_stavke::List), Qt::Key_Escape); });
+  d.on("Form KAMOBR", [&](QWidget* w) { t::click(t::control(w, tolvex::update_kamobr::Cancel)); });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, tolvex::browse_kamobr::List), Qt::Key_F5); });
+  d.on("STAVKE ZA OBRAČUN KAMATA", [&](QWidget* w) {
+    shoot(w, "browse-promene.png");
+    t::press(t::control(w, tolvex::browse_promene::List), Qt::Key_Return);
+  });
+  d.on("Record Will Be Changed", [&](QWidget* w) {
+    shoot(w, "form-kampro.png");
+    t::click(t::control(w, tolvex::update_kampro::Cancel));
+  });
+  d.on("STAVKE ZA OBRAČUN KAMATA", [&](QWidget* w) { t::press(t::control(w, tolvex::browse_promene::List), Qt::Key_Escape); });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::click(t::control(w, tolvex::browse_kamobr::ButtonVidiObracun)); });
+  d.on("OBRAČUN KAMATE", [&](QWidget* w) {
+    shoot(w, "vidi-obracun.png");
+    t::press(t::control(w, tolvex::vidi_obracun::List), Qt::Key_Escape);
+  });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, tolvex::browse_kamobr::List), Qt::Key_Escape); });
+  d.run([&] { tolvex.call("BROWSEKAMOBR"); });
+  if (!d.ok()) {
+    std::cerr << d.report();
+    rc = 1;
+  }
+}
+
 
 // The payment-order windows on the demo books: the series, the orders of the urgent series, an
 // order, the creditors with their accounts and the firm's accounts, with the forms of each.
@@ -229,6 +290,7 @@ int main(int argc, char** argv) {
       });
       firm.run([&] { host::updateFirma(errors, settings); });
       check(firm);
+      calculationWindows(tolvex, shoot, rc);
       if (!shootPayOrders(pavren, shoot)) rc = 1;
       ui.setMainWidget(nullptr);
     }

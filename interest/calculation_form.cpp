@@ -1,0 +1,464 @@
+// UpdateKAMOBR: the form of a calculation header. Account, partner and rate type are checked
+// against their lists; a new calculation left without a number gets the next free one when it is
+// saved, and once saved it takes over the postings of the document chosen in the open-item list
+// or those of the whole card between two dates, all of them or none.
+#include "interest/calculation_form.h"
+
+#include <cctype>
+#include <functional>
+#include <optional>
+
+#include "framework/core/daynum.h"
+#include "framework/core/picture.h"
+#include "framework/core/text.h"
+#include "framework/ui/form.h"
+#include "host/dormat/globals.h"
+#include "host/dormat/numbering.h"
+#include "host/dormat/tables.h"
+#include "host/merdal/merdal.h"
+#include "interest/module.h"
+#include "interest/rate_windows.h"
+#include "interest/takeover.h"
+#include "interest/takeover_sql.h"
+
+namespace tolvex {
+
+using namespace fw::ui;
+using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
+
+namespace {
+
+const WindowResource& updateKamobrWindow() {
+  using namespace update_kamobr;
+  static const WindowResource& w =
+      defineWindow("tolvex$tolvex002", "P1$QUICKWINDOW", "Form KAMOBR")
+          .size(352, 196)
+          .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 344, 164))
+          .add(TabGeneral, tab("?Tab:1", "&1) General").in(CurrentTab))
+          .add(PromptBroj, prompt("BROJ:").in(TabGeneral).place(10, 22, 92, 10))
+          .add(Broj, entry("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").in(TabGeneral).place(106, 22, 30, 10))
+          .add(PromptSintetika, prompt("SINTETIKA:").in(TabGeneral).place(10, 36, 92, 10))
+          .add(Sintetika, entry("?KAMOBR:SINTETIKA", "KAMOBR:SINTETIKA", "N03").in(TabGeneral).place(106, 36, 22, 10))
+          .add(ButtonSintetika, button("?CallLookup", "").skip().in(TabGeneral).place(130, 36, 12, 10))
+          .add(PromptAnalitika, prompt("ANALITIKA:").in(TabGeneral).place(10, 50, 92, 10))
+          .add(Analitika, entry("?KAMOBR:ANALITIKA", "KAMOBR:ANALITIKA", "N05").in(TabGeneral).place(106, 50, 30, 10))
+          .add(ButtonAnalitika, button("?CallLookup:2", "").skip().in(TabGeneral).place(138, 50, 12, 10))
+          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(TabGeneral).place(154, 50, 186, 10))
+          .add(PromptDatum, prompt("DATUM:").in(TabGeneral).place(10, 64, 92, 10))
+          .add(Datum, entry("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").in(TabGeneral).place(106, 64, 44, 10))
+          .add(PromptValuta, prompt("VALUTA:").in(TabGeneral).place(10, 78, 92, 10))
+          .add(Valuta, entry("?KAMOBR:VALUTA", "KAMOBR:VALUTA", "D5").in(TabGeneral).place(106, 78, 44, 10))
+          .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").in(TabGeneral).hidden().place(290, 80, 44, 10))
+          .add(ButtonPreuzmiRacun, button("?PreuzmiStavke", "PREUZMI STAVKE RAČUNA").in(TabGeneral).hidden()
+                                       .place(158, 62, 120, 14))
+          .add(ButtonPreuzmiKarticu, button("?PreuzmiKarticu", "PREUZMI CELU KARTICU").in(TabGeneral).hidden()
+                                         .place(158, 78, 120, 14))
+          .add(PromptOd, label("Od").in(TabGeneral).hidden().place(282, 80, 8, 10))
+          .add(PromptOpis, prompt("OPIS:").in(TabGeneral).place(10, 96, 92, 10))
+          .add(Opis, entry("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").in(TabGeneral).place(106, 96, 160, 10))
+          .add(PromptVk, prompt("VRSTA KAMATNIH STOPA:").in(TabGeneral).place(10, 110, 92, 10))
+          .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
+          .add(ButtonVk, button("?CallLookup:3", "").skip().in(TabGeneral).place(126, 110, 12, 10))
+          .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
+          .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(106, 126, 150, 10))
+          .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
+                           .place(106, 140, 150, 10))
+          .add(TabKontiranje, tab("?Tab:2", "&2) Kontiranje").in(CurrentTab))
+          .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
+          .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
+          .add(Sinpri, entry("?KAMOBR:SINPRI", "KAMOBR:SINPRI", "N03").in(TabKontiranje).place(106, 38, 22, 10))
+          .add(ButtonSinpri, button("?CallLookup:4", "").skip().in(TabKontiranje).place(130, 38, 12, 10))
+          .add(PromptAnapri, prompt("ANALITIKA").in(TabKontiranje).place(10, 52, 92, 10))
+          .add(Anapri, entry("?KAMOBR:ANAPRI", "KAMOBR:ANAPRI", "N05").in(TabKontiranje).place(106, 52, 30, 10))
+          .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").withTip("Accept data and close the window")
+                       .place(244, 174, 48, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip("Cancel operation")
+                           .place(298, 174, 48, 16))
+          .add(Help, button("?HELP", "&Help").withTip("See Help Window").hidden())
+          .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
+                "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
+                "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
+                "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa. Dugmad "
+                "pored šifara otvaraju spiskove; Enter prelazi na sledeće polje, Ctrl+H vraća vrednost iz "
+                "poslednjeg sačuvanog obračuna.")
+          .done();
+  return w;
+}
+
+struct Resources {
+  Resources() { updateKamobrWindow(); }
+} resources;
+
+// The partner's name and the rate type's description beside their codes, read again whenever the
+// window is shown anew; an unknown code shows nothing.
+class CodeNames : public EventHandler {
+ public:
+  bool takeEvent(const Event&) override { return false; }
+  void refresh(bool) override {
+    const auto& h = dormat::KAMOBR();
+    dormat::VKAM_DEF().clear();
+    dormat::VKAM().VK = h.VK;
+    if (dormat::VKAM_FM().tryFetch("PO_VK") != fw::Result::Ok) dormat::VKAM_DEF().clear();
+    dormat::NAZIVI_DEF().clear();
+    dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
+    if (dormat::NAZIVI_FM().tryFetch("PO_KONTU") != fw::Result::Ok) dormat::NAZIVI_DEF().clear();
+  }
+};
+
+// A code as the ledger keeps it: digits padded with leading zeros to the code's width.
+std::string zeroPadded(const std::string& typed, std::size_t width) {
+  const std::string t = fw::trim(typed);
+  if (t.empty() || t.size() >= width) return t;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return t;
+  return std::string(width - t.size(), '0') + t;
+}
+
+bool numberTaken(std::int32_t broj) {
+  return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj}})) > 0;
+}
+
+class UpdateKamobr : public FormManager {
+ public:
+  UpdateKamobr()
+      : FormManager("UpdateKAMOBR", updateKamobrWindow(),
+                    {fw::withRelated(dormat::KAMOBR_FM()), dormat::SINTETIK_FM(), fw::withRelated(dormat::VKAM_FM()),
+                     dormat::NAZIVI_FM(), dormat::KAMPRO_FM(), dormat::SKPROMET_FM()},
+                    tolvex::errors(), tolvex::settings(), dormat::KAMOBR_FM(), update_kamobr::Ok, update_kamobr::Cancel,
+                    TitleStyle::Record) {
+    addHandler(&names_);
+  }
+
+ protected:
+  bool init() override {
+    using namespace update_kamobr;
+    Chosen& c = chosen();
+    c.IZB_OPIS = "";
+    c.IZB_VRSTAVEZE = "x";
+    c.IZB_VEZA = "xxx";
+    if (!FormManager::init()) return false;
+    // The title names the table; the status bar says what happens to the record.
+    setTitle(resource().title);
+    setStatus(0, formTitle(TitleStyle::Record, request, "KAMOBR"));
+    if (viewOnly())
+      for (int b : {ButtonSintetika, ButtonAnalitika, ButtonPreuzmiRacun, ButtonPreuzmiKarticu, ButtonVk, ButtonSinpri})
+        disable(b);
+    // The changes and lines belong to the number: it stays what it is.
+    if (request == REQ_CHANGE) setReadOnly(Broj);
+    hide(TabKontiranje, dormat::KAMOBR().KNJIZI == 0);
+    return true;
+  }
+  // The numbering table of this form: a name of its own for a new calculation.
+  bool openTables() override {
+    dormat::G().AINC_DAT = dormat::aincName("kam", request == REQ_INSERT);
+    return dormat::createAinc();
+  }
+  void closeTables() override { dormat::dropAinc(); }
+
+  void primeFields() override {
+    auto& h = dormat::KAMOBR();
+    if (h.DATUM == 0) h.DATUM = fw::today();
+    if (h.VK == 0)
+      h.VK = static_cast<std::uint8_t>(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT MIN(VK) FROM VKAM")));
+  }
+
+  void takeAccepted(int control) override {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    switch (control) {
+      case Sintetika:
+        h.SINTETIKA = zeroPadded(h.SINTETIKA.str(), 3);
+        if (!h.SINTETIKA.empty() && !lookUpAccount(Sintetika, h.SINTETIKA)) return;
+        break;
+      case ButtonSintetika:
+      case ButtonSinpri:
+        if (!update()) return;
+        pickAccount(control == ButtonSintetika ? h.SINTETIKA : h.SINPRI);
+        break;
+      case Sinpri:
+        if (!h.SINPRI.empty() && !lookUpAccount(Sinpri, h.SINPRI)) return;
+        break;
+      case Analitika:
+        h.ANALITIKA = zeroPadded(h.ANALITIKA.str(), 5);
+        if (!lookUpPartner()) return;
+        if (h.ANALITIKA.empty()) {
+          reset();
+          message("Šifra komitenta je obavezna.");
+          select(Analitika);
+          return;
+        }
+        offerTakeover();
+        break;
+      case ButtonAnalitika:
+        if (!update()) return;
+        if (run(ListNazivi, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
+        offerTakeover();
+        break;
+      case Vk:
+        if (!lookUpType()) return;
+        if (h.VK == 0) {
+          reset();
+          message("Vrsta kamatnih stopa je obavezna.");
+          select(Vk);
+          return;
+        }
+        break;
+      case ButtonVk:
+        if (!update()) return;
+        if (run(ListVrste, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
+        break;
+      case ButtonPreuzmiRacun:
+        if (!update()) return;
+        dormat::G().GLOBALREQUEST = REQ_SELECT;
+        PREUZMISTAVKEKAM();
+        if (request == REQ_INSERT) {
+          h.OPIS = chosen().IZB_OPIS.str();
+          mode_ = Mode::Document;
+          hide(PromptOd);
+          hide(OdDatuma);
+        }
+        break;
+      case ButtonPreuzmiKarticu:
+        if (!update()) return;
+        if (request == REQ_INSERT) {
+          h.OPIS = chosen().IZB_OPIS.str();
+          mode_ = Mode::Card;
+          hide(ButtonPreuzmiKarticu);
+          unhide(PromptOd);
+          unhide(OdDatuma);
+          select(OdDatuma);
+        }
+        break;
+      case Knjizi:
+        hide(TabKontiranje, h.KNJIZI == 0);
+        break;
+      default:
+        return;
+    }
+    reset();
+  }
+
+  void callProcedure(int number) override {
+    using namespace update_kamobr;
+    if (number == ListSintetike) BROWSESINTETIKESAL();
+    else if (number == ListNazivi) BROWSENAZIVI();
+    else if (number == ListVrste) BROWSEVKAM();
+  }
+
+  // Before the record is written: the due date, what a calculation cannot do without, and for a
+  // new one its number.
+  bool validate() override {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    if (h.VALUTA == 0) h.VALUTA = h.DATUM;
+    display();
+    auto refuse = [&](const char* text, int control) {
+      message(text);
+      select(control);
+      return false;
+    };
+    if (h.SINTETIKA.empty()) return refuse("Konto je obavezan.", Sintetika);
+    if (h.ANALITIKA.empty()) return refuse("Šifra komitenta je obavezna.", Analitika);
+    if (h.DATUM == 0) return refuse("Datum obračuna je obavezan.", Datum);
+    if (!typeExists(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
+    if (request != REQ_INSERT) return true;
+    if (h.BROJ == 0 || (allocated_ && h.BROJ == allocatedNumber_)) {
+      // A number the form took itself is taken anew on every save.
+      std::optional<int> n = allocate();
+      if (!n) return false;
+      h.BROJ = *n;
+      allocated_ = true;
+      allocatedNumber_ = *n;
+      display(Broj);
+      return true;
+    }
+    allocated_ = false;
+    if (numberTaken(h.BROJ)) {
+      frontEnd().beep();
+      message("Obračun sa tim rednim brojem već postoji!");
+      select(Cancel);
+      return false;
+    }
+    return true;
+  }
+
+  // A number the form allocated and another user saved first meanwhile is allocated anew; one
+  // the user typed is refused by the unique key. Once the header is saved the postings follow.
+  fw::Result write() override {
+    if (request != REQ_INSERT) return FormManager::write();
+    auto& h = dormat::KAMOBR();
+    fw::Result r;
+    if (!allocated_) {
+      r = file().insert();
+    } else {
+      for (;;) {
+        r = file().tryInsert();
+        if (r != fw::Result::Duplicate) break;
+        const int refused = h.BROJ;
+        std::optional<int> n = allocate();
+        if (!n) return fw::Result::Failed;
+        if (*n <= refused) {
+          message("Nema slobodnog broja obračuna: brojevi idu do 99999.");
+          return fw::Result::Failed;
+        }
+        h.BROJ = *n;
+        allocatedNumber_ = *n;
+        display(update_kamobr::Broj);
+      }
+    }
+    if (r == fw::Result::Ok) {
+      display(update_kamobr::Broj);
+      refresh();  // the number it got shows before the take-over says how it went
+      takeOver();
+    }
+    return r;
+  }
+
+ private:
+  enum class Mode { Document, Card };
+
+  // The next number as the numbering statement gives it; its failure is said once, with the
+  // server's code and text, and the focus goes to the number.
+  std::optional<int> allocate() {
+    fw::FileManager& fm = dormat::AINC_FM();
+    fw::CaptureSink said;
+    fw::ErrorClass quiet(&said);
+    fw::ErrorClass* was = fm.errors();
+    fm.setErrors(&quiet);
+    std::optional<int> n = dormat::nextCalculationNumber();
+    fm.setErrors(was);
+    if (n && *n >= 1) return n;
+    const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.lastText();
+    frontEnd().beep();
+    errors().report(std::to_string(fm.lastErrorCode()) + " # " + text);
+    select(update_kamobr::Broj);
+    return std::nullopt;
+  }
+
+  static bool typeExists(std::uint8_t vk) {
+    return vk != 0 &&
+           fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM WHERE VK=?", {std::int64_t{vk}})) > 0;
+  }
+
+  // Looking a code up: a code its table has is taken as it is; another opens the table's list,
+  // whose pick goes into the field; a cancelled list leaves the focus on the field.
+  template <class Found, class Pick>
+  bool lookUp(int control, int list, Found found, Pick pick) {
+    if (found()) return true;
+    if (run(list, REQ_SELECT) != RESP_COMPLETED) {
+      reset();
+      select(control);
+      return false;
+    }
+    pick();
+    return true;
+  }
+  template <int N>
+  bool lookUpAccount(int control, fw::Text<N>& field) {
+    return lookUp(
+        control, update_kamobr::ListSintetike,
+        [&] {
+          dormat::SINTETIK_DEF().clear();
+          dormat::SINTETIK().SINTETIKA = field.str();
+          return dormat::SINTETIK_FM().tryFetch("PO_SINT") == fw::Result::Ok;
+        },
+        [&] { field = dormat::SINTETIK().SINTETIKA.str(); });
+  }
+  template <int N>
+  void pickAccount(fw::Text<N>& field) {
+    dormat::SINTETIK_DEF().clear();
+    dormat::SINTETIK().SINTETIKA = field.str();
+    if (run(update_kamobr::ListSintetike, REQ_SELECT) == RESP_COMPLETED) field = dormat::SINTETIK().SINTETIKA.str();
+  }
+  bool lookUpPartner() {
+    auto& h = dormat::KAMOBR();
+    return lookUp(
+        update_kamobr::Analitika, update_kamobr::ListNazivi,
+        [&] {
+          dormat::NAZIVI_DEF().clear();
+          dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
+          return !h.ANALITIKA.empty() && dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok;
+        },
+        [&] { h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str(); });
+  }
+  bool lookUpType() {
+    auto& h = dormat::KAMOBR();
+    return lookUp(
+        update_kamobr::Vk, update_kamobr::ListVrste,
+        [&] {
+          dormat::VKAM_DEF().clear();
+          dormat::VKAM().VK = h.VK;
+          return dormat::VKAM_FM().tryFetch("PO_VK") == fw::Result::Ok;
+        },
+        [&] { h.VK = dormat::VKAM().VK; });
+  }
+
+  // A new calculation with a partner can take its postings over.
+  void offerTakeover() {
+    if (request != REQ_INSERT || dormat::KAMOBR().ANALITIKA.empty()) return;
+    unhide(update_kamobr::ButtonPreuzmiRacun);
+    unhide(update_kamobr::ButtonPreuzmiKarticu);
+  }
+
+  // Once the header is saved: the chosen document's postings or the card's, and what came of it.
+  void takeOver() {
+    const Chosen& c = chosen();
+    const bool document = mode_ == Mode::Document && c.IZB_VRSTAVEZE.str() != "x" && c.IZB_VEZA.str() != "xxx";
+    if (mode_ == Mode::Document && !document) return;
+    const bool taken = document ? takeOverDocument(c.IZB_VRSTAVEZE.str(), c.IZB_VEZA.str())
+                                : takeOverCard(dormat::G().ODDATUMA);
+    if (taken)
+      message(document ? "Preuzete su stavke računa za obračun kamate" : "Preuzete su stavke sa kartice za obračun kamate",
+              MessageIcon::Information);
+  }
+
+  CodeNames names_;
+  Mode mode_ = Mode::Document;
+  bool allocated_ = false;
+  int allocatedNumber_ = 0;
+};
+
+// The statements of one take-over, all of them or none; the header stays saved either way.
+bool takeOver(const std::function<void(fw::Database&, const TakeoverSql&)>& statements) {
+  const auto& h = dormat::KAMOBR();
+  fw::Database& db = fw::threadDatabase();
+  const TakeoverSql* sql = takeoverSql(db.dialect().name());
+  const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
+  if (!sql) {
+    errors().report("Stavke nisu preuzete: baza " + db.description() + " nema naredbe za preuzimanje.");
+    return false;
+  }
+  try {
+    fw::Transaction tx(db);
+    statements(db, *sql);
+    tx.commit();
+    return true;
+  } catch (const fw::DbError& e) {
+    errors().report(std::to_string(e.code()) + " " + e.what() + "\nNijedna stavka nije preuzeta; obračun " + number +
+                    " je upisan bez stavki.");
+    return false;
+  }
+}
+
+}  // namespace
+
+bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza) {
+  const auto& h = dormat::KAMOBR();
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
+    fw::execute(db, sql.documentChanges(h.BROJ),
+                {fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}, fw::Value{vrstaVeze}, fw::Value{veza}});
+  });
+}
+
+bool takeOverCard(std::int32_t from) {
+  const auto& h = dormat::KAMOBR();
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
+    const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
+    fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
+    fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
+  });
+}
+
+}  // namespace tolvex
+
+extern "C" void UPDATEKAMOBR() { tolvex::UpdateKamobr().execute(); }

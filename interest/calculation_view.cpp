@@ -1,0 +1,93 @@
+// VidiObracunKAM: the interest lines the engine wrote for one calculation, one per period with its
+// rates, base and interest, the total interest under them, and the calculation's printout.
+#include "interest/calculation_view.h"
+
+#include "framework/ui/browse.h"
+#include "host/dormat/tables.h"
+#include "interest/module.h"
+#include "interest/reports.h"
+
+namespace tolvex {
+
+using namespace fw::ui;
+using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
+
+namespace {
+
+const WindowResource& vidiObracunWindow() {
+  using namespace vidi_obracun;
+  static const WindowResource& w =
+      defineWindow("tolvex$tolvex002", "P21$QUICKWINDOW", "OBRAČUN KAMATE")
+          .size(484, 224)
+          .local("UKKAM", fw::FieldType::Real)
+          .add(List, list("?BROWSE:1",
+                          "46C|M~OD DANA~@D5@51C|M~DO DANA~@D5@[64R(2)|M~DNEVNA~C(44)@n15.6@64R(2)|M~MESECNA~C(0)@n15.6@"
+                          "72R(2)|M~GODISNJA~C(0)@n17.4@]|M~K A M A T N A  S T O P A  (%)~76R(2)|M~OSNOVICA~C(0)@n-17.2@"
+                          "76R(2)|M~KAMATA~C(0)@n-17.2@")
+                         .orders({{"KAMSTA:PO_BROJU", Locator::Step}})
+                         .fields({"KAMSTA:ODDANA", "KAMSTA:DODANA", "KAMSTA:D_STOPA", "KAMSTA:M_STOPA", "KAMSTA:G_STOPA",
+                                  "KAMSTA:IZNOS", "KAMSTA:KAMATA", "KAMSTA:BROJ", "KAMSTA:RECNO"})
+                         .withPopup({{"&ISPIS", ButtonIspis}})
+                         .place(8, 36, 468, 150))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 476, 172))
+          .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
+          .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
+          .add(NaDan, label("na dan").place(42, 6, 30, 10))
+          .add(Datum, string("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").flag(Bold).place(74, 6, 40, 10))
+          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(120, 6, 200, 10))
+          .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS").place(8, 198, 60, 16))
+          .add(UkKam, string("?UKKAM", "UKKAM", "n-17.2").flag(Right | Bold).place(381, 196, 76, 10))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
+          .help("Kamata obračuna po periodima: od i do dana, dnevna, mesečna i godišnja stopa, osnovica i "
+                "kamata; ispod liste ukupna kamata. ISPIS štampa obračun (pregled, štampač ili PDF). Esc "
+                "zatvara prozor.")
+          .done();
+  return w;
+}
+
+struct Resources {
+  Resources() { vidiObracunWindow(); }
+} resources;
+
+class VidiObracun : public WindowManager {
+ public:
+  VidiObracun()
+      : WindowManager("VidiObracunKAM", vidiObracunWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+                      tolvex::errors(), tolvex::settings()) {
+    using namespace vidi_obracun;
+    brw_.addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
+    brw_.setClose(Close);
+    brw_.disableWhenEmpty({ButtonIspis});
+    brw_.setLayouts("tolvex", {{1, 1}});
+    brw_.onRefill = [this] { total(); };
+  }
+
+ protected:
+  void takeAccepted(int control) override {
+    if (control != vidi_obracun::ButtonIspis || !brw_.loadSelected()) return;
+    ISPISOBRACUNAKAM();
+    reset();
+    select(vidi_obracun::List);
+  }
+
+ private:
+  // The interest of every line of the calculation, also of those off the page.
+  void total() {
+    double sum = 0;
+    try {
+      sum = brw_.view().sums({dormat::KAMSTA_DEF().fieldOf("KAMATA")})[0];
+    } catch (const fw::DbError& e) {
+      errors().throwMessage(fw::msg::ReadFailed, "KAMSTA", e.what());
+    }
+    local("UKKAM") = sum;
+    display(vidi_obracun::UkKam);
+  }
+
+  BrowseClass brw_{*this, vidi_obracun::List, dormat::KAMSTA_FM()};
+};
+
+}  // namespace
+}  // namespace tolvex
+
+extern "C" void VIDIOBRACUNKAM() { tolvex::VidiObracun().execute(); }

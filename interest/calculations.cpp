@@ -1,0 +1,199 @@
+// BrowseKAMOBR: every interest calculation with its partner's name, principal and interest; the
+// header form for insert, change and delete; the changes, the lines and the printout of the
+// highlighted calculation; the two actions not yet written; and, after Ctrl+D, the deletion of a
+// whole calculation.
+#include "interest/calculations.h"
+
+#include "framework/core/keys.h"
+#include "framework/core/picture.h"
+#include "framework/ui/browse.h"
+#include "host/dormat/tables.h"
+#include "interest/calculation_form.h"
+#include "interest/calculation_view.h"
+#include "interest/changes.h"
+#include "interest/module.h"
+#include "interest/reports.h"
+
+namespace tolvex {
+
+using namespace fw::ui;
+using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
+
+namespace {
+
+const WindowResource& browseKamobrWindow() {
+  using namespace browse_kamobr;
+  static const WindowResource& w =
+      defineWindow("tolvex$tolvex001", "P33$QUICKWINDOW", "OBRAČUNI KAMATA")
+          .size(680, 250)
+          .local("N1", fw::FieldType::Text, 1)
+          .local("N2", fw::FieldType::Text, 1)
+          .add(List, list("?BROWSE:1",
+                          "31C|M~BROJ~@n05@43C(1)|M~SINTETIKA~C(0)@N03@43C|M~ANALITIKA~@N05@131L(2)|M~NAZIV KOMITENTA~C(0)"
+                          "@s30@39C|M~DATUM~@D5@43C|M~VALUTA~@D5@125L(2)|M~OPIS~C(0)@s30@61R(2)|M~GLAVNICA~C(0)@n-17.2@"
+                          "62R(2)|M~KAMATA~C(0)@n-17.2@15C|M~VK~@n02@19L|MI~Konf.~@s1@4L|MI~Proknj.~@s1@")
+                         .orders({{"KAMOBR:PO_ANALITICI", Locator::Incremental}, {"KAMOBR:PO_BROJU", Locator::Incremental}})
+                         .fields({"KAMOBR:BROJ", "KAMOBR:SINTETIKA", "KAMOBR:ANALITIKA", "NAZ:NAZIV1", "KAMOBR:DATUM",
+                                  "KAMOBR:VALUTA", "KAMOBR:OPIS", "KAMOBR:GLAVNICA", "KAMOBR:KAMATA", "KAMOBR:VK", "N1",
+                                  "N2", "KAMOBR:KNJIZI", "KAMOBR:PROKNJIZEN", "KAMOBR:KONF", "NAZ:ANALITIKA"})
+                         .withPopup({{"&ISPIS OBRAČUNA", ButtonIspis},
+                                     {"VIDI &OBRAČUN", ButtonVidiObracun},
+                                     {"&STAVKE OBRAČUNA", ButtonStavke},
+                                     {"&KNJIŽENJE", ButtonKnjizenje},
+                                     {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
+                                     {"OBRIŠI OBRAČUN", ButtonObrisi}})
+                         .place(8, 38, 664, 170))
+          .add(Select, button("?SELECT:2", "&Select").hidden().place(520, 226, 50, 16))
+          .add(View, button("?VIEW:3", "&View").hidden().place(520, 226, 50, 16))
+          .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS OBRAČUNA").place(8, 226, 80, 16))
+          .add(ButtonZaduzenje, button("?BUTTONNORECORDS:5", "KNJIŽNO &ZADUŽENJE").place(92, 226, 90, 16))
+          .add(ButtonVidiObracun, button("?BUTTONNORECORDS:2", "VIDI &OBRAČUN").withIcon("WAView.ico").place(280, 226, 84, 16))
+          .add(ButtonStavke, button("?BUTTONNORECORDS:3", "&STAVKE OBRAČUNA")
+                                 .withKey(fw::F5Key)
+                                 .withTip("F5 - Unos stavki racuna za obracun kamata")
+                                 .place(186, 226, 90, 16))
+          .add(ButtonKnjizenje, button("?BUTTONNORECORDS:4", "&KNJIŽENJE")
+                                    .withKey(fw::F10Key)
+                                    .withTip("F10 - Knjizenje obracuna kamate")
+                                    .place(368, 226, 66, 16))
+          .add(Insert, button("?INSERT:4", "&Insert").hidden())
+          .add(Change, button("?CHANGE:4", "&Change").hidden())
+          .add(Delete, button("?DELETE:4", "&Delete").hidden())
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 672, 192))
+          .add(TabBroj, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
+          .add(TabAnalitika, tab("?TAB:3", "&2) ANALITIKA").in(CurrentTab))
+          .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
+          .help("Obračuni kamata sa komitentom, glavnicom i kamatom. Insert dodaje obračun (prazan broj "
+                "dobija sledeći slobodan), Enter ga menja, Delete briše. F5 otvara stavke obračuna, odakle se "
+                "kamata i računa; VIDI OBRAČUN prikazuje kamatu po periodima, ISPIS OBRAČUNA je štampa. "
+                "Jezičci biraju redosled po broju ili po analitici; kucanje traži. Ctrl+D prikazuje dugme "
+                "OBRIŠI OBRAČUN, koje briše ceo obračun sa stavkama.")
+          .done();
+  return w;
+}
+
+struct Resources {
+  Resources() { browseKamobrWindow(); }
+} resources;
+
+class BrowseKamobr : public WindowManager {
+ public:
+  BrowseKamobr()
+      : WindowManager("BrowseKAMOBR", browseKamobrWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+                      tolvex::errors(), tolvex::settings()) {
+    using namespace browse_kamobr;
+    brw_.addJoin(dormat::NAZIVI_FM(), {{"ANALITIKA", "ANALITIKA"}});
+    // The second tab lists by partner, any other by number.
+    brw_.sortByTabs(CurrentTab, {{TabAnalitika, 1}}, 2);
+    brw_.setUpdate(1, Insert, Change, Delete, View);
+    brw_.setSelect(Select);
+    brw_.setClose(Close);
+    brw_.disableWhenEmpty({ButtonIspis, ButtonVidiObracun, ButtonStavke, ButtonKnjizenje, ButtonZaduzenje, ButtonObrisi});
+    brw_.addResetField([] { return fw::Value{std::int64_t{dormat::KAMOBR().KNJIZI}}; });
+    brw_.setIcons({"~MARK.ICO"});
+    brw_.onRow = [this] {
+      const auto& h = dormat::KAMOBR();
+      local("N1") = std::string(" ");
+      local("N2") = std::string(" ");
+      brw_.setIcon(11, h.KONF != 0 ? 1 : 0);
+      brw_.setIcon(12, h.PROKNJIZEN != 0 ? 1 : 0);
+    };
+    brw_.onRefill = [this] { enablePosting(); };
+    brw_.setLayouts("tolvex", {{2, 1}, {1, 2}});
+  }
+
+ protected:
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    alertKey(fw::CtrlD);
+    return true;
+  }
+  void takeAlertKey(int key) override {
+    if (key != fw::CtrlD) return;
+    unhide(browse_kamobr::ButtonObrisi);
+    reset();
+  }
+  void takeAccepted(int control) override {
+    using namespace browse_kamobr;
+    switch (control) {
+      case ButtonIspis: case ButtonZaduzenje: case ButtonVidiObracun:
+        if (!brw_.loadSelected()) return;
+        if (control == ButtonIspis) ISPISOBRACUNAKAM();
+        else if (control == ButtonZaduzenje) ISPISZADUZENJEKAM();
+        else VIDIOBRACUNKAM();
+        reset();
+        select(List);
+        break;
+      case ButtonStavke: case ButtonKnjizenje:
+        if (!brw_.loadSelected()) return;
+        if (control == ButtonStavke) BROWSEPROMENEKAM();
+        else KNJIZENJEKAM();
+        reset();
+        select(List);
+        reset(true);  // totals the engine wrote meanwhile show at once
+        break;
+      case ButtonObrisi:
+        if (!brw_.loadSelected()) return;
+        if (askDelete()) {
+          deleteCalculation(dormat::KAMOBR().BROJ);
+          hide(ButtonObrisi);
+        }
+        reset(true);
+        select(List);
+        break;
+      default:
+        break;
+    }
+  }
+  void callProcedure(int number) override {
+    if (number == 1) UPDATEKAMOBR();
+  }
+
+ private:
+  // Deleting removes the changes too: the button asks once.
+  static bool askDelete() {
+    return message("Obrisati obračun " + fw::format(std::int64_t{dormat::KAMOBR().BROJ}, "n05") + " sa svim stavkama?",
+                   MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
+  }
+  // Posting is offered only for a calculation that allows it; the popup item follows the button.
+  void enablePosting() {
+    using namespace browse_kamobr;
+    enable(ButtonKnjizenje, !brw_.empty() && dormat::KAMOBR().KNJIZI != 0);
+    for (auto& item : window().at(List).list.popup)
+      if (item.mirrors) {
+        item.disabled = window().at(item.mirrors).disabled;
+        item.hidden = window().at(item.mirrors).hidden;
+      }
+  }
+
+  BrowseClass brw_{*this, browse_kamobr::List, dormat::KAMOBR_FM()};
+};
+
+}  // namespace
+
+bool deleteCalculation(std::int32_t broj) {
+  const std::string shown = fw::format(std::int64_t{broj}, "n05");
+  const std::string n = fw::format(std::int64_t{broj}, "N_5");
+  fw::Database& db = fw::threadDatabase();
+  try {
+    // The lines, the changes, the header: all of them or none.
+    fw::Transaction tx(db);
+    fw::execute(db, "DELETE FROM KAMSTA WHERE BROJ=" + n);
+    fw::execute(db, "DELETE FROM KAMPRO WHERE BROJ=" + n);
+    if (fw::execute(db, "DELETE FROM KAMOBR WHERE BROJ=" + n) == 0) {
+      errors().report("Obračun " + shown + " nije obrisan: više ne postoji.");
+      return false;
+    }
+    tx.commit();
+    return true;
+  } catch (const fw::DbError& e) {
+    errors().report("Obračun " + shown + " nije obrisan, ništa nije promenjeno: " + std::string(e.what()));
+    return false;
+  }
+}
+
+}  // namespace tolvex
+
+extern "C" void BROWSEKAMOBR() { tolvex::BrowseKamobr().execute(); }

@@ -1,0 +1,23 @@
+// The list of interest calculations (BrowseKAMOBR), from which a calculation is created, taken
+// over, computed, viewed, printed and deleted, and the numbers of its controls.
+#pragma once
+#include <cstdint>
+
+extern "C" {
+void BROWSEKAMOBR();
+}
+
+namespace tolvex {
+
+// Deletes calculation `broj` whole (its lines, its changes, its header) in one transaction; false,
+// with the failure reported, when nothing was deleted.
+bool deleteCalculation(std::int32_t broj);
+
+namespace browse_kamobr {
+enum : int {
+  List = 1, Select, View, ButtonIspis, ButtonZaduzenje, ButtonVidiObracun, ButtonStavke, ButtonKnjizenje, Insert, Change,
+  Delete, CurrentTab, TabBroj, TabAnalitika, ButtonObrisi, Close, Help
+};
+}
+
+}  // namespace tolvex
