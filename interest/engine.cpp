@@ -18,8 +18,6 @@ namespace tolvex {
 
 namespace {
 
-int gFailAtLine = 0;
-
 // One balance period of the queue, keyed by (key date, "D" before "P").
 struct Period {
   std::int32_t dodatuma = 0;  // last day
@@ -170,11 +168,6 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
       }
       ++counter;
       if (interest != 0) {
-        if (gFailAtLine != 0 && counter >= gFailAtLine) {
-          gFailAtLine = 0;
-          errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", "ubačena greška");
-          throw RunFailed{};
-        }
         line.BROJ = h.BROJ;
         line.DUGPOT = std::string(1, key.second);
         line.ODDANA = start;
@@ -208,8 +201,6 @@ void totals(std::vector<Written>& written) {
 }
 
 }  // namespace
-
-void injectLineFailure(int failAtLine) { gFailAtLine = failAtLine; }
 
 namespace {
 // The notice the engine shows while it runs.

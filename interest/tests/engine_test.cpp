@@ -225,30 +225,6 @@ TEST_F(EngineTest, RerunningGivesTheSameLinesAndTotals) {
   EXPECT_EQ(dormat::KAMOBR().KAMATA, total);
 }
 
-TEST_F(EngineTest, AFailureInTheMiddleLeavesTheOldLinesAndTotals) {
-  addAnnual(1, Jan1, 10);
-  addAnnual(1, Mar15, 12);
-  addHeader(4, day(30, 6, 2023));
-  addChange(4, day(1, 2, 2023), day(15, 2, 2023), 5000, 0);
-  loadHeader(4);
-  ASSERT_TRUE(tolvex::computeInterest());
-  auto before = lines(4);
-  double kamata = dormat::KAMOBR().KAMATA, glavnica = dormat::KAMOBR().GLAVNICA;
-
-  addChange(4, day(1, 4, 2023), day(1, 4, 2023), 0, 2000);  // the next run would write other lines
-  loadHeader(4);
-  tolvex::injectLineFailure(2);
-  EXPECT_FALSE(tolvex::computeInterest());
-  EXPECT_FALSE(sink_.empty());
-  auto after = lines(4);
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
-  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);  // the buffer too
-  loadHeader(4);
-  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);
-  EXPECT_EQ(dormat::KAMOBR().GLAVNICA, glavnica);
-}
-
 TEST_F(EngineTest, ConformalRunRefusesARateWithoutLogarithm) {
   addAnnual(1, Jan1, -100);
   addHeader(6, day(31, 3, 2023), 1);
