@@ -152,6 +152,8 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
   }
   std::string path = *pdf;
   if (path[0] != '/' && !callerFolder.empty()) path = callerFolder + "/" + path;
+  // The name as given, or with ".pdf" when it has no extension and names nothing that exists.
+  path = fw::report::pdfPathFor(path);
 
   if (!fw::report::hasPdfWriter()) {
     std::cerr << "Ovaj program je preveden bez PDF izlaza.\n";
@@ -173,14 +175,11 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     return 1;
   }
   struct stat st;
-  // A name without an extension gets ".pdf", as the report writes it.
-  const auto slash = path.find_last_of('/'), dot = path.find_last_of('.');
-  const std::string written = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path + ".pdf" : path;
-  if (stat(written.c_str(), &st) != 0) {
-    std::cerr << "Izveštaj " << report->name << " nije upisan u " << written << ".\n";
+  if (stat(path.c_str(), &st) != 0) {
+    std::cerr << "Izveštaj " << report->name << " nije upisan u " << path << ".\n";
     return 1;
   }
-  out << "Izveštaj " << report->name << " je upisan u " << written << ".\n";
+  out << "Izveštaj " << report->name << " je upisan u " << path << ".\n";
   return 0;
 }
 
