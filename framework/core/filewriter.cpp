@@ -62,10 +62,12 @@ FileWriter::~FileWriter() {
   if (!committed_) abandon();
 }
 
-bool FileWriter::fail(const std::string& what, int error) {
+bool FileWriter::fail(const std::string& what, int error, bool consequence) {
   failed_ = true;
   std::string text = what + " (" + reason(error) + ").";
-  if (replaced_)
+  if (!consequence) {
+    // the sentence says it already
+  } else if (replaced_)
     text += " Nova datoteka " + quoted(target_) + " je na svom mestu, ali njen upis na disk nije potvrđen.";
   else if (streamed_ && opened_)
     text += " U " + quoted(target_) + " je možda upisan samo deo.";
@@ -104,7 +106,7 @@ bool FileWriter::open() {
     char real[PATH_MAX];
     if (!::realpath(target_.c_str(), real)) {
       failed_ = true;
-      error_ = quoted(target_) + " je veza na datoteku koja ne postoji (" + reason(errno) + "). Ništa nije upisano.";
+      error_ = quoted(target_) + " je veza na datoteku koja ne postoji (" + reason(errno) + ").";
       return false;
     }
     resolved_ = real;
@@ -113,7 +115,7 @@ bool FileWriter::open() {
     existed_ = true;
     if (S_ISDIR(st.st_mode)) {
       failed_ = true;
-      error_ = quoted(target_) + " je fascikla, a ne datoteka. Ništa nije upisano.";
+      error_ = quoted(target_) + " je fascikla, a ne datoteka.";
       return false;
     }
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
@@ -125,7 +127,8 @@ bool FileWriter::open() {
       if (fd_ < 0) {
         const int e = errno;
         streamed_ = false;
-        return fail(e == ENXIO ? "Niko ne čita iz cevi " + quoted(target_) : "Datoteka " + quoted(target_) + " ne može da se otvori", e);
+        return fail(e == ENXIO ? "Niko ne čita iz cevi " + quoted(target_) : "Datoteka " + quoted(target_) + " ne može da se otvori", e,
+                    false);
       }
       if (S_ISFIFO(st.st_mode)) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
       opened_ = true;
@@ -133,18 +136,20 @@ bool FileWriter::open() {
     }
     if (!S_ISREG(st.st_mode)) {
       failed_ = true;
-      error_ = quoted(target_) + " nije obična datoteka (uređaj ili utičnica). Ništa nije upisano.";
+      error_ = quoted(target_) + " nije obična datoteka (uređaj ili utičnica).";
       return false;
     }
-    if (::access(resolved_.c_str(), W_OK) != 0) return fail("Datoteka " + quoted(target_) + " je zaštićena od upisa", errno);
+    if (::access(resolved_.c_str(), W_OK) != 0) return fail("Datoteka " + quoted(target_) + " je zaštićena od upisa", errno, false);
   }
   // The temporary file lives in the target's folder, so the rename never crosses file systems.
   std::string name = "." + baseOf(resolved_);
   if (name.size() > 200) name.resize(200);
   std::string pattern = folderOf(resolved_) + "/" + name + ".XXXXXX";
-  if (injected(seam::Io::FileCreate, target_)) return fail("Datoteka " + quoted(target_) + " ne može da se napravi", errno);
+  const std::string cannot = existed_ ? "Datoteka " + quoted(target_) + " ne može da se zameni novom"
+                                      : "Datoteka " + quoted(target_) + " ne može da se napravi";
+  if (injected(seam::Io::FileCreate, target_)) return fail(cannot, errno, existed_);
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) return fail("Datoteka " + quoted(target_) + " ne može da se napravi", errno);
+  if (fd_ < 0) return fail(cannot, errno, existed_);
   temporary_ = pattern;
   const mode_t mode = existed_ ? static_cast<mode_t>(st.st_mode & 07777) : newFileMode();
   if (::fchmod(fd_, mode) != 0) return fail("Datoteka " + quoted(target_) + " ne može da dobije prava pristupa", errno);

@@ -41,7 +41,8 @@ class FileWriter {
   const std::string& error() const { return error_; }
 
  private:
-  bool fail(const std::string& what, int error);
+  // Sets error() to what failed and why, and, with `consequence`, what became of the target.
+  bool fail(const std::string& what, int error, bool consequence = true);
   bool flushBuffer();
   void removeTemporary();
 

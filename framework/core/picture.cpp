@@ -182,6 +182,7 @@ std::string group(const std::string& whole) {
 
 // A value that holds no number is shown as its text rather than as a made-up zero.
 std::string formatNumber(const Value& v, const Picture& p) {
+  if (const double* r = std::get_if<double>(&v); r && !std::isfinite(*r)) return kNoNumber;
   const auto d = decimalOf(v, p.decimals);
   if (!d) return toText(v);
   if (p.blankWhenZero && d->isZero()) return {};

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/report/output.h"
 #include "framework/report/reportmanager.h"
@@ -61,6 +62,9 @@ class ReportProcedure : public ui::WindowManager {
     report_.print();
     return true;
   }
+  // A row with values its fields cannot hold: printed by takeRecord with those values marked
+  // (kNoNumber); the report says which they were before its pages go out.
+  virtual bool takeFaultyRecord(const std::vector<StoredFault>& faults);
   bool init() override;
 
  private:
@@ -77,6 +81,7 @@ class ReportProcedure : public ui::WindowManager {
   bool started_ = false;
   ReportTarget target_ = ReportTarget::Printer;
   Document pages_;
+  std::vector<StoredFault> faults_;  // of the rows printed with marks
 };
 
 }  // namespace fw::report

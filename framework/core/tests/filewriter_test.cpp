@@ -95,7 +95,7 @@ TEST_F(FileWriterTest, EachKindOfTargetIsWrittenWholeStreamedOrRefused) {
       {"a folder is refused", [](const fs::path& d) { return d.string(); }, false, "je fascikla, a ne datoteka", nullptr},
       {"a file in a missing folder is not made",
        [](const fs::path& d) { return (d / "nema" / "a.txt").string(); }, false,
-       "ne može da se napravi (" + std::system_category().message(ENOENT) + "). Datoteka „", nullptr},
+       "ne može da se napravi (" + std::system_category().message(ENOENT) + ").", nullptr},
       {"a link to nothing is refused",
        [](const fs::path& d) {
          fs::create_symlink(d / "nepostojeci.txt", d / "prazna-veza.txt");
