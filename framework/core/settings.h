@@ -20,6 +20,7 @@ inline constexpr std::string_view DbDriver = "Driver";          // "sqlite" or "
 inline constexpr std::string_view DbFile = "File";              // SQLite file
 inline constexpr std::string_view DbConnection = "Connection";  // ODBC connection string, no password
 inline constexpr std::string_view DbPasswordVariable = "PasswordVariable";  // environment variable with the password
+inline constexpr std::string_view DbLockWait = "LockWait";  // seconds work waits for books another program writes to
 }  // namespace keys
 
 struct WindowPlacement {

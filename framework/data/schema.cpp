@@ -248,6 +248,8 @@ bool tableExists(Database& db, const std::string& name) {
 }
 }  // namespace
 
+const char* Schema::versionTable() { return kVersionTable; }
+
 int Schema::storedVersion(Database& db) {
   if (!tableExists(db, kVersionTable)) return 0;
   const Value v = queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable));

@@ -241,7 +241,10 @@ class Schema {
   // file gains the tables of a newer program and keeps every row. Throws SchemaError with a
   // Serbian message.
   void prepare(class Database& db) const;
-  static int storedVersion(class Database& db);  // 0 for a database without the version table
+  // 0 for a database without the version table; a version that is no whole number from 1 to
+  // the largest int is refused (SchemaError).
+  static int storedVersion(class Database& db);
+  static const char* versionTable();  // "SCHEMA_VERZIJA"
 
  private:
   int version_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "framework/core/daynum.h"
+#include "framework/core/text.h"
 #include "framework/data/filemanager.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
@@ -23,6 +24,15 @@ DbSettings DbSettings::fromIni(const fw::IniClass& ini) {
   s.connection = ini.fetch(fw::keys::DbGroup, fw::keys::DbConnection, s.connection);
   s.passwordVariable = ini.fetch(fw::keys::DbGroup, fw::keys::DbPasswordVariable, s.passwordVariable);
   s.dialect = ini.fetch(fw::keys::DbGroup, "Dialect", s.dialect);
+  const std::string wait = ini.fetch(fw::keys::DbGroup, fw::keys::DbLockWait, "");
+  if (!wait.empty()) {
+    char* end = nullptr;
+    const long seconds = std::strtol(wait.c_str(), &end, 10);
+    if (end == wait.c_str() || *end != 0 || seconds < 0 || seconds > 3600)
+      throw fw::DbError(0, "", "Podešavanje " + std::string(fw::keys::DbLockWait) + "=" + wait +
+                                   " u grupi [Database] nije ispravno: to je broj sekundi od 0 do 3600.");
+    s.lockWaitSeconds = static_cast<int>(seconds);
+  }
   return s;
 }
 
@@ -44,16 +54,50 @@ void attach(std::unique_ptr<fw::Database> db) {
   loadFirmSettings();
 }
 
-void connect(const DbSettings& s) {
+void connect(const DbSettings& s, Books books) {
+  const bool mustExist = books == Books::MustExist;
   if (s.driver == "odbc") {
     if (s.connection.empty()) throw fw::DbError(0, "", "Nije zadat ODBC niz za vezu sa bazom podataka.");
     const char* pw = s.passwordVariable.empty() ? nullptr : std::getenv(s.passwordVariable.c_str());
-    attach(fw::openOdbc(s.connection, pw ? pw : "", s.dialect));
+    std::string connection = s.connection;
+    // The SQLite driver would make the file it is pointed to; a server only opens what it has.
+    if (mustExist && s.dialect == "sqlite" && fw::upper(connection).find("NOCREAT=") == std::string::npos)
+      connection += (connection.empty() || connection.back() == ';' ? "" : ";") + std::string("NoCreat=1");
+    std::unique_ptr<fw::Database> db;
+    try {
+      db = fw::openOdbc(connection, pw ? pw : "", s.dialect);
+    } catch (const fw::DbError& e) {
+      if (!mustExist || connection == s.connection) throw;
+      throw fw::NoDatabaseError(std::string("Baza izvora podataka ne postoji ili ne može da se otvori: ") + e.what());
+    }
+    if (mustExist && fw::Schema::storedVersion(*db) == 0)
+      throw fw::NoDatabaseError("U bazi " + db->description() + " nema knjiga ovog programa (nema tabele " +
+                                fw::Schema::versionTable() + ").");
+    attach(std::move(db));
   } else if (s.driver == "sqlite" || s.driver.empty()) {
-    attach(fw::openSqlite(s.file));
+    fw::SqliteOptions o;
+    o.create = !mustExist;
+    if (mustExist) o.requiredTable = fw::Schema::versionTable();
+    o.waitMs = s.lockWaitSeconds * 1000;
+    attach(fw::openSqlite(s.file, o));
   } else {
     throw fw::DbError(0, "", "Nepoznat upravljački program baze podataka: „" + s.driver + "“.");
   }
+}
+
+bool close(std::string& error) {
+  if (!tDb) return true;
+  releaseStatements();
+  fw::setThreadDatabase(nullptr);
+  std::unique_ptr<fw::Database> db = std::move(tDb);
+  try {
+    db->close();
+  } catch (const fw::DbError& e) {
+    error = std::string("Baza nije zatvorena uredno: ") + e.what() +
+            ". Upisani podaci su sačuvani u dnevniku baze i biće preneti u nju pri sledećem otvaranju.";
+    return false;
+  }
+  return true;
 }
 
 void disconnect() {
