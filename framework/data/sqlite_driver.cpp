@@ -261,6 +261,8 @@ class SqliteDatabase final : public Database {
     c->waitMs = o.waitMs > 0 ? o.waitMs : 0;
     c_ = c;
     const bool file = path != ":memory:" && !path.empty();
+    struct stat before;
+    const bool isNew = file && ::stat(path.c_str(), &before) != 0;
     if (file && !o.create) {
       // Nothing is made where none was asked for: a missing or empty file is no database.
       struct stat st;
@@ -293,10 +295,27 @@ class SqliteDatabase final : public Database {
         if (!st->step()) throw NoDatabaseError("Datoteka „" + path + "“ je baza podataka, ali u njoj nema knjiga ovog programa.");
       }
       if (file) {
+        // Writers and readers of the books do not wait for each other in WAL mode. An older
+        // database that cannot change its mode keeps working in its own; a new one that cannot
+        // take it has met a failing disk.
         auto st = prepare("PRAGMA journal_mode=WAL");
         st->step();
+        st.reset();
+        // The answer of the switch itself is not to be trusted when a write of it failed: a new
+        // database that took the mode has its first page written.
+        if (isNew && (toInt(queryValue(*this, "PRAGMA page_count")) < 1 ||
+                      fw::upper(toText(queryValue(*this, "PRAGMA journal_mode"))) != "WAL"))
+          throw DbError(SQLITE_IOERR, "", "Nova baza „" + path + "“ nije pripremljena: dnevnik izmena (WAL) nije upisan na disk (" +
+                                              std::string(sqlite3_errstr(SQLITE_IOERR)) + ")");
       }
       check(db_, sqlitefn::registerFunctions(db_), c_.get());
+    } catch (const DbError& e) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      // A file that is no database at all is told as such, with its name; nothing was written.
+      if (!o.create && (e.code() & 0xFF) == SQLITE_NOTADB)
+        throw NoDatabaseError("Datoteka „" + path + "“ nije baza podataka (" + sqlite3_errstr(SQLITE_NOTADB) + ").");
+      throw;
     } catch (...) {
       sqlite3_close_v2(db_);
       db_ = nullptr;
@@ -330,7 +349,7 @@ class SqliteDatabase final : public Database {
       // The log is written into the database now, where a failure can still be told; a reader
       // of another program may hold it back, which is no failure: the log then stays.
       try {
-        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        exec("PRAGMA wal_checkpoint(PASSIVE)");
       } catch (const DbError&) {
         db_ = nullptr;
         sqlite3_close_v2(db);

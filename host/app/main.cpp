@@ -58,7 +58,9 @@ std::string howToMakeBooks(const dormat::DbSettings& db, const std::string& fold
   if (db.driver == "odbc")
     return "Knjige sa demo podacima u toj bazi pravi „knjige demo“; glavni prozor pita pre nego što u njoj napravi "
            "prazne knjige.";
-  return "Nove knjige sa demo podacima pravi „knjige demo --db " + db.file + "“; podrazumevane knjige (" + folder +
+  struct stat st;
+  const std::string file = stat(db.file.c_str(), &st) == 0 ? "NOVA_DATOTEKA" : db.file;  // the demo takes no existing file
+  return "Nove knjige sa demo podacima pravi „knjige demo --db " + file + "“; podrazumevane knjige (" + folder +
          "/knjige.db) pravi prvo pokretanje programa.";
 }
 
@@ -179,8 +181,17 @@ int main(int argc, char** argv) {
         std::cerr << "Datoteka " << db.file << " već postoji: demo podaci se upisuju samo u novu bazu.\n";
         return 1;
       }
-      dormat::connect(db, dormat::Books::Create);
-      host::seedDemo(tolvex, rates);
+      try {
+        dormat::connect(db, dormat::Books::Create);
+        host::seedDemo(tolvex, rates);
+      } catch (...) {
+        // Books half made are no books: the new file goes, so a second try finds nothing in its way.
+        if (sqlite) {
+          dormat::disconnect();
+          for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((db.file + suffix).c_str());
+        }
+        throw;
+      }
       std::cout << "Napravljena je baza sa demo podacima.\n\n";
       host::printSummary(std::cout);
       return finish(0);
