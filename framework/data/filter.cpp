@@ -178,6 +178,16 @@ class Parser {
           }
           s.push_back(text_[j++]);
         }
+        t.end = j;
+        // Stored texts hold neither control characters nor broken UTF-8, and a database would
+        // read a NUL as the end of the text: such a literal is refused rather than half read.
+        if (const auto control = firstControlCharacter(s))
+          fail("Tekst u filteru sadrži " + control->message() + ".", i);
+        try {
+          (void)toCp1250(s);
+        } catch (const Cp1250Error& e) {
+          if (e.invalidUtf8) fail("Tekst u filteru nije ispravan UTF-8 tekst (na mestu " + std::to_string(e.position) + ").", i);
+        }
         t.kind = Token::Kind::Text;
         t.value = std::move(s);
         i = j;
@@ -559,7 +569,18 @@ class SqlWriter {
   // SQL of a field or UPPER(...) operand; these carry no parameters.
   std::string expr(const Node& n) {
     if (n.kind == Node::Kind::Field) return n.field.sql;
-    return d_.upperExpr(expr(*n.kids[0]));
+    return d_.upperExpr(textOf(*n.kids[0]));
+  }
+
+  // The operand as a text, written as evaluation writes a number (toText): a whole real without
+  // its ".0" ("-3", not "-3.0"), as the databases would write it.
+  std::string textOf(const Node& n) {
+    if (n.isTextOperand()) return expr(n);
+    const std::string x = expr(n);
+    if (n.kind == Node::Kind::Field && n.field.type == ColumnType::Real)
+      return "CASE WHEN ABS(" + x + ") < 1e18 AND " + x + " = CAST(" + x + " AS BIGINT) THEN CAST(CAST(" + x +
+             " AS BIGINT) AS VARCHAR(40)) ELSE CAST(" + x + " AS VARCHAR(40)) END";
+    return "CAST(" + x + " AS VARCHAR(40))";
   }
 
   enum class Mode { Number, Text };
@@ -572,7 +593,7 @@ class SqlWriter {
       return param(n.value);
     }
     const bool text = n.isTextOperand();
-    if (mode == Mode::Text) return text ? "RTRIM(" + expr(n) + ")" : "CAST(" + expr(n) + " AS VARCHAR(40))";
+    if (mode == Mode::Text) return text ? "RTRIM(" + expr(n) + ")" : textOf(n);
     return text ? numericText(expr(n)).second : expr(n);
   }
 
@@ -603,7 +624,7 @@ class SqlWriter {
   std::string upperSide(const Node& n) {
     if (n.kind == Node::Kind::Literal) return param(upper(toText(n.value)));
     if (n.kind == Node::Kind::Upper) return expr(n);
-    return d_.upperExpr(expr(n));
+    return d_.upperExpr(textOf(n));
   }
 
   std::string like(const Node& a, const Node& b, bool contains) {

@@ -206,6 +206,12 @@ const ValidCase kValid[] = {
     {"KST:IZNOS > -3.5 AND KST:IZNOS < 0", {3}},
     {"KST:IZNOS >= 100", {1, 5}},
     {"KST:IZNOS > KST:SH", {1, 2, 5, 6, 7}},
+    // A real read as a text is written as evaluation writes it: a whole one without ".0".
+    {"BEGINS(KST:IZNOS, '-3')", {3}},
+    {"BEGINS(KST:IZNOS, '12')", {2, 6}},
+    {"CONTAINS(KST:IZNOS, '00')", {1, 5}},
+    {"CONTAINS(KST:IZNOS, '.')", {2}},
+    {"UPPER(KST:IZNOS) = '100'", {1}},
     {"12 = 12", kAll},
     // Texts: bytes of UTF-8, trailing blanks ignored on both sides.
     {"KST:P1 = 'Niš'", {3}},
@@ -433,6 +439,10 @@ const InvalidCase kInvalid[] = {
     // A number that does not fit is refused with its text, never read as 0 or as infinity.
     {"KST:IZNOS > " + std::string(309, '9'), "Broj „" + std::string(30, '9') + "…“ u filteru je izvan opsega", 13},
     {"KST:IZNOS < 0." + std::string(400, '0') + "1", "Broj „0." + std::string(28, '0') + "…“", 13},
+    // A text a database would read otherwise than the filter: a NUL ends it there.
+    {"KST:P1 = 'a" + std::string(1, '\0') + "b'", "kontrolni znak NUL (kod 0) na mestu 2", 10},
+    {"CONTAINS(KST:P1, 'x\ty')", "kontrolni znak TAB (kod 9)", 18},
+    {"KST:P1 = '\xC3('", "nije ispravan UTF-8", 10},
     // Conditions within conditions deeper than the database can read are refused.
     {[] {
        std::string c = "KST:SH = 1";
