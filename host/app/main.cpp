@@ -197,7 +197,9 @@ int main(int argc, char** argv) {
       return finish(0);
     }
     if (command.empty()) {
-      const bool firstHere = missing && inFolder(db.file, folder);
+      // The first start makes the books it is set up for (knjige.INI, or knjige.db) in the work
+      // folder; a --db names books that exist.
+      const bool firstHere = missing && dbFile.empty() && inFolder(db.file, folder);
       if (host::displayAvailable()) {
         // The window asks before it makes books anywhere but in the work folder.
         auto open = [&](std::string& note) {
