@@ -42,8 +42,9 @@ using NodePtr = std::unique_ptr<Node>;
 // nests two or three levels), far less than the stack of any thread holds.
 constexpr int kMaxDepth = 1000;
 // Conditions within conditions (AND in OR in NOT ...) deeper than this are refused: the SQL
-// they become would be deeper than SQLite's parser takes (about 90 parentheses).
-constexpr int kMaxConditionDepth = 64;
+// they become, with the expressions of its deepest comparison, would be deeper than SQLite's
+// parser takes (about 90 parentheses).
+constexpr int kMaxConditionDepth = 40;
 
 int conditionDepth(const Filter::Node& n) {
   using K = Filter::Node::Kind;

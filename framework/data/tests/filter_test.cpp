@@ -446,7 +446,7 @@ const InvalidCase kInvalid[] = {
     // Conditions within conditions deeper than the database can read are refused.
     {[] {
        std::string c = "KST:SH = 1";
-       for (int i = 0; i < 65; ++i) c = "(" + c + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
+       for (int i = 0; i < 41; ++i) c = "(" + c + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
        return c;
      }(),
      "previše uslova jedan u drugom", 1},
@@ -472,10 +472,10 @@ TEST(Filter, ModerateNestingIsAccepted) {
 }
 
 // Nesting as deep as a person could write, and deeper, is read, evaluated and sent as SQL:
-// parentheses and NOT nearly a thousand levels deep, conditions within conditions 64 deep.
+// parentheses and NOT nearly a thousand levels deep, conditions within conditions 40 deep.
 TEST_F(FilterSql, DeepNestingIsReadEvaluatedAndSentAsSql) {
   std::string alternating = "KST:SH = 1";
-  for (int i = 0; i < 64; ++i) alternating = "(" + alternating + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
+  for (int i = 0; i < 40; ++i) alternating = "(" + alternating + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
   std::string nots = "KST:SH = 1";
   for (int i = 0; i < 499; ++i) nots = "NOT (" + nots + ")";  // a NOT and a parenthesis each level
   struct Case {
@@ -483,7 +483,7 @@ TEST_F(FilterSql, DeepNestingIsReadEvaluatedAndSentAsSql) {
     std::set<int> expected;
   };
   for (const Case& c : {Case{"998 parentheses", std::string(998, '(') + "KST:SH = 1" + std::string(998, ')'), {1, 4}},
-                        Case{"64 levels of AND and OR", alternating, {1, 4}}, Case{"499 NOTs in parentheses", nots, {2, 3, 5, 6, 7}}}) {
+                        Case{"40 levels of AND and OR", alternating, {1, 4}}, Case{"499 NOTs in parentheses", nots, {2, 3, 5, 6, 7}}}) {
     SCOPED_TRACE(c.name);
     const Filter f = Filter::parse(c.text, resolve);
     EXPECT_EQ(evaluate(f), c.expected);

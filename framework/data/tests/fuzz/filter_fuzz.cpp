@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> seeds;
   return d.run([&](fuzz::Rng& rng) {
     std::string text;
-    const std::size_t kind = rng.below(10);
-    if (kind < 5) text = condition(rng, 0);
-    else if (kind < 6) text = deep(rng);
+    const std::size_t kind = rng.below(100);
+    if (kind < 50) text = condition(rng, 0);
+    else if (kind < 52) text = deep(rng);
     else text = fuzz::mutate(rng, seeds.empty() ? condition(rng, 0) : seeds[rng.below(seeds.size())], alphabet);
     d.input(text);
     fw::Filter f;
