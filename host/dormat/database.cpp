@@ -1,5 +1,6 @@
 #include "host/dormat/database.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/core/daynum.h"
@@ -54,6 +55,23 @@ void attach(std::unique_ptr<fw::Database> db) {
   loadFirmSettings();
 }
 
+namespace {
+// The parts of a connection string a message may show: never a password or a user's secret.
+std::string shownConnection(const std::string& connection) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < connection.size()) {
+    const std::size_t end = std::min(connection.find(';', from), connection.size());
+    const std::string part = connection.substr(from, end - from);
+    const std::string key = fw::upper(fw::trim(part.substr(0, part.find('='))));
+    if (key == "DSN" || key == "DRIVER" || key == "SERVER" || key == "PORT" || key == "DATABASE")
+      out += (out.empty() ? "" : ";") + fw::trim(part);
+    from = end + 1;
+  }
+  return out;
+}
+}  // namespace
+
 void connect(const DbSettings& s, Books books) {
   const bool mustExist = books == Books::MustExist;
   if (s.driver == "odbc") {
@@ -68,7 +86,8 @@ void connect(const DbSettings& s, Books books) {
       db = fw::openOdbc(connection, pw ? pw : "", s.dialect);
     } catch (const fw::DbError& e) {
       if (!mustExist || connection == s.connection) throw;
-      throw fw::NoDatabaseError(std::string("Baza izvora podataka ne postoji ili ne može da se otvori: ") + e.what());
+      throw fw::NoDatabaseError("Baza izvora podataka „" + shownConnection(s.connection) +
+                                "“ ne postoji ili ne može da se otvori: " + e.what());
     }
     if (mustExist && fw::Schema::storedVersion(*db) == 0)
       throw fw::NoDatabaseError("U bazi " + db->description() + " nema knjiga ovog programa (nema tabele " +

@@ -260,6 +260,7 @@ TEST_F(PromisesTest, AnOdbcSourceWithoutBooksIsRefusedAndNotMade) {
     SCOPED_TRACE(command);
     const Outcome r = run(command, true, home_);
     EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("Database=" + missing.string()), std::string::npos) << r.out;  // the source, named
     EXPECT_NE(r.out.find("knjige demo"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(missing)) << r.out;
   }
