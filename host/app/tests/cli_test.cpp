@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using program::crlfLines;
 using program::fileBytes;
 using program::Outcome;
 using CliTest = program::ProgramTest;
@@ -95,17 +96,6 @@ TEST_F(CliTest, StartingWithoutADatabaseCreatesTheDemoBooksOnce) {
   EXPECT_NE(second.out.find("Nema grafičkog prikaza"), std::string::npos) << second.out;
 }
 
-// Lines of an export file, each with its CR LF.
-std::vector<std::string> crlfLines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (std::size_t from = 0; from < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", from);
-    if (end == std::string::npos) end = bytes.size() - 2;
-    out.push_back(bytes.substr(from, end + 2 - from));
-    from = end + 2;
-  }
-  return out;
-}
 
 TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
   std::string db = (home_ / "e.db").string();

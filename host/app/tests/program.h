@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace program {
 
@@ -33,6 +34,18 @@ inline Outcome shell(const std::string& cmd) {
 inline std::string fileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Lines of an e-bank file, each with its CR LF.
+inline std::vector<std::string> crlfLines(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t from = 0; from < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", from);
+    if (end == std::string::npos) end = bytes.size() - 2;
+    out.push_back(bytes.substr(from, end + 2 - from));
+    from = end + 2;
+  }
+  return out;
 }
 
 // Each test gets a work folder of its own (KNJIGE_HOME), removed afterwards.

@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using program::crlfLines;
 using program::fileBytes;
 using program::Outcome;
 
@@ -56,17 +57,6 @@ class PromisesTest : public program::ProgramTest {
   }
 };
 
-// Lines of an e-bank file, each with its CR LF.
-std::vector<std::string> crlfLines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (std::size_t from = 0; from < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", from);
-    if (end == std::string::npos) end = bytes.size() - 2;
-    out.push_back(bytes.substr(from, end + 2 - from));
-    from = end + 2;
-  }
-  return out;
-}
 
 // ---- Nothing smuggled into a bank file ----
 

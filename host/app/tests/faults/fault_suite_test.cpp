@@ -22,6 +22,8 @@
 #include <system_error>
 #include <vector>
 
+#include "../program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,19 +35,8 @@ struct Outcome {
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::string bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string shell(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string bytesOf(const fs::path& p) { return program::fileBytes(p); }
+std::string shell(const std::string& cmd) { return program::shell(cmd).out; }
 
 // The program in `dir` (its work folder too), with the fault seam set as given.
 Outcome knjige(const fs::path& dir, const std::string& args, const std::string& seam) {
