@@ -61,6 +61,7 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
   const bool csv = args.has("--csv"), all = args.has("--all");
   std::vector<std::int32_t> numbers;  // read and checked by the command line's reader
   for (std::int64_t n : args.numbers()) numbers.push_back(static_cast<std::int32_t>(n));
+  int failedHeaders = 0;  // headers whose number cannot be read
   if (all == !numbers.empty()) {
     std::cerr << "Navedite brojeve obračuna ili --all.\n";
     return 2;
@@ -68,22 +69,31 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
   if (all) {
     fw::View v(dormat::KAMOBR_FM());
     v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
+    // A header with a bad value is refused when its own calculation is read; the others go on.
+    v.deliverFaults(true);
+    int unreadable = 0;
     try {
       v.scan([&](const fw::View::Row& r) {
-        numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
+        if (fw::isNull(r.values[0])) {
+          std::cerr << r.faults.front().message() << "\n";
+          ++unreadable;
+        } else {
+          numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
+        }
         return true;
       });
     } catch (const fw::DbError& e) {
       std::cerr << "Spisak obračuna ne može da se pročita: " << e.what() << "\n";
       return 1;
     }
+    failedHeaders = unreadable;
   }
   auto engine = tolvex.function<void (*)()>("OBRACUNKAM");
   if (!engine) {
     std::cerr << "Modul TOLVEX nema ulaz OBRACUNKAM.\n";
     return 1;
   }
-  int failed = 0;
+  int failed = failedHeaders;
   for (std::int32_t n : numbers) {
     dormat::KAMOBR_DEF().clear();
     dormat::KAMOBR().BROJ = n;

@@ -291,6 +291,13 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
        [&](const std::string& db, const std::string&) { EXPECT_EQ(value(db, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 1"), "0"); }},
       {"an infinite rate, for the engine", "UPDATE KSTOPE SET P_STOPA = -1e999 WHERE VK = 1 AND rowid = (SELECT MAX(rowid) FROM KSTOPE WHERE VK = 1)",
        "compute 1", 1, {"polje KST:P_STOPA: -beskonačno umesto iznosa."}, nullptr},
+      {"a header's total stored as text: the others are computed", "UPDATE KAMOBR SET KAMATA = 'puno' WHERE BROJ = 2",
+       "compute --all", 1, {"Tabela KAMOBR, red 2, polje KAMOBR:KAMATA: tekst „puno“ umesto broja.", "Obračun 00003"},
+       [&](const std::string& db, const std::string&) {
+         EXPECT_EQ(value(db, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 2"), "0");
+         EXPECT_EQ(value(db, "SELECT KAMATA FROM KAMOBR WHERE BROJ = 2"), "puno");  // not read as 0, not written over
+         EXPECT_NE(value(db, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 3"), "0");
+       }},
       {"an infinite interest line, for a report",
        "INSERT INTO KAMSTA (BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, IZNOS, KAMATA, RECNO) "
        "VALUES (1, 'D', 81200, 81210, 0, 0, 0, 1000, 1e999, '000010001')",
@@ -315,7 +322,7 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     const Outcome r = run(c.command + " --db " + db, true, home_);
     EXPECT_EQ(r.code, c.code) << r.out;
     for (const std::string& m : c.messages) EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
-    if (c.code == 1 && c.command.rfind("compute", 0) == 0) {
+    if (c.command == "compute 1") {
       EXPECT_EQ(rows(db, "KAMSTA"), kamsta);  // the engine changed nothing
     }
     if (c.check) c.check(db, r.out);
