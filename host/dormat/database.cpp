@@ -30,9 +30,10 @@ DbSettings DbSettings::fromIni(const fw::IniClass& ini) {
     char* end = nullptr;
     const long seconds = std::strtol(wait.c_str(), &end, 10);
     if (end == wait.c_str() || *end != 0 || seconds < 0 || seconds > 3600)
-      throw fw::DbError(0, "", "Podešavanje " + std::string(fw::keys::DbLockWait) + "=" + wait +
-                                   " u grupi [Database] nije ispravno: to je broj sekundi od 0 do 3600.");
-    s.lockWaitSeconds = static_cast<int>(seconds);
+      s.problem = "Podešavanje " + std::string(fw::keys::DbLockWait) + "=" + wait +
+                  " u grupi [Database] nije ispravno: to je broj sekundi od 0 do 3600.";
+    else
+      s.lockWaitSeconds = static_cast<int>(seconds);
   }
   return s;
 }
@@ -73,6 +74,7 @@ std::string shownConnection(const std::string& connection) {
 }  // namespace
 
 void connect(const DbSettings& s, Books books) {
+  if (!s.problem.empty()) throw fw::DbError(0, "", s.problem);
   const bool mustExist = books == Books::MustExist;
   if (s.driver == "odbc") {
     if (s.connection.empty()) throw fw::DbError(0, "", "Nije zadat ODBC niz za vezu sa bazom podataka.");

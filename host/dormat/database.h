@@ -16,6 +16,7 @@ struct DbSettings {
   std::string passwordVariable = "KNJIGE_DB_PASSWORD";  // environment variable that holds the password
   std::string dialect = "sqlserver";  // dialect of the ODBC database: "sqlserver" or "sqlite"
   int lockWaitSeconds = 5;  // how long work waits for books another program is writing to
+  std::string problem;      // a setting that could not be read: connect() refuses with it
 
   // Read from and written to the host's settings file (group "Database"); the password never is.
   static DbSettings fromIni(const fw::IniClass& ini);
