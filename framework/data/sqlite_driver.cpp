@@ -37,6 +37,11 @@ DbError errorOf(sqlite3* db, int rc, const Connection* c = nullptr) {
            " je isteklo (" + text + ")";
   else if (c && (code & 0xFF) == SQLITE_NOTADB)
     text = "datoteka „" + c->path + "“ nije baza podataka (" + text + ")";
+  else if (c && (code & 0xFF) == SQLITE_CORRUPT)
+    text = "baza „" + c->path + "“ je oštećena (" + text + ")";
+  else if (c && ((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_FULL || (code & 0xFF) == SQLITE_READONLY ||
+                 (code & 0xFF) == SQLITE_CANTOPEN))
+    text = "baza „" + c->path + "“: " + text;  // the disk's failure, with the file it struck
   DbError e(code, "", text);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) e.markUnique();
   return e;
