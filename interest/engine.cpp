@@ -18,8 +18,6 @@ namespace tolvex {
 
 namespace {
 
-int gFailAtLine = 0;
-
 // One balance period of the queue, keyed by (key date, "D" before "P").
 struct Period {
   std::int32_t dodatuma = 0;  // last day
@@ -196,11 +194,6 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
       }
       ++counter;
       if (interest != 0) {
-        if (gFailAtLine != 0 && counter >= gFailAtLine) {
-          gFailAtLine = 0;
-          errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", "ubačena greška");
-          throw RunFailed{};
-        }
         line.BROJ = h.BROJ;
         line.DUGPOT = std::string(1, key.second);
         line.ODDANA = start;
@@ -234,8 +227,6 @@ void totals(std::vector<Written>& written) {
 }
 
 }  // namespace
-
-void injectLineFailure(int failAtLine) { gFailAtLine = failAtLine; }
 
 namespace {
 // The notice the engine shows while it runs.
@@ -303,7 +294,9 @@ bool computeInterest() {
     return true;
   } catch (const RunFailed&) {
   } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::WriteFailed, "KAMSTA", e.what());
+    // A value of the books no run can use (a change's amount that is no number), or a database
+    // that refused a read or a write: nothing of the run is kept.
+    errors().report("Obračun " + number + " nije urađen: " + e.what());
   }
   h = before;
   dormat::VKAM() = typeBefore;

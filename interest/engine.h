@@ -20,8 +20,4 @@ inline constexpr double kE = 2.71828182846;
 // totals are as before; the failure has been reported through the module's error object).
 bool computeInterest();
 
-// A fault to inject into the next run, for tests of the all-or-nothing behaviour: the run fails
-// when it is about to add interest line number `failAtLine` (0: no fault).
-void injectLineFailure(int failAtLine);
-
 }  // namespace tolvex

@@ -2,13 +2,12 @@
 // name, the process over the orders of a series, and the file the e-banking client imports.
 #include "payorders/ebank_export.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "framework/core/daynum.h"
+#include "framework/core/filewriter.h"
 #include "framework/core/text.h"
 #include "framework/data/filter.h"
 #include "framework/ui/process.h"
@@ -118,84 +117,60 @@ class IzaberiDatoteku : public WindowManager {
 
 // ---- The export file ----
 
-std::string reasonOf(int error) { return std::system_category().message(error ? error : EIO); }
-
-// The file the lines go to. Every operation is checked; the first failure is reported once, with
-// the file's name and the system's reason, and the file is closed at once.
+// The file the lines go to, written whole: the lines go to a temporary file that takes the
+// target's name only when every order is in it, so a failure or a Cancel leaves the previous
+// file as it was. The first failure is reported once, with the file's name, the system's reason
+// and what became of the file.
 class ExportFile {
  public:
-  ExportFile(std::string name, fw::ErrorClass& errors) : name_(std::move(name)), errors_(errors) {}
-  ~ExportFile() {
-    if (f_) std::fclose(f_);  // only when an exception left the export; nothing more to tell
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
+  ExportFile(std::string name, fw::ErrorClass& errors) : out_(std::move(name)), errors_(errors) {}
 
-  // Makes the file, empty (an existing one is replaced).
   bool create() {
-    errno = 0;
-    f_ = std::fopen(name_.c_str(), "wb");
-    if (!f_) {
-      failed_ = true;
-      errors_.report("Datoteka „" + name_ + "“ ne može da se napravi (" + reasonOf(errno) +
-                     "). Nijedan nalog nije izvezen.");
-      return false;
-    }
-    return true;
+    if (out_.open()) return true;
+    failed_ = true;
+    errors_.report(out_.error() + " Nijedan nalog nije izvezen.");
+    return false;
   }
 
   bool write(const std::string& bytes) {
-    if (!f_) return false;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
-      fail("Upis u datoteku nije uspeo (" + reasonOf(errno) + ").");
-      return false;
-    }
-    return true;
+    if (failed_) return false;
+    if (out_.write(bytes)) return true;
+    fail();
+    return false;
   }
 
-  // Flushes and closes; false (reported) when either fails or an earlier operation failed.
+  // Puts the complete file in place; false (reported) when that or an earlier step failed.
   bool finish() {
-    if (!f_) return !failed_;
-    errno = 0;
-    if (std::fflush(f_) != 0) {
-      fail("Upis u datoteku nije uspeo (" + reasonOf(errno) + ").");
-      return false;
-    }
-    std::FILE* f = f_;
-    f_ = nullptr;
-    errno = 0;
-    if (std::fclose(f) != 0) {
-      failed_ = true;
-      errors_.report("Zatvaranje datoteke nije uspelo (" + reasonOf(errno) + "). " + incomplete());
-      return false;
-    }
-    return true;
+    if (failed_) return false;
+    if (out_.commit()) return true;
+    fail();
+    return false;
   }
 
-  // A failure that is not the file's own ends the file as incomplete.
-  void abandon(const std::string& why) { fail(why); }
+  // The export ends without a complete file: the target stays as it was. `why`, when given, is
+  // reported with what became of the file.
+  void abandon(const std::string& why = {}) {
+    const bool wasFailed = failed_;
+    out_.abandon();
+    if (!why.empty()) errors_.report(why + " " + out_.error());
+    else if (!wasFailed && out_.failed() && reportUnchanged_) errors_.report(out_.error());
+    failed_ = true;
+  }
+  // abandon() without a reason still says that the file was not changed (a failed read).
+  void reportUnchanged(bool on) { reportUnchanged_ = on; }
 
   bool failed() const { return failed_; }
 
  private:
-  std::string incomplete() const { return "Datoteka „" + name_ + "“ nije potpuna."; }
-  void fail(const std::string& what) {
+  void fail() {
     failed_ = true;
-    std::string text = what;
-    if (f_) {
-      std::FILE* f = f_;
-      f_ = nullptr;
-      errno = 0;
-      if (std::fclose(f) != 0) text += " Zatvaranje datoteke nije uspelo (" + reasonOf(errno) + ").";
-    }
-    errors_.report(text + " " + incomplete());
+    errors_.report(out_.error());
   }
 
-  std::string name_;
+  fw::FileWriter out_;
   fw::ErrorClass& errors_;
-  std::FILE* f_ = nullptr;
   bool failed_ = false;
+  bool reportUnchanged_ = false;
 };
 
 // ---- The process ----
@@ -216,6 +191,7 @@ class ExportProcess : public WindowManager {
     process_.setBatch(kExportBatch);
     process_.setTimer(10);
     process_.takeRecord = [this] { return takeOrder(); };
+    process_.takeFaultyRecord = [this](const std::vector<fw::StoredFault>& f) { return leaveOut(f); };
   }
 
   ExportReport exportAll(Presentation presentation) {
@@ -244,11 +220,18 @@ class ExportProcess : public WindowManager {
       tables().close();
     }
     errors().setProcedureName(procedure());
-    const bool closed = file_.finish();
-    if (file_.failed() || !closed) report_.outcome = ExportReport::Outcome::Failed;
-    else if (finished) report_.outcome = ExportReport::Outcome::Complete;
-    else if (opened && !process_.finished() && !process_.failed()) report_.outcome = ExportReport::Outcome::Cancelled;
-    else report_.outcome = ExportReport::Outcome::Failed;  // the table could not be opened or read (reported)
+    if (finished && !file_.failed()) {
+      report_.outcome = file_.finish() ? ExportReport::Outcome::Complete : ExportReport::Outcome::Failed;
+    } else if (!file_.failed() && opened && !process_.finished() && !process_.failed()) {
+      file_.abandon();  // Cancel: the previous file stays
+      report_.outcome = ExportReport::Outcome::Cancelled;
+    } else {
+      // The table could not be opened or read (reported): the file stays as it was, and is said so.
+      file_.reportUnchanged(true);
+      file_.abandon();
+      report_.outcome = ExportReport::Outcome::Failed;
+    }
+    if (report_.outcome != ExportReport::Outcome::Complete) report_.written = 0;  // none reached the file
     errors().setProcedureName("");
     return report_;
   }
@@ -280,6 +263,17 @@ class ExportProcess : public WindowManager {
     const dormat::VirmaniRecord& v = dormat::VIRMANI();
     if (auto fault = dormat::controlNumberFault(dormat::Checked::Account, v.RACUNP.str()))
       report_.doubtful.push_back({v.RB, v.P1.str(), v.RACUNP.str(), *fault});
+    return true;
+  }
+
+  // An order with stored values no form would have written is left out with them.
+  bool leaveOut(const std::vector<fw::StoredFault>& faults) {
+    const dormat::VirmaniRecord& v = dormat::VIRMANI();
+    std::string reason;
+    for (const fw::StoredFault& f : faults)
+      reason += (reason.empty() ? "" : " ") + ("Vrednost polja " + f.field + " u knjigama nije ispravna: " + f.reason +
+                                               " (tabela " + f.table + ", red " + std::to_string(f.row) + ").");
+    report_.leftOut.push_back(LeftOut{v.RB, v.P1.str(), v.RACUNP.str(), reason});
     return true;
   }
 
@@ -333,8 +327,7 @@ ExportReport exportOrders(const ExportRequest& request, Presentation presentatio
 
 std::string summaryMessage(const ExportReport& report, const std::string& file) {
   std::string m;
-  if (report.outcome == ExportReport::Outcome::Cancelled)
-    m = "Izvoz je prekinut: datoteka „" + file + "“ nije potpuna. ";
+  if (report.outcome == ExportReport::Outcome::Cancelled) return "Izvoz je prekinut: datoteka „" + file + "“ nije promenjena.";
   m += "Izvezeno naloga: " + std::to_string(report.written) + ".";
   if (!report.leftOut.empty()) {
     m += " Izostavljeni nalozi:";

@@ -41,12 +41,12 @@ struct ExportRequest {
 
 struct ExportReport {
   enum class Outcome {
-    Complete,   // every order of the range was composed, the file is written and closed
-    Cancelled,  // stopped in the progress window; the orders written so far stay in the file
-    Failed,     // a file operation, the query or the reading failed (reported)
+    Complete,   // every order of the range was composed, the file is written whole and in place
+    Cancelled,  // stopped in the progress window; the file is as it was before
+    Failed,     // a file operation, the query or the reading failed (reported); the file is as it was
   };
   Outcome outcome = Outcome::Failed;
-  long written = 0;
+  long written = 0;               // orders in the file (0 unless Complete)
   std::vector<LeftOut> leftOut;  // in the order of the orders
   // Orders written whose creditor account fails its control number: the bank decides on them.
   std::vector<LeftOut> doubtful;
@@ -56,7 +56,8 @@ enum class Presentation { Window, Batch };
 
 // The export of one series: the query is checked before the file is made (a bad query leaves a
 // file of that name as it was), then every order of the series in VIR:PO_BROJU order is composed
-// and its line appended. Window: a progress window that Cancel stops; Batch: no window.
+// and its line appended. The file is written whole: it replaces a file of that name only when it
+// is complete. Window: a progress window that Cancel stops; Batch: no window.
 ExportReport exportOrders(const ExportRequest& request, Presentation presentation);
 
 // The Serbian summary of an export that was cancelled, left orders out or wrote orders whose

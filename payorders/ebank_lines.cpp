@@ -20,6 +20,7 @@ const char* const kTooLong = "Broj računa primaoca je duži od 13 cifara.";
 const char* const kNegative = "Iznos ne sme biti negativan.";
 const char* const kTooLarge = "Iznos je prevelik za nalog (najviše 99.999.999.999,99).";
 const char* const kNotANumber = "Iznos nije ispravan broj.";
+const char* const kControl = "Red naloga bi sadržao kontrolni znak, pa bi se raspao na više redova.";
 
 // A field whose text has a character outside code page 1250.
 struct FieldError {
@@ -43,8 +44,12 @@ std::string zeroPadded(long long n, int width) {
 class Line {
  public:
   // written: the field's text as it goes into the line; label and stored: the record's field,
-  // for the reason when a character is outside the code page.
+  // for the reason when it holds a control character (anywhere, written or not) or a character
+  // is outside the code page.
   void add(const std::string& written, std::string_view label = {}, std::string_view stored = {}) {
+    if (!label.empty())
+      if (const auto control = fw::firstControlCharacter(stored))
+        throw FieldError{std::string(label) + ": " + control->message() + "."};
     try {
       bytes_ += fw::toCp1250(written);
     } catch (const fw::Cp1250Error& e) {
@@ -179,8 +184,12 @@ ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
   } catch (const FieldError& e) {
     return leaveOut(e.reason);
   }
+  // Whatever a field held, the line is one line: no control character before its own end.
+  std::string bytes = line.take();
+  if (fw::firstControlCharacter(std::string_view(bytes).substr(0, bytes.size() - 2)))
+    return leaveOut(kControl);
   out.ok = true;
-  out.bytes = line.take();
+  out.bytes = std::move(bytes);
   return out;
 }
 

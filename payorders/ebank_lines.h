@@ -60,9 +60,11 @@ struct SplitAmount {
 SplitAmount splitAmount(double amount);
 
 // One order as one line of the layout, dated with the export date (today, not the value date).
-// Faults are looked for in this order: the account, the amount, then characters outside code
-// page 1250 in the characters actually written. Throws std::invalid_argument when the export
-// date is not a date of the years 2000 to 2099 (the layouts hold the year in two digits).
+// Faults are looked for in this order: the account, the amount, then, field by field, a control
+// character (CR, LF, TAB, NUL ...) anywhere in a written field, and characters outside code page
+// 1250 in the characters actually written; a line is never written with a control character
+// before its own line end. Throws std::invalid_argument when the export date is not a date of
+// the years 2000 to 2099 (the layouts hold the year in two digits).
 ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
                          fw::DayNumber exportDate);
 

@@ -182,6 +182,7 @@ std::string group(const std::string& whole) {
 
 // A value that holds no number is shown as its text rather than as a made-up zero.
 std::string formatNumber(const Value& v, const Picture& p) {
+  if (const double* r = std::get_if<double>(&v); r && !std::isfinite(*r)) return kNoNumber;
   const auto d = decimalOf(v, p.decimals);
   if (!d) return toText(v);
   if (p.blankWhenZero && d->isZero()) return {};
@@ -217,13 +218,11 @@ std::string formatDate(const Value& v, const Picture& p) {
 std::string formatTime(const Value& v, const Picture& p) {
   if (isNull(v)) return {};
   if (isText(v) && !numberInText(std::get<std::string>(v))) return toText(v);
-  std::int64_t t = toInt(v);
-  std::string out;
-  if (t < 0) {
-    out = "-";
-    t = -t;
-  }
-  const std::int64_t hours = t / 360000;
+  const std::int64_t signedTime = toInt(v);
+  std::string out = signedTime < 0 ? "-" : "";
+  // The magnitude as unsigned: that of the smallest whole number does not fit its own type.
+  const std::uint64_t t = signedTime < 0 ? 0 - static_cast<std::uint64_t>(signedTime) : static_cast<std::uint64_t>(signedTime);
+  const std::uint64_t hours = t / 360000;
   out += hours < 10 ? "0" + std::to_string(hours) : std::to_string(hours);
   out += ":" + twoDigits(static_cast<int>(t / 6000 % 60));
   if (p.withSeconds) out += ":" + twoDigits(static_cast<int>(t / 100 % 60));

@@ -39,6 +39,10 @@ struct Picture {
 Picture parsePicture(std::string_view picture);
 bool isValidPicture(std::string_view picture);
 
+// What a number picture shows for a value that is no number (NaN, infinity) and what reports
+// print for a stored value its field cannot hold: never "nan", "inf" or a made-up 0.
+inline constexpr const char* kNoNumber = "####";
+
 // Formats a value by a picture. Numbers wider than the picture are shown in full rather than cut.
 std::string format(const Value& v, const Picture& p);
 std::string format(const Value& v, std::string_view picture);

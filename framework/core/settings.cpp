@@ -1,10 +1,7 @@
 #include "framework/core/settings.h"
 
-#include <unistd.h>
+#include "framework/core/filewriter.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -151,25 +148,10 @@ std::string IniClass::text() const {
 
 bool IniClass::save() {
   if (path_.empty()) return true;  // a store in memory only
-  // A temporary name of this process's own, so two programs saving at once do not collide.
-  static std::atomic<unsigned> serial{0};
-  std::string tmp = path_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      lastError_ = path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    out << text();
-    out.flush();
-    if (!out) {
-      lastError_ = path_ + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    lastError_ = path_ + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
+  // Written whole: two programs saving at once leave one complete file, a full disk the old one.
+  std::string error;
+  if (!writeWhole(path_, text(), error)) {
+    lastError_ = error;
     return false;
   }
   lastError_.clear();

@@ -207,6 +207,21 @@ std::optional<std::string> firstNonCp1250(std::string_view utf8) {
 
 bool isCp1250(std::string_view utf8) { return !firstNonCp1250(utf8).has_value(); }
 
+std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8) {
+  std::size_t position = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80) ++position;  // continuation bytes are never below 0x80
+    if (c < 0x20 || c == 0x7F) return ControlCharacter{c, position};
+  }
+  return std::nullopt;
+}
+
+std::string ControlCharacter::message() const {
+  const char* name = code == '\r' ? "CR" : code == '\n' ? "LF" : code == '\t' ? "TAB" : code == 0 ? "NUL" : code == 0x7F ? "DEL" : nullptr;
+  return std::string("kontrolni znak ") + (name ? std::string(name) + " " : std::string()) + "(kod " + std::to_string(code) +
+         ") na mestu " + std::to_string(position);
+}
+
 std::string Cp1250Error::message() const {
   if (invalidUtf8) return "Neispravan UTF-8 tekst na mestu " + std::to_string(position) + ".";
   return "Znak \u201E" + character + "\u201C (na mestu " + std::to_string(position) +

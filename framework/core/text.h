@@ -38,6 +38,15 @@ struct Cp1250Error {
   std::string message() const;  // Serbian text naming the character
 };
 
+// A control character in a text (a code below 32, or 127): CR, LF, TAB, NUL and the others,
+// which would break a line of a fixed-width file.
+struct ControlCharacter {
+  unsigned code = 0;
+  std::size_t position = 0;     // 1-based character position
+  std::string message() const;  // "kontrolni znak CR (kod 13) na mestu 5"
+};
+std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8);
+
 // UTF-8 -> code page 1250 bytes; throws Cp1250Error for a character outside it or bad UTF-8.
 std::string toCp1250(std::string_view utf8);
 // Code page 1250 bytes -> UTF-8 (every byte maps; undefined bytes become U+FFFD).

@@ -24,11 +24,22 @@ class DbError : public std::runtime_error {
   // The connection to the server is gone: the work of an open transaction is lost with it.
   bool isConnectionLost() const { return lost_; }
   DbError& markConnectionLost() { lost_ = true; return *this; }
+  // A stored value that no field can hold (a BLOB where a number or a text belongs).
+  bool isValueFault() const { return valueFault_; }
+  DbError& markValueFault() { valueFault_ = true; return *this; }
  private:
   long code_;
   std::string state_;
   bool unique_ = false;
   bool lost_ = false;
+  bool valueFault_ = false;
+};
+
+// The database to open does not exist, is an empty file, or holds none of the program's tables:
+// nothing has been created or changed. The message names the file or the data source.
+class NoDatabaseError : public DbError {
+ public:
+  explicit NoDatabaseError(const std::string& text) : DbError(0, "", text) {}
 };
 
 class Dialect;
@@ -62,6 +73,10 @@ class Database {
   // Row identity of the last row this connection inserted.
   virtual std::int64_t lastInsertId() = 0;
   virtual std::string description() const = 0;  // for messages: driver and file or server, never a password
+  // Ends the connection, writing what the database keeps in its log into the database itself;
+  // throws DbError when that fails (nothing committed is lost: the log stays for the next open).
+  // The destructor closes a connection that was not closed, silently.
+  virtual void close() {}
 
  private:
   friend class Transaction;
@@ -69,8 +84,18 @@ class Database {
   bool transactionCancelled_ = false;  // an inner one ended without commit: the outermost rolls back
 };
 
-// Opens the embedded database file, creating it when missing (":memory:" for a private memory one).
-std::unique_ptr<Database> openSqlite(const std::string& path);
+struct SqliteOptions {
+  // A missing file becomes a new, empty database; otherwise it is refused (NoDatabaseError).
+  bool create = true;
+  // When set, a database without this table (an empty file, another program's database) is
+  // refused with NoDatabaseError before anything is written to it.
+  std::string requiredTable;
+  // How long a statement waits for a database another connection is writing to, in
+  // milliseconds; then it fails with a message that names the file and the wait.
+  int waitMs = 5000;
+};
+// Opens the embedded database file (":memory:" for a private memory one).
+std::unique_ptr<Database> openSqlite(const std::string& path, const SqliteOptions& options = {});
 // Gives the password of a server connection when the driver connects; "" for none. Called again
 // for each reconnection, so the password is read where it lives (an environment variable) and
 // the connection keeps no copy.

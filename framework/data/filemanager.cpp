@@ -188,6 +188,25 @@ std::string FileManager::duplicateText(bool exceptCurrent) {
   return def_.described(true) + " sa istim podacima već postoji.";
 }
 
+std::optional<StoredFault> FileManager::checkedRow(Statement& st, std::int64_t row, std::vector<Value>& values) const {
+  const int n = std::min(st.columnCount(), static_cast<int>(def_.fields.size()));
+  values.clear();
+  for (int i = 0; i < n; ++i) {
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(i)];
+    std::string why;
+    std::optional<Value> v;
+    try {
+      v = storedValue(f, st.column(i), why);
+    } catch (const DbError& e) {
+      if (!e.isValueFault()) throw;
+      why = e.what();
+    }
+    if (!v) return StoredFault{def_.name, row, def_.prefix + ":" + f.name, why};
+    values.push_back(std::move(*v));
+  }
+  return std::nullopt;
+}
+
 Result FileManager::fetchImpl(const KeyDef& key, bool report) {
   if (!def_.hasLayout) return fail(msg::NoLayout, "");
   try {
@@ -212,10 +231,18 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
       }
       return Result::NotFound;
     }
-    void* buf = def_.buffer();
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) def_.set(static_cast<int>(i), buf, st.column(static_cast<int>(i)));
-    current_ = toInt(st.column(static_cast<int>(def_.fields.size())));
+    const std::int64_t row = toInt(st.column(static_cast<int>(def_.fields.size())));
+    std::vector<Value> values;
+    const std::optional<StoredFault> fault = checkedRow(st, row, values);
     st.reset();  // a read left open would hold the database's read lock
+    if (fault) {
+      lastError_ = fault->message();
+      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::ReadFailed, physical_, lastError_);
+      return Result::Failed;
+    }
+    void* buf = def_.buffer();
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) def_.set(static_cast<int>(i), buf, values[i]);
+    current_ = row;
     return Result::Ok;
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
@@ -350,9 +377,15 @@ Result FileManager::send(std::string_view sql, const std::vector<Value>& params)
 bool FileManager::next() {
   if (!channel_ || !channelHasRow_) return false;
   try {
+    std::vector<Value> values;
+    if (const std::optional<StoredFault> fault = checkedRow(*channel_, 0, values)) {
+      channelHasRow_ = false;
+      lastError_ = fault->message();
+      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::StatementFailed, physical_, lastError_);
+      return false;
+    }
     void* buf = def_.buffer();
-    int n = std::min(channel_->columnCount(), static_cast<int>(def_.fields.size()));
-    for (int i = 0; i < n; ++i) def_.set(i, buf, channel_->column(i));
+    for (std::size_t i = 0; i < values.size(); ++i) def_.set(static_cast<int>(i), buf, values[i]);
     channelHasRow_ = channel_->step();
     return true;
   } catch (const DbError& e) {

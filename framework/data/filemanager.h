@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ class FileManager {
   std::string duplicateText(bool exceptCurrent);
   bool checkTexts();
   Result fetchImpl(const KeyDef& key, bool report);
+  // The current row's first columns through storedValue(), into `values`; the first fault, if any.
+  std::optional<StoredFault> checkedRow(Statement& st, std::int64_t row, std::vector<Value>& values) const;
   Result insertImpl(bool report);
 
   const TableDef& def_;

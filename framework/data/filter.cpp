@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -36,8 +37,22 @@ namespace {
 using Node = Filter::Node;
 using NodePtr = std::unique_ptr<Node>;
 
-// Deeper nesting than this is refused, so neither parsing nor evaluation can exhaust the stack.
-constexpr int kMaxDepth = 200;
+// Deeper nesting than this is refused, so neither parsing, evaluation, the SQL writer nor the
+// tree's destruction can exhaust the stack: far more than anyone writes by hand (the query form
+// nests two or three levels), far less than the stack of any thread holds.
+constexpr int kMaxDepth = 1000;
+// Conditions within conditions (AND in OR in NOT ...) deeper than this are refused: the SQL
+// they become, with the expressions of its deepest comparison, would be deeper than SQLite's
+// parser takes (about 90 parentheses).
+constexpr int kMaxConditionDepth = 40;
+
+int conditionDepth(const Filter::Node& n) {
+  using K = Filter::Node::Kind;
+  if (n.kind != K::Or && n.kind != K::And && n.kind != K::Not) return 0;
+  int deepest = 0;
+  for (const auto& k : n.kids) deepest = std::max(deepest, conditionDepth(*k));
+  return deepest + 1;
+}
 
 std::string trimBlanksRight(std::string_view s) {
   std::size_t n = s.size();
@@ -138,7 +153,12 @@ class Parser {
           while (j < n && isDigit(text_[j])) ++j;
         }
         t.kind = Token::Kind::Number;
-        t.value = numberValue(text_.substr(i, j - i), real);
+        std::optional<Value> v = numberValue(text_.substr(i, j - i), real);
+        if (!v) {
+          t.end = j;
+          fail("Broj " + named(t) + " u filteru je izvan opsega brojeva koje program zna.", i);
+        }
+        t.value = std::move(*v);
         i = j;
       } else if (c == '\'') {
         std::string s;
@@ -158,6 +178,16 @@ class Parser {
             break;
           }
           s.push_back(text_[j++]);
+        }
+        t.end = j;
+        // Stored texts hold neither control characters nor broken UTF-8, and a database would
+        // read a NUL as the end of the text: such a literal is refused rather than half read.
+        if (const auto control = firstControlCharacter(s))
+          fail("Tekst u filteru sadrži " + control->message() + ".", i);
+        try {
+          (void)toCp1250(s);
+        } catch (const Cp1250Error& e) {
+          if (e.invalidUtf8) fail("Tekst u filteru nije ispravan UTF-8 tekst (na mestu " + std::to_string(e.position) + ").", i);
         }
         t.kind = Token::Kind::Text;
         t.value = std::move(s);
@@ -183,15 +213,19 @@ class Parser {
     }
   }
 
-  static Value numberValue(std::string_view s, bool real) {
+  // A whole number, or a real (also a whole number beyond 64 bits); nothing for a number beyond
+  // what a real holds, or one so small that it would be read as 0.
+  static std::optional<Value> numberValue(std::string_view s, bool real) {
     if (!real) {
       std::int64_t v = 0;
       auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec == std::errc() && p == s.data() + s.size()) return v;
+      if (ec == std::errc() && p == s.data() + s.size()) return Value{v};
     }
-    double d = 0;  // a real, or a whole number beyond 64 bits
-    std::from_chars(s.data(), s.data() + s.size(), d);
-    return d;
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
+    if (d == 0 && s.find_first_of("123456789") != std::string_view::npos) return std::nullopt;
+    return Value{d};
   }
 
   // -- grammar --------------------------------------------------------------------------------
@@ -273,8 +307,10 @@ class Parser {
     const Token& t = peek();
     if (isWord(t, "NOT")) {
       take();
+      NodePtr inner = factor();
+      if (inner->kind == Node::Kind::Not) return std::move(inner->kids[0]);  // NOT NOT x is x, also in SQL
       NodePtr n = make(Node::Kind::Not);
-      n->kids.push_back(factor());
+      n->kids.push_back(std::move(inner));
       return n;
     }
     if (t.kind == Token::Kind::LParen) {
@@ -534,7 +570,18 @@ class SqlWriter {
   // SQL of a field or UPPER(...) operand; these carry no parameters.
   std::string expr(const Node& n) {
     if (n.kind == Node::Kind::Field) return n.field.sql;
-    return d_.upperExpr(expr(*n.kids[0]));
+    return d_.upperExpr(textOf(*n.kids[0]));
+  }
+
+  // The operand as a text, written as evaluation writes a number (toText): a whole real without
+  // its ".0" ("-3", not "-3.0"), as the databases would write it.
+  std::string textOf(const Node& n) {
+    if (n.isTextOperand()) return expr(n);
+    const std::string x = expr(n);
+    if (n.kind == Node::Kind::Field && n.field.type == ColumnType::Real)
+      return "CASE WHEN ABS(" + x + ") < 1e18 AND " + x + " = CAST(" + x + " AS BIGINT) THEN CAST(CAST(" + x +
+             " AS BIGINT) AS VARCHAR(40)) ELSE CAST(" + x + " AS VARCHAR(40)) END";
+    return "CAST(" + x + " AS VARCHAR(40))";
   }
 
   enum class Mode { Number, Text };
@@ -547,7 +594,7 @@ class SqlWriter {
       return param(n.value);
     }
     const bool text = n.isTextOperand();
-    if (mode == Mode::Text) return text ? "RTRIM(" + expr(n) + ")" : "CAST(" + expr(n) + " AS VARCHAR(40))";
+    if (mode == Mode::Text) return text ? "RTRIM(" + expr(n) + ")" : textOf(n);
     return text ? numericText(expr(n)).second : expr(n);
   }
 
@@ -578,7 +625,7 @@ class SqlWriter {
   std::string upperSide(const Node& n) {
     if (n.kind == Node::Kind::Literal) return param(upper(toText(n.value)));
     if (n.kind == Node::Kind::Upper) return expr(n);
-    return d_.upperExpr(expr(n));
+    return d_.upperExpr(textOf(n));
   }
 
   std::string like(const Node& a, const Node& b, bool contains) {
@@ -631,6 +678,10 @@ Filter Filter::parse(std::string_view text, const FilterResolver& resolve) {
   if (trim(text).empty()) return f;
   Parser p(text, resolve);
   std::shared_ptr<Node> root = p.parseAll();
+  if (conditionDepth(*root) > kMaxConditionDepth)
+    throw FilterError("Filter ima previše uslova jedan u drugom (AND, OR i NOT više od " + std::to_string(kMaxConditionDepth) +
+                          " puta jedan u drugom).",
+                      1);
   root->fieldIds = std::move(p.fields);
   f.root_ = std::move(root);
   f.text_ = std::string(text);

@@ -1,6 +1,7 @@
 #include "framework/data/schema.h"
 
 #include <cmath>
+#include <limits>
 
 #include "framework/core/errors.h"
 #include "framework/core/picture.h"
@@ -166,6 +167,91 @@ std::string TableDef::notFoundText(const KeyDef& key, const void* record) const 
   return messageText(msg::NotFound, described(true), keyValues(key, record));
 }
 
+std::string StoredFault::message() const {
+  std::string m = "Tabela " + table;
+  if (row != 0) m += ", red " + std::to_string(row);
+  return m + ", polje " + field + ": " + reason + ".";
+}
+
+namespace {
+
+// A stored text as a message shows it: cut, with its control characters named.
+std::string shown(const std::string& s) {
+  std::string out;
+  std::size_t n = 0;
+  for (unsigned char c : s) {
+    if (++n > 30) {
+      out += "…";
+      break;
+    }
+    if (c < 0x20 || c == 0x7F) out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
+    else out += static_cast<char>(c);
+  }
+  return "„" + out + "“";
+}
+
+std::string rangeText(const FieldDef& f) { return std::to_string(f.low) + " do " + std::to_string(f.high); }
+
+}  // namespace
+
+std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string& why) {
+  if (isNull(v)) return v;
+  switch (f.type) {
+    case FieldType::Text:
+      return isText(v) ? v : Value{toText(v)};
+    case FieldType::Real: {
+      double d = 0;
+      if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        d = static_cast<double>(*i);
+      } else if (const auto* r = std::get_if<double>(&v)) {
+        d = *r;
+      } else {
+        const auto n = numberInText(std::get<std::string>(v));
+        if (!n) {
+          why = "tekst " + shown(std::get<std::string>(v)) + " umesto broja";
+          return std::nullopt;
+        }
+        d = toReal(*n);
+      }
+      if (std::isnan(d)) {
+        why = "NaN (nije broj) umesto iznosa";
+        return std::nullopt;
+      }
+      if (std::isinf(d)) {
+        why = std::string(d > 0 ? "+" : "-") + "beskonačno umesto iznosa";
+        return std::nullopt;
+      }
+      return Value{d};
+    }
+    default: {
+      std::int64_t n = 0;
+      Value number = v;
+      if (const auto* t = std::get_if<std::string>(&v)) {
+        const auto parsed = numberInText(*t);
+        if (!parsed) {
+          why = "tekst " + shown(*t) + " umesto celog broja";
+          return std::nullopt;
+        }
+        number = *parsed;
+      }
+      if (const auto* r = std::get_if<double>(&number)) {
+        if (!std::isfinite(*r) || std::trunc(*r) != *r || std::fabs(*r) >= 9.2e18) {
+          why = toText(number) + " umesto celog broja";
+          return std::nullopt;
+        }
+        n = static_cast<std::int64_t>(*r);
+      } else {
+        n = std::get<std::int64_t>(number);
+      }
+      if (n < f.low || n > f.high) {
+        why = std::to_string(n) + " je van opsega polja (" + rangeText(f) + ")";
+        return std::nullopt;
+      }
+      return Value{n};
+    }
+  }
+}
+
 std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physicalName) const {
   std::string table = physicalName.empty() ? name : std::string(physicalName);
   bool scratch = !table.empty() && table[0] == '#';
@@ -240,9 +326,22 @@ bool tableExists(Database& db, const std::string& name) {
 }
 }  // namespace
 
+const char* Schema::versionTable() { return kVersionTable; }
+
 int Schema::storedVersion(Database& db) {
   if (!tableExists(db, kVersionTable)) return 0;
-  return static_cast<int>(toInt(queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable))));
+  const Value v = queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable));
+  // A version that does not fit is refused: cut to an int it could pass for an older database.
+  FieldDef version;
+  version.name = "VERZIJA";
+  version.low = 1;
+  version.high = std::numeric_limits<int>::max();
+  std::string why;
+  const std::optional<Value> checked = storedValue(version, v, why);
+  if (isNull(v) || !checked)
+    throw SchemaError("Verzija baze podataka (tabela " + std::string(kVersionTable) + ") nije ispravna: " +
+                      (isNull(v) ? std::string("nije upisana") : why) + ". Baza nije promenjena.");
+  return static_cast<int>(std::get<std::int64_t>(*checked));
 }
 
 void Schema::prepare(Database& db) const {

@@ -18,14 +18,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "framework/core/text.h"
 #include "framework/core/value.h"
+#include "framework/data/database.h"
 #include "framework/data/dialect.h"
 
 namespace fw {
@@ -40,6 +43,36 @@ struct FieldDef {
   int capacity = 0;       // characters of a text field
   std::size_t offset = 0; // position of the member in the record struct
   std::string picture;    // default display picture, may be empty
+  // Whole-number fields: the values a stored row may hold (narrower than the type's own range
+  // when declared with TableBuilder::range).
+  std::int64_t low = 0, high = 0;
+};
+
+// A stored value its field cannot hold, found when a row is read.
+struct StoredFault {
+  std::string table;     // "VIRMANI"
+  std::int64_t row = 0;  // the row's identity; 0 when the row has none (a statement's result)
+  std::string field;     // "VIR:IZNOS"
+  std::string reason;    // "tekst „abc“ umesto broja"
+  // "Tabela VIRMANI, red 12, polje VIR:IZNOS: tekst „abc“ umesto broja."
+  std::string message() const;
+};
+
+// The one conversion of a stored value into its field: a whole number within the field's range,
+// a finite real, a text. Texts that hold a number are read as that number (some drivers deliver
+// numbers so), an empty value (a row missing from a join) stays empty. Nothing, with the reason
+// in `why`, for a value no form would have written: a text or a fraction where a whole number
+// belongs, NaN or infinity, a number outside the field's range.
+std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why);
+
+// A row that holds a value its field cannot hold, where the reader takes no such rows.
+class StoredValueError : public DbError {
+ public:
+  explicit StoredValueError(StoredFault f) : DbError(0, "", f.message()), fault_(std::move(f)) { markValueFault(); }
+  const StoredFault& fault() const { return fault_; }
+
+ private:
+  StoredFault fault_;
 };
 
 inline constexpr bool Unique = true;
@@ -153,13 +186,29 @@ class TableBuilder {
       f.type = FieldType::Text;
       f.capacity = M::capacity;
     }
+    if constexpr (std::is_integral_v<M>) {
+      f.low = std::numeric_limits<M>::min();
+      f.high = std::numeric_limits<M>::max();
+    }
     def_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // The values the last field's rows may hold, within its type's: "VIR:SH" 0 to 999. Values
+  // outside are refused when a row is read.
+  TableBuilder& range(std::int64_t low, std::int64_t high) {
+    FieldDef& f = def_.fields.back();
+    if (f.type == FieldType::Real || f.type == FieldType::Text || low > high || low < f.low || high > f.high)
+      throw std::logic_error("polje " + def_.name + ":" + f.name + ": opseg ne odgovara vrsti polja");
+    f.low = low;
+    f.high = high;
     return *this;
   }
   // A LONG member holding a day number.
   TableBuilder& date(std::string name, std::int32_t R::*member, std::string picture = "D5") {
     field(std::move(name), member, std::move(picture));
     def_.fields.back().type = FieldType::Date;
+    def_.fields.back().low = 0;  // no date
+    def_.fields.back().high = kLastDay;
     return *this;
   }
   // What one record of the table is, as the user names it ("kamatna stopa").
@@ -167,6 +216,7 @@ class TableBuilder {
     def_.description = std::move(text);
     return *this;
   }
+  static constexpr std::int64_t kLastDay = 2994623;  // 31 December 9999
   TableBuilder& key(std::string name, std::vector<std::string> fieldNames, bool unique = false,
                     bool caseInsensitive = false) {
     KeyDef k;
@@ -245,7 +295,10 @@ class Schema {
   // file gains the tables of a newer program and keeps every row. Throws SchemaError with a
   // Serbian message.
   void prepare(class Database& db) const;
-  static int storedVersion(class Database& db);  // 0 for a database without the version table
+  // 0 for a database without the version table; a version that is no whole number from 1 to
+  // the largest int is refused (SchemaError).
+  static int storedVersion(class Database& db);
+  static const char* versionTable();  // "SCHEMA_VERZIJA"
 
  private:
   int version_;

@@ -1,27 +1,55 @@
 // The embedded database on the sqlite3 C API.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "framework/core/seam.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
 #include "framework/data/dialect.h"
 #include "framework/data/sqlite_functions.h"
 #include "framework/data/statement_text.h"
+#if defined(KNJIGE_FAULT_SEAMS)
+#include "framework/data/seams/sqlite_vfs.h"
+#endif
 
 namespace fw {
 namespace {
 
-DbError errorOf(sqlite3* db, int rc) {
+// What messages tell of a connection: its file and how long it waits for a lock.
+struct Connection {
+  std::string path;
+  int waitMs = 0;
+};
+
+std::string seconds(int ms) {
+  const int tenths = (ms + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 ? "," + std::to_string(tenths % 10) : "") + " s";
+}
+
+DbError errorOf(sqlite3* db, int rc, const Connection* c = nullptr) {
   const int code = db ? sqlite3_extended_errcode(db) : rc;
-  DbError e(code, "", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (c && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED))
+    text = "baza „" + c->path + "“ je zauzeta: drugi program ili korisnik upisuje u nju, a čekanje od " + seconds(c->waitMs) +
+           " je isteklo (" + text + ")";
+  else if (c && (code & 0xFF) == SQLITE_NOTADB)
+    text = "datoteka „" + c->path + "“ nije baza podataka (" + text + ")";
+  else if (c && (code & 0xFF) == SQLITE_CORRUPT)
+    text = "baza „" + c->path + "“ je oštećena (" + text + ")";
+  else if (c && ((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_FULL || (code & 0xFF) == SQLITE_READONLY ||
+                 (code & 0xFF) == SQLITE_CANTOPEN))
+    text = "baza „" + c->path + "“: " + text;  // the disk's failure, with the file it struck
+  DbError e(code, "", text);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) e.markUnique();
   return e;
 }
 
-void check(sqlite3* db, int rc) {
-  if (rc != SQLITE_OK) throw errorOf(db, rc);
+void check(sqlite3* db, int rc, const Connection* c = nullptr) {
+  if (rc != SQLITE_OK) throw errorOf(db, rc, c);
 }
 
 // NEWID(): a random identifier, 8-4-4-4-12 upper-case hex digits (version 4 layout).
@@ -88,10 +116,10 @@ namespace {
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+  SqliteStatement(sqlite3* db, std::string_view sql, std::shared_ptr<const Connection> c) : db_(db), c_(std::move(c)) {
     const std::string text = sqlitefn::statementText(sql);
     sql = text;
-    check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st_, nullptr));
+    check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st_, nullptr), c_.get());
     if (!st_) throw DbError(SQLITE_MISUSE, "", "Prazna SQL naredba.");
     columns_ = sqlite3_column_count(st_);
   }
@@ -113,11 +141,18 @@ class SqliteStatement final : public Statement {
       const std::string& s = std::get<std::string>(v);
       rc = sqlite3_bind_text64(st_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    check(db_, rc);
+    check(db_, rc, c_.get());
   }
 
   bool step() override {
     if (state_ == State::Done) return false;  // sqlite would run it again
+#if defined(KNJIGE_FAULT_SEAMS)
+    if (state_ == State::Ready && !sqlite3_stmt_readonly(st_) &&
+        seam::failure(seam::Io::DbStatement, std::string(sqlite3_sql(st_)).substr(0, 60).c_str()) != 0) {
+      state_ = State::Done;
+      throw DbError(SQLITE_FULL, "", sqlite3_errstr(SQLITE_FULL));
+    }
+#endif
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
       state_ = State::Row;
@@ -128,7 +163,7 @@ class SqliteStatement final : public Statement {
       changes_ = sqlite3_stmt_readonly(st_) ? 0 : sqlite3_changes64(db_);
       return false;
     }
-    DbError e = errorOf(db_, rc);
+    DbError e = errorOf(db_, rc, c_.get());
     sqlite3_reset(st_);
     throw e;
   }
@@ -143,6 +178,11 @@ class SqliteStatement final : public Statement {
       case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(st_, index));
       case SQLITE_FLOAT: return sqlite3_column_double(st_, index);
       case SQLITE_NULL: return {};
+      case SQLITE_BLOB: {
+        const char* name = sqlite3_column_name(st_, index);
+        throw DbError(SQLITE_MISMATCH, "", std::string("binarni podatak (BLOB) u koloni ") + (name ? name : "?"))
+            .markValueFault();
+      }
       default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
         if (!p) throw errorOf(db_, SQLITE_NOMEM);
@@ -163,6 +203,7 @@ class SqliteStatement final : public Statement {
  private:
   enum class State { Ready, Row, Done };
   sqlite3* db_;
+  std::shared_ptr<const Connection> c_;
   sqlite3_stmt* st_ = nullptr;
   int columns_ = 0;
   State state_ = State::Ready;
@@ -171,10 +212,29 @@ class SqliteStatement final : public Statement {
 
 class SqliteDatabase final : public Database {
  public:
-  explicit SqliteDatabase(const std::string& path) : path_(path) {
+  SqliteDatabase(const std::string& path, const SqliteOptions& o) : path_(path) {
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    c->waitMs = o.waitMs > 0 ? o.waitMs : 0;
+    c_ = c;
+    const bool file = path != ":memory:" && !path.empty();
+    struct stat before;
+    const bool isNew = file && ::stat(path.c_str(), &before) != 0;
+    if (file && !o.create) {
+      // Nothing is made where none was asked for: a missing or empty file is no database.
+      struct stat st;
+      if (::stat(path.c_str(), &st) != 0) throw NoDatabaseError("Baza „" + path + "“ ne postoji.");
+      if (S_ISDIR(st.st_mode)) throw NoDatabaseError("„" + path + "“ je fascikla, a ne datoteka baze.");
+      if (!S_ISREG(st.st_mode)) throw NoDatabaseError("„" + path + "“ nije obična datoteka, pa ne može biti baza.");
+      if (st.st_size == 0) throw NoDatabaseError("Datoteka „" + path + "“ je prazna: u njoj nema knjiga.");
+    }
+    const char* vfs = nullptr;
+#if defined(KNJIGE_FAULT_SEAMS)
+    vfs = seam::sqliteVfs();
+#endif
     // Each thread has a connection of its own, so SQLite's own locking of a connection is not needed.
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (o.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
     if (rc != SQLITE_OK) {
       DbError base = errorOf(db_, rc);
       DbError e(base.code(), "", "Baza " + path + " ne može da se otvori: " + base.what());
@@ -183,27 +243,53 @@ class SqliteDatabase final : public Database {
     }
     try {
       sqlite3_extended_result_codes(db_, 1);
-      check(db_, sqlite3_busy_timeout(db_, 5000));
+      check(db_, sqlite3_busy_timeout(db_, c->waitMs), c_.get());
       exec("PRAGMA foreign_keys=OFF");  // the program keeps the relations itself
-      if (path != ":memory:" && !path.empty()) {
+      if (!o.requiredTable.empty()) {
+        // Asked before the log mode below writes to the file: another program's database stays as it was.
+        auto st = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+        st->bind(1, o.requiredTable);
+        if (!st->step()) throw NoDatabaseError("Datoteka „" + path + "“ je baza podataka, ali u njoj nema knjiga ovog programa.");
+      }
+      if (file) {
+        // Writers and readers of the books do not wait for each other in WAL mode. An older
+        // database that cannot change its mode keeps working in its own; a new one that cannot
+        // take it has met a failing disk.
         auto st = prepare("PRAGMA journal_mode=WAL");
         st->step();
+        st.reset();
+        // The answer of the switch itself is not to be trusted when a write of it failed: a new
+        // database that took the mode has its first page written.
+        if (isNew && (toInt(queryValue(*this, "PRAGMA page_count")) < 1 ||
+                      fw::upper(toText(queryValue(*this, "PRAGMA journal_mode"))) != "WAL"))
+          throw DbError(SQLITE_IOERR, "", "Nova baza „" + path + "“ nije pripremljena: dnevnik izmena (WAL) nije upisan na disk (" +
+                                              std::string(sqlite3_errstr(SQLITE_IOERR)) + ")");
       }
-      check(db_, sqlitefn::registerFunctions(db_));
+      check(db_, sqlitefn::registerFunctions(db_), c_.get());
+    } catch (const DbError& e) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      // A file that is no database at all is told as such, with its name; nothing was written.
+      if (!o.create && (e.code() & 0xFF) == SQLITE_NOTADB)
+        throw NoDatabaseError("Datoteka „" + path + "“ nije baza podataka (" + sqlite3_errstr(SQLITE_NOTADB) + ").");
+      throw;
     } catch (...) {
       sqlite3_close_v2(db_);
+      db_ = nullptr;
       throw;
     }
   }
   // close_v2 waits for statements still alive, so they stay usable after the connection object.
-  ~SqliteDatabase() override { sqlite3_close_v2(db_); }
+  ~SqliteDatabase() override {
+    if (db_) sqlite3_close_v2(db_);
+  }
 
   const Dialect& dialect() const override { return sqliteDialect(); }
   std::unique_ptr<Statement> prepare(std::string_view sql) override {
-    return std::make_unique<SqliteStatement>(db_, sql);
+    return std::make_unique<SqliteStatement>(db_, sql, c_);
   }
   void exec(std::string_view sql) override {
-    SqliteStatement st(db_, sql);
+    SqliteStatement st(db_, sql, c_);
     while (st.step()) {
     }
   }
@@ -213,13 +299,35 @@ class SqliteDatabase final : public Database {
   std::int64_t lastInsertId() override { return sqlite3_last_insert_rowid(db_); }
   std::string description() const override { return "SQLite: " + path_; }
 
+  void close() override {
+    if (!db_) return;
+    sqlite3* db = db_;
+    if (path_ != ":memory:" && !path_.empty() && sqlite3_get_autocommit(db)) {
+      // The log is written into the database now, where a failure can still be told; a reader
+      // of another program may hold it back, which is no failure: the log then stays.
+      try {
+        exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const DbError&) {
+        db_ = nullptr;
+        sqlite3_close_v2(db);
+        throw;
+      }
+    }
+    db_ = nullptr;
+    const int rc = sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) throw DbError(rc, "", "Baza " + path_ + " nije zatvorena: " + sqlite3_errstr(rc));
+  }
+
  private:
   std::string path_;
+  std::shared_ptr<const Connection> c_;
   sqlite3* db_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Database> openSqlite(const std::string& path) { return std::make_unique<SqliteDatabase>(path); }
+std::unique_ptr<Database> openSqlite(const std::string& path, const SqliteOptions& options) {
+  return std::make_unique<SqliteDatabase>(path, options);
+}
 
 }  // namespace fw

@@ -134,14 +134,35 @@ void View::run(const std::string& where, const std::vector<Value>& params, bool 
   sel += alias(0) + "." + d.rowIdName() + dir + (n > 0 ? d.limitSuffix(n) : std::string());
   auto st = db.prepare(sel);
   for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
-  std::size_t width = primary_.def().fields.size();
-  for (const auto& j : joins_) width += j.fm->def().fields.size();
+  // Each column's table and field, for the checked conversion.
+  std::vector<std::pair<const TableDef*, const FieldDef*>> columns;
+  for (const TableDef* t : tables())
+    for (const FieldDef& f : t->fields) columns.emplace_back(t, &f);
+  const std::size_t width = columns.size();
   Row r;
   while (st->step()) {
     r.values.clear();
+    r.faults.clear();
     r.values.reserve(width);
-    for (std::size_t i = 0; i < width; ++i) r.values.push_back(st->column(static_cast<int>(i)));
     r.rowId = toInt(st->column(static_cast<int>(width)));
+    for (std::size_t i = 0; i < width; ++i) {
+      const auto [table, field] = columns[i];
+      std::string why;
+      std::optional<Value> v;
+      try {
+        v = storedValue(*field, st->column(static_cast<int>(i)), why);
+      } catch (const DbError& e) {
+        if (!e.isValueFault()) throw;
+        why = e.what();
+      }
+      if (!v) {
+        // A joined table's row has an identity of its own, which this read does not know.
+        r.faults.push_back({table->name, table == &primary_.def() ? r.rowId : 0, table->prefix + ":" + field->name, why});
+        v = Value{};
+      }
+      r.values.push_back(std::move(*v));
+    }
+    if (!r.faults.empty() && !deliverFaults_) throw StoredValueError(r.faults.front());
     if (!take(r)) break;
   }
 }

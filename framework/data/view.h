@@ -21,6 +21,8 @@ class View {
   struct Row {
     std::int64_t rowId = 0;
     std::vector<Value> values;  // fields of the primary, then of each joined table, in declaration order
+    // Values the fields cannot hold (see storedValue); their places in `values` are empty.
+    std::vector<StoredFault> faults;
   };
 
   explicit View(FileManager& primary);
@@ -36,6 +38,11 @@ class View {
   const std::vector<Value>& range() const { return range_; }
   // Range from and to (inclusive) on the component after the fixed leading ones.
   void setBounds(std::optional<Value> low, std::optional<Value> high);
+  // Every value read goes through storedValue(). A row with a value its field cannot hold makes
+  // the read throw StoredValueError, unless the reader takes such rows (a process that leaves
+  // them out or marks them): then they come with their faults.
+  void deliverFaults(bool on) { deliverFaults_ = on; }
+
   // Filter in the filter language over the fields of the primary and the joined tables (PRE:FIELD).
   // Throws FilterError for an expression that cannot be read.
   void setFilter(std::string_view expression);
@@ -96,6 +103,7 @@ class View {
   std::vector<Value> range_;
   std::optional<Value> low_, high_;
   Filter filter_;
+  bool deliverFaults_ = false;
 };
 
 }  // namespace fw

@@ -1,11 +1,11 @@
 #include "framework/qt/report_painter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "framework/core/filewriter.h"
 #include "framework/report/output.h"
 
 namespace fw::qt {
@@ -123,15 +124,10 @@ std::string numberAfter(const std::string& text, const std::string& key, std::si
 }
 
 // The writer names only a title and a creator: the whole information dictionary is written anew
-// as an update appended to the file, as PDF readers expect.
-bool writeInformation(const std::string& path, const report::DocumentInfo& info, std::string& error) {
-  QFile f(q(path));
-  if (!f.open(QIODevice::ReadWrite)) {
-    error = f.errorString().toStdString();
-    return false;
-  }
-  const QByteArray bytes = f.readAll();
-  const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+// as an update appended to the document, as PDF readers expect. The document is in memory: the
+// file is written once, whole, and never read back.
+bool addInformation(QByteArray& pdf, const report::DocumentInfo& info, std::string& error) {
+  const std::string text(pdf.constData(), static_cast<std::size_t>(pdf.size()));
   const std::size_t trailer = text.rfind("trailer");
   const std::size_t startxref = text.rfind("startxref");
   if (trailer == std::string::npos || startxref == std::string::npos) {
@@ -159,11 +155,7 @@ bool writeInformation(const std::string& path, const report::DocumentInfo& info,
   update += "xref\n" + std::to_string(object) + " 1\n" + entry + "trailer\n<<\n/Size " + std::to_string(object + 1) + "\n/Root " +
             root + "\n/Info " + std::to_string(object) + " 0 R\n/Prev " + previous + "\n>>\nstartxref\n" +
             std::to_string(xrefAt) + "\n%%EOF\n";
-  f.seek(f.size());
-  if (f.write(update.data(), static_cast<qint64>(update.size())) != static_cast<qint64>(update.size())) {
-    error = f.errorString().toStdString();
-    return false;
-  }
+  pdf.append(update.data(), static_cast<qsizetype>(update.size()));
   return true;
 }
 
@@ -232,15 +224,17 @@ bool writePdf(const Document& d, const std::string& path, std::string& error) {
     error = "izveštaj nema nijednu stranu";
     return false;
   }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(q(path));
+    QPdfWriter writer(&buffer);
     writer.setResolution(1200);
     writer.setTitle(q(d.info.title));
     writer.setCreator(q(d.info.creator));
     writer.setPageLayout(layoutOf(d.pages.front()));
     QPainter painter;
     if (!painter.begin(&writer)) {
-      error = "datoteka ne može da se otvori za pisanje";
+      error = "PDF dokument ne može da se napravi";
       return false;
     }
     for (std::size_t i = 0; i < d.pages.size(); ++i) {
@@ -251,11 +245,14 @@ bool writePdf(const Document& d, const std::string& path, std::string& error) {
       paintPage(painter, d.pages[i], writer.resolution() / 25.4);
     }
     if (!painter.end()) {
-      error = "datoteka nije dovršena";
+      error = "PDF dokument nije dovršen";
       return false;
     }
   }
-  return writeInformation(path, d.info, error);
+  QByteArray pdf = buffer.data();
+  buffer.close();
+  if (!addInformation(pdf, d.info, error)) return false;
+  return fw::writeWhole(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
 }
 
 bool printPages(const Document& d, QPrinter& printer, std::string& error) {

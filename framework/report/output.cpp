@@ -1,5 +1,7 @@
 #include "framework/report/output.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -34,6 +36,17 @@ bool writePdf(const Document& pages, const std::string& path, std::string& error
     return false;
   }
   return w(pages, path, error);
+}
+
+std::string pdfPathFor(const std::string& asked) {
+  struct stat st;
+  if (asked.empty() || ::lstat(asked.c_str(), &st) == 0) return asked;
+  const auto slash = asked.find_last_of('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const auto dot = asked.find_last_of('.');
+  // A dot that starts the name (".izvestaj") does not begin an extension.
+  if (dot != std::string::npos && dot > base) return asked;
+  return asked + ".pdf";
 }
 
 void ReportTargetSelectorClass::addTarget(ReportTarget t) {
@@ -76,7 +89,8 @@ PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget tar
   if (skip_) return target == ReportTarget::Pdf ? PreviewChoice::Pdf : PreviewChoice::Printer;
   PreviewSettings s = load();
   PreviewChoice c = ui::frontEnd().preview(pages, target, s);
-  if (!save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
+  // A batch run shows no preview: there is nothing the user left to keep.
+  if (ui::interactive() && !save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
   return c;
 }
 
@@ -88,7 +102,8 @@ PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget tar
   }
   PreviewSettings s = load();
   PreviewChoice c = ui::frontEnd().previewWithOutput(pages, target, s, output);
-  if (!save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
+  // A batch run shows no preview: there is nothing the user left to keep.
+  if (ui::interactive() && !save(s)) errors.report("Podešavanja pregleda nisu sačuvana: " + settings_.lastError(), MsgLevel::Warning);
   return c;
 }
 
@@ -103,13 +118,12 @@ bool PdfReportGenerator::generate(Document pages, ErrorClass& errors) {
     }
     path = *asked;
   }
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".pdf";
+  path = pdfPathFor(path);
   pages.info = info_;
   std::string error;
   if (!writePdf(pages, path, error)) {
-    errors.report("PDF datoteka " + path + " nije upisana: " + error + ".");
+    if (error.empty() || error.back() != '.') error += ".";
+    errors.report("PDF datoteka " + path + " nije upisana: " + error);
     return false;
   }
   written_ = path;

@@ -18,7 +18,12 @@ using ui::PreviewChoice;
 using ui::PreviewSettings;
 using ui::ReportTarget;
 
-// Writes pages to a PDF file; false with the reason in `error`.
+// The file a report goes to when the user names `asked`: the name as given, with ".pdf" added
+// only when the name has no extension and nothing of that name exists (a file, a device or a
+// pipe that exists is taken as given: "/dev/full" never becomes "/dev/full.pdf").
+std::string pdfPathFor(const std::string& asked);
+
+// Writes pages to a PDF file, whole or not at all; false with the reason in `error`.
 using PdfWriter = std::function<bool(const Document& pages, const std::string& path, std::string& error)>;
 void setPdfWriter(PdfWriter writer);
 bool hasPdfWriter();

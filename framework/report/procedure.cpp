@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "framework/core/picture.h"
 #include "framework/core/protocol.h"
 #include "framework/core/text.h"
 
@@ -15,10 +16,22 @@ ReportProcedure::ReportProcedure(std::string procedure, const ui::WindowResource
       process_(*this, primary, c.bar, c.userText, c.percent, c.cancel),
       preview_(settings, procedure) {
   process_.takeRecord = [this] { return takeRecord(); };
+  process_.takeFaultyRecord = [this](const std::vector<StoredFault>& f) { return takeFaultyRecord(f); };
+}
+
+bool ReportProcedure::takeFaultyRecord(const std::vector<StoredFault>& faults) {
+  std::vector<std::string> fields;
+  for (const StoredFault& f : faults) fields.push_back(f.field);
+  report_.markFaulty(std::move(fields));
+  const bool go = takeRecord();
+  report_.markFaulty({});
+  faults_.insert(faults_.end(), faults.begin(), faults.end());
+  return go;
 }
 
 bool ReportProcedure::startReport() {
   started_ = false;
+  faults_.clear();
   std::string error;
   if (!report_.open(&error)) {
     errors().report(error);
@@ -82,6 +95,12 @@ std::uint8_t ReportProcedure::finish() {
   if (report_.details() == 0 && !footers) {
     errors().report("Nema podataka za ispis.", MsgLevel::Info);
     return RESP_CANCELLED;
+  }
+  if (!faults_.empty()) {
+    std::string text = std::string("Neke vrednosti u knjigama nisu ispravne; u izveštaju su odštampane kao „") + kNoNumber +
+                       "“ (i zbirovi u kojima učestvuju):";
+    for (const StoredFault& f : faults_) text += "\n" + f.message();
+    errors().report(text, MsgLevel::Warning);
   }
   pdf_.setProposedName(proposedFileName());
   // The preview stays open while its pages go to the printer or a PDF file, as often as the user

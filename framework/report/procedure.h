@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/report/output.h"
 #include "framework/report/reportmanager.h"
@@ -64,6 +65,9 @@ class ReportProcedure : public ui::WindowManager {
   // After the last row, before the pages are closed: bands that end the report (notes on what was
   // printed). The default prints nothing.
   virtual void afterLastRecord() {}
+  // A row with values its fields cannot hold: printed by takeRecord with those values marked
+  // (kNoNumber); the report says which they were before its pages go out.
+  virtual bool takeFaultyRecord(const std::vector<StoredFault>& faults);
   bool init() override;
 
  private:
@@ -83,6 +87,7 @@ class ReportProcedure : public ui::WindowManager {
   bool started_ = false;
   ReportTarget target_ = ReportTarget::Printer;
   Document pages_;
+  std::vector<StoredFault> faults_;  // of the rows printed with marks
 };
 
 }  // namespace fw::report

@@ -86,6 +86,8 @@ bool ReportManager::open(std::string* error) {
   groupsOpen_ = false;
   bandsOnPage_ = 0;
   details_ = 0;
+  marks_ = 0;
+  faulty_.clear();
   day_ = today();
   time_ = clockHundredths();
   opened_ = true;
@@ -116,16 +118,19 @@ void ReportManager::place(const Compiled& c, double ox, double oy) {
         break;
     }
     Value v;
+    bool mark = false;
     switch (e.kind) {
       case Element::Kind::Text:
         v = e.text;
         break;
       case Element::Kind::Field:
         v = it.get();
+        mark = isFaulty(e.use);
         break;
       case Element::Kind::Total: {
         const Total& t = totals_[static_cast<std::size_t>(it.total)];
         v = e.tally == Element::Tally::Sum ? Value{t.sum} : Value{std::int64_t{t.count}};
+        mark = t.faulty;
         break;
       }
       case Element::Kind::PageNumber:
@@ -145,7 +150,8 @@ void ReportManager::place(const Compiled& c, double ox, double oy) {
     t.y = y;
     t.w = w;
     t.h = h;
-    t.text = e.kind == Element::Kind::Text || e.picture.empty() ? toText(v) : format(v, e.picture);
+    t.text = mark ? kNoNumber : e.kind == Element::Kind::Text || e.picture.empty() ? toText(v) : format(v, e.picture);
+    if (mark) ++marks_;
     t.font = e.font ? *e.font : resource_.font;
     t.align = e.align;
     t.transparent = e.transparent;
@@ -199,6 +205,7 @@ void ReportManager::closeGroups(std::size_t from) {
       if (t.resetOn == resource_.groups[i].name) {
         t.sum = 0;
         t.count = 0;
+        t.faulty = false;
       }
   }
 }
@@ -220,8 +227,16 @@ void ReportManager::print(int detail) {
   ++details_;
   for (Total& t : totals_) {
     if (t.get) t.sum += toReal(t.get());
+    if (t.get && isFaulty(t.element->use)) t.faulty = true;
     ++t.count;
   }
+  faulty_.clear();
+}
+
+bool ReportManager::isFaulty(const std::string& use) const {
+  for (const std::string& f : faulty_)
+    if (f == use) return true;
+  return false;
 }
 
 Document ReportManager::close() {

@@ -55,6 +55,12 @@ class ReportManager {
   // still has a page with its headers and footers.
   Document close();
 
+  // The fields ("VIR:IZNOS", as elements name them) that hold no valid value in the record the
+  // next print() prints: they print as kNoNumber, and so does a sum over them until its group
+  // resets. print() forgets them.
+  void markFaulty(std::vector<std::string> fields) { faulty_ = std::move(fields); }
+  long marks() const { return marks_; }  // values printed as kNoNumber
+
   long details() const { return details_; }  // detail bands printed
   int pageCount() const { return static_cast<int>(doc_.pages.size()); }
   const Document& document() const { return doc_; }
@@ -80,7 +86,9 @@ class ReportManager {
     std::string resetOn;
     double sum = 0;
     long count = 0;
+    bool faulty = false;  // a value it sums was not valid
   };
+  bool isFaulty(const std::string& use) const;
   bool compile(const Band& b, const std::string& group, Compiled& out, std::string* error);
   std::function<Value()> variable(const std::string& name, std::string* error);
   void startPage();
@@ -106,6 +114,8 @@ class ReportManager {
   int bandsOnPage_ = 0;
   double cursor_ = 0;
   long details_ = 0;
+  std::vector<std::string> faulty_;
+  long marks_ = 0;
   DayNumber day_ = 0;
   std::int32_t time_ = 0;
 };

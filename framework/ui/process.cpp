@@ -24,6 +24,7 @@ const WindowResource& defineProgressWindow(std::string group, std::string name, 
 ProcessClass::ProcessClass(WindowManager& wm, FileManager& primary, int bar, int userText, int percentText, int cancel)
     : wm_(wm), primary_(primary), view_(primary), bar_(bar), userText_(userText), percentText_(percentText), cancel_(cancel) {
   wm_.addHandler(this);
+  view_.deliverFaults(true);  // step() decides what becomes of such a row
 }
 
 ProcessClass::~ProcessClass() = default;
@@ -65,7 +66,17 @@ bool ProcessClass::step() {
     view_.load(r);
     last_ = r;
     ++processed_;
-    if (takeRecord && !takeRecord()) {
+    if (!r.faults.empty()) {
+      if (!takeFaultyRecord) {
+        wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, r.faults.front().message());
+        cancelled_ = failed_ = true;
+        return false;
+      }
+      if (!takeFaultyRecord(r.faults)) {
+        cancelled_ = failed_ = true;
+        return false;
+      }
+    } else if (takeRecord && !takeRecord()) {
       cancelled_ = failed_ = true;
       return false;
     }

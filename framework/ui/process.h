@@ -40,6 +40,10 @@ class ProcessClass : public EventHandler {
   // Called for each row, with the row in the record buffers; false stops the process (its
   // response is RESP_CANCELLED; the callback has reported why).
   std::function<bool()> takeRecord;
+  // Called instead of takeRecord for a row with values its fields cannot hold (the row is in the
+  // buffers with those fields empty); false stops the process. Without it such a row is
+  // reported and stops the process: no value is read as 0.
+  std::function<bool(const std::vector<StoredFault>& faults)> takeFaultyRecord;
 
   // Runs through every row without a window (batch commands); false when takeRecord stopped it.
   bool runAll();

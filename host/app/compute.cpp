@@ -59,20 +59,9 @@ void printLines(std::int32_t broj, bool csv, std::ostream& out) {
 
 int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments& args, std::ostream& out) {
   const bool csv = args.has("--csv"), all = args.has("--all");
-  std::vector<std::int32_t> numbers;
-  for (const auto& a : args.operands()) {
-    auto n = wholeNumber(a, 1, 99999);
-    if (!n) {
-      std::cerr << "„" << a << "“ nije broj obračuna (ceo broj od 1 do 99999).\n";
-      return 2;
-    }
-    for (std::int32_t seen : numbers)
-      if (seen == *n) {
-        std::cerr << "Obračun " << *n << " je naveden dva puta.\n";
-        return 2;
-      }
-    numbers.push_back(static_cast<std::int32_t>(*n));
-  }
+  std::vector<std::int32_t> numbers;  // read and checked by the command line's reader
+  for (std::int64_t n : args.numbers()) numbers.push_back(static_cast<std::int32_t>(n));
+  int failedHeaders = 0;  // headers whose number cannot be read
   if (all == !numbers.empty()) {
     std::cerr << "Navedite brojeve obračuna ili --all.\n";
     return 2;
@@ -80,32 +69,55 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
   if (all) {
     fw::View v(dormat::KAMOBR_FM());
     v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
-    v.scan([&](const fw::View::Row& r) {
-      numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
-      return true;
-    });
+    // A header with a bad value is refused when its own calculation is read; the others go on.
+    v.deliverFaults(true);
+    int unreadable = 0;
+    try {
+      v.scan([&](const fw::View::Row& r) {
+        if (fw::isNull(r.values[0])) {
+          std::cerr << r.faults.front().message() << "\n";
+          ++unreadable;
+        } else {
+          numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
+        }
+        return true;
+      });
+    } catch (const fw::DbError& e) {
+      std::cerr << "Spisak obračuna ne može da se pročita: " << e.what() << "\n";
+      return 1;
+    }
+    failedHeaders = unreadable;
   }
   auto engine = tolvex.function<void (*)()>("OBRACUNKAM");
   if (!engine) {
     std::cerr << "Modul TOLVEX nema ulaz OBRACUNKAM.\n";
     return 1;
   }
-  int failed = 0;
+  int failed = failedHeaders;
   for (std::int32_t n : numbers) {
     dormat::KAMOBR_DEF().clear();
     dormat::KAMOBR().BROJ = n;
-    if (dormat::KAMOBR_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
-      std::cerr << "Obračun " << fw::format(static_cast<std::int64_t>(n), "n05") << " ne postoji.\n";
-      ++failed;
+    if (const fw::Result r = dormat::KAMOBR_FM().tryFetch("PO_BROJU"); r != fw::Result::Ok) {
+      if (r == fw::Result::NotFound) std::cerr << "Obračun " << fw::format(static_cast<std::int64_t>(n), "n05") << " ne postoji.\n";
+      ++failed;  // otherwise reported
       continue;
     }
     int before = errors.count();
     engine();
     if (errors.count() != before) {
+      // The engine has said why; the calculation is as it was before the run.
+      std::cerr << "Obračun " << fw::format(static_cast<std::int64_t>(n), "n05")
+                << " nije ponovo izračunat: njegove stavke i iznosi su ostali kakvi su bili.\n";
       ++failed;
       continue;
     }
-    printLines(n, csv, out);
+    try {
+      printLines(n, csv, out);
+    } catch (const fw::DbError& e) {
+      std::cerr << "Stavke obračuna " << fw::format(static_cast<std::int64_t>(n), "n05") << " ne mogu da se ispišu: " << e.what()
+                << "\n";
+      ++failed;
+    }
   }
   return failed ? 1 : 0;
 }

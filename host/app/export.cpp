@@ -40,18 +40,10 @@ int exportCommand(const Module& pavren, const Arguments& args, const std::string
     std::cerr << "Navedite --series BROJ, --format halcom|office i --file DATOTEKA.\n";
     return 2;
   }
-  const auto number = wholeNumber(*series, 1, 99999);
-  if (!number) {
-    std::cerr << "„" << *series << "“ nije broj serije (ceo broj od 1 do 99999).\n";
-    return 2;
-  }
+  const std::optional<std::int64_t> number = args.number("--series");  // read by the command line's reader
   const std::string layout = fw::upper(fw::trim(*format));
   if (layout != "HALCOM" && layout != "OFFICE") {
     std::cerr << "Nepoznat oblik datoteke „" << *format << "“: poznati su halcom i office.\n";
-    return 2;
-  }
-  if (file->empty()) {
-    std::cerr << "Ime datoteke je prazno.\n";
     return 2;
   }
   // The program works in the books' folder; a relative name is the caller's.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
+#include "framework/data/database.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
 #include "host/app/desktop/desktop.h"
@@ -41,6 +43,25 @@ std::string workFolder() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/knjige";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.local/share/knjige";
+}
+
+// Whether a file is in the folder (the work folder: the first start makes its books there).
+bool inFolder(const std::string& file, const std::string& folder) {
+  std::error_code e1, e2;
+  const auto a = std::filesystem::weakly_canonical(std::filesystem::path(file).parent_path(), e1);
+  const auto b = std::filesystem::weakly_canonical(folder, e2);
+  return !e1 && !e2 && a == b;
+}
+
+// How books are made, for the message that refuses books that do not exist.
+std::string howToMakeBooks(const dormat::DbSettings& db, const std::string& folder) {
+  if (db.driver == "odbc")
+    return "Knjige sa demo podacima u toj bazi pravi „knjige demo“; glavni prozor pita pre nego što u njoj napravi "
+           "prazne knjige.";
+  struct stat st;
+  const std::string file = stat(db.file.c_str(), &st) == 0 ? "NOVA_DATOTEKA" : db.file;  // the demo takes no existing file
+  return "Nove knjige sa demo podacima pravi „knjige demo --db " + file + "“; podrazumevane knjige (" + folder +
+         "/knjige.db) pravi prvo pokretanje programa.";
 }
 
 bool makeFolders(const std::string& path) {
@@ -96,13 +117,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string dbFile;
-  if (auto db = args.value("--db")) {
-    if (db->empty()) {
-      std::cerr << "Iza --db treba navesti datoteku baze ili ODBC niz za vezu.\n";
-      return 2;
-    }
-    dbFile = dormat::isConnectionString(*db) ? *db : absolute(*db);
-  }
+  // The reader refuses an empty value; a connection string is taken as it stands.
+  if (auto db = args.value("--db")) dbFile = dormat::isConnectionString(*db) ? *db : absolute(*db);
 
   // Relative names of export files are the caller's, not the books' folder's.
   char cwd[4096];
@@ -116,11 +132,11 @@ int main(int argc, char** argv) {
   fw::StderrSink sink;
   fw::ErrorClass errors(&sink);
   fw::IniClass settings("knjige.INI");
-  dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
-  if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
-  if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
 
   try {
+    dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
+    if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
+    if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
     host::Module tolvex("tolvex");
     host::Module pavren("pavren");
     tolvex.init(&errors, &settings);
@@ -135,47 +151,103 @@ int main(int argc, char** argv) {
       }
     } release{tolvex, pavren};
 
+    // Books are made only where that is asked for: by the demo, or at the first start in the work
+    // folder. Every other command works on books that exist.
+    const bool sqlite = db.driver != "odbc";
+    const bool missing = sqlite && !exists(db.file);
+    auto openExisting = [&] {
+      try {
+        dormat::connect(db, dormat::Books::MustExist);
+        return true;
+      } catch (const fw::NoDatabaseError& e) {
+        std::cerr << e.what() << "\n" << howToMakeBooks(db, folder) << "\n";
+        return false;
+      }
+    };
+    // The database's log goes into the database; a failure there is told, and the code says so.
+    auto finish = [&](int rc) {
+      std::string error;
+      if (dormat::close(error)) return rc;
+      std::cerr << error << "\n";
+      return rc ? rc : 1;
+    };
+
     const std::string rates = host::dataFile("statutory-rates-demo.csv");
+    const std::string firstStart = "Prvo pokretanje: napravljena je baza sa demo podacima.";
     if (command == "demo") {
-      if (db.driver == "sqlite" ? exists(db.file) : dormat::holdsBooks(db)) {
-        std::cerr << (db.driver == "sqlite" ? "Datoteka " + db.file + " već postoji" : std::string("Baza već sadrži knjige"))
+      if (sqlite ? !missing : dormat::holdsBooks(db)) {
+        std::cerr << (sqlite ? "Datoteka " + db.file + " već postoji" : std::string("Baza već sadrži knjige"))
                   << ": demo podaci se upisuju samo u novu bazu.\n";
         return 1;
       }
-      dormat::connect(db);
-      host::seedDemo(tolvex, rates);
+      try {
+        dormat::connect(db, dormat::Books::Create);
+        host::seedDemo(tolvex, rates);
+      } catch (...) {
+        // Books half made are no books: the new file goes, so a second try finds nothing in its way.
+        if (sqlite) {
+          dormat::disconnect();
+          for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((db.file + suffix).c_str());
+        }
+        throw;
+      }
       std::cout << "Napravljena je baza sa demo podacima.\n\n";
       host::printSummary(std::cout);
-      return 0;
+      return finish(0);
     }
     if (command.empty()) {
-      bool fresh = db.driver == "sqlite" && !exists(db.file);
-      dormat::connect(db);
-      const std::string firstStart = "Prvo pokretanje: napravljena je baza sa demo podacima.";
-      if (fresh) host::seedDemo(tolvex, rates);
-      if (host::displayAvailable()) return host::runDesktop(argc, argv, tolvex, pavren, errors, settings, fresh ? firstStart : "");
-      if (fresh) std::cout << firstStart << "\n\n";
+      // The first start makes the books it is set up for (knjige.INI, or knjige.db) in the work
+      // folder; a --db names books that exist.
+      const bool firstHere = missing && dbFile.empty() && inFolder(db.file, folder);
+      if (host::displayAvailable()) {
+        // The window asks before it makes books anywhere but in the work folder.
+        auto open = [&](std::string& note) {
+          try {
+            if (missing) {
+              if (!firstHere && !host::askYesNo("Knjige „" + db.file +
+                                                "“ ne postoje.\n\nDa li da napravim nove knjige sa demo podacima u toj datoteci?"))
+                return false;
+              dormat::connect(db, dormat::Books::Create);
+              host::seedDemo(tolvex, rates);
+              note = firstStart;
+              return true;
+            }
+            try {
+              dormat::connect(db, dormat::Books::MustExist);
+              return true;
+            } catch (const fw::NoDatabaseError& e) {
+              if (sqlite) {
+                host::showError(std::string(e.what()) + "\n\n" + howToMakeBooks(db, folder));
+                return false;
+              }
+              if (!host::askYesNo(std::string(e.what()) + "\n\nDa li da napravim prazne knjige u toj bazi?")) return false;
+              dormat::connect(db, dormat::Books::Create);
+              return true;
+            }
+          } catch (const std::exception& e) {
+            host::showError(e.what());
+            return false;
+          }
+        };
+        return finish(host::runDesktop(argc, argv, tolvex, pavren, errors, settings, "", open));
+      }
+      if (firstHere) {
+        dormat::connect(db, dormat::Books::Create);
+        host::seedDemo(tolvex, rates);
+        std::cout << firstStart << "\n\n";
+      } else if (!openExisting()) {
+        return 1;
+      }
       host::printSummary(std::cout);
       std::cerr << "Nema grafičkog prikaza (nisu postavljeni DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM), "
                    "pa je prikazan samo pregled knjiga.\n";
-      return 0;
+      return finish(0);
     }
-    if (command == "compute") {
-      dormat::connect(db);
-      return host::computeCommand(tolvex, errors, args, std::cout);
-    }
-    if (command == "export") {
-      dormat::connect(db);
-      return host::exportCommand(pavren, args, callerFolder, std::cout);
-    }
-    if (command == "print") {
-      dormat::connect(db);
-      return host::printCommand(tolvex, pavren, args, callerFolder, std::cout);
-    }
-    if (command == "rates") {
-      dormat::connect(db);
-      return host::ratesCommand(tolvex, args, callerFolder, std::cout);
-    }
+    if (!openExisting()) return 1;
+    if (command == "compute") return finish(host::computeCommand(tolvex, errors, args, std::cout));
+    if (command == "export") return finish(host::exportCommand(pavren, args, callerFolder, std::cout));
+    if (command == "print") return finish(host::printCommand(tolvex, pavren, args, callerFolder, std::cout));
+    if (command == "rates") return finish(host::ratesCommand(tolvex, args, callerFolder, std::cout));
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();
     return 2;
   } catch (const std::exception& e) {

@@ -7,7 +7,9 @@ namespace host {
 namespace {
 const OptionSpec kDb{"--db", "BAZA",
                      "knjige u ovoj SQLite datoteci ili u bazi servera na koju vodi ODBC niz "
-                     "(\"Driver=...;...\" ili \"DSN=...\"; lozinka u promenljivoj okruženja iz podešavanja)"};
+                     "(\"Driver=...;...\" ili \"DSN=...\"; lozinka u promenljivoj okruženja iz podešavanja)",
+                     std::nullopt, true};
+NumberSpec number(std::string what, std::int64_t high = 99999) { return NumberSpec{std::move(what), 1, high}; }
 const OptionSpec kHelp{"--help", "", "ova pomoć"};
 }  // namespace
 
@@ -22,14 +24,15 @@ const std::vector<CommandSpec>& commands() {
        {kDb,
         {"--all", "", "svi obračuni umesto navedenih brojeva"},
         {"--csv", "", "jedan red po stavki: broj, D/P, od i do (brojevi dana), stope, osnovica, kamata, oznaka"},
-        kHelp}},
+        kHelp},
+       NumberSpec{"broj obračuna", 1, 99999, "Obračun"}},
       {"export",
        "",
        "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni)",
        {kDb,
-        {"--series", "BROJ", "serija naloga"},
+        {"--series", "BROJ", "serija naloga", number("broj serije")},
         {"--format", "halcom|office", "oblik datoteke"},
-        {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi"},
+        {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi", std::nullopt, true},
         {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
         kHelp}},
       {"print",
@@ -37,11 +40,11 @@ const std::vector<CommandSpec>& commands() {
        "upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, "
        "IspisVirmana1v ili IspisTrake",
        {kDb,
-        {"--pdf", "DATOTEKA", "PDF datoteka"},
-        {"--rate-type", "N", "vrsta kamatne stope (IspisKSTOPA)"},
-        {"--calculation", "N", "obračun (IspisObracunaKAM, IspisKamObr)"},
-        {"--series", "N", "serija naloga (IspisVirmanav, IspisTrake, IspisVirmana1v)"},
-        {"--order", "RB", "redni broj naloga u seriji (IspisVirmana1v)"},
+        {"--pdf", "DATOTEKA", "PDF datoteka (bez nastavka imena dobija „.pdf“)", std::nullopt, true},
+        {"--rate-type", "N", "vrsta kamatne stope (IspisKSTOPA)", number("broj vrste kamatne stope", 255)},
+        {"--calculation", "N", "obračun (IspisObracunaKAM, IspisKamObr)", number("broj obračuna")},
+        {"--series", "N", "serija naloga (IspisVirmanav, IspisTrake, IspisVirmana1v)", number("broj serije")},
+        {"--order", "RB", "redni broj naloga u seriji (IspisVirmana1v)", number("redni broj naloga")},
         kHelp}},
       {"rates",
        "import DATOTEKA | export [DATOTEKA]",
@@ -92,6 +95,12 @@ std::string usage(const CommandSpec& c) {
   return out;
 }
 
+namespace {
+std::string notANumber(const std::string& text, const NumberSpec& n) {
+  return "„" + text + "“ nije " + n.what + " (ceo broj od " + std::to_string(n.low) + " do " + std::to_string(n.high) + ").";
+}
+}  // namespace
+
 std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std::vector<std::string>& args,
                                           std::string& error) {
   Arguments a;
@@ -127,10 +136,43 @@ std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std:
         return std::nullopt;
       }
       value = args[++i];
+      if (spec->path && value.empty()) {
+        error = "Iza " + arg + " treba navesti " + spec->value + ", a ne prazan tekst.";
+        return std::nullopt;
+      }
+      if (spec->number) {
+        const auto n = wholeNumber(value, spec->number->low, spec->number->high);
+        if (!n) {
+          error = notANumber(value, *spec->number);
+          return std::nullopt;
+        }
+        a.numberValues_[arg] = *n;
+      }
     }
     a.values_[arg] = value;
   }
+  if (command.operandNumber) {
+    for (const std::string& o : a.operands_) {
+      const auto n = wholeNumber(o, command.operandNumber->low, command.operandNumber->high);
+      if (!n) {
+        error = notANumber(o, *command.operandNumber);
+        return std::nullopt;
+      }
+      for (std::int64_t seen : a.numbers_)
+        if (seen == *n) {
+          error = command.operandNumber->item + " " + std::to_string(*n) + " je naveden dva puta.";
+          return std::nullopt;
+        }
+      a.numbers_.push_back(*n);
+    }
+  }
   return a;
+}
+
+std::optional<std::int64_t> Arguments::number(const std::string& option) const {
+  auto it = numberValues_.find(option);
+  if (it == numberValues_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> Arguments::value(const std::string& option) const {

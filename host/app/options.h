@@ -9,10 +9,19 @@
 
 namespace host {
 
+// A whole number a value must be: what it is, as messages name it ("broj serije"), and its range.
+struct NumberSpec {
+  std::string what;
+  std::int64_t low = 1, high = 99999;
+  std::string item = "Broj";  // what one operand names, for "Obračun 1 je naveden dva puta."
+};
+
 struct OptionSpec {
   std::string name;   // "--series"
   std::string value;  // what the value is ("BROJ"); empty for an option without a value
   std::string help;
+  std::optional<NumberSpec> number;  // the value is this whole number
+  bool path = false;                 // the value names a file: it may not be empty
 };
 
 struct CommandSpec {
@@ -20,6 +29,7 @@ struct CommandSpec {
   std::string operands;  // what follows the command besides options ("BROJ..."); empty: none
   std::string summary;
   std::vector<OptionSpec> options;
+  std::optional<NumberSpec> operandNumber;  // each operand is this whole number, each given once
 };
 
 // Every command of the program, the main window first.
@@ -32,17 +42,24 @@ std::string usage(const CommandSpec& command);
 class Arguments {
  public:
   // Reads the arguments of a command: options it declares, each at most once, with a value where
-  // it takes one, and operands. Nothing, with a Serbian message in `error`, otherwise.
+  // it takes one (a number where the option takes one, a name that is not empty where it takes a
+  // file), and operands (numbers, each once, where the command takes numbers). Nothing, with a
+  // Serbian message in `error`, otherwise.
   static std::optional<Arguments> parse(const CommandSpec& command, const std::vector<std::string>& args,
                                         std::string& error);
   bool has(const std::string& option) const { return values_.count(option) > 0; }
   std::optional<std::string> value(const std::string& option) const;
+  // The value of an option that takes a number, read.
+  std::optional<std::int64_t> number(const std::string& option) const;
   const std::vector<std::string>& operands() const { return operands_; }
+  const std::vector<std::int64_t>& numbers() const { return numbers_; }  // the operands, read as numbers
   bool help() const { return help_; }
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::int64_t> numberValues_;
   std::vector<std::string> operands_;
+  std::vector<std::int64_t> numbers_;
   bool help_ = false;
 };
 

@@ -49,9 +49,9 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
     case Needs::RateType:
       dormat::VKAM_DEF().clear();
       dormat::VKAM().VK = static_cast<std::uint8_t>(key);
-      if (dormat::VKAM_FM().tryFetch("PO_VK") != fw::Result::Ok) {
-        std::cerr << "Vrsta kamatne stope " << key << " ne postoji.\n";
-        return false;
+      if (const fw::Result r = dormat::VKAM_FM().tryFetch("PO_VK"); r != fw::Result::Ok) {
+        if (r == fw::Result::NotFound) std::cerr << "Vrsta kamatne stope " << key << " ne postoji.\n";
+        return false;  // otherwise reported
       }
       dormat::KSTOPE_DEF().clear();
       dormat::KSTOPE().VK = static_cast<std::uint8_t>(key);
@@ -59,9 +59,9 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
     case Needs::Calculation:
       dormat::KAMOBR_DEF().clear();
       dormat::KAMOBR().BROJ = static_cast<std::int32_t>(key);
-      if (dormat::KAMOBR_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
-        std::cerr << "Obračun " << n5(key) << " ne postoji.\n";
-        return false;
+      if (const fw::Result r = dormat::KAMOBR_FM().tryFetch("PO_BROJU"); r != fw::Result::Ok) {
+        if (r == fw::Result::NotFound) std::cerr << "Obračun " << n5(key) << " ne postoji.\n";
+        return false;  // otherwise reported
       }
       // The calculation's partner, with address and seat, is the current partner.
       dormat::NAZIVI_DEF().clear();
@@ -75,17 +75,18 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
     case Needs::Order:
       dormat::SERIJE_DEF().clear();
       dormat::SERIJE().BROJ = static_cast<std::int16_t>(key);
-      if (key > 32767 || dormat::SERIJE_FM().tryFetch("PO_BROJU") != fw::Result::Ok) {
-        std::cerr << "Serija naloga " << n5(key) << " ne postoji.\n";
-        return false;
+      if (const fw::Result r = key > 32767 ? fw::Result::NotFound : dormat::SERIJE_FM().tryFetch("PO_BROJU"); r != fw::Result::Ok) {
+        if (r == fw::Result::NotFound) std::cerr << "Serija naloga " << n5(key) << " ne postoji.\n";
+        return false;  // otherwise reported
       }
       dormat::VIRMANI_DEF().clear();
       dormat::VIRMANI().BROJ = static_cast<std::int16_t>(key);
       if (order) {
         dormat::VIRMANI().RB = static_cast<std::int16_t>(*order);
-        if (*order > 32767 || dormat::VIRMANI_FM().tryFetch("PO_RB") != fw::Result::Ok) {
-          std::cerr << "Nalog " << *order << " serije " << n5(key) << " ne postoji.\n";
-          return false;
+        const fw::Result r = *order > 32767 ? fw::Result::NotFound : dormat::VIRMANI_FM().tryFetch("PO_RB");
+        if (r != fw::Result::Ok) {
+          if (r == fw::Result::NotFound) std::cerr << "Nalog " << *order << " serije " << n5(key) << " ne postoji.\n";
+          return false;  // otherwise reported
         }
       }
       return true;
@@ -128,7 +129,7 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     std::cerr << "Izveštaj " << report->name << " traži " << option << " BROJ.\n";
     return 2;
   }
-  if (order && report->needs != Needs::Order && report->needs != Needs::Series) {
+  if (order && report->needs != Needs::Order) {
     std::cerr << "Izveštaj " << report->name << " ne uzima --order.\n";
     return 2;
   }
@@ -136,22 +137,13 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     std::cerr << "Izveštaj " << report->name << " traži --series BROJ i --order RB.\n";
     return 2;
   }
-  const auto key = wholeNumber(*selection, 1, report->needs == Needs::RateType ? 255 : 99999);
-  if (!key) {
-    std::cerr << "„" << *selection << "“ nije ispravan broj za " << option << " (ceo broj od 1 do "
-              << (report->needs == Needs::RateType ? 255 : 99999) << ").\n";
-    return 2;
-  }
-  std::optional<std::int64_t> rb;
-  if (order) {
-    rb = wholeNumber(*order, 1, 99999);
-    if (!rb) {
-      std::cerr << "„" << *order << "“ nije ispravan redni broj naloga (ceo broj od 1 do 99999).\n";
-      return 2;
-    }
-  }
+  // The numbers are read and checked by the command line's reader.
+  const std::optional<std::int64_t> key = args.number(option);
+  const std::optional<std::int64_t> rb = args.number("--order");
   std::string path = *pdf;
   if (path[0] != '/' && !callerFolder.empty()) path = callerFolder + "/" + path;
+  // The name as given, or with ".pdf" when it has no extension and names nothing that exists.
+  path = fw::report::pdfPathFor(path);
 
   if (!fw::report::hasPdfWriter()) {
     std::cerr << "Ovaj program je preveden bez PDF izlaza.\n";
@@ -173,14 +165,11 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     return 1;
   }
   struct stat st;
-  // A name without an extension gets ".pdf", as the report writes it.
-  const auto slash = path.find_last_of('/'), dot = path.find_last_of('.');
-  const std::string written = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path + ".pdf" : path;
-  if (stat(written.c_str(), &st) != 0) {
-    std::cerr << "Izveštaj " << report->name << " nije upisan u " << written << ".\n";
+  if (stat(path.c_str(), &st) != 0) {
+    std::cerr << "Izveštaj " << report->name << " nije upisan u " << path << ".\n";
     return 1;
   }
-  out << "Izveštaj " << report->name << " je upisan u " << written << ".\n";
+  out << "Izveštaj " << report->name << " je upisan u " << path << ".\n";
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "host/dormat/database.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/core/daynum.h"
@@ -24,6 +25,16 @@ DbSettings DbSettings::fromIni(const fw::IniClass& ini) {
   s.connection = ini.fetch(fw::keys::DbGroup, fw::keys::DbConnection, s.connection);
   s.passwordVariable = ini.fetch(fw::keys::DbGroup, fw::keys::DbPasswordVariable, s.passwordVariable);
   s.dialect = ini.fetch(fw::keys::DbGroup, "Dialect", s.dialect);
+  const std::string wait = ini.fetch(fw::keys::DbGroup, fw::keys::DbLockWait, "");
+  if (!wait.empty()) {
+    char* end = nullptr;
+    const long seconds = std::strtol(wait.c_str(), &end, 10);
+    if (end == wait.c_str() || *end != 0 || seconds < 0 || seconds > 3600)
+      s.problem = "Podešavanje " + std::string(fw::keys::DbLockWait) + "=" + wait +
+                  " u grupi [Database] nije ispravno: to je broj sekundi od 0 do 3600.";
+    else
+      s.lockWaitSeconds = static_cast<int>(seconds);
+  }
   return s;
 }
 
@@ -78,29 +89,68 @@ bool hasPasswordAttribute(const std::string& connection) {
   return false;
 }
 
-std::unique_ptr<fw::Database> open(const DbSettings& s) {
+// The parts of a connection string a message may show: never a password or a user's secret.
+std::string shownConnection(const std::string& connection) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < connection.size()) {
+    const std::size_t end = std::min(connection.find(';', from), connection.size());
+    const std::string part = connection.substr(from, end - from);
+    const std::string key = fw::upper(fw::trim(part.substr(0, part.find('='))));
+    if (key == "DSN" || key == "DRIVER" || key == "SERVER" || key == "PORT" || key == "DATABASE")
+      out += (out.empty() ? "" : ";") + fw::trim(part);
+    from = end + 1;
+  }
+  return out;
+}
+
+// Opens the books' database; books that must exist and do not are refused with nothing made.
+std::unique_ptr<fw::Database> open(const DbSettings& s, Books books) {
+  if (!s.problem.empty()) throw fw::DbError(0, "", s.problem);
+  const bool mustExist = books == Books::MustExist;
   if (s.driver == "odbc") {
     if (s.connection.empty()) throw fw::DbError(0, "", "Nije zadat ODBC niz za vezu sa bazom podataka.");
     // The password lives in the environment only: a settings file is no place for it.
     if (hasPasswordAttribute(s.connection))
       throw fw::DbError(0, "", "ODBC niz za vezu ne sme da sadrži lozinku (PWD): lozinka se zadaje u promenljivoj "
                                "okruženja " + (s.passwordVariable.empty() ? std::string("KNJIGE_DB_PASSWORD") : s.passwordVariable) + ".");
+    std::string connection = s.connection;
+    // The SQLite driver would make the file it is pointed to; a server only opens what it has.
+    if (mustExist && s.dialect == "sqlite" && fw::upper(connection).find("NOCREAT=") == std::string::npos)
+      connection += (connection.empty() || connection.back() == ';' ? "" : ";") + std::string("NoCreat=1");
     // Read at each connection (also after the server dropped one), never kept.
     fw::PasswordSource password = [variable = s.passwordVariable]() -> std::string {
       const char* pw = variable.empty() ? nullptr : std::getenv(variable.c_str());
       return pw ? pw : "";
     };
-    return fw::openOdbc(s.connection, std::move(password), s.dialect);
+    std::unique_ptr<fw::Database> db;
+    try {
+      db = fw::openOdbc(connection, std::move(password), s.dialect);
+    } catch (const fw::DbError& e) {
+      if (!mustExist || connection == s.connection) throw;
+      throw fw::NoDatabaseError("Baza izvora podataka „" + shownConnection(s.connection) +
+                                "“ ne postoji ili ne može da se otvori: " + e.what());
+    }
+    if (mustExist && fw::Schema::storedVersion(*db) == 0)
+      throw fw::NoDatabaseError("U bazi " + db->description() + " nema knjiga ovog programa (nema tabele " +
+                                fw::Schema::versionTable() + ").");
+    return db;
   }
-  if (s.driver == "sqlite" || s.driver.empty()) return fw::openSqlite(s.file);
+  if (s.driver == "sqlite" || s.driver.empty()) {
+    fw::SqliteOptions o;
+    o.create = !mustExist;
+    if (mustExist) o.requiredTable = fw::Schema::versionTable();
+    o.waitMs = s.lockWaitSeconds * 1000;
+    return fw::openSqlite(s.file, o);
+  }
   throw fw::DbError(0, "", "Nepoznat upravljački program baze podataka: „" + s.driver + "“.");
 }
 }  // namespace
 
-void connect(const DbSettings& s) { attach(open(s)); }
+void connect(const DbSettings& s, Books books) { attach(open(s, books)); }
 
 bool holdsBooks(const DbSettings& s) {
-  auto db = open(s);
+  auto db = open(s, Books::Create);
   return fw::Schema::storedVersion(*db) > 0;
 }
 
@@ -122,6 +172,21 @@ void useDatabaseOption(DbSettings& s, const std::string& value) {
   if (t.find("POSTGRES") != std::string::npos || t.find("PSQLODBC") != std::string::npos) s.dialect = "postgresql";
   else if (t.find("SQLITE") != std::string::npos) s.dialect = "sqlite";
   else if (t.find("FREETDS") != std::string::npos || t.find("SQL SERVER") != std::string::npos) s.dialect = "sqlserver";
+}
+
+bool close(std::string& error) {
+  if (!tDb) return true;
+  releaseStatements();
+  fw::setThreadDatabase(nullptr);
+  std::unique_ptr<fw::Database> db = std::move(tDb);
+  try {
+    db->close();
+  } catch (const fw::DbError& e) {
+    error = std::string("Baza nije zatvorena uredno: ") + e.what() +
+            ". Upisani podaci su sačuvani u dnevniku baze i biće preneti u nju pri sledećem otvaranju.";
+    return false;
+  }
+  return true;
 }
 
 void disconnect() {

@@ -15,15 +15,24 @@ struct DbSettings {
   std::string connection;         // ODBC connection string, without the password
   std::string passwordVariable = "KNJIGE_DB_PASSWORD";  // environment variable that holds the password
   std::string dialect = "sqlserver";  // dialect of the ODBC database: "sqlserver", "postgresql" or "sqlite"
+  int lockWaitSeconds = 5;  // how long work waits for books another program is writing to
+  std::string problem;      // a setting that could not be read: connect() refuses with it
 
   // Read from and written to the host's settings file (group "Database"); the password never is.
   static DbSettings fromIni(const fw::IniClass& ini);
   bool toIni(fw::IniClass& ini) const;
 };
 
+// Whether connect() may make new books.
+enum class Books {
+  Create,     // a missing database becomes new, empty books (the demo, the first start)
+  MustExist,  // a missing or empty file, or a database without the books' tables, is refused
+};
+
 // Opens the database for the calling thread, creating or upgrading its tables, and loads the firm's
-// settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message.
-void connect(const DbSettings& settings);
+// settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message, and
+// fw::NoDatabaseError (nothing made or changed) for books that must exist and do not.
+void connect(const DbSettings& settings, Books books = Books::Create);
 // Whether the database already holds books (a schema version), for commands that make new ones.
 bool holdsBooks(const DbSettings& settings);
 // The books named on the command line: an ODBC connection string ("Driver=...;..." or "DSN=...")
@@ -31,6 +40,9 @@ bool holdsBooks(const DbSettings& settings);
 // tells it (PostgreSQL, SQLite, FreeTDS or SQL Server); a data source name keeps the settings' one.
 bool isConnectionString(const std::string& value);
 void useDatabaseOption(DbSettings& settings, const std::string& value);
+// Ends the connection, the database's log written into the database. False, with the reason in
+// `error`, when that fails; what was committed stays in the log for the next start.
+bool close(std::string& error);
 // Uses an already open database for the calling thread (tests, tools); prepares its schema.
 void attach(std::unique_ptr<fw::Database> db);
 void disconnect();

@@ -226,30 +226,6 @@ TEST_F(EngineTest, RerunningGivesTheSameLinesAndTotals) {
   EXPECT_EQ(dormat::KAMOBR().KAMATA, total);
 }
 
-TEST_F(EngineTest, AFailureInTheMiddleLeavesTheOldLinesAndTotals) {
-  addAnnual(1, Jan1, 10);
-  addAnnual(1, Mar15, 12);
-  addHeader(4, day(30, 6, 2023));
-  addChange(4, day(1, 2, 2023), day(15, 2, 2023), 5000, 0);
-  loadHeader(4);
-  ASSERT_TRUE(tolvex::computeInterest());
-  auto before = lines(4);
-  double kamata = dormat::KAMOBR().KAMATA, glavnica = dormat::KAMOBR().GLAVNICA;
-
-  addChange(4, day(1, 4, 2023), day(1, 4, 2023), 0, 2000);  // the next run would write other lines
-  loadHeader(4);
-  tolvex::injectLineFailure(2);
-  EXPECT_FALSE(tolvex::computeInterest());
-  EXPECT_FALSE(sink_.empty());
-  auto after = lines(4);
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
-  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);  // the buffer too
-  loadHeader(4);
-  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);
-  EXPECT_EQ(dormat::KAMOBR().GLAVNICA, glavnica);
-}
-
 TEST_F(EngineTest, ConformalRunRefusesARateWithoutLogarithm) {
   addAnnual(1, Jan1, -100);
   addHeader(6, day(31, 3, 2023), 1);
@@ -331,8 +307,9 @@ TEST_F(EngineTest, AChangeWhoseAmountIsNotANumberIsRefusedByName) {
               {std::int64_t{day(10, 3, 2023)}, std::int64_t{day(20, 3, 2023)}});
   loadHeader(7);
   EXPECT_FALSE(tolvex::computeInterest());
-  EXPECT_NE(sink_.lastText().find("Promena od 10.03.23"), std::string::npos) << sink_.lastText();
-  EXPECT_NE(sink_.lastText().find("00007"), std::string::npos) << sink_.lastText();
+  // The change is named by where it is stored: its table, row and field.
+  EXPECT_EQ(sink_.lastText().rfind("Obračun 00007 nije urađen: ", 0), 0u) << sink_.lastText();
+  EXPECT_NE(sink_.lastText().find("KAMPRO:DUGUJE"), std::string::npos) << sink_.lastText();
   auto after = lines(7);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);

@@ -379,19 +379,25 @@ TEST_F(EbankExportTest, ManyOrdersTakeOneTickABatch) {
   EXPECT_TRUE(ui.messages.empty()) << ui.report();
 }
 
-TEST_F(EbankExportTest, CancelInTheProgressWindowKeepsTheLinesWrittenSoFar) {
+TEST_F(EbankExportTest, CancelInTheProgressWindowLeavesThePreviousFileAsItWas) {
   const int n = 2 * pavren::kExportBatch + 5;
   addOrders(n);
-  fw::testing::Headless ui;
-  acceptName(ui);
-  ui.on("ExportVir2Office").tick().press(ProgressCancel);
-  EXPORTVIR2OFFICE(n, 0);
-  ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_EQ(response(), fw::RESP_CANCELLED);
-  EXPECT_EQ(read(dir_ / "Plata_2023_03_obr_01.txt"), composedLines(EbankFormat::Office, 1, pavren::kExportBatch));
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Izvoz je prekinut: datoteka „Plata_2023_03_obr_01.txt“ nije potpuna. Izvezeno naloga: " +
-                                     std::to_string(pavren::kExportBatch) + ".");
+  for (bool previous : {true, false}) {
+    SCOPED_TRACE(previous ? "a previous export" : "no file yet");
+    const fs::path file = dir_ / "Plata_2023_03_obr_01.txt";
+    fs::remove(file);
+    if (previous) std::ofstream(file, std::ios::binary) << "PRETHODNI IZVOZ\r\n";
+    fw::testing::Headless ui;
+    acceptName(ui);
+    ui.on("ExportVir2Office").tick().press(ProgressCancel);
+    EXPORTVIR2OFFICE(n, 0);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(response(), fw::RESP_CANCELLED);
+    EXPECT_EQ(fs::exists(file), previous);
+    if (previous) EXPECT_EQ(read(file), "PRETHODNI IZVOZ\r\n");  // never half a series for the bank
+    EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{"Izvoz je prekinut: datoteka „Plata_2023_03_obr_01.txt“ nije promenjena."}));
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
 }
 
 // ---- Failures and orders left out ----
@@ -407,10 +413,9 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
   const std::vector<Case> cases = {
       {"a folder that does not exist", "nema/nalozi.txt", false,
        "Datoteka „nema/nalozi.txt“ ne može da se napravi (" + reason(ENOENT) + "). Nijedan nalog nije izvezen."},
-      {"a folder", "mapa", false,
-       "Datoteka „mapa“ ne može da se napravi (" + reason(EISDIR) + "). Nijedan nalog nije izvezen."},
+      {"a folder", "mapa", false, "„mapa“ je fascikla, a ne datoteka. Nijedan nalog nije izvezen."},
       {"a full device", "/dev/full", true,
-       "Upis u datoteku nije uspeo (" + reason(ENOSPC) + "). Datoteka „/dev/full“ nije potpuna."},
+       "Upis u datoteku „/dev/full“ nije uspeo (" + reason(ENOSPC) + "). U „/dev/full“ je možda upisan samo deo."},
   };
   fs::create_directory(dir_ / "mapa");
   for (const Case& c : cases) {

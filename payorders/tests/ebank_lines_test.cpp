@@ -334,6 +334,20 @@ TEST(LeftOutOrders, Reasons) {
        "strani 1250."},
       {"Cyrillic letter in the account", H, order([](auto& v) { v.RACUNP = "160-12Ж456-78"; }),
        "Račun primaoca: Znak \u201E\u0416\u201C (na mestu 7) ne postoji u kodnoj strani 1250."},
+      // A control character would break the line: a CR LF in the purpose makes a second order.
+      {"CR LF in the purpose", H, order([](auto& v) { v.S1 = "Zakup\r\n160-0000000000099-99"; }),
+       "Svrha plaćanja: kontrolni znak CR (kod 13) na mestu 6."},
+      {"LF in the creditor's name", O, order([](auto& v) { v.P1 = "Mlekara\nŠabac"; }),
+       "Naziv primaoca: kontrolni znak LF (kod 10) na mestu 8."},
+      {"TAB in the place", H, order([](auto& v) { v.P3 = "Šabac\t"; }), "Mesto primaoca: kontrolni znak TAB (kod 9) na mestu 6."},
+      {"a control character beyond the written part of the place", H,
+       order([](auto& v) { v.P3 = "Sremska Mitrovica\x1B"; }), "Mesto primaoca: kontrolni znak (kod 27) na mestu 18."},
+      {"NUL in the reference", O, order([](auto& v) { v.POZIVO = std::string("97 12") + '\0' + "34"; }),
+       "Poziv na broj odobrenja: kontrolni znak NUL (kod 0) na mestu 6."},
+      {"DEL in the account", H, order([](auto& v) { v.RACUNP = "160-12345\x7F-78"; }),
+       "Račun primaoca: kontrolni znak DEL (kod 127) na mestu 10."},
+      {"a control character in the account without a dash", H, order([](auto& v) { v.RACUNP = "1600000000123456\r"; }),
+       "Račun primaoca: kontrolni znak CR (kod 13) na mestu 17."},
   };
   for (const LeftOutCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.format == H ? " (HALCOM)" : " (OFFICE)"));

@@ -116,6 +116,12 @@ const FormatCase kFormatCases[] = {
     {"T4", Clock(23, 59, 59, 99), "23:59:59"},
     {"T7", I(0), "00:00"},
     {"t4", Clock(8, 0, 5, 0), "08:00:05"},
+    {"T7", I(-(90 * 60 * 100)), "-01:30"},
+    {"t4", I(std::numeric_limits<std::int64_t>::min()), "-25620477880152:09:18"},  // no overflow on the way
+    // A real that is no number shows as the mark, never as "nan" or "inf".
+    {"n-17.2", R(std::numeric_limits<double>::quiet_NaN()), "####"},
+    {"n16.2B", R(std::numeric_limits<double>::infinity()), "####"},
+    {"n_4", R(-std::numeric_limits<double>::infinity()), "####"},
     // Texts are cut to the picture's characters.
     {"s5", S("Čačak grad"), "Čačak"},
     {"s3", S("ab"), "ab"},

@@ -206,6 +206,12 @@ const ValidCase kValid[] = {
     {"KST:IZNOS > -3.5 AND KST:IZNOS < 0", {3}},
     {"KST:IZNOS >= 100", {1, 5}},
     {"KST:IZNOS > KST:SH", {1, 2, 5, 6, 7}},
+    // A real read as a text is written as evaluation writes it: a whole one without ".0".
+    {"BEGINS(KST:IZNOS, '-3')", {3}},
+    {"BEGINS(KST:IZNOS, '12')", {2, 6}},
+    {"CONTAINS(KST:IZNOS, '00')", {1, 5}},
+    {"CONTAINS(KST:IZNOS, '.')", {2}},
+    {"UPPER(KST:IZNOS) = '100'", {1}},
     {"12 = 12", kAll},
     // Texts: bytes of UTF-8, trailing blanks ignored on both sides.
     {"KST:P1 = 'Niš'", {3}},
@@ -373,7 +379,7 @@ TEST(Filter, FieldsTextAndCopies) {
 
 struct InvalidCase {
   std::string text;
-  const char* fragment;  // part of the message: the offending field or token
+  std::string fragment;  // part of the message: the offending field or token
   std::size_t position;  // 1-based, in characters
 };
 
@@ -422,14 +428,29 @@ const InvalidCase kInvalid[] = {
     // Positions count characters, not bytes.
     {"KST:P1 = 'čćš' ~", "„~“", 16},
     {"KST:P1 = 'čćš' AND KST:X = 1", "„KST:X“", 20},
-    // Nesting deep enough to threaten the stack is refused, not followed.
-    {std::string(1000, '(') + "KST:SH = 1" + std::string(1000, ')'), "složen", 201},
+    // Nesting deep enough to threaten the stack is refused at the 1001st level, not followed.
+    {std::string(5000, '(') + "KST:SH = 1" + std::string(5000, ')'), "složen", 1001},
     {[] {
        std::string s;
-       for (int i = 0; i < 1000; ++i) s += "NOT ";
+       for (int i = 0; i < 5000; ++i) s += "NOT ";
        return s + "KST:SH = 1";
      }(),
-     "složen", 801},
+     "složen", 4001},
+    // A number that does not fit is refused with its text, never read as 0 or as infinity.
+    {"KST:IZNOS > " + std::string(309, '9'), "Broj „" + std::string(30, '9') + "…“ u filteru je izvan opsega", 13},
+    {"KST:IZNOS < 0." + std::string(400, '0') + "1", "Broj „0." + std::string(28, '0') + "…“", 13},
+    // A text a database would read otherwise than the filter: a NUL ends it there.
+    {"KST:P1 = 'a" + std::string(1, '\0') + "b'", "kontrolni znak NUL (kod 0) na mestu 2", 10},
+    {"CONTAINS(KST:P1, 'x\ty')", "kontrolni znak TAB (kod 9)", 18},
+    {"KST:P1 = '\xC3('", "nije ispravan UTF-8", 10},
+    // Conditions within conditions deeper than the database can read are refused.
+    {[] {
+       std::string c = "KST:SH = 1";
+       for (int i = 0; i < 41; ++i) c = "(" + c + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
+       return c;
+     }(),
+     "previše uslova jedan u drugom", 1},
+    {"KST:DATUM = DATE(1,1," + std::string(400, '2') + ")", "izvan opsega", 22},
 };
 
 TEST(Filter, InvalidExpressionsNameTheTokenAndItsPosition) {
@@ -448,6 +469,26 @@ TEST(Filter, InvalidExpressionsNameTheTokenAndItsPosition) {
 TEST(Filter, ModerateNestingIsAccepted) {
   const Filter f = Filter::parse(std::string(50, '(') + "NOT NOT KST:SH = 1" + std::string(50, ')'), resolve);
   EXPECT_EQ(evaluate(f), (std::set<int>{1, 4}));
+}
+
+// Nesting as deep as a person could write, and deeper, is read, evaluated and sent as SQL:
+// parentheses and NOT nearly a thousand levels deep, conditions within conditions 40 deep.
+TEST_F(FilterSql, DeepNestingIsReadEvaluatedAndSentAsSql) {
+  std::string alternating = "KST:SH = 1";
+  for (int i = 0; i < 40; ++i) alternating = "(" + alternating + (i % 2 ? " OR KST:SH = 9)" : " AND KST:SH < 5)");
+  std::string nots = "KST:SH = 1";
+  for (int i = 0; i < 499; ++i) nots = "NOT (" + nots + ")";  // a NOT and a parenthesis each level
+  struct Case {
+    std::string name, text;
+    std::set<int> expected;
+  };
+  for (const Case& c : {Case{"998 parentheses", std::string(998, '(') + "KST:SH = 1" + std::string(998, ')'), {1, 4}},
+                        Case{"40 levels of AND and OR", alternating, {1, 4}}, Case{"499 NOTs in parentheses", nots, {2, 3, 5, 6, 7}}}) {
+    SCOPED_TRACE(c.name);
+    const Filter f = Filter::parse(c.text, resolve);
+    EXPECT_EQ(evaluate(f), c.expected);
+    EXPECT_EQ(select(f.toSql(dialect_)), c.expected);
+  }
 }
 
 }  // namespace

@@ -8,15 +8,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "framework/qt/qtfrontend.h"
 #include "framework/qt/report_painter.h"
@@ -93,6 +97,27 @@ TEST_F(ReportPainterTest, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(fw::qt::writePdf(Document{}, (dir_ / "prazno.pdf").string(), error));
   EXPECT_EQ(error, "izveštaj nema nijednu stranu");
+}
+
+TEST_F(ReportPainterTest, APdfGoesToADeviceOrAPipeAsAStreamAndIsNeverReadBack) {
+  std::string error;
+  EXPECT_TRUE(fw::qt::writePdf(twoPages(), "/dev/null", error)) << error;
+  EXPECT_FALSE(fw::qt::writePdf(twoPages(), "/dev/full", error));
+  EXPECT_NE(error.find(std::system_category().message(ENOSPC)), std::string::npos) << error;
+  // A pipe with a reader gets the whole document, the same as a file.
+  const fs::path pipe = dir_ / "cev";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path copy = dir_ / "kopija.pdf";
+  FILE* reader = popen(("cat '" + pipe.string() + "' > '" + copy.string() + "'").c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  bool ok = false;
+  for (int tries = 0; tries < 300 && !ok; ++tries) {
+    ok = fw::qt::writePdf(twoPages(), pipe.string(), error);
+    if (!ok) QThread::msleep(10);  // until the reader has opened the pipe
+  }
+  pclose(reader);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_NE(shell("pdfinfo '" + copy.string() + "'").find("Pages:           2"), std::string::npos);
 }
 
 TEST_F(ReportPainterTest, APageIsPaintedInMillimetresAtTheGivenScale) {

@@ -1,6 +1,8 @@
 #include "host/app/desktop/desktop.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdlib>
 
@@ -17,11 +19,13 @@ bool displayAvailable() {
 }
 
 int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings,
-               const std::string& note) {
+               const std::string& firstNote, const OpenBooks& openBooks) {
   const fw::qt::TouchKeyboard touch = fw::qt::prepareApplication();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Knjige"));
   fw::qt::setupApplication(app);
+  std::string note = firstNote;
+  if (openBooks && !openBooks(note)) return 1;
   fw::qt::QtFrontEnd ui;
   // The modules' messages come up as message boxes while the window is open.
   fw::ui::MessageBoxSink boxes;
@@ -41,6 +45,25 @@ int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::Error
   }
   errors.setSink(before);
   return rc;
+}
+
+}  // namespace host
+
+namespace host {
+
+bool askYesNo(const std::string& text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Knjige"), QString::fromStdString(text));
+  QPushButton* yes = box.addButton(QStringLiteral("&Da"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("&Ne"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void showError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Knjige"), QString::fromStdString(text), QMessageBox::Ok);
+  box.exec();
 }
 
 }  // namespace host

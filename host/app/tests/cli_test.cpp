@@ -18,40 +18,16 @@
 #include "framework/data/database.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
+#include "program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out;
-};
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() / ("knjige-cli-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-  }
-  void TearDown() override { fs::remove_all(home_); }
-  // The program run from `folder` (the test's own when empty).
-  Outcome run(const std::string& args, bool withStderr = false, const fs::path& folder = {}) {
-    // Without a display, as batch runs are: the program prints instead of opening its window.
-    std::string cmd = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") +
-                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
-                      "' '" KNJIGE_BIN "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-  }
-  fs::path home_;
-};
+using program::crlfLines;
+using program::fileBytes;
+using program::Outcome;
+using CliTest = program::ProgramTest;
 
 TEST_F(CliTest, DemoCreatesANewDatabaseAndRefusesAnExistingOne) {
   std::string db = (home_ / "demo.db").string();
@@ -120,22 +96,6 @@ TEST_F(CliTest, StartingWithoutADatabaseCreatesTheDemoBooksOnce) {
   EXPECT_NE(second.out.find("Nema grafičkog prikaza"), std::string::npos) << second.out;
 }
 
-std::string fileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Lines of an export file, each with its CR LF.
-std::vector<std::string> crlfLines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (std::size_t from = 0; from < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", from);
-    if (end == std::string::npos) end = bytes.size() - 2;
-    out.push_back(bytes.substr(from, end + 2 - from));
-    from = end + 2;
-  }
-  return out;
-}
 
 TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
   std::string db = (home_ / "e.db").string();
@@ -204,7 +164,7 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series 1 --format halcom --file", "Iza --file treba navesti DATOTEKA."},
       {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznata opcija „--zip“ komande export."},
       {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (" + std::system_category().message(ENOENT) + ")"},
-      {e + "--series 1 --format halcom --file /dev/full", "Datoteka „/dev/full“ nije potpuna."},
+      {e + "--series 1 --format halcom --file /dev/full", "nije uspeo (" + std::system_category().message(ENOSPC) + ")"},
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,225 @@
+// Stored values no form would write (an amount as text, a blob, infinity, a number outside its
+// field's range) are refused where they are read, with the table, the row and the field, and
+// never read as 0; values a driver delivers in another form (a real as text) are read as they are.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "backends.h"
+#include "framework/core/daynum.h"
+#include "framework/data/filemanager.h"
+#include "framework/data/schema.h"
+#include "framework/data/view.h"
+
+namespace {
+
+using fw::Value;
+
+struct Order {
+  std::int16_t RB = 0;
+  std::int16_t SH = 0;
+  std::uint8_t VK = 0;
+  double IZNOS = 0;
+  std::int32_t DATUM = 0;
+  fw::Text<10> OPIS;
+};
+
+Order& orderBuf() {
+  thread_local Order o;
+  return o;
+}
+
+const fw::TableDef& orderDef() {
+  static const fw::TableDef d = fw::TableBuilder<Order>("TNALOG", "TNA")
+                                    .field("RB", &Order::RB)
+                                    .field("SH", &Order::SH)
+                                    .range(0, 999)
+                                    .field("VK", &Order::VK)
+                                    .field("IZNOS", &Order::IZNOS)
+                                    .date("DATUM", &Order::DATUM)
+                                    .field("OPIS", &Order::OPIS)
+                                    .key("PO_RB", {"RB"})
+                                    .build([]() -> void* { return &orderBuf(); });
+  return d;
+}
+
+const fw::FieldDef& field(const char* name) { return *orderDef().field(name); }
+
+TEST(StoredValue, EachFieldTakesWhatAFormWritesAndNothingElse) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* field;
+    Value stored;
+    std::optional<Value> read;  // nothing: refused
+    std::string reason;         // part of the reason when refused
+  };
+  const std::vector<Case> cases = {
+      {"IZNOS", 12.5, 12.5, ""},
+      {"IZNOS", std::int64_t{7}, 7.0, ""},
+      {"IZNOS", std::string("1234.5"), 1234.5, ""},   // a driver that hands reals over as text
+      {"IZNOS", std::string(" -3 "), -3.0, ""},
+      {"IZNOS", Value{}, Value{}, ""},                  // a row missing from a join
+      {"IZNOS", std::string("dvesta"), std::nullopt, "tekst „dvesta“ umesto broja"},
+      {"IZNOS", std::string("12\r\n34"), std::nullopt, "tekst „12\\x0D\\x0A34“ umesto broja"},
+      {"IZNOS", nan, std::nullopt, "NaN (nije broj)"},
+      {"IZNOS", inf, std::nullopt, "+beskonačno"},
+      {"IZNOS", -inf, std::nullopt, "-beskonačno"},
+      {"SH", std::int64_t{289}, std::int64_t{289}, ""},
+      {"SH", 289.0, std::int64_t{289}, ""},
+      {"SH", std::string("0"), std::int64_t{0}, ""},
+      {"SH", std::int64_t{1000}, std::nullopt, "1000 je van opsega polja (0 do 999)"},
+      {"SH", std::int64_t{-1}, std::nullopt, "-1 je van opsega polja (0 do 999)"},
+      {"SH", 28.9, std::nullopt, "28.9 umesto celog broja"},
+      {"SH", std::string("2x"), std::nullopt, "tekst „2x“ umesto celog broja"},
+      {"RB", std::int64_t{32767}, std::int64_t{32767}, ""},
+      {"RB", std::int64_t{70000}, std::nullopt, "70000 je van opsega polja (-32768 do 32767)"},
+      {"VK", std::int64_t{-3}, std::nullopt, "-3 je van opsega polja (0 do 255)"},
+      {"VK", inf, std::nullopt, "umesto celog broja"},
+      {"DATUM", std::int64_t{fw::dayFromDate(9999, 12, 31)}, std::int64_t{fw::dayFromDate(9999, 12, 31)}, ""},
+      {"DATUM", std::int64_t{fw::dayFromDate(9999, 12, 31) + 1}, std::nullopt, "van opsega"},
+      {"DATUM", std::int64_t{-1}, std::nullopt, "-1 je van opsega polja (0 do"},
+      {"OPIS", std::string("Čačak"), std::string("Čačak"), ""},
+      {"OPIS", std::int64_t{12}, std::string("12"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + fw::toText(c.stored));
+    std::string why;
+    const std::optional<Value> got = fw::storedValue(field(c.field), c.stored, why);
+    EXPECT_EQ(got.has_value(), c.read.has_value()) << why;
+    if (got && c.read) EXPECT_EQ(*got, *c.read);
+    if (!c.read) EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+}
+
+TEST(StoredValue, ARangeMustLieWithinTheFieldsType) {
+  EXPECT_THROW(fw::TableBuilder<Order>("T", "T").field("SH", &Order::SH).range(0, 40000), std::logic_error);
+  EXPECT_THROW(fw::TableBuilder<Order>("T", "T").field("IZNOS", &Order::IZNOS).range(0, 9), std::logic_error);
+  EXPECT_THROW(fw::TableBuilder<Order>("T", "T").field("SH", &Order::SH).range(5, 4), std::logic_error);
+}
+
+class StoredValuesTest : public ::testing::TestWithParam<testing_support::Backend> {
+ protected:
+  void SetUp() override {
+    db_ = GetParam().open();
+    if (!db_) GTEST_SKIP() << GetParam().name << " is not available here";
+    fw::setThreadDatabase(db_.get());
+    try {
+      db_->exec("DROP TABLE TNALOG");
+    } catch (const fw::DbError&) {
+    }
+    for (const auto& s : orderDef().ddl(db_->dialect())) db_->exec(s);
+    fm_ = std::make_unique<fw::FileManager>(orderDef());
+    fm_->setErrors(&errors_);
+    for (std::int16_t rb = 1; rb <= 3; ++rb) {
+      orderBuf() = Order{rb, 289, 1, 100.0 * rb, fw::dayFromDate(2023, 3, rb), "red"};
+      ASSERT_EQ(fm_->insert(), fw::Result::Ok);
+    }
+  }
+  void TearDown() override {
+    fm_.reset();
+    fw::setThreadDatabase(nullptr);
+    db_.reset();
+  }
+  // Another program's write, past the record buffers.
+  void spoil(const std::string& set) { fw::execute(*db_, "UPDATE TNALOG SET " + set + " WHERE RB = 2"); }
+  // The SQLite ODBC driver reads a number column as a number itself, a text in it as 0, before
+  // the program sees the value; a server's typed columns cannot hold a text at all.
+  bool textReachesTheProgram() const { return GetParam().name == "sqlite"; }
+  std::int64_t rowOf(int rb) {
+    return fw::toInt(fw::queryValue(*db_, "SELECT " + db_->dialect().rowIdName() + " FROM TNALOG WHERE RB = ?", {std::int64_t{rb}}));
+  }
+
+  std::unique_ptr<fw::Database> db_;
+  std::unique_ptr<fw::FileManager> fm_;
+  fw::CaptureSink sink_;
+  fw::ErrorClass errors_{&sink_};
+};
+
+TEST_P(StoredValuesTest, AViewRefusesARowWithABadValueOrHandsItOverWithItsFault) {
+  if (!textReachesTheProgram()) GTEST_SKIP() << "the driver reads the text as a number itself, or the column cannot hold one";
+  spoil("IZNOS = 'dvesta'");
+  const std::string where = "Tabela TNALOG, red " + std::to_string(rowOf(2)) + ", polje TNA:IZNOS: tekst „dvesta“ umesto broja.";
+  fw::View v(*fm_);
+  v.setOrder(orderDef().key("PO_RB"));
+  try {
+    v.scan([](const fw::View::Row&) { return true; });
+    ADD_FAILURE() << "the bad row was read";
+  } catch (const fw::StoredValueError& e) {
+    EXPECT_EQ(std::string(e.what()), where);
+    EXPECT_TRUE(e.isValueFault());
+  }
+  EXPECT_THROW(v.first(10), fw::StoredValueError);
+  // A reader that takes such rows gets them with the fault, the value empty, never 0.
+  v.deliverFaults(true);
+  const std::vector<fw::View::Row> rows = v.first(10);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].faults.empty());
+  ASSERT_EQ(rows[1].faults.size(), 1u);
+  EXPECT_EQ(rows[1].faults[0].message(), where);
+  EXPECT_TRUE(fw::isNull(rows[1].values[static_cast<std::size_t>(orderDef().fieldIndex("IZNOS"))]));
+  EXPECT_EQ(fw::toReal(rows[2].values[static_cast<std::size_t>(orderDef().fieldIndex("IZNOS"))]), 300.0);
+}
+
+TEST_P(StoredValuesTest, AFetchOfABadRowFailsWithTheTableRowAndField) {
+  struct Case {
+    std::string set, message;
+  };
+  for (const Case& c : {Case{"SH = 1000", "polje TNA:SH: 1000 je van opsega polja (0 do 999)."},
+                        Case{"VK = 300", "polje TNA:VK: 300 je van opsega polja (0 do 255)."},
+                        Case{"DATUM = -5", "polje TNA:DATUM: -5 je van opsega polja"}}) {
+    SCOPED_TRACE(c.set);
+    spoil(c.set);
+    sink_.clear();
+    orderBuf() = Order{};
+    orderBuf().RB = 2;
+    EXPECT_EQ(fm_->fetch("PO_RB"), fw::Result::Failed);
+    EXPECT_NE(sink_.lastText().find("Tabela TNALOG, red " + std::to_string(rowOf(2)) + ", " + c.message), std::string::npos)
+        << sink_.lastText();
+    EXPECT_EQ(orderBuf().SH, 0);  // the buffer does not take the row
+    spoil("SH = 289, VK = 1, DATUM = 1");
+  }
+  // The SQL channel reads its rows through the same conversion.
+  if (!textReachesTheProgram()) return;
+  spoil("IZNOS = 'x'");
+  ASSERT_EQ(fm_->send("SELECT RB, SH, VK, IZNOS FROM TNALOG WHERE RB = 2"), fw::Result::Ok);
+  sink_.clear();
+  EXPECT_FALSE(fm_->next());
+  EXPECT_NE(sink_.lastText().find("polje TNA:IZNOS: tekst „x“ umesto broja."), std::string::npos) << sink_.lastText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, ::testing::ValuesIn(testing_support::testBackends()),
+                         testing_support::backendName);
+
+TEST(StoredValue, ABlobIsNoValueOfAnyField) {
+  auto db = fw::openSqlite(":memory:");
+  fw::setThreadDatabase(db.get());
+  for (const auto& s : orderDef().ddl(db->dialect())) db->exec(s);
+  db->exec("INSERT INTO TNALOG (RB, SH, VK, IZNOS, DATUM, OPIS) VALUES (1, 1, 1, X'3132', 0, 'a')");
+  fw::FileManager fm(orderDef());
+  fw::View view(fm);
+  try {
+    view.first(1);
+    ADD_FAILURE() << "a blob was read";
+  } catch (const fw::StoredValueError& e) {
+    EXPECT_NE(std::string(e.what()).find("polje TNA:IZNOS: binarni podatak (BLOB) u koloni IZNOS."), std::string::npos) << e.what();
+  }
+  fw::setThreadDatabase(nullptr);
+}
+
+TEST(StoredValue, ASchemaVersionThatDoesNotFitIsRefusedNotCut) {
+  for (const char* version : {"4294967297", "-1", "'dva'", "2.5"}) {
+    SCOPED_TRACE(version);
+    auto db = fw::openSqlite(":memory:");
+    db->exec("CREATE TABLE SCHEMA_VERZIJA (VERZIJA INTEGER NOT NULL)");
+    db->exec(std::string("INSERT INTO SCHEMA_VERZIJA VALUES (") + version + ")");
+    try {
+      fw::Schema::storedVersion(*db);
+      ADD_FAILURE() << "read as a version";
+    } catch (const fw::SchemaError& e) {
+      EXPECT_NE(std::string(e.what()).find("Verzija baze podataka (tabela SCHEMA_VERZIJA) nije ispravna"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

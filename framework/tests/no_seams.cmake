@@ -1,0 +1,23 @@
+# Run by the test ReleaseLibrariesHoldNoFaultSeam: no library of the program in BIN exports a
+# symbol of the fault seam (fw::seam::...), while the test build's seam library in BIN/faults does,
+# which shows that the look finds one where there is one.
+file(GLOB libraries "${BIN}/lib*.so")
+if(NOT libraries)
+  message(FATAL_ERROR "no libraries in ${BIN}")
+endif()
+foreach(lib IN LISTS libraries ITEMS "${BIN}/faults/libknjseam.so")
+  execute_process(COMMAND ${NM} -D --defined-only "${lib}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${lib}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*(_ZN2fw4seam|injectLineFailure)[^\n]*" seams "${symbols}")
+  if(lib MATCHES "/faults/")
+    if(NOT seams)
+      message(FATAL_ERROR "the seam library ${lib} shows no seam: the look would find none")
+    endif()
+  elseif(seams)
+    message(FATAL_ERROR "${lib} exports the fault seam:\n${seams}")
+  endif()
+endforeach()
+list(LENGTH libraries n)
+message(STATUS "${n} libraries without a fault seam")
