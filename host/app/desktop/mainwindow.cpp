@@ -181,7 +181,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
              it.name, std::move(run), available);
   }
 
-  addRateImport(interestMenu, tolvex, this, [this] { showBooks(); });
+  addRateImport(interestMenu, tolvex, errors_, settings_, this, [this] { showBooks(); });
 
   for (QGroupBox* g : {interest, orders, setup}) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
 

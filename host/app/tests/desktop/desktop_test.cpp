@@ -27,7 +27,6 @@
 #include "framework/qt/windowview.h"
 #include "framework/ui/resource.h"
 #include "host/app/desktop/mainwindow.h"
-#include "host/app/desktop/rateimport.h"
 #include "host/app/modules.h"
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
@@ -305,20 +304,9 @@ TEST_F(DesktopTest, TheDatabaseFormStoresThePostgresDialect) {
   EXPECT_EQ(settings_.fetch("Database", "Driver", ""), "odbc");
 }
 
-// The Kamate menu imports a rate table into the type chosen in the form, the type last highlighted
-// in the rate types list offered first.
-TEST_F(HomeTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
-  for (auto [vk, opis] : {std::pair{1, "Zakonska zatezna kamata"}, std::pair{2, "Ugovorna kamata"}}) {
-    dormat::VKAM_DEF().clear();
-    dormat::VKAM().VK = static_cast<std::uint8_t>(vk);
-    dormat::VKAM().OPIS = opis;
-    ASSERT_EQ(dormat::VKAM_FM().insert(), fw::Result::Ok);
-  }
-  const std::filesystem::path table =
-      std::filesystem::temp_directory_path() / ("knjige-stope-" + std::to_string(::getpid()) + ".csv");
-  std::ofstream(table) << "datum;stopa;nivo\n15.03.2024;13,75;G\n01.04.2024;1,1;M\n";
-  fw::CaptureSink& sink = modules().sink;
-  const host::Module& tolvex = modules().tolvex;
+// The Kamate menu offers the import of a rate table (the form itself is a runtime window, tested
+// with the headless front end).
+TEST_F(HomeTest, TheKamateMenuOffersTheImportOfARateTable) {
   QAction* entry = main_->findChild<QAction*>(QStringLiteral("TOLVEX_IMPORTRATES"));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->isEnabled());
@@ -327,44 +315,6 @@ TEST_F(HomeTest, TheKamateMenuImportsARateTableIntoTheChosenType) {
   for (QAction* m : main_->menuBar()->actions())
     if (m->menu() && m->text() == QStringLiteral("&Kamate")) underKamate = m->menu()->actions().contains(entry);
   EXPECT_TRUE(underKamate);
-  dormat::VKAM().VK = 2;  // as the rate types list leaves its highlighted row
-  for (bool again : {false, true}) {
-    SCOPED_TRACE(again);
-    host::RateImportDialog d(tolvex);
-    ASSERT_EQ(d.type->count(), 2);
-    EXPECT_EQ(d.type->currentData().toInt(), 2);
-    EXPECT_EQ(d.type->currentText(), QStringLiteral("02  Ugovorna kamata"));
-    d.file->setText(QString::fromStdString(table.string()));
-    d.replace->setChecked(again);
-    std::string summary;
-    ASSERT_TRUE(d.import(summary)) << sink.lastText();
-    EXPECT_EQ(summary, again ? "Stope su uvezene u vrstu 02: novih 0, zamenjenih 2."
-                             : "Stope su uvezene u vrstu 02: novih 2, zamenjenih 0.");
-  }
-  host::RateImportDialog unreplaced(tolvex);
-  unreplaced.file->setText(QString::fromStdString(table.string()));
-  std::string summary;
-  ASSERT_TRUE(unreplaced.import(summary));
-  EXPECT_NE(summary.find("Već postoje i nisu zamenjene (2):\nred 2: stopa od 15.03.2024 već postoji (Godišnji 13,75 %)"),
-            std::string::npos)
-      << summary;
-  EXPECT_EQ(dormat::VKAM().VK, 2);  // the highlighted type stays
-
-  dormat::KSTOPE_DEF().clear();
-  dormat::KSTOPE().VK = 2;
-  dormat::KSTOPE().DATUM = fw::dayFromDate(2024, 4, 1);
-  ASSERT_EQ(dormat::KSTOPE_FM().tryFetch("PO_DATUMU"), fw::Result::Ok);
-  EXPECT_EQ(dormat::KSTOPE().MGD.str(), "Mesečni");
-  EXPECT_DOUBLE_EQ(dormat::KSTOPE().M_STOPA, 1.1);
-  EXPECT_GT(dormat::KSTOPE().G_STOPA, 13);  // derived from the monthly rate
-
-  // A table the module refuses: the reason goes to the user, nothing changes.
-  std::ofstream(table) << "15.03.2024;13.75;G\n";
-  host::RateImportDialog bad(tolvex);
-  bad.file->setText(QString::fromStdString(table.string()));
-  EXPECT_FALSE(bad.import(summary));
-  EXPECT_NE(sink.lastText().find("Ništa nije uvezeno."), std::string::npos) << sink.lastText();
-  std::filesystem::remove(table);
 }
 
 }  // namespace
