@@ -3,8 +3,7 @@
 // dialect (UPDATE ... FROM with the target first, LIMIT for TOP, || for +, temporary tables without
 // '#'). Within one link the earliest posting is the first by date: SQLite orders by "+S.DATUM", so
 // it finds the link's postings by their link instead of walking all of the partner's postings in
-// date order for every document. PostgreSQL compares a text with a number only through a cast, which
-// fails on a text that is not one: the texts are read as numbers only where they are.
+// date order for every document.
 #include "interest/takeover_sql.h"
 
 #include <cctype>
@@ -58,7 +57,10 @@ class SqlServerTakeover final : public TakeoverSql {
   }
 };
 
-class SqliteTakeover final : public TakeoverSql {
+// SQLite and PostgreSQL take the same statements (UPDATE ... FROM with the target first, LIMIT for
+// TOP, || for +); they differ in how a scratch table is named, how a text is compared as a number
+// and how the earliest posting of a link is found.
+class UpdateFromTakeover : public TakeoverSql {
  public:
   std::string balance(const std::string& stanja) const override {
     return "INSERT INTO " + name(stanja) +
@@ -78,60 +80,12 @@ class SqliteTakeover final : public TakeoverSql {
     auto description = [&](const char* dugpot, const char* where) {
       return "UPDATE " + o + " AS O SET OPIS=(SELECT S.OPIS FROM SKPROMET AS S WHERE O.VRSTAVEZE=S.VRSTAVEZE AND " +
              "O.VEZA=S.VEZA AND S.SINTETIKA=O.SINTETIKA AND S.ANALITIKA=O.ANALITIKA AND S.DUGPOT = '" + dugpot +
-             "' ORDER BY +S.DATUM LIMIT 1) WHERE " + where;
-    };
-    auto invoiceNumber = [&](const char* table, const char* where) {
-      return "UPDATE " + o + " AS O SET BRRACUNA=U.BROJ_RN_DOB FROM " + table +
-             " AS U WHERE U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND U.BROJ=SUBSTRING(O.VEZA,2,5) AND " +
-             where;
-    };
-    return {
-        "UPDATE " + o + " SET IZNOS_R=POTRAZUJE WHERE SUBSTRING(SINTETIKA,1,1)='4'",
-        "UPDATE " + o + " SET IZNOS_R=DUGUJE WHERE SUBSTRING(SINTETIKA,1,1)<>'4'",
-        description("P", "SUBSTRING(O.SINTETIKA,1,1)='4'"),
-        description("D", "SUBSTRING(O.SINTETIKA,1,1)<>'4'"),
-        invoiceNumber("ULKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)<>'1'"),
-        invoiceNumber("MKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)='1'"),
-    };
-  }
-
- private:
-  // A connection-local table lives in SQLite's temp schema under the name without '#'.
-  static std::string name(const std::string& n) {
-    return fw::sqliteDialect().quote(!n.empty() && n[0] == '#' ? n.substr(1) : n);
-  }
-  // The texts of the ledger compared as numbers, as SQL Server compares a text with a number.
-  static std::string partner() { return "WHERE CAST(S.SINTETIKA AS INTEGER)=? AND CAST(S.ANALITIKA AS INTEGER)=?"; }
-};
-
-// PostgreSQL: SQLite's statements, with the texts that SQL Server compares as numbers read as
-// numbers where they are numbers (a text that is not one matches nothing, as it matches no number).
-class PostgresqlTakeover final : public TakeoverSql {
- public:
-  std::string balance(const std::string& stanja) const override {
-    return "INSERT INTO " + name(stanja) +
-           " SELECT 1,S.SINTETIKA,S.ANALITIKA,N.NAZIV1,SUM(S.DUGUJE),SUM(S.POTRAZUJE),SUM(S.DUGUJE-S.POTRAZUJE) "
-           "FROM SKPROMET AS S JOIN NAZIVI AS N ON N.ANALITIKA=S.ANALITIKA " + partner() +
-           " GROUP BY S.SINTETIKA,S.ANALITIKA,N.NAZIV1";
-  }
-  std::string documents(const std::string& ostavke) const override {
-    return "INSERT INTO " + name(ostavke) +
-           " SELECT 1,S.SINTETIKA,S.ANALITIKA,'O',S.VRSTAVEZE,S.VEZA,MIN(S.DATUM),MAX(S.VALUTA),0,"
-           "SUBSTR(SUBSTRING(S.VEZA,2,5)||'/'||SUBSTRING(S.VEZA,7,3),1,15),'X',0E2,0E2,0,0,"
-           "SUM(S.DUGUJE),SUM(S.POTRAZUJE),'BRRAC' FROM SKPROMET AS S " + partner() +
-           " GROUP BY S.SINTETIKA,S.ANALITIKA,S.VRSTAVEZE,S.VEZA";
-  }
-  std::vector<std::string> documentUpdates(const std::string& ostavke) const override {
-    const std::string o = name(ostavke);
-    auto description = [&](const char* dugpot, const char* where) {
-      return "UPDATE " + o + " AS O SET OPIS=(SELECT S.OPIS FROM SKPROMET AS S WHERE O.VRSTAVEZE=S.VRSTAVEZE AND " +
-             "O.VEZA=S.VEZA AND S.SINTETIKA=O.SINTETIKA AND S.ANALITIKA=O.ANALITIKA AND S.DUGPOT = '" + dugpot +
-             "' ORDER BY S.DATUM LIMIT 1) WHERE " + where;
+             "' ORDER BY " + earliest() + " LIMIT 1) WHERE " + where;
     };
     auto invoiceNumber = [&](const char* table, const char* where) {
       return "UPDATE " + o + " AS O SET BRRACUNA=U.BROJ_RN_DOB FROM " + table +
              " AS U WHERE U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND U.BROJ=" +
-             asNumber("SUBSTRING(O.VEZA,2,5)") + " AND " + where;
+             number("SUBSTRING(O.VEZA,2,5)") + " AND " + where;
     };
     return {
         "UPDATE " + o + " SET IZNOS_R=POTRAZUJE WHERE SUBSTRING(SINTETIKA,1,1)='4'",
@@ -143,15 +97,39 @@ class PostgresqlTakeover final : public TakeoverSql {
     };
   }
 
+ protected:
+  virtual std::string name(const std::string& scratch) const = 0;
+  // A text of the ledger as SQL Server compares it with a number.
+  virtual std::string number(const std::string& text) const = 0;
+  // The order that puts a link's earliest posting first.
+  virtual std::string earliest() const = 0;
+
  private:
-  static std::string name(const std::string& n) {
+  std::string partner() const { return "WHERE " + number("S.SINTETIKA") + "=? AND " + number("S.ANALITIKA") + "=?"; }
+};
+
+class SqliteTakeover final : public UpdateFromTakeover {
+ protected:
+  // A connection-local table lives in SQLite's temp schema under the name without '#'.
+  std::string name(const std::string& n) const override {
+    return fw::sqliteDialect().quote(!n.empty() && n[0] == '#' ? n.substr(1) : n);
+  }
+  std::string number(const std::string& text) const override { return "CAST(" + text + " AS INTEGER)"; }
+  std::string earliest() const override { return "+S.DATUM"; }
+};
+
+// PostgreSQL compares a text with a number only through a cast, which fails on a text that is not
+// one: a text is read as a number only where it is one, and matches nothing otherwise.
+class PostgresqlTakeover final : public UpdateFromTakeover {
+ protected:
+  std::string name(const std::string& n) const override {
     const fw::Dialect& d = fw::postgresqlDialect();
     return !n.empty() && n[0] == '#' ? d.scratchName(n) : d.quote(n);
   }
-  static std::string asNumber(const std::string& text) {
+  std::string number(const std::string& text) const override {
     return "(CASE WHEN TRIM(" + text + ") ~ '^[0-9]{1,9}$' THEN CAST(TRIM(" + text + ") AS INTEGER) END)";
   }
-  static std::string partner() { return "WHERE " + asNumber("S.SINTETIKA") + "=? AND " + asNumber("S.ANALITIKA") + "=?"; }
+  std::string earliest() const override { return "S.DATUM"; }
 };
 
 }  // namespace
