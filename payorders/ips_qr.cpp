@@ -233,7 +233,7 @@ std::optional<fw::report::Matrix> qrCode(std::string_view text) {
 }
 
 bool ipsQrOn() {
-  const std::string v = fw::upper(fw::trim(settings().fetch(fw::keys::PavrenGroup, fw::keys::IpsQr, "")));
+  const std::string v = fw::upper(fw::trim(settings().fetch(pavren::kSettingsGroup, pavren::kIpsQrSetting, "")));
   return v == "1" || v == "DA";
 }
 

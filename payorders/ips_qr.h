@@ -10,6 +10,10 @@
 
 namespace pavren {
 
+// The module's own settings: "IPS QR" in group "PAVREN" (1 or Da) puts the code on printed orders.
+inline constexpr std::string_view kSettingsGroup = "PAVREN";
+inline constexpr std::string_view kIpsQrSetting = "IPS QR";
+
 // The code's text for an order, or the Serbian reason why the order cannot carry a code (a field
 // too long, an account or a reference that fails its control number, a character the code does
 // not take); then the text is empty.

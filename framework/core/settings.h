@@ -20,8 +20,6 @@ inline constexpr std::string_view DbDriver = "Driver";          // "sqlite" or "
 inline constexpr std::string_view DbFile = "File";              // SQLite file
 inline constexpr std::string_view DbConnection = "Connection";  // ODBC connection string, no password
 inline constexpr std::string_view DbPasswordVariable = "PasswordVariable";  // environment variable with the password
-inline constexpr std::string_view PavrenGroup = "PAVREN";  // the payment-order module's own settings
-inline constexpr std::string_view IpsQr = "IPS QR";        // 1 or Da: printed orders carry the IPS QR code
 inline constexpr std::string_view DbLockWait = "LockWait";  // seconds work waits for books another program writes to
 }  // namespace keys
 

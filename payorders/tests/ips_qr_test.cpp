@@ -172,7 +172,7 @@ class IpsPrintTest : public ::testing::Test {
     dormat::G().GLOBALREQUEST = fw::REQ_NONE;
   }
   void TearDown() override {
-    pavren::settings().remove(fw::keys::PavrenGroup, fw::keys::IpsQr);  // the module's settings outlive the test
+    pavren::settings().remove(pavren::kSettingsGroup, pavren::kIpsQrSetting);  // the module's settings outlive the test
     pavren::settings().remove("IspisVirmanav.Preview", "Zoom");
     pavren::settings().remove("IspisVirmanav.Preview", "Maximized");
     fs::current_path(previous_);
@@ -216,7 +216,7 @@ TEST_F(IpsPrintTest, WithoutTheSettingTheFormIsPrintedAsBefore) {
   add(order());
   for (const char* value : {"", "0", "ne"}) {
     SCOPED_TRACE(value);
-    if (*value) ASSERT_TRUE(pavren::settings().update(fw::keys::PavrenGroup, fw::keys::IpsQr, value));
+    if (*value) ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, value));
     const std::vector<Page> pages = print();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(codes(pages[0]).empty());
@@ -224,7 +224,7 @@ TEST_F(IpsPrintTest, WithoutTheSettingTheFormIsPrintedAsBefore) {
 }
 
 TEST_F(IpsPrintTest, EachOrderCarriesItsCodeAndThoseThatCannotAreListedAtTheEnd) {
-  ASSERT_TRUE(pavren::settings().update(fw::keys::PavrenGroup, fw::keys::IpsQr, "Da"));
+  ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, "Da"));
   std::int16_t rb = 0;
   dormat::VirmaniRecord good = order();
   good.RB = ++rb;
