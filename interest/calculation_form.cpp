@@ -153,7 +153,22 @@ class UpdateKamobr : public FormManager {
     dormat::G().AINC_DAT = dormat::aincName("kam", request == REQ_INSERT);
     return dormat::createAinc();
   }
-  void closeTables() override { dormat::dropAinc(); }
+  // A numbering table that cannot be removed stays in the books, harmless; it is said once, by
+  // its name.
+  void closeTables() override {
+    fw::FileManager& fm = dormat::AINC_FM();
+    const std::string name = dormat::G().AINC_DAT.str();
+    fw::CaptureSink said;
+    fw::ErrorClass quiet(&said);
+    fw::ErrorClass* was = fm.errors();
+    fm.setErrors(&quiet);
+    dormat::dropAinc();
+    fm.setErrors(was);
+    if (!said.empty())
+      errors().report("Pomoćna tabela za brojeve (" + name + ") nije obrisana: " +
+                          (fm.lastError().empty() ? said.lastText() : fm.lastError()),
+                      fw::MsgLevel::Warning);
+  }
 
   void primeFields() override {
     auto& h = dormat::KAMOBR();
