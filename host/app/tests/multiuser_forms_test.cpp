@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ std::vector<UserReport> asPrograms(int users, const std::function<void(int user)
   std::vector<pid_t> programs;
   for (int u = 0; u < users; ++u) {
     const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
+    if (pid < 0) break;  // those started still run; the missing ones are reported below
     if (pid == 0) {
       ::close(ready[0]);
       ::close(go[1]);
@@ -139,7 +140,7 @@ std::vector<UserReport> asPrograms(int users, const std::function<void(int user)
     programs.push_back(pid);
   }
   ::close(ready[1]);
-  for (int n = 0; n < users;) {
+  for (int n = 0; n < static_cast<int>(programs.size());) {
     char c;
     const ssize_t r = ::read(ready[0], &c, 1);
     if (r < 0 && errno == EINTR) continue;
@@ -163,6 +164,7 @@ std::vector<UserReport> asPrograms(int users, const std::function<void(int user)
                (r.text.empty() ? "" : ": " + r.text);
     reports.push_back(r);
   }
+  reports.resize(static_cast<std::size_t>(users), UserReport{false, "the program could not be started"});
   fs::remove_all(dir);
   return reports;
 }
