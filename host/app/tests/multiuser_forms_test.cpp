@@ -28,6 +28,7 @@
 #include "host/dormat/tables.h"
 #include "interest/calculation_form.h"
 #include "interest/module.h"
+#include "interest/tests/interposed_db.h"
 #include "payorders/module.h"
 #include "payorders/order_form.h"
 #include "payorders/series.h"
@@ -61,28 +62,6 @@ class CountingStatement final : public fw::Statement {
  private:
   std::unique_ptr<fw::Statement> st_;
   long& refused_;
-};
-
-// A user's connection, counting the rows the database refused as duplicates of a unique key.
-class RefusalCounter final : public fw::Database {
- public:
-  explicit RefusalCounter(std::unique_ptr<fw::Database> db) : db_(std::move(db)) {}
-  long refused = 0;
-
-  const fw::Dialect& dialect() const override { return db_->dialect(); }
-  std::unique_ptr<fw::Statement> prepare(std::string_view sql) override {
-    return std::make_unique<CountingStatement>(db_->prepare(sql), refused);
-  }
-  void exec(std::string_view sql) override { db_->exec(sql); }
-  void begin() override { db_->begin(); }
-  void commit() override { db_->commit(); }
-  void rollback() override { db_->rollback(); }
-  std::int64_t lastInsertId() override { return db_->lastInsertId(); }
-  std::string description() const override { return db_->description(); }
-  void close() override { db_->close(); }
-
- private:
-  std::unique_ptr<fw::Database> db_;
 };
 
 // What one user's program did: whether it ended as it should, and what it handed back.
@@ -282,14 +261,17 @@ void seedBooks(bool withSeries) {
   insert(dormat::SERIJE_FM());
 }
 
-// One user's program: the books through a connection that counts refused duplicates, the
-// modules' messages shown as message boxes of the scripted front end, the firm's data.
-RefusalCounter* gConnection = nullptr;
+// One user's program: the books through a connection that counts the rows the database refused
+// as duplicates of a unique key, the modules' messages shown as message boxes of the scripted
+// front end, the firm's data.
+long gRefused = 0;
 fw::ui::MessageBoxSink gBoxes;
 
 void openProgram(testing_support::SharedDatabase& where) {
-  auto db = std::make_unique<RefusalCounter>(where.connect());
-  gConnection = db.get();
+  auto db = std::make_unique<testing_support::InterposedDatabase>(where.connect());
+  db->onPrepare = [](std::string_view sql, fw::Database& real) -> std::unique_ptr<fw::Statement> {
+    return std::make_unique<CountingStatement>(real.prepare(sql), gRefused);
+  };
   dormat::attach(std::move(db));
   tolvex::errors().setSink(&gBoxes);
   pavren::errors().setSink(&gBoxes);
@@ -341,7 +323,7 @@ TEST_P(MultiUserForms, UsersSavingAtOnceGetEveryNumberOnceAndLoseNoRecord) {
               const std::string why = form.save("korisnik " + std::to_string(u) + ", zapis " + std::to_string(i));
               if (!why.empty()) return "record " + std::to_string(i) + ": " + why;
             }
-            return "saved " + std::to_string(share(u)) + " refused " + std::to_string(gConnection->refused);
+            return "saved " + std::to_string(share(u)) + " refused " + std::to_string(gRefused);
           });
       int saved = 0;
       long refused = 0;
