@@ -438,7 +438,7 @@ class UpdateKamobr : public FormManager {
 // were before the take-over or after it, never a part of them. False when the header is gone.
 bool headerHeld(fw::Database& db, std::int32_t broj) {
   std::string sql = db.dialect().lockRowsSql("KAMOBR", "BROJ=?");
-  if (sql.empty()) sql = "SELECT 1 FROM KAMOBR WHERE BROJ=?";  // the transaction already holds the database
+  if (sql.empty()) sql = "SELECT 1 FROM KAMOBR WHERE BROJ=?";  // SQLite: the writing transaction holds it all
   auto st = db.prepare(sql);
   st->bind(1, std::int64_t{broj});
   return st->step();
