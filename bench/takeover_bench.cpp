@@ -1,16 +1,23 @@
-// The take-over on a large ledger, each against a plain SQLite baseline measured in the same run:
-// the build of one partner's documents (the eight statements of the open-item list) against one
-// grouped SELECT of the same sums; the whole-card take-over against one INSERT ... SELECT; and the
-// open amount under the open-item list over its documents against one SUM.
+// The take-over on a large ledger, each against a baseline measured in the same run. On SQLite, by
+// plain SQLite calls: the build of one partner's documents (the eight statements of the open-item
+// list) against one grouped SELECT of the same sums; the whole-card take-over against one
+// INSERT ... SELECT; and the open amount under the open-item list over its documents against one
+// SUM. With --db=postgresql, on the server that KNJIGE_TEST_PG names (scripts/bench-postgresql.sh
+// starts a private one): the program through ODBC against the very statements it sends, recorded
+// as it sends them and sent again by a plain libpq client.
 //
-//   bench_takeover [--postings=N] [--partner=N] [--documents=N] [benchmark options]
+//   bench_takeover [--db=sqlite|postgresql] [--postings=N] [--partner=N] [--documents=N] [benchmark options]
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
 #include "bench/common.h"
+#include "bench/postgresql.h"
 #include "framework/core/daynum.h"
 #include "framework/data/database.h"
 #include "framework/data/view.h"
@@ -34,40 +41,38 @@ struct Setup {
   sqlite3* plain = nullptr;
   std::int64_t partnerDocuments = 0, cardChanges = 0;
   const char* totalTable = "zzz_tmp_oban_bench";
+  // On PostgreSQL: the plain client, the program's connection that records what it sends, and
+  // what it sent for each piece of work and for clearing up after it.
+  PGconn* pq = nullptr;
+  bench::pg::Recorder* recorder = nullptr;
+  bench::pg::PlainScript openItemsSent, openItemsDropped, cardSent, totalSent;
 };
 
 constexpr const char* kAccount = "201";
 constexpr const char* kPartner = "00101";
 constexpr std::int32_t kCalculation = 1;
 
+// One posting of the ledger.
+struct Posting {
+  const char* sintetika;
+  const char* analitika;
+  const char* veza;
+  std::int32_t datum, valuta;
+  bool debit;
+  double amount;
+  const char* recno;
+};
+
 // The ledger: the partner's invoices (two of three paid, by one payment each) on account 201 in
 // 2023, and the other postings spread over 2 000 partners of accounts 201 and 435.
-void fillLedger(Setup& s) {
-  sqlite3* db = bench::sqliteOpen(s.path);
-  bench::sqliteExec(db, "BEGIN");
-  sqlite3_stmt* ins = bench::sqlitePrepare(
-      db,
-      "INSERT INTO SKPROMET (LASTUSER, SINTETIKA, ANALITIKA, NALOG, VRSTAVEZE, VEZA, DATUM, VALUTA, SIMBOL, OPIS, DUGPOT, "
-      "IZNOS, RECNO, DUGUJE, POTRAZUJE) VALUES (0,?,?,'N1','1',?,?,?,0,?,?,?,?,?,?)");
+void ledger(Setup& s, const std::function<void(const Posting&)>& write) {
   const std::int32_t jan1 = fw::dayFromDate(2023, 1, 1);
   char veza[16], partner[8], recno[16];
   auto add = [&](const char* sint, const char* anal, int doc, std::int32_t datum, std::int32_t valuta, bool debit,
                  double amount, int n) {
     std::snprintf(veza, sizeof veza, "2%05d%03d", doc % 100000, doc / 100000 % 1000);
     std::snprintf(recno, sizeof recno, "B%09d", n);
-    sqlite3_bind_text(ins, 1, sint, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, anal, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 3, veza, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 4, datum);
-    sqlite3_bind_int(ins, 5, valuta);
-    sqlite3_bind_text(ins, 6, debit ? "Faktura" : "Uplata", -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 7, debit ? "D" : "P", 1, SQLITE_STATIC);
-    sqlite3_bind_double(ins, 8, amount);
-    sqlite3_bind_text(ins, 9, recno, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(ins, 10, debit ? amount : 0);
-    sqlite3_bind_double(ins, 11, debit ? 0 : amount);
-    bench::sqliteCheck(db, sqlite3_step(ins), "insert into SKPROMET");
-    sqlite3_reset(ins);
+    write(Posting{sint, anal, veza, datum, valuta, debit, amount, recno});
   };
   int n = 0, doc = 0;
   while (n < s.partner) {
@@ -83,32 +88,88 @@ void fillLedger(Setup& s) {
     const std::int32_t datum = jan1 + i % 365;
     add(i % 2 ? "435" : kAccount, partner, i / 2, datum, datum + 15, i % 3 != 0, 500 + i % 311, ++n);
   }
+}
+
+// The open-item list's documents under its total: `documents` rows of the partner, with their
+// link number, debit and credit.
+void documents(const Setup& s, const std::function<void(int link, double duguje, double potrazuje)>& write) {
+  for (int i = 0; i < s.documents; ++i) write(i, 1000 + i % 977, i % 3 == 2 ? 0.0 : 1000 + i % 977);
+}
+
+void fillLedgerSqlite(Setup& s) {
+  sqlite3* db = bench::sqliteOpen(s.path);
+  bench::sqliteExec(db, "BEGIN");
+  sqlite3_stmt* ins = bench::sqlitePrepare(
+      db,
+      "INSERT INTO SKPROMET (LASTUSER, SINTETIKA, ANALITIKA, NALOG, VRSTAVEZE, VEZA, DATUM, VALUTA, SIMBOL, OPIS, DUGPOT, "
+      "IZNOS, RECNO, DUGUJE, POTRAZUJE) VALUES (0,?,?,'N1','1',?,?,?,0,?,?,?,?,?,?)");
+  ledger(s, [&](const Posting& p) {
+    sqlite3_bind_text(ins, 1, p.sintetika, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, p.analitika, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 3, p.veza, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 4, p.datum);
+    sqlite3_bind_int(ins, 5, p.valuta);
+    sqlite3_bind_text(ins, 6, p.debit ? "Faktura" : "Uplata", -1, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 7, p.debit ? "D" : "P", 1, SQLITE_STATIC);
+    sqlite3_bind_double(ins, 8, p.amount);
+    sqlite3_bind_text(ins, 9, p.recno, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(ins, 10, p.debit ? p.amount : 0);
+    sqlite3_bind_double(ins, 11, p.debit ? 0 : p.amount);
+    bench::sqliteCheck(db, sqlite3_step(ins), "insert into SKPROMET");
+    sqlite3_reset(ins);
+  });
   sqlite3_finalize(ins);
-  bench::sqliteExec(db, "INSERT INTO NAZIVI (LASTUSER, ANALITIKA, NAZIV1, NAZIV2, ADRESA, SEDISTE, ZIRORACUN) "
-                        "VALUES (0, '00101', 'Mlekara Šabac a.d.', '', 'Hajduk Veljkova 5', 'Šabac', '')");
   bench::sqliteExec(db, "COMMIT");
   sqlite3_close_v2(db);
 }
 
-// The open-item list's documents under its total: a scratch table of `documents` rows of the partner.
-void fillDocuments(Setup& s) {
-  fw::Database& db = fw::threadDatabase();
-  for (const auto& sql : dormat::OSTAVKE_DEF().ddl(db.dialect(), s.totalTable)) db.exec(sql);
+void fillDocumentsSqlite(Setup& s) {
   sqlite3* plain = bench::sqliteOpen(s.path);
   bench::sqliteExec(plain, "BEGIN");
   sqlite3_stmt* ins = bench::sqlitePrepare(
       plain, (std::string("INSERT INTO ") + s.totalTable +
               " SELECT 1,'201','00101','O','1',printf('2%08d',?1),0,0,0,'','X',0,0,0,0,?2,?3,'BRRAC'").c_str());
-  for (int i = 0; i < s.documents; ++i) {
-    sqlite3_bind_int(ins, 1, i);
-    sqlite3_bind_double(ins, 2, 1000 + i % 977);
-    sqlite3_bind_double(ins, 3, i % 3 == 2 ? 0.0 : 1000 + i % 977);
+  documents(s, [&](int link, double duguje, double potrazuje) {
+    sqlite3_bind_int(ins, 1, link);
+    sqlite3_bind_double(ins, 2, duguje);
+    sqlite3_bind_double(ins, 3, potrazuje);
     bench::sqliteCheck(plain, sqlite3_step(ins), "insert into the documents");
     sqlite3_reset(ins);
-  }
+  });
   sqlite3_finalize(ins);
   bench::sqliteExec(plain, "COMMIT");
   sqlite3_close_v2(plain);
+}
+
+// The same rows on the server, by COPY through the plain client.
+void fillPostgresql(Setup& s) {
+  {
+    bench::pg::Copy copy(s.pq, "skpromet",
+                         "lastuser, sintetika, analitika, nalog, vrstaveze, veza, datum, valuta, simbol, opis, dugpot, "
+                         "iznos, recno, duguje, potrazuje");
+    ledger(s, [&](const Posting& p) {
+      copy.field(0LL).field(p.sintetika).field(p.analitika).field("N1").field("1").field(p.veza);
+      copy.field(static_cast<long long>(p.datum)).field(static_cast<long long>(p.valuta)).field(0LL);
+      copy.field(p.debit ? "Faktura" : "Uplata").field(p.debit ? "D" : "P").field(p.amount).field(p.recno);
+      copy.field(p.debit ? p.amount : 0.0).field(p.debit ? 0.0 : p.amount);
+      copy.endRow();
+    });
+    copy.finish();
+  }
+  {
+    bench::pg::Copy copy(s.pq, s.totalTable,
+                         "lastuser, sintetika, analitika, nalog, vrstaveze, veza, datum, valuta, simbol, opis, dugpot, "
+                         "iznos, iznos_r, status, kasni, duguje, potrazuje, brracuna");
+    char link[16];
+    documents(s, [&](int i, double duguje, double potrazuje) {
+      std::snprintf(link, sizeof link, "2%08d", i);
+      copy.field(1LL).field("201").field("00101").field("O").field("1").field(link).field(0LL).field(0LL).field(0LL);
+      copy.field("").field("X").field(0.0).field(0.0).field(0LL).field(0LL).field(duguje).field(potrazuje).field("BRRAC");
+      copy.endRow();
+    });
+    copy.finish();
+  }
+  bench::pg::exec(s.pq, "ANALYZE");  // as the server's own maintenance leaves a table that has grown
 }
 
 void header() {
@@ -119,6 +180,22 @@ void header() {
   h.ANALITIKA = kPartner;
   h.DATUM = fw::dayFromDate(2023, 12, 31);
   h.VK = 1;
+}
+
+// The partner and the calculation the card is taken into, through the program.
+void partnerAndCalculation() {
+  dormat::NAZIVI_DEF().clear();
+  dormat::NAZIVI().ANALITIKA = kPartner;
+  dormat::NAZIVI().NAZIV1 = "Mlekara Šabac a.d.";
+  dormat::NAZIVI().ADRESA = "Hajduk Veljkova 5";
+  dormat::NAZIVI().SEDISTE = "Šabac";
+  check(dormat::NAZIVI_FM().insert() == fw::Result::Ok, "the partner");
+  dormat::VKAM_DEF().clear();
+  dormat::VKAM().VK = 1;
+  dormat::VKAM().OPIS = "Zakonska zatezna kamata";
+  check(dormat::VKAM_FM().insert() == fw::Result::Ok, "the rate type");
+  header();
+  check(dormat::KAMOBR_FM().insert() == fw::Result::Ok, "the calculation");
 }
 
 // ---- The build of the open-item list ----
@@ -202,11 +279,10 @@ void insertSelect(benchmark::State& state, Setup* s) {
 
 // ---- The open amount under the list ----
 
+fw::View documentsUnderTheTotal(Setup& s);
+
 void total(benchmark::State& state, Setup* s) {
-  dormat::OSTAVKE_FM().setPhysicalName(s->totalTable);
-  fw::View documents(dormat::OSTAVKE_FM());
-  documents.setOrder(dormat::OSTAVKE_DEF().key("PO_VEZI"));
-  documents.setRange({std::string(kAccount), std::string(kPartner)});
+  fw::View documents = documentsUnderTheTotal(*s);
   for (auto _ : state) benchmark::DoNotOptimize(tolvex::openAmount(documents));
 }
 
@@ -223,15 +299,123 @@ void sum(benchmark::State& state, Setup* s) {
   sqlite3_finalize(st);
 }
 
+// ---- On PostgreSQL: the same statements through libpq ----
+
+// What the program sends for `work`, written down as it goes to the server.
+bench::pg::Script record(Setup& s, const std::function<void()>& work) {
+  bench::pg::Script script;
+  s.recorder->script = &script;
+  try {
+    work();
+  } catch (...) {
+    s.recorder->script = nullptr;
+    throw;
+  }
+  s.recorder->script = nullptr;
+  return script;
+}
+
+void buildOpenItems() {
+  tolvex::OpenItems build;
+  for (int step = 0; step < tolvex::OpenItems::kSteps; ++step) check(build.step(step), "the build failed");
+}
+
+fw::View documentsUnderTheTotal(Setup& s) {
+  dormat::OSTAVKE_FM().setPhysicalName(s.totalTable);
+  fw::View documents(dormat::OSTAVKE_FM());
+  documents.setOrder(dormat::OSTAVKE_DEF().key("PO_VEZI"));
+  documents.setRange({std::string(kAccount), std::string(kPartner)});
+  return documents;
+}
+
+// Each piece of work once as it is measured, after a first run that is not written down (the
+// first run on a connection prepares what the later ones find ready), and what clears up after it.
+void recordTheWork(Setup& s) {
+  header();
+  buildOpenItems();
+  tolvex::OpenItems::drop();
+  s.openItemsSent = bench::pg::PlainScript(record(s, buildOpenItems));
+  s.openItemsDropped = bench::pg::PlainScript(record(s, [] { tolvex::OpenItems::drop(); }));
+
+  check(tolvex::takeOverCard(kFrom), "the take-over failed");
+  clearChanges();
+  s.cardSent = bench::pg::PlainScript(record(s, [] { check(tolvex::takeOverCard(kFrom), "the take-over failed"); }));
+  s.cardChanges = fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMPRO"));
+  clearChanges();
+
+  fw::View documents = documentsUnderTheTotal(s);
+  tolvex::openAmount(documents);
+  s.totalSent = bench::pg::PlainScript(record(s, [&] { tolvex::openAmount(documents); }));
+  check(gSink.empty(), "the program reported a message");
+}
+
+void openItemsPlain(benchmark::State& state, Setup* s) {
+  try {
+    for (auto _ : state) {
+      s->openItemsSent.send(s->pq);
+      state.PauseTiming();
+      const auto rows = bench::pg::number(s->pq, "SELECT COUNT(*) FROM zzz_tmp_oban");
+      s->openItemsDropped.send(s->pq);
+      state.ResumeTiming();
+      if (rows != s->partnerDocuments) state.SkipWithError("the statements did not build the partner's documents");
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void cardPlain(benchmark::State& state, Setup* s) {
+  try {
+    for (auto _ : state) {
+      s->cardSent.send(s->pq);
+      state.PauseTiming();
+      const auto rows = bench::pg::number(s->pq, "SELECT COUNT(*) FROM kampro");
+      bench::pg::exec(s->pq, "DELETE FROM kampro");
+      state.ResumeTiming();
+      if (rows != s->cardChanges) state.SkipWithError("the statements took other changes");
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void totalPlain(benchmark::State& state, Setup* s) {
+  try {
+    for (auto _ : state) s->totalSent.send(s->pq);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Setup s;
+  bool minTimeGiven = false;
+  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
   bench::takeOption(argc, argv, "--postings", s.postings);
   bench::takeOption(argc, argv, "--partner", s.partner);
   bench::takeOption(argc, argv, "--documents", s.documents);
+  std::string dbKind = "sqlite";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--db=", 5) != 0) continue;
+    dbKind = argv[i] + 5;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (dbKind != "sqlite" && dbKind != "postgresql") {
+    std::fprintf(stderr, "bench_takeover: --db is sqlite or postgresql\n");
+    return 1;
+  }
+  const bool server = dbKind == "postgresql";
+  const char* serverConnection = std::getenv("KNJIGE_TEST_PG");
+  if (server && (!serverConnection || !*serverConnection)) {
+    std::fprintf(stderr, "bench_takeover: --db=postgresql needs KNJIGE_TEST_PG; scripts/bench-postgresql.sh starts a server\n");
+    return 1;
+  }
   if (s.partner < 1 || s.postings < s.partner || s.documents < 1) {
     std::fprintf(stderr, "bench_takeover: --partner must be at least 1 and at most --postings, --documents at least 1\n");
     return 1;
@@ -240,6 +424,8 @@ int main(int argc, char** argv) {
   try {
     bench::ScratchDir dir("knjige-bench-takeover");
     s.path = dir.file("knjige.db");
+    // The module's messages are kept, not printed; every connection closes before the directory
+    // and the schema go.
     struct Session {
       Setup& s;
       explicit Session(Setup& setup) : s(setup) {
@@ -248,36 +434,71 @@ int main(int argc, char** argv) {
       }
       ~Session() {
         sqlite3_close_v2(s.plain);
+        if (s.pq) PQfinish(s.pq);
         for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&dormat::ownErrors());
         tolvex::errors().setSink(nullptr);
         dormat::disconnect();
       }
     };
-    dormat::attach(fw::openSqlite(s.path));
+    std::optional<bench::pg::Schema> schema;
+    if (server) {
+      schema.emplace(serverConnection, "knjige_bench_takeover");
+      auto recorder = std::make_unique<bench::pg::Recorder>(schema->connect());
+      s.recorder = recorder.get();
+      dormat::attach(std::move(recorder));
+      s.pq = schema->plainClient();
+    } else {
+      dormat::attach(fw::openSqlite(s.path));
+    }
     Session session(s);
     dormat::G().OP_SISTEM = "WINDOWS";
     std::fprintf(stderr, "filling SKPROMET with %d postings, %d of them the partner's, and %d documents...\n", s.postings,
                  s.partner, s.documents);
-    fillLedger(s);
-    fillDocuments(s);
-    s.plain = bench::sqliteOpen(s.path);
+    partnerAndCalculation();
+    fw::Database& db = fw::threadDatabase();
+    for (const auto& sql : dormat::OSTAVKE_DEF().ddl(db.dialect(), s.totalTable)) db.exec(sql);
+    if (server) {
+      fillPostgresql(s);
+      recordTheWork(s);
+    } else {
+      fillLedgerSqlite(s);
+      fillDocumentsSqlite(s);
+      s.plain = bench::sqliteOpen(s.path);
+    }
 
-    for (auto* b : {benchmark::RegisterBenchmark("open_items", openItems, &s),
-                    benchmark::RegisterBenchmark("grouped_select", groupedSelect, &s),
-                    benchmark::RegisterBenchmark("card", card, &s),
-                    benchmark::RegisterBenchmark("insert_select", insertSelect, &s),
-                    benchmark::RegisterBenchmark("total", total, &s), benchmark::RegisterBenchmark("sum", sum, &s)})
+    const auto work = server ? std::vector{benchmark::RegisterBenchmark("open_items", openItems, &s),
+                                           benchmark::RegisterBenchmark("open_items_libpq", openItemsPlain, &s),
+                                           benchmark::RegisterBenchmark("card", card, &s),
+                                           benchmark::RegisterBenchmark("card_libpq", cardPlain, &s),
+                                           benchmark::RegisterBenchmark("total", total, &s),
+                                           benchmark::RegisterBenchmark("total_libpq", totalPlain, &s)}
+                             : std::vector{benchmark::RegisterBenchmark("open_items", openItems, &s),
+                                           benchmark::RegisterBenchmark("grouped_select", groupedSelect, &s),
+                                           benchmark::RegisterBenchmark("card", card, &s),
+                                           benchmark::RegisterBenchmark("insert_select", insertSelect, &s),
+                                           benchmark::RegisterBenchmark("total", total, &s),
+                                           benchmark::RegisterBenchmark("sum", sum, &s)};
+    for (auto* b : work) {
       b->Unit(benchmark::kMillisecond)->UseRealTime();
+      if (server && !minTimeGiven) b->MinTime(3.0);  // a build takes seconds on the server: give each side several
+    }
     bench::Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 
-    std::printf("\n%d postings, %d of them in %lld documents of the partner; %lld changes of the card; %d documents "
-                "under the total\n",
+    std::printf("\n%s: %d postings, %d of them in %lld documents of the partner; %lld changes of the card; %d "
+                "documents under the total\n",
+                server ? "PostgreSQL (the program through ODBC, the baseline the same statements through libpq)" : "SQLite",
                 s.postings, s.partner, static_cast<long long>(s.partnerDocuments), static_cast<long long>(s.cardChanges),
                 s.documents);
-    summary.ratio("open-item list (eight statements) / grouped select", "open_items", "grouped_select");
-    summary.ratio("whole-card take-over / insert select", "card", "insert_select");
-    summary.ratio("total under the list / sum", "total", "sum");
+    if (server) {
+      summary.ratio("open-item list (eight statements) / the same through libpq", "open_items", "open_items_libpq");
+      summary.ratio("whole-card take-over / the same through libpq", "card", "card_libpq");
+      summary.ratio("total under the list / the same through libpq", "total", "total_libpq");
+    } else {
+      summary.ratio("open-item list (eight statements) / grouped select", "open_items", "grouped_select");
+      summary.ratio("whole-card take-over / insert select", "card", "insert_select");
+      summary.ratio("total under the list / sum", "total", "sum");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_takeover: %s\n", e.what());
     rc = 1;

@@ -153,7 +153,22 @@ class UpdateKamobr : public FormManager {
     dormat::G().AINC_DAT = dormat::aincName("kam", request == REQ_INSERT);
     return dormat::createAinc();
   }
-  void closeTables() override { dormat::dropAinc(); }
+  // A numbering table that cannot be removed stays in the books, harmless; it is said once, by
+  // its name.
+  void closeTables() override {
+    fw::FileManager& fm = dormat::AINC_FM();
+    const std::string name = dormat::G().AINC_DAT.str();
+    fw::CaptureSink said;
+    fw::ErrorClass quiet(&said);
+    fw::ErrorClass* was = fm.errors();
+    fm.setErrors(&quiet);
+    dormat::dropAinc();
+    fm.setErrors(was);
+    if (!said.empty())
+      errors().report("Pomoćna tabela za brojeve (" + name + ") nije obrisana: " +
+                          (fm.lastError().empty() ? said.lastText() : fm.lastError()),
+                      fw::MsgLevel::Warning);
+  }
 
   void primeFields() override {
     auto& h = dormat::KAMOBR();
@@ -418,6 +433,17 @@ class UpdateKamobr : public FormManager {
   int allocatedNumber_ = 0;
 };
 
+// The calculation's header, locked to the end of the transaction where the database locks rows,
+// as an engine run locks it: a run of the calculation at the same time reads its changes as they
+// were before the take-over or after it, never a part of them. False when the header is gone.
+bool headerHeld(fw::Database& db, std::int32_t broj) {
+  std::string sql = db.dialect().lockRowsSql("KAMOBR", "BROJ=?");
+  if (sql.empty()) sql = "SELECT 1 FROM KAMOBR WHERE BROJ=?";  // SQLite: the writing transaction holds it all
+  auto st = db.prepare(sql);
+  st->bind(1, std::int64_t{broj});
+  return st->step();
+}
+
 // The statements of one take-over, all of them or none; the header stays saved either way.
 bool takeOver(const std::function<void(fw::Database&, const TakeoverSql&)>& statements) {
   const auto& h = dormat::KAMOBR();
@@ -430,6 +456,12 @@ bool takeOver(const std::function<void(fw::Database&, const TakeoverSql&)>& stat
   }
   try {
     fw::Transaction tx(db);
+    // Changes of a calculation another user has deleted meanwhile would wait for the next
+    // calculation of that number.
+    if (!headerHeld(db, h.BROJ)) {
+      errors().report("Obračun " + number + " više ne postoji: stavke nisu preuzete.");
+      return false;
+    }
     statements(db, *sql);
     tx.commit();
     return true;

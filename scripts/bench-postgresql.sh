@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Runs the engine benchmark on a private PostgreSQL server (started for the run on a local socket
-# and stopped at the end): the program through ODBC against the same statements through libpq.
-# Arguments go to bench_engine, e.g. --changes=20000.
+# Runs the benchmarks of the server path on a private PostgreSQL server (started for the run on a
+# local socket and stopped at the end): the program through ODBC against the same statements
+# through libpq.
+#
+#   scripts/bench-postgresql.sh                       the engine and the take-over, one after the other
+#   scripts/bench-postgresql.sh engine [ARGS]         bench_engine, e.g. --changes=20000
+#   scripts/bench-postgresql.sh takeover [ARGS]       bench_takeover, e.g. --postings=100000
+#   scripts/bench-postgresql.sh --changes=20000 ...   bench_engine with these arguments
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-[ -x "$build/bin/bench_engine" ] || { echo "Nema $build/bin/bench_engine: pokrenite scripts/build.sh." >&2; exit 1; }
+case "${1:-}" in
+  engine | takeover) benches=("$1"); shift ;;
+  "") benches=(engine takeover) ;;
+  *) benches=(engine) ;;
+esac
+for b in "${benches[@]}"; do
+  [ -x "$build/bin/bench_$b" ] || { echo "Nema $build/bin/bench_$b: pokrenite scripts/build.sh." >&2; exit 1; }
+done
 eval "$("$here/scripts/pg-test-server.sh" start)"
 trap '"$here/scripts/pg-test-server.sh" stop "$KNJIGE_TEST_PG_DIR"' EXIT
 trap 'exit 130' INT TERM
-"$build/bin/bench_engine" --db=postgresql "$@"
+for b in "${benches[@]}"; do
+  "$build/bin/bench_$b" --db=postgresql "$@"
+done

@@ -48,9 +48,10 @@ mkdir -p "$user/home" "$user/radna"
 run() { (cd "$user/radna" && env -i PATH=/usr/bin:/bin HOME="$user/home" LANG=C.UTF-8 TZ=Europe/Belgrade "$root/usr/bin/knjige" "$@"); }
 run --help | grep -q '^  knjige rates' || fail "knjige --help ne navodi komande"
 run demo >"$scratch/demo.log" || { cat "$scratch/demo.log"; fail "knjige demo nije uspeo"; }
-# The 46 statutory rates and the contract rate, with the boundary rows the demo's calculations add.
-awk '$1 == "KSTOPE" && $2 >= 47 { found = 1 } END { exit !found }' "$scratch/demo.log" ||
-  { cat "$scratch/demo.log"; fail "demo knjige nemaju zakonske stope"; }
+# The demo's rates hold every row of the installed table of statutory rates (and the demo's own).
+rates=$(grep -v '^#' "$root/usr/share/knjige/statutory-rates-demo.csv" | tail -n +2 | grep -c .)
+kstope=$(sed -n 's/^KSTOPE  *\([0-9][0-9]*\)$/\1/p' "$scratch/demo.log")
+[ -n "$kstope" ] && [ "$kstope" -ge "$rates" ] || { cat "$scratch/demo.log"; fail "demo knjige nemaju zakonske stope"; }
 [ -f "$user/home/.local/share/knjige/knjige.db" ] || fail "demo knjige nisu u radnoj fascikli korisnika"
 run print IspisVirmanav --series 1 --pdf nalozi.pdf >/dev/null || fail "knjige print nije upisao izveštaj"
 [ -s "$user/radna/nalozi.pdf" ] || fail "izveštaj nije u fascikli iz koje je program pokrenut"

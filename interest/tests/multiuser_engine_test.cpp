@@ -1,6 +1,9 @@
-// The interest engine with several users on one database: runs at the same time take turns, and a
-// run whose connection the server drops leaves the books as they were.
+// The interest engine with several users on one database: runs at the same time take turns, a
+// take-over and a run of one calculation at once are each whole, and a run whose connection the
+// server drops leaves the books as they were.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -12,8 +15,10 @@
 #include "fixture.h"
 #include "framework/core/errors.h"
 #include "framework/data/tests/backends.h"
+#include "interest/calculation_form.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interposed_db.h"
 
 using testing_support::day;
 
@@ -42,37 +47,74 @@ class MultiUserEngine : public testing_support::BooksTest,
   // debit every few weeks: a few dozen lines.
   static void calculation(std::int32_t broj, std::uint8_t vk) {
     addHeader(broj, day(31, 12, 2023), 0, vk);
+    handChanges(broj);
+  }
+  static void handChanges(std::int32_t broj) {
     addChange(broj, day(5, 1, 2023), day(20, 1, 2023), 100000, 0);
     for (int m = 2; m <= 12; ++m) {
       addChange(broj, day(3, m, 2023), day(3, m, 2023), 0, 4000 + 100 * m);
       addChange(broj, day(17, m, 2023), day(27, m, 2023), 2500 + 50 * m, 0);
     }
   }
+  // The card of the calculations' partner (201/00101) in the ledger: an invoice every week of
+  // 2023, due a month later, and a payment of most of it three weeks after each.
+  static void card() {
+    for (int w = 0; w < 52; ++w) {
+      const fw::DayNumber datum = day(2, 1, 2023) + 7 * w;
+      posting(datum, datum + 30, 20000 + 100 * w, 0, w);
+      if (w % 4 != 3) posting(datum + 21, datum + 21, 0, 15000 + 50 * w, w);
+    }
+  }
+  static void posting(fw::DayNumber datum, fw::DayNumber valuta, double duguje, double potrazuje, int document) {
+    static int recno = 0;
+    dormat::SKPROMET_DEF().clear();
+    auto& p = dormat::SKPROMET();
+    p.SINTETIKA = "201";
+    p.ANALITIKA = "00101";
+    p.NALOG = "N1";
+    p.VRSTAVEZE = "1";
+    p.VEZA = "2" + std::to_string(10000 + document) + "001";
+    p.DATUM = datum;
+    p.VALUTA = valuta;
+    p.DUGPOT = duguje != 0 ? "D" : "P";
+    p.IZNOS = duguje != 0 ? duguje : potrazuje;
+    p.DUGUJE = duguje;
+    p.POTRAZUJE = potrazuje;
+    p.RECNO = "K" + std::to_string(++recno);
+    ASSERT_EQ(dormat::SKPROMET_FM().insert(), fw::Result::Ok);
+  }
+  static std::int64_t changeCount(std::int32_t broj) {
+    return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMPRO WHERE BROJ=?", {std::int64_t{broj}}));
+  }
   static void rates(std::uint8_t vk) {
     for (int m = 1; m <= 12; ++m) addAnnual(vk, day(1, m, 2023), 8 + m * 0.25);
   }
 
-  // Runs the engine on each calculation at once, each on a connection of its own; false where a
-  // run failed (its message is added as a test failure).
-  bool runTogether(const std::vector<std::int32_t>& calculations) {
-    testing_support::StartLine start(static_cast<int>(calculations.size()));
+  // One user's work on a connection of its own: false when it did not do what it should (what
+  // went wrong is added as a test failure); `said` is what its tables reported.
+  struct User {
+    std::function<void(testing_support::InterposedDatabase&)> connection;  // how it meets the database
+    std::function<bool(const fw::CaptureSink& said)> work;
+  };
+
+  // The users' work at once, each on a connection of its own; false where one of them failed.
+  bool runTogether(const std::vector<User>& work) {
+    testing_support::StartLine start(static_cast<int>(work.size()));
     std::atomic<int> failed{0};
     std::vector<std::thread> users;
-    for (std::int32_t broj : calculations) {
-      users.emplace_back([&, broj] {
+    for (const User& each : work) {
+      users.emplace_back([&, user = &each] {
         fw::CaptureSink sink;  // what the tables of this connection report
         fw::ErrorClass errors(&sink);
         bool arrived = false;
         try {
-          dormat::attach(shared_->connect());
+          auto db = std::make_unique<testing_support::InterposedDatabase>(shared_->connect());
+          if (user->connection) user->connection(*db);
+          dormat::attach(std::move(db));
           for (std::string_view t : dormat::interestTables()) dormat::fileManager(t)->setErrors(&errors);
-          loadHeader(broj);
           start.arrive();
           arrived = true;
-          if (!tolvex::computeInterest()) {
-            ++failed;
-            ADD_FAILURE() << "the run of calculation " << broj << " failed: " << sink.lastText();
-          }
+          if (!user->work(sink)) ++failed;
         } catch (const std::exception& e) {
           ADD_FAILURE() << e.what();
           ++failed;
@@ -86,8 +128,34 @@ class MultiUserEngine : public testing_support::BooksTest,
     return failed == 0;
   }
 
+  // A run of the engine on the calculation, as the changes list starts it.
+  static User run(std::int32_t broj) {
+    return {nullptr, [broj](const fw::CaptureSink& said) {
+              loadHeader(broj);
+              if (tolvex::computeInterest()) return true;
+              ADD_FAILURE() << "the run of calculation " << broj << " failed: " << said.lastText();
+              return false;
+            }};
+  }
+
+  // Runs the engine on each calculation at once, each on a connection of its own.
+  bool runTogether(const std::vector<std::int32_t>& calculations) {
+    std::vector<User> users;
+    for (std::int32_t broj : calculations) users.push_back(run(broj));
+    return runTogether(users);
+  }
+
+  // What the module says, from whichever thread says it.
+  struct SharedSink : fw::CaptureSink {
+    void show(const fw::Message& m) override {
+      std::lock_guard<std::mutex> l(mutex);
+      CaptureSink::show(m);
+    }
+    std::mutex mutex;
+  };
+
   std::unique_ptr<testing_support::SharedDatabase> shared_;
-  fw::CaptureSink sink_;
+  SharedSink sink_;
 };
 
 TEST_P(MultiUserEngine, RunsAtTheSameTimeLeaveTheLinesOfOneCompleteRun) {
@@ -133,6 +201,112 @@ TEST_P(MultiUserEngine, RunsAtTheSameTimeLeaveTheLinesOfOneCompleteRun) {
               << " rounds of " << c.what << " at once: " << completed << " engine runs completed, after each round "
               << alone.begin()->second.size() << " lines, those of one run" << std::endl;
   }
+}
+
+// One user takes the whole card over into a calculation while another runs the engine on it: the
+// take-over is whole or nothing, and the lines and totals afterwards are those of one complete run
+// over the changes as they stood before the take-over or after it, never over a part of them.
+TEST_P(MultiUserEngine, ATakeOverAndARunOfOneCalculationAtOnceAreEachWhole) {
+  constexpr std::int32_t kBroj = 31;
+  const fw::DayNumber from = day(1, 1, 2023);
+  struct Case {
+    const char* what;
+    bool fails;  // the take-over's second statement fails: nothing may be taken
+  };
+  const Case cases[] = {{"a take-over that completes", false}, {"a take-over whose second statement fails", true}};
+  rates(1);
+  calculation(kBroj, 1);
+  card();
+  const std::int64_t hand = changeCount(kBroj);
+
+  // What one run alone writes over the changes before the take-over and after it.
+  struct Result {
+    std::vector<dormat::KamstaRecord> lines;
+    double kamata, glavnica;
+  };
+  auto computed = [&] {
+    loadHeader(kBroj);
+    EXPECT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+    loadHeader(kBroj);
+    return Result{lines(kBroj), dormat::KAMOBR().KAMATA, dormat::KAMOBR().GLAVNICA};
+  };
+  auto handOnly = [&] {
+    fw::execute(fw::threadDatabase(), "DELETE FROM KAMPRO WHERE BROJ=?", {std::int64_t{kBroj}});
+    handChanges(kBroj);
+  };
+  const Result before = computed();
+  loadHeader(kBroj);
+  ASSERT_TRUE(tolvex::takeOverCard(from)) << sink_.lastText();
+  const std::int64_t taken = changeCount(kBroj) - hand;
+  ASSERT_GT(taken, 50);
+  const Result after = computed();
+  ASSERT_NE(after.lines.size(), before.lines.size());
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int sawBefore = 0, sawAfter = 0, whole = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(round);
+      handOnly();
+      computed();
+      sink_.clear();
+      const User takeOver{[&](testing_support::InterposedDatabase& db) {
+                            if (!c.fails) return;
+                            db.onPrepare = [](std::string_view sql, fw::Database&) -> std::unique_ptr<fw::Statement> {
+                              if (sql.find("POTRAZUJE<>0") != std::string_view::npos)
+                                throw fw::DbError(23514, "23514", "the credits refused");
+                              return nullptr;
+                            };
+                          },
+                          [&](const fw::CaptureSink&) {
+                            // Later from round to round, so the run comes first in some of them.
+                            std::this_thread::sleep_for(std::chrono::microseconds(500 * round));
+                            loadHeader(kBroj);
+                            const bool done = tolvex::takeOverCard(from);
+                            EXPECT_EQ(done, !c.fails);
+                            return done == !c.fails;
+                          }};
+      ASSERT_TRUE(runTogether({takeOver, run(kBroj)}));
+
+      EXPECT_EQ(changeCount(kBroj), hand + (c.fails ? 0 : taken)) << "a part of the take-over was kept";
+      if (c.fails) {
+        ASSERT_FALSE(sink_.empty());
+        EXPECT_NE(sink_.lastText().find("Nijedna stavka nije preuzeta"), std::string::npos) << sink_.lastText();
+      } else {
+        EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+      }
+      loadHeader(kBroj);
+      const Result got{lines(kBroj), dormat::KAMOBR().KAMATA, dormat::KAMOBR().GLAVNICA};
+      const bool isBefore = got.lines == before.lines && got.kamata == before.kamata && got.glavnica == before.glavnica;
+      const bool isAfter = got.lines == after.lines && got.kamata == after.kamata && got.glavnica == after.glavnica;
+      EXPECT_TRUE(isBefore || (isAfter && !c.fails))
+          << got.lines.size() << " lines, interest " << got.kamata << ": neither one run before the take-over ("
+          << before.lines.size() << " lines) nor one after it (" << after.lines.size() << ")";
+      sawBefore += isBefore;
+      sawAfter += isAfter;
+      whole += isBefore || isAfter;
+    }
+    std::cout << "multi-user " << GetParam().name << ": 2 connections, " << kRounds << " rounds of " << c.what
+              << " and an engine run of the same calculation at once: " << kRounds << " take-overs "
+              << (c.fails ? "refused whole, no change kept" : "whole (" + std::to_string(taken) + " changes each)")
+              << ", " << whole << " runs whole (" << sawBefore << " over the changes before the take-over, " << sawAfter
+              << " after it)" << std::endl;
+  }
+}
+
+// A calculation that another user deleted after it was saved takes nothing over: its changes
+// would otherwise wait for the next calculation of that number.
+TEST_P(MultiUserEngine, ATakeOverIntoACalculationDeletedMeanwhileTakesNothing) {
+  rates(1);
+  card();
+  addHeader(41, day(31, 12, 2023));
+  loadHeader(41);
+  fw::execute(fw::threadDatabase(), "DELETE FROM KAMOBR WHERE BROJ=41");
+  sink_.clear();
+  EXPECT_FALSE(tolvex::takeOverCard(day(1, 1, 2023)));
+  EXPECT_EQ(changeCount(41), 0);
+  ASSERT_FALSE(sink_.empty());
+  EXPECT_EQ(sink_.lastText(), "Obračun 00041 više ne postoji: stavke nisu preuzete.");
 }
 
 // The server drops the connection of a run when the run has written three of its lines: the run
