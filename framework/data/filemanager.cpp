@@ -42,6 +42,13 @@ std::string FileManager::sqlName() const {
   return !physical_.empty() && physical_[0] == '#' ? d.scratchName(physical_) : d.quote(physical_);
 }
 
+// A CREATE TABLE refused because the name is taken: the standard's and SQL Server's states, a
+// concurrent create caught by the catalogue's unique index, or SQLite's fixed English text.
+bool FileManager::nameTaken(const DbError& e) {
+  return e.state() == "42P07" || e.state() == "42S01" || e.code() == 2714 || e.isUniqueViolation() ||
+         std::string_view(e.what()).find("already exists") != std::string_view::npos;
+}
+
 Result FileManager::fail(int message, const std::string& reason) {
   lastError_ = reason;
   (errors_ ? errors_ : &fallbackErrors())->throwMessage(message, def_.described(), reason);
@@ -93,7 +100,8 @@ Result FileManager::createTable() {
     return Result::Ok;
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
-    return fail(msg::OpenFailed, e.what());
+    fail(msg::OpenFailed, e.what());
+    return nameTaken(e) ? Result::Duplicate : Result::Failed;
   }
 }
 

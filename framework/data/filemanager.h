@@ -39,7 +39,7 @@ class FileManager {
   void setPhysicalName(std::string name);
   const std::string& physicalName() const { return physical_; }
   std::string sqlName() const;  // the physical name quoted for statements
-  Result createTable();         // CREATE TABLE (and its indexes) under the physical name
+  Result createTable();         // CREATE TABLE (and its indexes) under the physical name; Duplicate: name taken
   Result dropTable();           // DROP TABLE when it exists
 
   // Open and close count uses; the table is checked on the first open.
@@ -83,6 +83,7 @@ class FileManager {
   std::string updateSql() const;
   std::string deleteSql() const;
   Result fail(int message, const std::string& reason);
+  static bool nameTaken(const DbError& e);
   const KeyDef* duplicatedKey(bool exceptCurrent);
   std::string duplicateText(bool exceptCurrent);
   bool checkTexts();

@@ -52,9 +52,11 @@ bool createAinc() {
     const fw::Result made = fm.createTable();
     fm.setErrors(errors);
     if (made == fw::Result::Ok) break;
-    bool taken = false;
+    // Refused as taken, or found: a form that drew the name may already have removed its table
+    // again by the time it is looked for, so the refusal alone is enough.
+    bool taken = made == fw::Result::Duplicate;
     try {
-      taken = tableExists(name);
+      taken = taken || tableExists(name);
     } catch (const fw::DbError&) {
     }
     if (!taken || tries >= 50 || name.size() <= 3) {

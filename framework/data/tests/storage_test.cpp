@@ -355,6 +355,20 @@ TEST_P(StorageTest, ScratchTablesByPhysicalName) {
   EXPECT_EQ(count("TCHILD"), 0);
 }
 
+// A form that draws the name of another form's scratch table learns that the name is taken, and
+// only that: the table need not be there any more when it looks.
+TEST_P(StorageTest, CreatingATableUnderATakenNameSaysTheNameIsTaken) {
+  fw::FileManager scratch(childDef());
+  scratch.setErrors(&errors_);
+  scratch.setPhysicalName("zzz_test_taken");
+  ASSERT_EQ(scratch.createTable(), fw::Result::Ok) << sink_.lastText();
+  EXPECT_EQ(scratch.createTable(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.messages.back().number, fw::msg::OpenFailed);
+  ASSERT_EQ(scratch.dropTable(), fw::Result::Ok) << sink_.lastText();
+  EXPECT_EQ(scratch.createTable(), fw::Result::Ok) << sink_.lastText();
+  ASSERT_EQ(scratch.dropTable(), fw::Result::Ok) << sink_.lastText();
+}
+
 TEST_P(StorageTest, TransactionRollsBackEverything) {
   {
     fw::Transaction tx(*db_);
