@@ -62,13 +62,9 @@ std::vector<Rate> ratesOf(std::uint8_t vk) {
   fw::View v(dormat::KSTOPE_FM());
   v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
   v.setRange({static_cast<std::int64_t>(vk)});
-  const auto& t = dormat::KSTOPE_DEF();
-  const int iDatum = t.fieldIndex("DATUM"), iG = t.fieldIndex("G_STOPA"), iM = t.fieldIndex("M_STOPA"),
-            iD = t.fieldIndex("D_STOPA"), iP = t.fieldIndex("P_STOPA");
-  v.scan([&](const fw::View::Row& r) {
-    auto at = [&](int i) { return r.values[static_cast<std::size_t>(i)]; };
-    rates.push_back(Rate{static_cast<std::int32_t>(fw::toInt(at(iDatum))), fw::toReal(at(iG)), fw::toReal(at(iM)),
-                         fw::toReal(at(iD)), fw::toReal(at(iP))});
+  dormat::KstopeRecord r;  // a record of the run's own: the buffer stays as the caller left it
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    rates.push_back(Rate{r.DATUM, r.G_STOPA, r.M_STOPA, r.D_STOPA, r.P_STOPA});
     return true;
   });
   return rates;
@@ -88,15 +84,11 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
   fw::View v(dormat::KAMPRO_FM());
   v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
   v.setRange({static_cast<std::int64_t>(broj)});
-  const auto& t = dormat::KAMPRO_DEF();
-  const int iDatum = t.fieldIndex("DATUM"), iValuta = t.fieldIndex("VALUTA"), iDug = t.fieldIndex("DUGUJE"),
-            iPot = t.fieldIndex("POTRAZUJE");
+  dormat::KamproRecord r;  // each change as a copy: the table and the buffer stay as they are
   bool refused = false;
-  v.scan([&](const fw::View::Row& r) {
-    const auto datum = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iDatum)]));
-    const auto valuta = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iValuta)]));
-    double debit = fw::toReal(r.values[static_cast<std::size_t>(iDug)]);
-    double credit = fw::toReal(r.values[static_cast<std::size_t>(iPot)]);
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    const std::int32_t datum = r.DATUM, valuta = r.VALUTA;
+    double debit = r.DUGUJE, credit = r.POTRAZUJE;
     if (!std::isfinite(debit) || !std::isfinite(credit)) {
       errors().report(changeText(datum, valuta, debit, credit) + " nema iznos koji je broj: obračun " + number +
                       " nije urađen.");
@@ -261,8 +253,11 @@ bool computeInterest() {
       fw::execute(db, lock, {static_cast<std::int64_t>(before.BROJ)});
     // The run's first statement writes, so the header read next is the row as it stands, not the
     // copy the caller read earlier: what another user saved meanwhile is kept.
-    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
-                                    fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
+    if (db.dialect().numbersAsParameters())
+      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=?", {static_cast<std::int64_t>(before.BROJ)}));
+    else
+      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
+                                      fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
     dormat::KAMOBR_DEF().clear();
     h.BROJ = before.BROJ;
     const fw::Result found = hfm.tryFetch("PO_BROJU");
