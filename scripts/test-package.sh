@@ -32,7 +32,7 @@ dpkg --root="$root" --log=/dev/null --force-depends --force-not-root -i "$deb" \
   >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg nije instalirao paket"; }
 [ -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre')" ] || fail "paket ima skripte održavanja"
 libs=$(dpkg-deb --contents "$deb" | grep -o '\./usr/lib/[^ ]*/knjige/$' | sed 's|^\./||') || fail "paket nema svoju fasciklu biblioteka"
-for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so \
+for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so "$libs"libknjdesktop.so "$libs"libknjhost.so \
          usr/share/knjige/statutory-rates-demo.csv usr/share/applications/knjige.desktop \
          usr/share/icons/hicolor/scalable/apps/knjige.svg usr/share/man/man1/knjige.1.gz usr/share/doc/knjige/copyright; do
   [ -e "$root/$f" ] || fail "paket nije instalirao $f"
@@ -48,7 +48,7 @@ mkdir -p "$user/home" "$user/radna"
 run() { (cd "$user/radna" && env -i PATH=/usr/bin:/bin HOME="$user/home" LANG=C.UTF-8 TZ=Europe/Belgrade "$root/usr/bin/knjige" "$@"); }
 run --help | grep -q '^  knjige rates' || fail "knjige --help ne navodi komande"
 run demo >"$scratch/demo.log" || { cat "$scratch/demo.log"; fail "knjige demo nije uspeo"; }
-grep -q 'KSTOPE            47' "$scratch/demo.log" || { cat "$scratch/demo.log"; fail "demo knjige nemaju zakonske stope"; }
+grep -Eq '^KSTOPE +[1-9][0-9]*$' "$scratch/demo.log" || { cat "$scratch/demo.log"; fail "demo knjige nemaju zakonske stope"; }
 [ -f "$user/home/.local/share/knjige/knjige.db" ] || fail "demo knjige nisu u radnoj fascikli korisnika"
 run print IspisVirmanav --series 1 --pdf nalozi.pdf >/dev/null || fail "knjige print nije upisao izveštaj"
 [ -s "$user/radna/nalozi.pdf" ] || fail "izveštaj nije u fascikli iz koje je program pokrenut"

@@ -18,7 +18,7 @@
 #include "framework/data/database.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
-#include "host/app/desktop/desktop.h"
+#include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
 #include "host/app/options.h"
 #include "host/dormat/database.h"
@@ -200,11 +200,12 @@ int main(int argc, char** argv) {
       // folder; a --db names books that exist.
       const bool firstHere = missing && dbFile.empty() && inFolder(db.file, folder);
       if (host::displayAvailable()) {
+        const host::Desktop desktop;
         // The window asks before it makes books anywhere but in the work folder.
         auto open = [&](std::string& note) {
           try {
             if (missing) {
-              if (!firstHere && !host::askYesNo("Knjige „" + db.file +
+              if (!firstHere && !desktop.askYesNo("Knjige „" + db.file +
                                                 "“ ne postoje.\n\nDa li da napravim nove knjige sa demo podacima u toj datoteci?"))
                 return false;
               dormat::connect(db, dormat::Books::Create);
@@ -217,19 +218,19 @@ int main(int argc, char** argv) {
               return true;
             } catch (const fw::NoDatabaseError& e) {
               if (sqlite) {
-                host::showError(std::string(e.what()) + "\n\n" + howToMakeBooks(db, folder));
+                desktop.showError(std::string(e.what()) + "\n\n" + howToMakeBooks(db, folder));
                 return false;
               }
-              if (!host::askYesNo(std::string(e.what()) + "\n\nDa li da napravim prazne knjige u toj bazi?")) return false;
+              if (!desktop.askYesNo(std::string(e.what()) + "\n\nDa li da napravim prazne knjige u toj bazi?")) return false;
               dormat::connect(db, dormat::Books::Create);
               return true;
             }
           } catch (const std::exception& e) {
-            host::showError(e.what());
+            desktop.showError(e.what());
             return false;
           }
         };
-        return finish(host::runDesktop(argc, argv, tolvex, pavren, errors, settings, "", open));
+        return finish(desktop.run(argc, argv, tolvex, pavren, errors, settings, "", open));
       }
       if (firstHere) {
         dormat::connect(db, dormat::Books::Create);
