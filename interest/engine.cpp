@@ -32,6 +32,19 @@ struct Rate {
   double g, m, d, p;
 };
 
+// The rates of the types read in the open batch: within a batch that holds its units nothing but
+// its units writes the books (Database::batchSerial), and of the rates the engine writes only the
+// boundary rows, which empty this. Outside a batch the rates are read anew for every run.
+struct RateCache {
+  std::uint64_t connection = 0, batch = 0;
+  std::map<std::uint8_t, std::vector<Rate>> types;
+  void clear() { types.clear(); }
+};
+RateCache& rateCache() {
+  thread_local RateCache c;
+  return c;
+}
+
 // A failure that ends the run; the transaction rolls back.
 struct RunFailed {};
 
@@ -50,6 +63,7 @@ void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
     dormat::KSTOPE().VK = vk;
     dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
     // A run of another calculation of the same type may have added it in the meantime.
+    rateCache().clear();
     r = fm.tryInsert();
     if (r != fw::Result::Duplicate) check(r);
   } else {
@@ -68,6 +82,24 @@ std::vector<Rate> ratesOf(std::uint8_t vk) {
     return true;
   });
   return rates;
+}
+
+const std::vector<Rate>& ratesFor(std::uint8_t vk, std::vector<Rate>& own) {
+  fw::Database& db = fw::threadDatabase();
+  RateCache& c = rateCache();
+  if (db.batchSerial() == 0) {
+    c.clear();
+    own = ratesOf(vk);
+    return own;
+  }
+  if (c.connection != db.id() || c.batch != db.batchSerial()) {
+    c.clear();
+    c.connection = db.id();
+    c.batch = db.batchSerial();
+  }
+  auto it = c.types.find(vk);
+  if (it == c.types.end()) it = c.types.emplace(vk, ratesOf(vk)).first;
+  return it->second;
 }
 
 // The change of a row, as a message names it: its date, due date and amounts.
@@ -282,7 +314,8 @@ bool computeInterest() {
     auto tab = buildQueue(h.BROJ, number);
     balances(tab, h.DATUM);
     std::vector<Written> written;
-    writeLines(tab, ratesOf(h.VK), written);
+    std::vector<Rate> own;
+    writeLines(tab, ratesFor(h.VK, own), written);
     totals(written);
     check(hfm.update());
     tx.commit();
@@ -293,6 +326,8 @@ bool computeInterest() {
     // that refused a read or a write: nothing of the run is kept.
     errors().report("Obračun " + number + " nije urađen: " + e.what());
   }
+  // The unit is undone, and what it read may be undone with it.
+  rateCache().clear();
   h = before;
   dormat::VKAM() = typeBefore;
   hfm.setCurrentRow(beforeRow);

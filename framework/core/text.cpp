@@ -214,7 +214,11 @@ std::optional<std::string> firstNonCp1250(std::string_view utf8) {
   return std::nullopt;
 }
 
-bool isCp1250(std::string_view utf8) { return !firstNonCp1250(utf8).has_value(); }
+bool isCp1250(std::string_view utf8) {
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return !firstNonCp1250(utf8).has_value();
+  return true;  // plain ASCII
+}
 
 std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8) {
   std::size_t position = 0;

@@ -94,6 +94,7 @@ void CachedStatement::release() {
 
 namespace {
 std::atomic<std::uint64_t> gConnections{0};
+std::atomic<std::uint64_t> gBatches{0};
 }  // namespace
 
 Database::Database() : cache_(std::make_shared<StatementCache>()), id_(++gConnections) {}
@@ -251,12 +252,15 @@ Batch::Batch(Database& db) : db_(db) {
   ++db_.transactionDepth_;
   batchAround_ = db_.batchDepth_;
   db_.batchDepth_ = db_.transactionDepth_;
+  serialAround_ = db_.batchSerial_;
+  db_.batchSerial_ = ++gBatches;
 }
 
 Batch::~Batch() {
   if (!active_ || done_) return;
   --db_.transactionDepth_;
   db_.batchDepth_ = batchAround_;
+  db_.batchSerial_ = serialAround_;
   if (!outer_) {
     db_.transactionCancelled_ = true;
     return;
@@ -277,6 +281,7 @@ void Batch::commit() {
   done_ = true;
   --db_.transactionDepth_;
   db_.batchDepth_ = batchAround_;
+  db_.batchSerial_ = serialAround_;
   if (!outer_) return;
   db_.transactionCancelled_ = false;
   if (!db_.inTransaction()) throw DbError(0, "", "Transakcija je prekinuta greškom baze; nijedna izmena nije upisana");

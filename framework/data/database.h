@@ -110,6 +110,10 @@ class Database {
   CachedStatement cached(std::string_view sql);
   // A number no other connection of the process has had: what is kept per connection goes by it.
   std::uint64_t id() const { return id_; }
+  // While a batch that holds its units is open, a number no other batch of the process has had (0
+  // otherwise). Within such a batch the books are written by its units alone: another connection
+  // waits for its commit, so what a unit read stays as it was unless a unit writes it.
+  std::uint64_t batchSerial() const { return batchSerial_; }
   // Runs a statement without parameters and without a result.
   virtual void exec(std::string_view sql) = 0;
   virtual void begin() = 0;
@@ -141,6 +145,7 @@ class Database {
   bool cacheStatements_ = false;
   std::shared_ptr<StatementCache> cache_;
   std::uint64_t id_;
+  std::uint64_t batchSerial_ = 0;
 };
 
 struct SqliteOptions {
@@ -224,6 +229,7 @@ class Batch {
   Database& db_;
   bool active_ = false, outer_ = false, done_ = false;
   int batchAround_ = 0;
+  std::uint64_t serialAround_ = 0;
 };
 
 }  // namespace fw
