@@ -383,7 +383,7 @@ namespace {
 constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
 
 bool tableExists(Database& db, const std::string& name) {
-  auto st = db.prepare(db.dialect().tableExistsSql(false));
+  CachedStatement st = db.cached(db.dialect().tableExistsSql(false));
   st->bind(1, name);
   return st->step();
 }
