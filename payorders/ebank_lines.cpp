@@ -93,7 +93,12 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
   // Byte offsets of characters 1..24 (from 0), enough for every position the rule looks at.
   std::size_t at[25];
   at[0] = 0;
-  for (std::size_t p = 1; p < 25; ++p) at[p] = at[p - 1] + fw::charOffset(racunp.substr(at[p - 1]), 1);
+  for (std::size_t p = 1; p < 25; ++p) {
+    const std::size_t here = at[p - 1];
+    at[p] = here >= racunp.size() ? here
+            : static_cast<unsigned char>(racunp[here]) < 0x80 ? here + 1  // most accounts are ASCII
+                                                              : here + fw::charOffset(racunp.substr(here), 1);
+  }
   auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
     return racunp.substr(at[from - 1], at[to] - at[from - 1]);
   };
@@ -198,7 +203,14 @@ ComposedLine composeByFields(EbankFormat format, const dormat::VirmaniRecord& v,
   return out;
 }
 
-bool hasControl(std::string_view s) { return fw::firstControlCharacter(s).has_value(); }
+// A control character anywhere (a code below 32, or 127); where it stands is for the message only.
+bool hasControl(std::string_view s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
 
 // The first `cut` characters of a text, as a view into it.
 std::string_view first(std::string_view s, std::size_t cut) { return s.substr(0, fw::charOffset(s, cut)); }
@@ -209,21 +221,38 @@ std::string_view trimmedLeft(std::string_view s) {
   return s.substr(i);
 }
 
+// The decimal digits of a whole number (a minus first), into `out`; their count.
+int decimalInto(char* out, long long n) {
+  char r[24];
+  int k = 0;
+  unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    r[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  int len = 0;
+  if (n < 0) out[len++] = '-';
+  while (k) out[len++] = r[--k];
+  return len;
+}
+
+// As printf's "%0*lld": zeros between the sign and the digits, up to the width.
 void zeroPaddedInto(std::string& out, long long n, int width) {
-  char buf[32];
-  const int len = std::snprintf(buf, sizeof buf, "%0*lld", width, n);
-  out.append(buf, static_cast<std::size_t>(len));
+  char d[24];
+  const int len = decimalInto(d, n);
+  const int sign = n < 0 ? 1 : 0;
+  out.append(d, static_cast<std::size_t>(sign));
+  if (len < width) out.append(static_cast<std::size_t>(width - len), '0');
+  out.append(d + sign, static_cast<std::size_t>(len - sign));
 }
 
 }  // namespace
 
 LineComposer::LineComposer(EbankFormat format, fw::DayNumber exportDate)
-    : format_(format), date_(exportDateText(exportDate)) {
-  line_.reserve(kHalcomLineBytes);
-}
+    : format_(format), date_(exportDateText(exportDate)) {}
 
 bool LineComposer::compose(const dormat::VirmaniRecord& v, std::string& bytes, LeftOut& why) {
-  if (!composeFast(v)) {
+  if (!composeFast(v, bytes)) {
     // Something fails a check: the composition field by field says what, in the user's words.
     ComposedLine slow = composeByFields(format_, v, date_);
     if (slow.ok) {
@@ -234,13 +263,11 @@ bool LineComposer::compose(const dormat::VirmaniRecord& v, std::string& bytes, L
     bytes.clear();
     return false;
   }
-  bytes.assign(line_);
   return true;
 }
 
 // The line straight into one buffer; false at the first check that fails.
-bool LineComposer::composeFast(const dormat::VirmaniRecord& v) {
-  std::string& l = line_;
+bool LineComposer::composeFast(const dormat::VirmaniRecord& v, std::string& l) {
   l.clear();
   const std::string& racunp = v.RACUNP.str();
   const NormalisedAccount account = normaliseAccount(racunp);
@@ -265,12 +292,13 @@ bool LineComposer::composeFast(const dormat::VirmaniRecord& v) {
     if (!fw::appendCp1250(l, trimmedLeft(v.S1.str()), 36)) return false;
     l += "00000 2";
     // Characters 2 and 3 of the payment code, then the first two of the model, as the digits read.
-    const std::string sh = std::to_string(v.SH), mo = std::to_string(v.MO);
-    fw::appendCp1250(l, trimmedLeft(sh.size() > 1 ? std::string_view(sh).substr(1, 2) : std::string_view()), 2);
+    char sh[24], mo[24];
+    const int shLen = decimalInto(sh, v.SH), moLen = decimalInto(mo, v.MO);
+    fw::appendCp1250(l, trimmedLeft(std::string_view(sh, static_cast<std::size_t>(shLen)).substr(shLen > 1 ? 1 : shLen, 2)), 2);
     l += "  ";
     zeroPaddedInto(l, amount.whole, 11);
     zeroPaddedInto(l, amount.hundredths, 2);
-    fw::appendCp1250(l, trimmedLeft(std::string_view(mo).substr(0, 2)), 2);
+    fw::appendCp1250(l, trimmedLeft(std::string_view(mo, static_cast<std::size_t>(moLen)).substr(0, 2)), 2);
     if (!fw::appendCp1250(l, trimmedLeft(first(v.POZIVO.str(), 23)), 23)) return false;
     l += date_;
     l += "01\r\n";
@@ -279,13 +307,13 @@ bool LineComposer::composeFast(const dormat::VirmaniRecord& v) {
                     fw::appendCp1250(l, v.P3.str(), 20);
     if (!ok) return false;
     l.append(23, ' ');
-    const int len = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(v.SH));
+    const int len = decimalInto(digits, v.SH);
     fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(len)), 3);
     if (!fw::appendCp1250(l, v.S1.str(), 35)) return false;
-    const int whole = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(amount.whole));
+    const int whole = decimalInto(digits, amount.whole);
     fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(whole)), 11, fw::PadSide::Left);
     zeroPaddedInto(l, amount.hundredths, 2);
-    const int mo = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(v.MO));
+    const int mo = decimalInto(digits, v.MO);
     fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(mo)), 2);
     if (!fw::appendCp1250(l, first(v.POZIVO.str(), 20), 20)) return false;
     l.append(9, ' ');

@@ -79,10 +79,9 @@ class LineComposer {
   bool compose(const dormat::VirmaniRecord& v, std::string& bytes, LeftOut& why);
 
  private:
-  bool composeFast(const dormat::VirmaniRecord& v);
+  bool composeFast(const dormat::VirmaniRecord& v, std::string& line);
   EbankFormat format_;
   std::string date_;  // day, month and year of the export date: "050325"
-  std::string line_;
 };
 
 }  // namespace pavren
