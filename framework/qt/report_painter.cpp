@@ -107,7 +107,7 @@ std::string pdfText(const std::string& s) {
   return out + ">";
 }
 
-std::string numberAfter(const std::string& text, const std::string& key, std::size_t from) {
+std::string numberAfter(std::string_view text, std::string_view key, std::size_t from) {
   std::size_t at = text.find(key, from);
   if (at == std::string::npos) return {};
   at += key.size();
@@ -120,7 +120,7 @@ std::string numberAfter(const std::string& text, const std::string& key, std::si
     }
     ++end;
   }
-  std::string v = text.substr(at, end - at);
+  std::string v(text.substr(at, end - at));
   while (!v.empty() && v.back() == ' ') v.pop_back();
   return v;
 }
@@ -129,7 +129,7 @@ std::string numberAfter(const std::string& text, const std::string& key, std::si
 // as an update appended to the document, as PDF readers expect. The document is in memory: the
 // file is written once, whole, and never read back.
 bool addInformation(QByteArray& pdf, const report::DocumentInfo& info, std::string& error) {
-  const std::string text(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+  const std::string_view text(pdf.constData(), static_cast<std::size_t>(pdf.size()));  // read in place
   const std::size_t trailer = text.rfind("trailer");
   const std::size_t startxref = text.rfind("startxref");
   if (trailer == std::string::npos || startxref == std::string::npos) {
