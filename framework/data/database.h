@@ -105,8 +105,8 @@ class Database {
   virtual const Dialect& dialect() const = 0;
   virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
   // The statement of this text prepared once per connection: the connection keeps the statements
-  // it ran last (a bounded number) and hands one out again for the same text. A driver whose
-  // server keeps plans of its own (cachesStatements() false) prepares anew each time.
+  // it ran last (a bounded number) and hands one out again for the same text. A driver that does
+  // not turn the keeping on (a server that keeps plans of its own) prepares anew each time.
   CachedStatement cached(std::string_view sql);
   // A number no other connection of the process has had: what is kept per connection goes by it.
   std::uint64_t id() const { return id_; }

@@ -194,9 +194,12 @@ TEST_P(StoredValuesTest, AFetchOfABadRowFailsWithTheTableRowAndField) {
 // another form (a number as text, a whole real), values no field holds, a text longer than its field.
 TEST_P(StoredValuesTest, ReadingStraightIntoARecordTakesWhatARowOfValuesTakes) {
   const bool texts = textReachesTheProgram();
+  // Where a column takes what its type says and no more, a text longer than its field cannot be stored.
+  const bool loose = GetParam().name == "sqlite" || GetParam().name == "odbc-sqlite";
   struct Case {
     std::string set;
     bool needsTexts;
+    bool needsLoose = false;
   };
   const Case cases[] = {
       {"RB = 2", false},
@@ -211,12 +214,12 @@ TEST_P(StoredValuesTest, ReadingStraightIntoARecordTakesWhatARowOfValuesTakes) {
       {"IZNOS = 'dvesta'", true},
       {"IZNOS = 1e999", true},
       {"IZNOS = X'3132'", true},
-      {"OPIS = 'Šećer i so, dugačak opis'", false},
+      {"OPIS = 'Šećer i so, dugačak opis'", false, true},
       {"OPIS = 12.5", true},
       {"SH = 'abc', IZNOS = 'x'", true},
   };
   for (const Case& c : cases) {
-    if (c.needsTexts && !texts) continue;
+    if ((c.needsTexts && !texts) || (c.needsLoose && !loose)) continue;
     SCOPED_TRACE(c.set);
     spoil(c.set);
     fw::View v(*fm_);
