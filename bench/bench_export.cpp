@@ -1,8 +1,11 @@
-// The e-bank export of a hundred thousand payment orders (four series of 25 000, each into its own
-// file) without windows, against a plain loop that writes the same bytes: the orders read with plain
-// SQLite calls, every line composed first, then written with fwrite.
+// The e-bank export of a series of 30 000 payment orders without windows, against its floor: a
+// plain writer of the same bytes, the orders read with plain SQLite calls and each line's
+// fixed-width fields written straight into a buffer (the text through a table from UTF-8 to code
+// page 1250), the file written with fwrite. The floor checks nothing and keeps no previous file.
 //
 //   bench_export [--orders=N] [benchmark options]
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "bench/common.h"
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
+#include "framework/core/text.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
 #include "payorders/ebank_export.h"
@@ -23,11 +27,11 @@
 
 namespace {
 
-constexpr int kPerSeries = 25000;  // RB is a small integer: a series holds at most 32 767 orders
+constexpr int kPerSeries = 32767;  // RB is a small integer: a series holds at most 32 767 orders
 const fw::DayNumber kExportDay = fw::dayFromDate(2025, 3, 5);
 
 struct Setup {
-  int orders = 100000;
+  int orders = 30000;
   int series = 0;
   std::string dbPath;
   std::vector<std::string> exported, plainFiles;  // one file per series
@@ -52,7 +56,13 @@ void fill(const Setup& s) {
   char account[32], reference[32];
   for (int i = 0; i < s.orders; ++i) {
     const int broj = 1 + i / kPerSeries, rb = 1 + i % kPerSeries;
-    std::snprintf(account, sizeof account, "%03d-%d-%02d", 160 + i % 7 * 45, 100000 + i * 37 % 900000, i % 97);
+    // Accounts with their right control numbers, as a series the bank takes.
+    const int bank = 160 + i % 7 * 45, number = 100000 + i * 37 % 900000;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%03d%013d", bank, number);
+    int rest = 0;
+    for (const char* d = digits; *d; ++d) rest = (rest * 10 + (*d - '0')) % 97;
+    std::snprintf(account, sizeof account, "%03d-%d-%02d", bank, number, 98 - rest * 100 % 97);
     std::snprintf(reference, sizeof reference, "97-%08d", i);
     int k = 0;
     auto text = [&](const char* t) { sqlite3_bind_text(ins, ++k, t, -1, SQLITE_TRANSIENT); };
@@ -100,42 +110,163 @@ void exportSeries(benchmark::State& state, Setup* s) {
   }
 }
 
-std::string column(sqlite3_stmt* st, int c) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-  return t ? t : "";
+// ---- The floor: a plain writer of the same bytes ----
+
+// Code page 1250 by code point, for the writer: a table made once, 0 for a character it lacks.
+const std::vector<unsigned char>& cp1250() {
+  static const std::vector<unsigned char> t = [] {
+    std::vector<unsigned char> m(0x2200, 0);
+    for (int b = 0; b < 0x80; ++b) m[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+    const std::string high = fw::fromCp1250([] {
+      std::string bytes;
+      for (int b = 0x80; b < 0x100; ++b) bytes += static_cast<char>(b);
+      return bytes;
+    }());
+    for (std::size_t i = 0, b = 0x80; i < high.size(); ++b) {  // each byte's character, in order
+      const auto c0 = static_cast<unsigned char>(high[i]);
+      const int len = c0 < 0x80 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+      char32_t c = len == 1 ? c0 : len == 2 ? c0 & 0x1F : len == 3 ? c0 & 0x0F : c0 & 0x07;
+      for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(high[i + static_cast<std::size_t>(k)]) & 0x3F);
+      if (c < m.size() && c != 0xFFFD) m[c] = static_cast<unsigned char>(b);
+      i += static_cast<std::size_t>(len);
+    }
+    return m;
+  }();
+  return t;
 }
 
-// The same bytes by the shortest road: read, compose every line, then write them.
+// Up to `width` characters of a UTF-8 text from `from`, as code page 1250, blank-padded; leading
+// blanks skipped first where the layout says so.
+char* put(char* out, const unsigned char* s, int n, int width, bool trim, int cut = 1 << 20) {
+  const auto& table = cp1250();
+  int i = 0, w = 0, chars = 0;
+  if (trim) {
+    // the first `cut` characters, then their leading blanks removed
+    while (i < n && s[i] == ' ' && chars < cut) ++i, ++chars;
+  }
+  while (i < n && w < width && chars < cut) {
+    char32_t c = s[i];
+    int len = 1;
+    if (c >= 0x80) {
+      len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      c = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+      for (int k = 1; k < len; ++k) c = (c << 6) | (s[i + k] & 0x3F);
+    }
+    out[w++] = static_cast<char>(table[c]);
+    i += len;
+    ++chars;
+  }
+  for (; w < width; ++w) out[w] = ' ';
+  return out + width;
+}
+
+char* digits(char* out, long long v, int width, char fill) {
+  for (int k = width - 1; k >= 0; --k) {
+    out[k] = v || k == width - 1 ? static_cast<char>('0' + v % 10) : fill;
+    v /= 10;
+  }
+  return out + width;
+}
+
+int decimal(char* out, int v) {
+  char r[16];
+  int k = 0;
+  const bool negative = v < 0;
+  unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    r[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  int n = 0;
+  if (negative) out[n++] = '-';
+  while (k) out[n++] = r[--k];
+  return n;
+}
+
+char* copyPadded(char* out, const char* from, int n, int width) {
+  std::memcpy(out, from, static_cast<std::size_t>(n));
+  for (int k = n; k < width; ++k) out[k] = ' ';
+  return out + width;
+}
+
+// The HALCOM line of an order, the account normalised as the layout says.
+std::size_t halcomLine(char* line, sqlite3_stmt* st, const char* date) {
+  auto text = [&](int c) { return reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, c)); };
+  auto bytes = [&](int c) { return sqlite3_column_bytes(st, c); };
+  char* o = line;
+  const unsigned char* acc = text(7);
+  const int accLen = bytes(7);
+  int dash = 0;
+  for (int p = 5; p <= 22 && p <= accLen; ++p)
+    if (acc[p - 1] == '-') {
+      dash = p;
+      break;
+    }
+  if (dash) {
+    std::memcpy(o, acc, 3);
+    o += 3;
+    for (int k = 0; k < 18 - dash; ++k) *o++ = '0';
+    std::memcpy(o, acc + 4, static_cast<std::size_t>(dash - 5));
+    o += dash - 5;
+    const int tail = std::min(2, accLen - dash);
+    std::memcpy(o, acc + dash, static_cast<std::size_t>(tail));
+    o += tail;
+    while (o < line + 18) *o++ = ' ';
+  } else {
+    o = put(o, acc, accLen, 18, true, 18);
+  }
+  o = put(o, text(3), bytes(3), 35, true);
+  o = put(o, text(4), bytes(4), 10, true, 10);
+  *o++ = '0';
+  std::memset(o, ' ', 25);
+  o += 25;
+  o = put(o, text(2), bytes(2), 36, true);
+  std::memcpy(o, "00000 2", 7);
+  o += 7;
+  // Characters 2 and 3 of the payment code's digits, then two blanks.
+  char t[16];
+  int n = decimal(t, sqlite3_column_int(st, 5));
+  o = copyPadded(o, t + std::min(n, 1), std::min(2, std::max(0, n - 1)), 2);
+  *o++ = ' ';
+  *o++ = ' ';
+  const double amount = sqlite3_column_double(st, 6);
+  long long whole = static_cast<long long>(amount);
+  long long cents = std::llround((amount - static_cast<double>(whole)) * 100.0);
+  if (cents >= 100) ++whole, cents -= 100;
+  o = digits(o, whole, 11, '0');
+  o = digits(o, cents, 2, '0');
+  n = decimal(t, sqlite3_column_int(st, 8));  // the model's first two digits
+  o = copyPadded(o, t, std::min(n, 2), 2);
+  o = put(o, text(9), bytes(9), 23, true, 23);
+  std::memcpy(o, date, 6);
+  o += 6;
+  std::memcpy(o, "01\r\n", 4);
+  o += 4;
+  return static_cast<std::size_t>(o - line);
+}
+
+// The same bytes by the shortest road: each order read and its line written into one buffer.
 void plain(benchmark::State& state, Setup* s) {
   sqlite3_stmt* sel = bench::sqlitePrepare(
       s->plain, "SELECT BROJ, RB, S1, P1, P3, SH, IZNOS, RACUNP, MO, POZIVO FROM VIRMANI WHERE BROJ=? ORDER BY BROJ, RB, rowid");
-  std::vector<std::string> lines;
+  const fw::CivilDate d = fw::dateFromDay(kExportDay);
+  char date[8];
+  std::snprintf(date, sizeof date, "%02d%02d%02d", d.day, d.month, d.year - 2000);
+  std::string out;
+  char line[512];
   try {
     for (auto _ : state) {
       for (int b = 1; b <= s->series; ++b) {
-        lines.clear();
+        out.clear();
         sqlite3_bind_int(sel, 1, b);
         int rc;
-        dormat::VirmaniRecord v;
-        while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
-          v.BROJ = static_cast<std::int16_t>(sqlite3_column_int(sel, 0));
-          v.RB = static_cast<std::int16_t>(sqlite3_column_int(sel, 1));
-          v.S1 = column(sel, 2);
-          v.P1 = column(sel, 3);
-          v.P3 = column(sel, 4);
-          v.SH = static_cast<std::int16_t>(sqlite3_column_int(sel, 5));
-          v.IZNOS = sqlite3_column_double(sel, 6);
-          v.RACUNP = column(sel, 7);
-          v.MO = static_cast<std::int16_t>(sqlite3_column_int(sel, 8));
-          v.POZIVO = column(sel, 9);
-          lines.push_back(pavren::composeLine(pavren::EbankFormat::Halcom, v, kExportDay).bytes);
-        }
+        while ((rc = sqlite3_step(sel)) == SQLITE_ROW) out.append(line, halcomLine(line, sel, date));
         bench::sqliteCheck(s->plain, rc, "read VIRMANI");
         sqlite3_reset(sel);
         const std::string& name = s->plainFiles[static_cast<std::size_t>(b - 1)];
         std::FILE* f = std::fopen(name.c_str(), "wb");
         if (!f) throw std::runtime_error("cannot create " + name);
-        for (const std::string& l : lines) std::fwrite(l.data(), 1, l.size(), f);
+        std::fwrite(out.data(), 1, out.size(), f);
         if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + name);
       }
     }
@@ -215,8 +346,8 @@ int main(int argc, char** argv) {
       std::printf("\n%d orders in %d series, %zu bytes a run (HALCOM)\n", s.orders, s.series, bytes);
     }
     summary.time("export", "export");
-    summary.time("baseline", "plain");
-    summary.ratio("export / baseline", "export", "plain");
+    summary.time("floor", "plain");
+    summary.goal("knjige export, a series of " + std::to_string(s.orders) + " orders", "export", "plain", 1.5);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_export: %s\n", e.what());
     rc = 1;

@@ -1,6 +1,7 @@
 // A calculation report of many interest lines written to a PDF file through the report runtime
-// (rows read, bands laid out into pages, pages painted, document information written), against
-// a baseline that paints the same primitives straight onto a PDF writer with plain Qt calls.
+// (rows read, bands laid out into pages, pages painted, document information written, the file
+// written whole), against its floor: the same texts and lines painted with the same fonts and pens
+// straight onto a PDF writer with plain Qt calls. Also the memory the report takes per line.
 //
 //   bench_report [--lines=N] [benchmark options]
 #include <QFont>
@@ -10,7 +11,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <optional>
+#include <variant>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -108,16 +117,27 @@ void report(benchmark::State& state, Setup* s) {
   }
 }
 
-// The same primitives painted with plain Qt calls: one writer, one painter, fonts made once.
+// The same primitives painted with plain Qt calls: one writer on the file, one painter, each font
+// made once, the pens and the text boxes the report's painter uses, the painter's font and pen
+// changed only where they change.
 void plain(benchmark::State& state, Setup* s) {
   using namespace fw::report;
-  std::map<std::tuple<std::string, double, bool>, QFont> fonts;
   for (auto _ : state) {
     QPdfWriter writer(QString::fromStdString(s->pdf));
     writer.setResolution(1200);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p(&writer);
-    const double k = 1200 / 25.4;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double k = 1200 / 25.4, fontScale = k * 25.4 / writer.logicalDpiY();
+    struct Made {
+      Font key;
+      QFont font;
+      int height;
+    };
+    std::vector<Made> fonts;
+    const Made* current = nullptr;
+    double pen = -1;  // the width of the pen set; 0 for the texts' pen
     bool firstPage = true;
     for (const Page& page : s->pages.pages) {
       if (!firstPage) writer.newPage();
@@ -125,23 +145,30 @@ void plain(benchmark::State& state, Setup* s) {
       for (const Primitive& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
           if (t->text.empty()) continue;
-          auto key = std::make_tuple(t->font.name, t->font.size, t->font.bold);
-          auto f = fonts.find(key);
+          auto f = std::find_if(fonts.begin(), fonts.end(), [&](const Made& m) { return m.key == t->font; });
           if (f == fonts.end()) {
             QFont font(QString::fromStdString(t->font.name));
-            font.setPointSizeF(t->font.size);
+            font.setPointSizeF(t->font.size * fontScale);
             font.setBold(t->font.bold);
-            f = fonts.emplace(key, font).first;
+            font.setStyleHint(QFont::SansSerif);
+            p.setFont(font);
+            fonts.reserve(16);  // their addresses stay
+            fonts.push_back({t->font, font, p.fontMetrics().height()});
+            f = fonts.end() - 1;
+            current = &*f;
           }
-          p.setFont(f->second);
-          const int align = (t->w <= 0 || t->align == Align::Left) ? Qt::AlignLeft
-                            : t->align == Align::Right              ? Qt::AlignRight
-                                                                    : Qt::AlignHCenter;
-          p.drawText(QRectF(t->x * k, t->y * k, (t->w > 0 ? t->w : page.width - t->x) * k, 6 * k),
-                     align | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(t->text));
+          if (current != &*f) p.setFont(f->font), current = &*f;
+          if (pen != 0) p.setPen(Qt::black), pen = 0;
+          const int align = t->w <= 0 || t->align == Align::Left ? Qt::AlignLeft
+                            : t->align == Align::Right          ? Qt::AlignRight
+                                                                : Qt::AlignHCenter;
+          p.drawText(QRectF(t->x * k, t->y * k, (t->w > 0 ? t->w : page.width - t->x) * k, t->h > 0 ? t->h * k : f->height),
+                     align | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, QString::fromStdString(t->text));
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
+          if (const double w = std::max(l->width * k, 1.0); pen != w) p.setPen(QPen(Qt::black, w)), pen = w;
           p.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
         } else if (const auto* b = std::get_if<BoxItem>(&item)) {
+          if (const double w = std::max(b->width * k, 1.0); pen != w) p.setPen(QPen(Qt::black, w)), pen = w;
           p.drawRect(QRectF(b->x * k, b->y * k, b->w * k, b->h * k));
         }
       }
@@ -150,6 +177,42 @@ void plain(benchmark::State& state, Setup* s) {
   }
 }
 
+// The peak memory one run of the report takes beyond what the process held before it, in a child
+// process of its own (the peak is the kernel's count of the child's resident pages).
+std::optional<long> reportMemory(const Setup& s) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    close(fds[0]);
+    auto kb = [](const char* field) {
+      std::ifstream in("/proc/self/status");
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+      return 0L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = kb("VmRSS:");
+    long grown = -1;
+    try {
+      runReport(s);
+      grown = kb("VmHWM:") - before;
+    } catch (const std::exception&) {
+    }
+    if (write(fds[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  long grown = -1;
+  const bool read = ::read(fds[0], &grown, sizeof grown) == sizeof grown;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!read || grown < 0) return std::nullopt;
+  return grown;
+}
 
 }  // namespace
 
@@ -165,11 +228,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qargc = 1;
-  char name[] = "bench_report";
-  char* qargv[] = {name, nullptr};
-  QGuiApplication app(qargc, qargv);
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
   int rc = 0;
   try {
     bench::ScratchDir dir("knjige-bench-report");
@@ -190,8 +248,17 @@ int main(int argc, char** argv) {
     Session session;
     std::fprintf(stderr, "filling KAMSTA with %d lines...\n", s.lines);
     fill(s);
-    // Batch runs: no window, the pages go to the PDF file. The first run keeps the pages.
+    // Batch runs: no window, the pages go to the PDF file.
     fw::ui::setBatchReportFile(s.pdf);
+    const std::optional<long> memory = reportMemory(s);  // before this process painted anything
+
+    int qargc = 1;
+    char name[] = "bench_report";
+    char* qargv[] = {name, nullptr};
+    QGuiApplication app(qargc, qargv);
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    // The pages as the report lays them out, kept once for the floor: written whole, not streamed.
+    fw::report::setPdfStreamMaker(nullptr);
     fw::report::setPdfWriter([&s](const fw::report::Document& d, const std::string&, std::string&) {
       s.pages = d;
       return true;
@@ -211,8 +278,11 @@ int main(int argc, char** argv) {
     for (const auto& p : s.pages.pages) primitives += p.items.size();
     std::printf("\n%d interest lines, %zu pages, %zu primitives\n", s.lines, s.pages.pages.size(), primitives);
     summary.time("report to PDF", "report");
-    summary.time("baseline", "plain");
-    summary.ratio("report / baseline", "report", "plain");
+    summary.time("floor", "plain");
+    summary.goal("report of " + std::to_string(s.lines) + " lines to PDF", "report", "plain", 1.2);
+    if (memory)
+      std::printf("memory: %.2f KB per line (goal <= 3.00, %s), %ld KB for the run\n", static_cast<double>(*memory) / s.lines,
+                  static_cast<double>(*memory) / s.lines <= 3.0 ? "holds" : "does not hold", *memory);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_report: %s\n", e.what());
     rc = 1;

@@ -4,7 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,10 +75,25 @@ class Summary : public benchmark::ConsoleReporter {
   }
   // "label: 12.3 us" for a benchmark that ran.
   void time(const std::string& label, const std::string& name) const {
-    if (auto s = seconds(name)) {
-      if (*s < 1e-3) std::printf("%s: %.1f us\n", label.c_str(), *s * 1e6);
-      else std::printf("%s: %.2f ms\n", label.c_str(), *s * 1e3);
-    }
+    if (auto s = seconds(name)) std::printf("%s: %s\n", label.c_str(), shown(*s).c_str());
+  }
+
+  // A row of the goals: the job's time over its floor's, the goal beside it, whether it holds, and
+  // the floor's own time. "compute --all: 1.12 (goal <= 1.30, holds), floor 1.52 s"
+  void goal(const std::string& label, const std::string& job, const std::string& floor, double goal) const {
+    auto a = seconds(job), b = seconds(floor);
+    if (!a || !b || *b <= 0) return;
+    const double r = *a / *b;
+    std::printf("%s: %.2f (goal <= %.2f, %s), floor %s\n", label.c_str(), r, goal, r <= goal ? "holds" : "does not hold",
+                shown(*b).c_str());
+  }
+
+  static std::string shown(double s) {
+    char buf[32];
+    if (s < 1e-3) std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+    else if (s < 1) std::snprintf(buf, sizeof buf, "%.2f ms", s * 1e3);
+    else std::snprintf(buf, sizeof buf, "%.2f s", s);
+    return buf;
   }
 
  private:
@@ -120,6 +139,35 @@ inline fw::CaptureSink gSink;
 // Ends the run with `what` (and the last message) when `ok` is false.
 inline void check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
+}
+
+// Runs a program to its end as a user's shell would, its standard input from `input` (empty:
+// none), what it prints thrown away; the wall time in seconds, or nothing when it did not exit 0.
+inline std::optional<double> runProgram(const std::vector<std::string>& argv, const std::string& input = {},
+                                        const std::vector<std::string>& environment = {}) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return std::nullopt;
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::chrono::duration<double>(end - start).count();
 }
 
 // Takes --NAME=N out of the arguments (before the benchmark library sees them).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/common.h"
+#include "bench/interest_books.h"
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
 #include "framework/data/database.h"
@@ -43,74 +44,13 @@ struct Setup {
 using bench::check;
 using bench::gSink;
 
-// A rate type with annual rates changing at even steps from 1910 to 2039, a header calculated at
-// the end of 2039, and its changes: a first debit, then credits and later debits by turns, about
-// two a day, each later debit a little more than the credit before it so the balance stays owed.
+// The rate type and the calculation, calculated at the end of 2039 (bench/interest_books.h).
 void fill(const Setup& s) {
-  auto& db = fw::threadDatabase();
-  fw::Transaction tx(db);
-  dormat::VKAM_DEF().clear();
-  dormat::VKAM().VK = kVk;
-  dormat::VKAM().OPIS = "Zakonska zatezna kamata";
-  check(dormat::VKAM_FM().insert() == fw::Result::Ok, "VKAM");
-
-  const std::int32_t first = fw::dayFromDate(1910, 1, 1), last = fw::dayFromDate(2039, 12, 31);
-  {
-    auto ins = db.prepare(
-        "INSERT INTO KSTOPE (VK, MGD, DATUM, G_STOPA, M_STOPA, D_STOPA, P_STOPA) VALUES (?,?,?,?,?,?,?)");
-    for (int k = 0; k < s.rates; ++k) {
-      const double g = 5 + (k * 37 % 251) / 10.0;
-      ins->bind(1, static_cast<std::int64_t>(kVk));
-      ins->bind(2, std::string("Godišnji"));
-      ins->bind(3, static_cast<std::int64_t>(first + static_cast<std::int64_t>(k) * (last - first) / s.rates));
-      ins->bind(4, g);
-      ins->bind(5, g / 12);
-      ins->bind(6, g / 365);
-      ins->bind(7, g / 365);
-      ins->step();
-      ins->reset();
-    }
-  }
-
-  dormat::KAMOBR_DEF().clear();
-  auto& h = dormat::KAMOBR();
-  h.BROJ = kBroj;
-  h.SINTETIKA = "201";
-  h.ANALITIKA = "00101";
-  h.DATUM = last;
-  h.VALUTA = last;
-  h.OPIS = "Kupac 00101, zatezna kamata";
-  h.VK = kVk;
-  check(dormat::KAMOBR_FM().insert() == fw::Result::Ok, "KAMOBR");
-
-  {
-    auto ins = db.prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?,?,?,?,?,?)");
-    const std::int32_t start = fw::dayFromDate(1910, 1, 5), span = fw::dayFromDate(2039, 12, 1) - start;
-    char recno[16];
-    double lastCredit = 0;
-    for (int i = 0; i < s.changes; ++i) {
-      const auto datum = static_cast<std::int32_t>(start + static_cast<std::int64_t>(i) * span / s.changes);
-      double dug = 0, pot = 0;
-      std::int32_t valuta = datum;
-      if (i == 0) {
-        dug = 50000000;
-      } else if (i % 2 == 1) {
-        pot = lastCredit = 1000 + (i % 97) * 10;
-      } else {
-        dug = lastCredit + 5;
-        valuta = datum + 8 + i % 20;
-      }
-      std::snprintf(recno, sizeof recno, "%09d", i + 1);
-      ins->bind(1, static_cast<std::int64_t>(kBroj));
-      ins->bind(2, static_cast<std::int64_t>(datum));
-      ins->bind(3, static_cast<std::int64_t>(valuta));
-      ins->bind(4, dug);
-      ins->bind(5, pot);
-      ins->bind(6, std::string(recno));
-      ins->step();
-      ins->reset();
-    }
-  }
+  fw::Transaction tx(fw::threadDatabase());
+  bench::addRateType(kVk, s.rates);
+  long recno = 0;
+  bench::addCalculation(kBroj, kVk, s.changes, fw::dayFromDate(1910, 1, 5), fw::dayFromDate(2039, 12, 1),
+                        fw::dayFromDate(2039, 12, 31), recno);
   tx.commit();
 }
 

@@ -124,6 +124,7 @@ class Recorder final : public fw::Database {
     if (script) script->push_back({Sent::Rollback, {}, {}});
     db_->rollback();
   }
+  bool inTransaction() const override { return db_->inTransaction(); }
   std::int64_t lastInsertId() override { return db_->lastInsertId(); }
   std::string description() const override { return db_->description(); }
   void close() override { db_->close(); }

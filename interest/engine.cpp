@@ -32,6 +32,19 @@ struct Rate {
   double g, m, d, p;
 };
 
+// The rates of the types read in the open batch: within a batch that holds its units nothing but
+// its units writes the books (Database::batchSerial), and of the rates the engine writes only the
+// boundary rows, which empty this. Outside a batch the rates are read anew for every run.
+struct RateCache {
+  std::uint64_t connection = 0, batch = 0;
+  std::map<std::uint8_t, std::vector<Rate>> types;
+  void clear() { types.clear(); }
+};
+RateCache& rateCache() {
+  thread_local RateCache c;
+  return c;
+}
+
 // A failure that ends the run; the transaction rolls back.
 struct RunFailed {};
 
@@ -50,6 +63,7 @@ void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
     dormat::KSTOPE().VK = vk;
     dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
     // A run of another calculation of the same type may have added it in the meantime.
+    rateCache().clear();
     r = fm.tryInsert();
     if (r != fw::Result::Duplicate) check(r);
   } else {
@@ -62,16 +76,30 @@ std::vector<Rate> ratesOf(std::uint8_t vk) {
   fw::View v(dormat::KSTOPE_FM());
   v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
   v.setRange({static_cast<std::int64_t>(vk)});
-  const auto& t = dormat::KSTOPE_DEF();
-  const int iDatum = t.fieldIndex("DATUM"), iG = t.fieldIndex("G_STOPA"), iM = t.fieldIndex("M_STOPA"),
-            iD = t.fieldIndex("D_STOPA"), iP = t.fieldIndex("P_STOPA");
-  v.scan([&](const fw::View::Row& r) {
-    auto at = [&](int i) { return r.values[static_cast<std::size_t>(i)]; };
-    rates.push_back(Rate{static_cast<std::int32_t>(fw::toInt(at(iDatum))), fw::toReal(at(iG)), fw::toReal(at(iM)),
-                         fw::toReal(at(iD)), fw::toReal(at(iP))});
+  dormat::KstopeRecord r;  // a record of the run's own: the buffer stays as the caller left it
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    rates.push_back(Rate{r.DATUM, r.G_STOPA, r.M_STOPA, r.D_STOPA, r.P_STOPA});
     return true;
   });
   return rates;
+}
+
+const std::vector<Rate>& ratesFor(std::uint8_t vk, std::vector<Rate>& own) {
+  fw::Database& db = fw::threadDatabase();
+  RateCache& c = rateCache();
+  if (db.batchSerial() == 0) {
+    c.clear();
+    own = ratesOf(vk);
+    return own;
+  }
+  if (c.connection != db.id() || c.batch != db.batchSerial()) {
+    c.clear();
+    c.connection = db.id();
+    c.batch = db.batchSerial();
+  }
+  auto it = c.types.find(vk);
+  if (it == c.types.end()) it = c.types.emplace(vk, ratesOf(vk)).first;
+  return it->second;
 }
 
 // The change of a row, as a message names it: its date, due date and amounts.
@@ -88,15 +116,11 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
   fw::View v(dormat::KAMPRO_FM());
   v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
   v.setRange({static_cast<std::int64_t>(broj)});
-  const auto& t = dormat::KAMPRO_DEF();
-  const int iDatum = t.fieldIndex("DATUM"), iValuta = t.fieldIndex("VALUTA"), iDug = t.fieldIndex("DUGUJE"),
-            iPot = t.fieldIndex("POTRAZUJE");
+  dormat::KamproRecord r;  // each change as a copy: the table and the buffer stay as they are
   bool refused = false;
-  v.scan([&](const fw::View::Row& r) {
-    const auto datum = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iDatum)]));
-    const auto valuta = static_cast<std::int32_t>(fw::toInt(r.values[static_cast<std::size_t>(iValuta)]));
-    double debit = fw::toReal(r.values[static_cast<std::size_t>(iDug)]);
-    double credit = fw::toReal(r.values[static_cast<std::size_t>(iPot)]);
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    const std::int32_t datum = r.DATUM, valuta = r.VALUTA;
+    double debit = r.DUGUJE, credit = r.POTRAZUJE;
     if (!std::isfinite(debit) || !std::isfinite(credit)) {
       errors().report(changeText(datum, valuta, debit, credit) + " nema iznos koji je broj: obračun " + number +
                       " nije urađen.");
@@ -261,8 +285,11 @@ bool computeInterest() {
       fw::execute(db, lock, {static_cast<std::int64_t>(before.BROJ)});
     // The run's first statement writes, so the header read next is the row as it stands, not the
     // copy the caller read earlier: what another user saved meanwhile is kept.
-    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
-                                    fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
+    if (db.dialect().numbersAsParameters())
+      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=?", {static_cast<std::int64_t>(before.BROJ)}));
+    else
+      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
+                                      fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
     dormat::KAMOBR_DEF().clear();
     h.BROJ = before.BROJ;
     const fw::Result found = hfm.tryFetch("PO_BROJU");
@@ -287,7 +314,8 @@ bool computeInterest() {
     auto tab = buildQueue(h.BROJ, number);
     balances(tab, h.DATUM);
     std::vector<Written> written;
-    writeLines(tab, ratesOf(h.VK), written);
+    std::vector<Rate> own;
+    writeLines(tab, ratesFor(h.VK, own), written);
     totals(written);
     check(hfm.update());
     tx.commit();
@@ -298,6 +326,8 @@ bool computeInterest() {
     // that refused a read or a write: nothing of the run is kept.
     errors().report("Obračun " + number + " nije urađen: " + e.what());
   }
+  // The unit is undone, and what it read may be undone with it.
+  rateCache().clear();
   h = before;
   dormat::VKAM() = typeBefore;
   hfm.setCurrentRow(beforeRow);

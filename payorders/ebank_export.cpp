@@ -247,18 +247,18 @@ class ExportProcess : public WindowManager {
  private:
   // The order in the VIRMANI buffer: its line goes to the file, or it is left out with its reason.
   bool takeOrder() {
-    ComposedLine line;
     try {
-      line = composeLine(request_.format, dormat::VIRMANI(), exportDate_);
+      if (!composer_) composer_.emplace(request_.format, exportDate_);
     } catch (const std::invalid_argument& e) {
       file_.abandon(e.what());
       return false;
     }
-    if (!line.ok) {
-      report_.leftOut.push_back(std::move(line.why));
+    LeftOut why;
+    if (!composer_->compose(dormat::VIRMANI(), line_, why)) {
+      report_.leftOut.push_back(std::move(why));
       return true;
     }
-    if (!file_.write(line.bytes)) return false;
+    if (!file_.write(line_)) return false;
     ++report_.written;
     const dormat::VirmaniRecord& v = dormat::VIRMANI();
     if (auto fault = dormat::controlNumberFault(dormat::Checked::Account, v.RACUNP.str()))
@@ -281,6 +281,8 @@ class ExportProcess : public WindowManager {
   ExportFile file_;
   ExportReport report_;
   fw::DayNumber exportDate_ = 0;
+  std::optional<LineComposer> composer_;  // made at the first order, with the export date
+  std::string line_;                      // the bytes of the order's line, the buffer kept
   bool opened_ = false;  // the progress window opened
   ProcessClass process_{*this, dormat::VIRMANI_FM(), progress_window::Bar, progress_window::UserText, progress_window::Percent,
                         progress_window::Cancel};

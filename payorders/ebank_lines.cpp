@@ -1,6 +1,7 @@
-// Composition of the e-bank import lines. Each field is composed in characters (UTF-8), cut and
-// padded to its width, and converted to code page 1250 on its own, so that a character the code
-// page lacks can be reported with the field it stands in.
+// Composition of the e-bank import lines. Each field's characters go straight into the line's one
+// buffer as code page 1250 bytes, cut and padded to the field's width. An order that fails a
+// check is composed once more field by field in characters, converted on their own, which names
+// the field and the character that made it fail.
 #include "payorders/ebank_lines.h"
 
 #include <cmath>
@@ -89,22 +90,28 @@ std::string exportDateText(fw::DayNumber exportDate) {
 }  // namespace
 
 NormalisedAccount normaliseAccount(std::string_view racunp) {
-  const std::vector<std::string> c = characters(racunp);
+  // Byte offsets of characters 1..24 (from 0), enough for every position the rule looks at.
+  std::size_t at[25];
+  at[0] = 0;
+  for (std::size_t p = 1; p < 25; ++p) {
+    const std::size_t here = at[p - 1];
+    at[p] = here >= racunp.size() ? here
+            : static_cast<unsigned char>(racunp[here]) < 0x80 ? here + 1  // most accounts are ASCII
+                                                              : here + fw::charOffset(racunp.substr(here), 1);
+  }
+  auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
+    return racunp.substr(at[from - 1], at[to] - at[from - 1]);
+  };
   std::size_t n = 0;  // 1-based position of the dash
-  for (std::size_t p = 5; p <= 22 && p <= c.size(); ++p) {
-    if (c[p - 1] == "-") {
+  for (std::size_t p = 5; p <= 22 && at[p - 1] < racunp.size(); ++p) {
+    if (range(p, p) == "-") {
       n = p;
       break;
     }
   }
   if (n == 0) return {NormalisedAccount::Kind::NoDash, {}};
   if (n > 18) return {NormalisedAccount::Kind::TooLong, {}};
-  auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
-    std::string s;
-    for (std::size_t p = from; p <= to && p <= c.size(); ++p) s += c[p - 1];
-    return s;
-  };
-  std::string text = range(1, 3);
+  std::string text(range(1, 3));
   text.append(18 - n, '0');
   text += range(5, n - 1);
   text += range(n + 1, n + 2);
@@ -122,9 +129,12 @@ SplitAmount splitAmount(double amount) {
   return s;
 }
 
-ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
-                         fw::DayNumber exportDate) {
-  const std::string date = exportDateText(exportDate);
+namespace {
+
+// The line composed field by field in characters, each converted on its own: the reason of an
+// order that cannot make a sound line names its field and character. The bytes of a sound line
+// are those LineComposer writes.
+ComposedLine composeByFields(EbankFormat format, const dormat::VirmaniRecord& v, const std::string& date) {
   ComposedLine out;
   auto leaveOut = [&](std::string reason) {
     out.ok = false;
@@ -190,6 +200,133 @@ ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
     return leaveOut(kControl);
   out.ok = true;
   out.bytes = std::move(bytes);
+  return out;
+}
+
+// A control character anywhere (a code below 32, or 127); where it stands is for the message only.
+bool hasControl(std::string_view s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// The first `cut` characters of a text, as a view into it.
+std::string_view first(std::string_view s, std::size_t cut) { return s.substr(0, fw::charOffset(s, cut)); }
+
+std::string_view trimmedLeft(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  return s.substr(i);
+}
+
+// The decimal digits of a whole number (a minus first), into `out`; their count.
+int decimalInto(char* out, long long n) {
+  char r[24];
+  int k = 0;
+  unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    r[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  int len = 0;
+  if (n < 0) out[len++] = '-';
+  while (k) out[len++] = r[--k];
+  return len;
+}
+
+// As printf's "%0*lld": zeros between the sign and the digits, up to the width.
+void zeroPaddedInto(std::string& out, long long n, int width) {
+  char d[24];
+  const int len = decimalInto(d, n);
+  const int sign = n < 0 ? 1 : 0;
+  out.append(d, static_cast<std::size_t>(sign));
+  if (len < width) out.append(static_cast<std::size_t>(width - len), '0');
+  out.append(d + sign, static_cast<std::size_t>(len - sign));
+}
+
+}  // namespace
+
+LineComposer::LineComposer(EbankFormat format, fw::DayNumber exportDate)
+    : format_(format), date_(exportDateText(exportDate)) {}
+
+bool LineComposer::compose(const dormat::VirmaniRecord& v, std::string& bytes, LeftOut& why) {
+  if (!composeFast(v, bytes)) {
+    // Something fails a check: the composition field by field says what, in the user's words.
+    ComposedLine slow = composeByFields(format_, v, date_);
+    if (slow.ok) {
+      bytes = std::move(slow.bytes);
+      return true;
+    }
+    why = std::move(slow.why);
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+// The line straight into one buffer; false at the first check that fails.
+bool LineComposer::composeFast(const dormat::VirmaniRecord& v, std::string& l) {
+  l.clear();
+  const std::string& racunp = v.RACUNP.str();
+  const NormalisedAccount account = normaliseAccount(racunp);
+  if (account.kind == NormalisedAccount::Kind::TooLong) return false;
+  if (account.kind == NormalisedAccount::Kind::NoDash && format_ == EbankFormat::Office) return false;
+  if (std::isnan(v.IZNOS) || v.IZNOS < 0 || v.IZNOS >= kWholeLimit) return false;
+  const SplitAmount amount = splitAmount(v.IZNOS);
+  if (static_cast<double>(amount.whole) >= kWholeLimit) return false;
+  // A control character anywhere in a written field, as stored, fails it.
+  for (const std::string* f : {&racunp, &v.P1.str(), &v.P3.str(), &v.S1.str(), &v.POZIVO.str()})
+    if (hasControl(*f)) return false;
+  char digits[24];
+  if (format_ == EbankFormat::Halcom) {
+    const bool ok =
+        (account.kind == NormalisedAccount::Kind::Normalised
+             ? fw::appendCp1250(l, account.text, 18)
+             : fw::appendCp1250(l, trimmedLeft(first(racunp, 18)), 18)) &&
+        fw::appendCp1250(l, trimmedLeft(v.P1.str()), 35) && fw::appendCp1250(l, trimmedLeft(first(v.P3.str(), 10)), 10);
+    if (!ok) return false;
+    l += '0';
+    l.append(25, ' ');
+    if (!fw::appendCp1250(l, trimmedLeft(v.S1.str()), 36)) return false;
+    l += "00000 2";
+    // Characters 2 and 3 of the payment code, then the first two of the model, as the digits read.
+    char sh[24], mo[24];
+    const int shLen = decimalInto(sh, v.SH), moLen = decimalInto(mo, v.MO);
+    fw::appendCp1250(l, trimmedLeft(std::string_view(sh, static_cast<std::size_t>(shLen)).substr(shLen > 1 ? 1 : shLen, 2)), 2);
+    l += "  ";
+    zeroPaddedInto(l, amount.whole, 11);
+    zeroPaddedInto(l, amount.hundredths, 2);
+    fw::appendCp1250(l, trimmedLeft(std::string_view(mo, static_cast<std::size_t>(moLen)).substr(0, 2)), 2);
+    if (!fw::appendCp1250(l, trimmedLeft(first(v.POZIVO.str(), 23)), 23)) return false;
+    l += date_;
+    l += "01\r\n";
+  } else {
+    const bool ok = fw::appendCp1250(l, account.text, 18) && fw::appendCp1250(l, v.P1.str(), 35) &&
+                    fw::appendCp1250(l, v.P3.str(), 20);
+    if (!ok) return false;
+    l.append(23, ' ');
+    const int len = decimalInto(digits, v.SH);
+    fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(len)), 3);
+    if (!fw::appendCp1250(l, v.S1.str(), 35)) return false;
+    const int whole = decimalInto(digits, amount.whole);
+    fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(whole)), 11, fw::PadSide::Left);
+    zeroPaddedInto(l, amount.hundredths, 2);
+    const int mo = decimalInto(digits, v.MO);
+    fw::appendCp1250(l, std::string_view(digits, static_cast<std::size_t>(mo)), 2);
+    if (!fw::appendCp1250(l, first(v.POZIVO.str(), 20), 20)) return false;
+    l.append(9, ' ');
+    l += "31\r\n";
+  }
+  // Whatever a field held, the line is one line: no control character before its own end.
+  return !hasControl(std::string_view(l).substr(0, l.size() - 2));
+}
+
+ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v, fw::DayNumber exportDate) {
+  LineComposer c(format, exportDate);
+  ComposedLine out;
+  out.ok = c.compose(v, out.bytes, out.why);
   return out;
 }
 

@@ -68,4 +68,20 @@ SplitAmount splitAmount(double amount);
 ComposedLine composeLine(EbankFormat format, const dormat::VirmaniRecord& v,
                          fw::DayNumber exportDate);
 
+// The lines of one export, composed as composeLine() composes them: the export date written once,
+// and each line made in one buffer kept from line to line.
+class LineComposer {
+ public:
+  // Throws std::invalid_argument as composeLine() does for an export date it cannot write.
+  LineComposer(EbankFormat format, fw::DayNumber exportDate);
+  // The order's line (code page 1250, ending in "\r\n") in `bytes`; false, with `why`, for an
+  // order that is left out.
+  bool compose(const dormat::VirmaniRecord& v, std::string& bytes, LeftOut& why);
+
+ private:
+  bool composeFast(const dormat::VirmaniRecord& v, std::string& line);
+  EbankFormat format_;
+  std::string date_;  // day, month and year of the export date: "050325"
+};
+
 }  // namespace pavren

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc tdsodbc
+  libsqlite3-dev sqlite3 unixodbc-dev odbcinst libsqliteodbc tdsodbc
   postgresql odbc-postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2

@@ -32,7 +32,7 @@ dpkg --root="$root" --log=/dev/null --force-depends --force-not-root -i "$deb" \
   >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg nije instalirao paket"; }
 [ -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre')" ] || fail "paket ima skripte održavanja"
 libs=$(dpkg-deb --contents "$deb" | grep -o '\./usr/lib/[^ ]*/knjige/$' | sed 's|^\./||') || fail "paket nema svoju fasciklu biblioteka"
-for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so \
+for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so "$libs"libknjdesktop.so "$libs"libknjhost.so \
          usr/share/knjige/statutory-rates-demo.csv usr/share/knjige/qt_sr_Latn.qm usr/share/applications/knjige.desktop \
          usr/share/icons/hicolor/scalable/apps/knjige.svg usr/share/man/man1/knjige.1.gz usr/share/doc/knjige/copyright; do
   [ -e "$root/$f" ] || fail "paket nije instalirao $f"

@@ -44,12 +44,21 @@ constexpr std::array<std::pair<unsigned char, unsigned char>, 40> kCapitals = {{
     {0xFA, 0xDA}, {0xFB, 0xDB}, {0xFC, 0xDC}, {0xFD, 0xDD}, {0xFE, 0xDE},  // ú ű ü ý ţ
 }};
 
+// The bytes 0x80..0xFF of code page 1250 by code point (0: none); every such code point is
+// below 0x2200.
+constexpr std::size_t kHighest = 0x2200;
+constexpr std::array<std::uint8_t, kHighest> kByteOf = [] {
+  std::array<std::uint8_t, kHighest> t{};
+  for (std::size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] != kReplacement) t[kHigh[i]] = static_cast<std::uint8_t>(0x80 + i);
+  return t;
+}();
+
 // Byte of code page 1250 for a code point, or -1 when the code page has none.
 int cp1250Byte(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
-  for (std::size_t i = 0; i < kHigh.size(); ++i)
-    if (kHigh[i] == c && c != kReplacement) return static_cast<int>(0x80 + i);
-  return -1;
+  if (c >= kHighest || kByteOf[c] == 0) return -1;
+  return kByteOf[c];
 }
 
 // Decodes one character at s[i] and moves i past it; kInvalid (and one byte on) for a byte
@@ -205,7 +214,11 @@ std::optional<std::string> firstNonCp1250(std::string_view utf8) {
   return std::nullopt;
 }
 
-bool isCp1250(std::string_view utf8) { return !firstNonCp1250(utf8).has_value(); }
+bool isCp1250(std::string_view utf8) {
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return !firstNonCp1250(utf8).has_value();
+  return true;  // plain ASCII
+}
 
 std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8) {
   std::size_t position = 0;
@@ -242,6 +255,35 @@ std::string toCp1250(std::string_view utf8) {
     out.push_back(static_cast<char>(b));
   }
   return out;
+}
+
+std::size_t charOffset(std::string_view utf8, std::size_t n) { return offsetOfChar(utf8, n); }
+
+bool appendCp1250(std::string& out, std::string_view utf8, std::size_t width, PadSide side) {
+  char bytes[256];
+  char* buf = bytes;
+  std::string large;
+  if (width > sizeof bytes) {
+    large.resize(width);
+    buf = large.data();
+  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; n < width && i < utf8.size(); ++n) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 < 0x80) {  // the common case, without decoding
+      buf[n] = static_cast<char>(b0);
+      ++i;
+      continue;
+    }
+    const char32_t c = decode(utf8, i);
+    const int b = c == kInvalid ? -1 : cp1250Byte(c);
+    if (b < 0) return false;
+    buf[n] = static_cast<char>(b);
+  }
+  if (side == PadSide::Left) out.append(width - n, ' ');
+  out.append(buf, n);
+  if (side == PadSide::Right) out.append(width - n, ' ');
+  return true;
 }
 
 std::string fromCp1250(std::string_view bytes) {

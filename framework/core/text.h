@@ -49,6 +49,15 @@ std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8);
 
 // UTF-8 -> code page 1250 bytes; throws Cp1250Error for a character outside it or bad UTF-8.
 std::string toCp1250(std::string_view utf8);
+
+// The byte offset of character n (counted from 0) of a UTF-8 text; its size when it is shorter.
+std::size_t charOffset(std::string_view utf8, std::size_t n);
+enum class PadSide { Right, Left };
+// The first `width` characters of a UTF-8 text as code page 1250 bytes, blank-padded to `width`
+// (blanks after the text, or before it with PadSide::Left), added to `out`: the bytes of
+// toCp1250(padRight(utf8, width)) (of padLeft), without the strings between. False, `out` as it
+// was, when one of those characters is outside the code page or not well-formed UTF-8.
+bool appendCp1250(std::string& out, std::string_view utf8, std::size_t width, PadSide side = PadSide::Right);
 // Code page 1250 bytes -> UTF-8 (every byte maps; undefined bytes become U+FFFD).
 std::string fromCp1250(std::string_view bytes);
 

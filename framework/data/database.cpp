@@ -1,7 +1,119 @@
-// Common to every driver: one-value queries, parameterised execution, nested transactions.
+// Common to every driver: one-value queries, parameterised execution, the connection's kept
+// statements, nested transactions and batches of units.
 #include "framework/data/database.h"
 
+#include <atomic>
+#include <list>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "framework/data/dialect.h"
+
 namespace fw {
+
+ColumnKind Statement::kind(int) { throw std::logic_error("the driver reads no typed columns"); }
+std::int64_t Statement::integer(int) { throw std::logic_error("the driver reads no typed columns"); }
+double Statement::real(int) { throw std::logic_error("the driver reads no typed columns"); }
+std::string_view Statement::text(int) { throw std::logic_error("the driver reads no typed columns"); }
+
+// The statements a connection keeps, by their text: the free ones of each text, the least
+// recently used dropped first once there are more than kKept.
+class StatementCache {
+ public:
+  static constexpr std::size_t kKept = 96;
+
+  std::unique_ptr<Statement> take(const std::string& text) {
+    auto it = free_.find(text);
+    if (it == free_.end() || it->second.empty()) return nullptr;
+    Entry e = std::move(it->second.back());
+    it->second.pop_back();
+    lru_.erase(e.use);
+    --count_;
+    return std::move(e.statement);
+  }
+
+  void give(std::string text, std::unique_ptr<Statement> st) {
+    lru_.push_front(text);
+    free_[text].push_back(Entry{std::move(st), lru_.begin()});
+    ++count_;
+    while (count_ > kKept) {
+      const std::string oldest = lru_.back();
+      auto& list = free_[oldest];
+      // The oldest use of that text is the first of its list: entries are added at the back.
+      list.erase(list.begin());
+      if (list.empty()) free_.erase(oldest);
+      lru_.pop_back();
+      --count_;
+    }
+  }
+
+  void clear() {
+    free_.clear();
+    lru_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<Statement> statement;
+    std::list<std::string>::iterator use;
+  };
+  std::unordered_map<std::string, std::vector<Entry>> free_;
+  std::list<std::string> lru_;  // most recently returned first
+  std::size_t count_ = 0;
+};
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : statement_(std::move(other.statement_)), text_(std::move(other.text_)), cache_(std::move(other.cache_)) {}
+
+CachedStatement& CachedStatement::operator=(CachedStatement&& other) noexcept {
+  if (this != &other) {
+    release();
+    statement_ = std::move(other.statement_);
+    text_ = std::move(other.text_);
+    cache_ = std::move(other.cache_);
+  }
+  return *this;
+}
+
+CachedStatement::~CachedStatement() { release(); }
+
+void CachedStatement::release() {
+  if (!statement_) return;
+  std::unique_ptr<Statement> st = std::move(statement_);
+  const std::shared_ptr<StatementCache> cache = cache_.lock();
+  cache_.reset();
+  if (!cache) return;  // the connection is gone or keeps nothing: the statement goes
+  try {
+    st->reset();  // a read left open would hold the database's read lock
+  } catch (...) {
+    return;
+  }
+  cache->give(std::move(text_), std::move(st));
+}
+
+namespace {
+std::atomic<std::uint64_t> gConnections{0};
+std::atomic<std::uint64_t> gBatches{0};
+}  // namespace
+
+Database::Database() : cache_(std::make_shared<StatementCache>()), id_(++gConnections) {}
+Database::~Database() = default;
+
+CachedStatement Database::cached(std::string_view sql) {
+  CachedStatement c;
+  std::string text(sql);
+  if (cacheStatements_) {
+    c.statement_ = cache_->take(text);
+    c.cache_ = cache_;
+  }
+  if (!c.statement_) c.statement_ = prepare(text);
+  c.text_ = std::move(text);
+  return c;
+}
+
+void Database::dropCachedStatements() { cache_->clear(); }
+
 namespace {
 
 void bindAll(Statement& st, const std::vector<Value>& params) {
@@ -11,40 +123,74 @@ void bindAll(Statement& st, const std::vector<Value>& params) {
 }  // namespace
 
 Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& params) {
-  auto st = db.prepare(sql);
+  CachedStatement st = db.cached(sql);
   bindAll(*st, params);
   if (!st->step() || st->columnCount() == 0) return {};
   return st->column(0);
 }
 
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params) {
-  auto st = db.prepare(sql);
+  CachedStatement st = db.cached(sql);
   bindAll(*st, params);
   while (st->step()) {
   }
   return st->changes();
 }
 
-Transaction::Transaction(Database& db) : db_(db), outer_(db.transactionDepth_ == 0) {
-  if (outer_) {
+namespace {
+std::string savepointName(int depth) { return "knjige_" + std::to_string(depth); }
+}  // namespace
+
+Transaction::Transaction(Database& db) : db_(db) {
+  depth_ = db.transactionDepth_ + 1;
+  if (db.transactionDepth_ == 0) {
+    kind_ = Kind::Outer;
     db_.begin();
     db_.transactionCancelled_ = false;
+  } else if (db.batchDepth_ == db.transactionDepth_) {
+    kind_ = Kind::Unit;
+    // Outside a transaction a savepoint would begin one of its own, and its release commit it.
+    if (!db_.inTransaction())
+      throw DbError(0, "", "Transakcija je prekinuta greškom baze; nijedna izmena nije upisana");
+    db_.exec(db_.dialect().savepointSql(savepointName(depth_)));
+    cancelledAround_ = db_.transactionCancelled_;
+    db_.transactionCancelled_ = false;
+  } else {
+    kind_ = Kind::Inner;
   }
   ++db_.transactionDepth_;
+}
+
+// The unit's work undone; what was around it goes on.
+void Transaction::undoUnit() {
+  const Dialect& d = db_.dialect();
+  db_.exec(d.rollbackToSql(savepointName(depth_)));
+  if (const std::string release = d.releaseSql(savepointName(depth_)); !release.empty()) db_.exec(release);
 }
 
 Transaction::~Transaction() {
   if (done_) return;
   --db_.transactionDepth_;
-  if (!outer_) {
-    db_.transactionCancelled_ = true;
-    return;
-  }
-  db_.transactionCancelled_ = false;
-  try {
-    db_.rollback();
-  } catch (const DbError&) {
-    // A destructor cannot report; the connection drops the unfinished transaction when it closes.
+  switch (kind_) {
+    case Kind::Inner:
+      db_.transactionCancelled_ = true;
+      return;
+    case Kind::Unit:
+      db_.transactionCancelled_ = cancelledAround_;
+      try {
+        undoUnit();
+      } catch (const DbError&) {
+        // The transaction around it is gone (the batch says so); a destructor cannot report.
+      }
+      return;
+    case Kind::Outer:
+      db_.transactionCancelled_ = false;
+      try {
+        db_.rollback();
+      } catch (const DbError&) {
+        // A destructor cannot report; the connection drops the unfinished transaction when it closes.
+      }
+      return;
   }
 }
 
@@ -52,7 +198,32 @@ void Transaction::commit() {
   if (done_) return;
   done_ = true;
   --db_.transactionDepth_;
-  if (!outer_) return;
+  switch (kind_) {
+    case Kind::Inner:
+      return;
+    case Kind::Unit: {
+      const bool cancelled = db_.transactionCancelled_;
+      db_.transactionCancelled_ = cancelledAround_;
+      if (cancelled) {
+        undoUnit();
+        throw DbError(0, "", "Transakcija je poništena");
+      }
+      try {
+        if (const std::string release = db_.dialect().releaseSql(savepointName(depth_)); !release.empty())
+          db_.exec(release);
+      } catch (...) {
+        try {
+          undoUnit();
+        } catch (const DbError&) {
+          // the release's own failure is the one reported
+        }
+        throw;
+      }
+      return;
+    }
+    case Kind::Outer:
+      break;
+  }
   if (db_.transactionCancelled_) {
     db_.transactionCancelled_ = false;
     db_.rollback();
@@ -63,6 +234,62 @@ void Transaction::commit() {
   } catch (...) {
     try {
       db_.rollback();
+    } catch (const DbError&) {
+      // the commit's own failure is the one reported
+    }
+    throw;
+  }
+}
+
+Batch::Batch(Database& db) : db_(db) {
+  if (!db.dialect().batchesUnits()) return;
+  outer_ = db.transactionDepth_ == 0;
+  if (outer_) {
+    db_.begin();
+    db_.transactionCancelled_ = false;
+  }
+  active_ = true;
+  ++db_.transactionDepth_;
+  batchAround_ = db_.batchDepth_;
+  db_.batchDepth_ = db_.transactionDepth_;
+  serialAround_ = db_.batchSerial_;
+  db_.batchSerial_ = ++gBatches;
+}
+
+Batch::~Batch() {
+  if (!active_ || done_) return;
+  --db_.transactionDepth_;
+  db_.batchDepth_ = batchAround_;
+  db_.batchSerial_ = serialAround_;
+  if (!outer_) {
+    db_.transactionCancelled_ = true;
+    return;
+  }
+  db_.transactionCancelled_ = false;
+  if (!db_.inTransaction()) return;  // the database ended it already
+  try {
+    db_.rollback();
+  } catch (const DbError&) {
+    // A destructor cannot report; the connection drops the unfinished transaction when it closes.
+  }
+}
+
+bool Batch::intact() const { return !active_ || done_ || db_.inTransaction(); }
+
+void Batch::commit() {
+  if (!active_ || done_) return;
+  done_ = true;
+  --db_.transactionDepth_;
+  db_.batchDepth_ = batchAround_;
+  db_.batchSerial_ = serialAround_;
+  if (!outer_) return;
+  db_.transactionCancelled_ = false;
+  if (!db_.inTransaction()) throw DbError(0, "", "Transakcija je prekinuta greškom baze; nijedna izmena nije upisana");
+  try {
+    db_.commit();
+  } catch (...) {
+    try {
+      if (db_.inTransaction()) db_.rollback();
     } catch (const DbError&) {
       // the commit's own failure is the one reported
     }

@@ -44,6 +44,9 @@ class NoDatabaseError : public DbError {
 
 class Dialect;
 
+// How a column of the current result row is stored.
+enum class ColumnKind { Null, Integer, Real, Text, Blob };
+
 // A prepared statement. Parameters are numbered from 1, result columns from 0.
 class Statement {
  public:
@@ -58,18 +61,67 @@ class Statement {
   virtual void reset() = 0;
   // Rows changed by the last INSERT, UPDATE or DELETE.
   virtual std::int64_t changes() = 0;
+
+  // A driver that reads a column as it is stored, without making a Value of it, says so; then
+  // kind() tells how the column of the current row is stored and integer(), real() and text()
+  // read it as that (text() stays valid until the next step or reset). Readers of many rows use
+  // them where they can and column() otherwise.
+  virtual bool readsTyped() const { return false; }
+  virtual ColumnKind kind(int index);
+  virtual std::int64_t integer(int index);
+  virtual double real(int index);
+  virtual std::string_view text(int index);
+};
+
+class StatementCache;
+
+// A statement taken from a connection's cache for as long as the handle lives; it goes back
+// reset, its bindings cleared, and serves the next user of the same text.
+class CachedStatement {
+ public:
+  CachedStatement() = default;
+  CachedStatement(CachedStatement&& other) noexcept;
+  CachedStatement& operator=(CachedStatement&& other) noexcept;
+  ~CachedStatement();
+  CachedStatement(const CachedStatement&) = delete;
+  CachedStatement& operator=(const CachedStatement&) = delete;
+
+  Statement& operator*() const { return *statement_; }
+  Statement* operator->() const { return statement_.get(); }
+  explicit operator bool() const { return statement_ != nullptr; }
+
+ private:
+  friend class Database;
+  void release();
+  std::unique_ptr<Statement> statement_;
+  std::string text_;
+  std::weak_ptr<StatementCache> cache_;  // gone with the connection: the statement is then dropped
 };
 
 class Database {
  public:
-  virtual ~Database() = default;
+  Database();
+  virtual ~Database();
   virtual const Dialect& dialect() const = 0;
   virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+  // The statement of this text prepared once per connection: the connection keeps the statements
+  // it ran last (a bounded number) and hands one out again for the same text. A driver that does
+  // not turn the keeping on (a server that keeps plans of its own) prepares anew each time.
+  CachedStatement cached(std::string_view sql);
+  // A number no other connection of the process has had: what is kept per connection goes by it.
+  std::uint64_t id() const { return id_; }
+  // While a batch that holds its units is open, a number no other batch of the process has had (0
+  // otherwise). Within such a batch the books are written by its units alone: another connection
+  // waits for its commit, so what a unit read stays as it was unless a unit writes it.
+  std::uint64_t batchSerial() const { return batchSerial_; }
   // Runs a statement without parameters and without a result.
   virtual void exec(std::string_view sql) = 0;
   virtual void begin() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
+  // Whether a transaction is open on the connection. A database may end one by itself after a
+  // failure (SQLite after a full disk or an I/O error): its work is then lost.
+  virtual bool inTransaction() const = 0;
   // Row identity of the last row this connection inserted.
   virtual std::int64_t lastInsertId() = 0;
   virtual std::string description() const = 0;  // for messages: driver and file or server, never a password
@@ -78,10 +130,22 @@ class Database {
   // The destructor closes a connection that was not closed, silently.
   virtual void close() {}
 
+ protected:
+  // Whether cached() keeps statements; set by drivers whose prepared statements are their own.
+  void cacheStatements(bool on) { cacheStatements_ = on; }
+  // Drops every kept statement, before the connection they belong to closes.
+  void dropCachedStatements();
+
  private:
   friend class Transaction;
-  int transactionDepth_ = 0;           // Transaction objects open on this connection
-  bool transactionCancelled_ = false;  // an inner one ended without commit: the outermost rolls back
+  friend class Batch;
+  int transactionDepth_ = 0;           // Transaction and Batch objects open on this connection
+  bool transactionCancelled_ = false;  // an inner one ended without commit: the enclosing unit rolls back
+  int batchDepth_ = 0;                 // the depth of the innermost batch (0: none)
+  bool cacheStatements_ = false;
+  std::shared_ptr<StatementCache> cache_;
+  std::uint64_t id_;
+  std::uint64_t batchSerial_ = 0;
 };
 
 struct SqliteOptions {
@@ -119,7 +183,9 @@ Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& p
 // Executes with bound parameters; returns the number of changed rows.
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params = {});
 
-// All-or-nothing work: rolls back unless commit() was called. Nests: only the outermost commits.
+// All-or-nothing work: rolls back unless commit() was called. Nests: an inner transaction joins
+// the one around it, and one that ends without commit makes that one roll back too. Directly
+// inside a Batch it is a unit of its own (a savepoint): rolled back alone, committed with the batch.
 class Transaction {
  public:
   explicit Transaction(Database& db);
@@ -128,9 +194,42 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
  private:
+  enum class Kind { Outer, Unit, Inner };
+  void undoUnit();
   Database& db_;
-  bool outer_;
+  Kind kind_;
+  int depth_ = 0;               // this one's level, from 1
+  bool cancelledAround_ = false;  // a unit: the flag of the work around it, kept while it runs
   bool done_ = false;
+};
+
+// Many units of work in one transaction, committed once: a Transaction opened directly inside the
+// batch is a savepoint that a failure rolls back alone, and the units that were kept wait for the
+// batch's commit. Where a database does better with a transaction per unit (a server other users
+// work on at the same time: Dialect::batchesUnits()), the batch opens nothing and each unit is a
+// transaction of its own, committed when it ends.
+//
+//   fw::Batch batch(db);
+//   for (each unit) { fw::Transaction unit(db); ...; unit.commit(); }  // a failure: only this one is undone
+//   batch.commit();
+class Batch {
+ public:
+  explicit Batch(Database& db);  // throws DbError when the transaction cannot begin
+  ~Batch();                      // rolls back the units not yet committed
+  // The transaction is still there. False when the database ended it by itself after a failure:
+  // every unit of the batch went with it.
+  bool intact() const;
+  // Whether the units wait for the batch's commit (false: each committed on its own).
+  bool holdsUnits() const { return active_; }
+  void commit();  // throws DbError: then none of the units is kept
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+ private:
+  Database& db_;
+  bool active_ = false, outer_ = false, done_ = false;
+  int batchAround_ = 0;
+  std::uint64_t serialAround_ = 0;
 };
 
 }  // namespace fw

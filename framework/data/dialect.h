@@ -61,6 +61,21 @@ class Dialect {
   // Statements every new connection runs first: the objects of the database that the dialect's
   // own statements rely on.
   virtual std::vector<std::string> connectionSetupSql() const { return {}; }
+
+  // A unit of work inside a transaction that is undone alone: its start, its end when it is kept
+  // ("" where nothing ends it) and its undoing.
+  virtual std::string savepointSql(std::string_view name) const { return "SAVEPOINT " + std::string(name); }
+  virtual std::string releaseSql(std::string_view name) const { return "RELEASE SAVEPOINT " + std::string(name); }
+  virtual std::string rollbackToSql(std::string_view name) const { return "ROLLBACK TO SAVEPOINT " + std::string(name); }
+  // Whether a batch of many units (fw::Batch) runs in one transaction with a savepoint per unit.
+  // Where a commit waits for the disk and writers take turns anyway (the embedded database) that
+  // saves a sync per unit; a server other users work on keeps a transaction per unit, so no one
+  // waits for the locks of a whole batch.
+  virtual bool batchesUnits() const { return false; }
+  // Whether the numbers of the modules' bulk statements (a calculation's number) go as bound
+  // parameters, so one prepared statement serves every number; otherwise they are written into
+  // the text as the statements are given.
+  virtual bool numbersAsParameters() const { return false; }
 };
 
 const Dialect& sqliteDialect();

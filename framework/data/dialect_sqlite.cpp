@@ -60,6 +60,10 @@ class SqliteDialect final : public Dialect {
   // No lockRowsSql: every writing transaction takes the database's write lock when it begins
   // (BEGIN IMMEDIATE), so writers already take turns.
   std::string statementText(std::string_view sql) const override { return sqlitefn::statementText(sql); }
+  // A commit syncs the log to the disk, and only one connection writes at a time.
+  bool batchesUnits() const override { return true; }
+  // Statements are prepared by this program, once per text (Database::cached).
+  bool numbersAsParameters() const override { return true; }
 };
 
 }  // namespace

@@ -62,6 +62,10 @@ class SqlServerDialect final : public Dialect {
   std::string lockRowsSql(std::string_view table, std::string_view condition) const override {
     return "SELECT 1 FROM " + quote(table) + " WITH (UPDLOCK, ROWLOCK) WHERE " + std::string(condition);
   }
+  // A savepoint is kept until the transaction ends: nothing releases it.
+  std::string savepointSql(std::string_view name) const override { return "SAVE TRANSACTION " + std::string(name); }
+  std::string releaseSql(std::string_view) const override { return {}; }
+  std::string rollbackToSql(std::string_view name) const override { return "ROLLBACK TRANSACTION " + std::string(name); }
 };
 
 }  // namespace

@@ -28,13 +28,21 @@ void setFileManagerLookup(FileManagerLookup lookup) { gLookup = lookup; }
 FileManager* fileManager(std::string_view table) { return gLookup ? gLookup(table) : nullptr; }
 
 FileManager::FileManager(const TableDef& def) : def_(def), physical_(def.name) {}
-FileManager::~FileManager() = default;
+FileManager::~FileManager() {
+  if (scratch_) def_.deleteRecord(scratch_);
+}
+
+void* FileManager::scratch() {
+  if (!scratch_) scratch_ = def_.newRecord();
+  return scratch_;
+}
 
 void FileManager::setPhysicalName(std::string name) {
   physical_ = std::move(name);
   dropStatements();
-  channel_.reset();
+  channel_ = {};
   channelHasRow_ = false;
+  existsOn_ = 0;
 }
 
 std::string FileManager::sqlName() const {
@@ -64,18 +72,19 @@ void FileManager::dropStatements() {
 
 void FileManager::releaseStatements() {
   dropStatements();
-  channel_.reset();
+  channel_ = {};
   channelHasRow_ = false;
-  cachedFor_ = nullptr;
+  cachedFor_ = 0;
+  existsOn_ = 0;
   current_ = 0;
 }
 
 // Statements are prepared once per connection and table name; binding again runs them anew.
 Statement& FileManager::cached(const std::string& sql) {
   Database& db = threadDatabase();
-  if (cachedFor_ != &db) {
+  if (cachedFor_ != db.id()) {
     dropStatements();
-    cachedFor_ = &db;
+    cachedFor_ = db.id();
   }
   auto& slot = statements_[sql];
   if (!slot) slot = db.prepare(sql);
@@ -84,9 +93,9 @@ Statement& FileManager::cached(const std::string& sql) {
 
 Statement& FileManager::prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const) {
   Database& db = threadDatabase();
-  if (cachedFor_ != &db) {
+  if (cachedFor_ != db.id()) {
     dropStatements();
-    cachedFor_ = &db;
+    cachedFor_ = db.id();
   }
   if (!slot) slot = db.prepare((this->*build)());
   return *slot;
@@ -114,7 +123,8 @@ Result FileManager::dropTable() {
     bool exists = st->step();
     st.reset();
     dropStatements();
-    channel_.reset();
+    channel_ = {};
+    existsOn_ = 0;
     if (exists) db.exec("DROP TABLE " + sqlName());
     return Result::Ok;
   } catch (const DbError& e) {
@@ -123,18 +133,23 @@ Result FileManager::dropTable() {
   }
 }
 
+// A table is looked for once per connection; a scratch table is made by the procedure that uses
+// it, so it is not looked for at all.
 Result FileManager::open() {
   if (uses_++ > 0) return Result::Ok;
   if (!def_.hasLayout) return Result::Ok;  // known by name only: nothing to check
+  const bool scratch = !physical_.empty() && physical_[0] == '#';
+  if (scratch) return Result::Ok;
   try {
     Database& db = threadDatabase();
-    bool scratch = !physical_.empty() && physical_[0] == '#';
-    auto st = db.prepare(db.dialect().tableExistsSql(scratch));
-    st->bind(1, scratch ? physical_.substr(1) : physical_);
-    if (!st->step() && !scratch) {
+    if (existsOn_ == db.id()) return Result::Ok;
+    CachedStatement st = db.cached(db.dialect().tableExistsSql(false));
+    st->bind(1, physical_);
+    if (!st->step()) {
       --uses_;
       return fail(msg::OpenFailed, "tabela ne postoji u bazi " + db.description() + ".");
     }
+    existsOn_ = db.id();
     return Result::Ok;
   } catch (const DbError& e) {
     --uses_;
@@ -145,7 +160,7 @@ Result FileManager::open() {
 
 void FileManager::close() {
   if (uses_ > 0 && --uses_ == 0) {
-    channel_.reset();
+    channel_ = {};
     channelHasRow_ = false;
   }
 }
@@ -239,17 +254,21 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
       }
       return Result::NotFound;
     }
-    const std::int64_t row = toInt(st.column(static_cast<int>(def_.fields.size())));
-    std::vector<Value> values;
-    const std::optional<StoredFault> fault = checkedRow(st, row, values);
+    const int n = static_cast<int>(def_.fields.size());
+    const std::int64_t row = st.readsTyped() && st.kind(n) == ColumnKind::Integer ? st.integer(n) : toInt(st.column(n));
+    // Read into a record of its own first: a row with a value no field holds leaves the buffer as it was.
+    void* rec = scratch();
+    std::optional<StoredFault> fault;
+    std::string why;
+    for (int i = 0; i < n && !fault; ++i)
+      if (!def_.read(i, rec, st, i, why)) fault = StoredFault{def_.name, row, def_.qualified(i), why};
     st.reset();  // a read left open would hold the database's read lock
     if (fault) {
       lastError_ = fault->message();
       (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::ReadFailed, physical_, lastError_);
       return Result::Failed;
     }
-    void* buf = def_.buffer();
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) def_.set(static_cast<int>(i), buf, values[i]);
+    def_.copyRecord(def_.buffer(), rec);
     current_ = row;
     return Result::Ok;
   } catch (const DbError& e) {
@@ -367,16 +386,16 @@ Result FileManager::remove() {
 
 Result FileManager::send(std::string_view sql, const std::vector<Value>& params) {
   channelHasRow_ = false;
-  channel_.reset();
+  channel_ = {};
   try {
-    channel_ = threadDatabase().prepare(sql);
+    channel_ = threadDatabase().cached(sql);
     for (std::size_t i = 0; i < params.size(); ++i) channel_->bind(static_cast<int>(i + 1), params[i]);
     channelHasRow_ = channel_->step();
     lastError_.clear();
     lastErrorCode_ = 0;
     return Result::Ok;
   } catch (const DbError& e) {
-    channel_.reset();
+    channel_ = {};
     lastErrorCode_ = e.code();
     return fail(msg::StatementFailed, e.what());
   }

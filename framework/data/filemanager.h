@@ -77,6 +77,7 @@ class FileManager {
 
  private:
   Statement& cached(const std::string& sql);
+  void* scratch();  // a record of the table for reads that may fail halfway
   void dropStatements();
   Statement& prepared(std::unique_ptr<Statement>& slot, std::string (FileManager::*build)() const);
   std::string insertSql() const;
@@ -97,10 +98,12 @@ class FileManager {
   std::string physical_;
   int uses_ = 0;
   std::int64_t current_ = 0;
-  Database* cachedFor_ = nullptr;
+  std::uint64_t cachedFor_ = 0;  // the connection the prepared statements belong to (Database::id)
+  std::uint64_t existsOn_ = 0;   // the connection on which the table was found to exist
   std::map<std::string, std::unique_ptr<Statement>> statements_;
   std::unique_ptr<Statement> insert_, update_, delete_;
-  std::unique_ptr<Statement> channel_;
+  CachedStatement channel_;
+  void* scratch_ = nullptr;
   bool channelHasRow_ = false;
   std::string lastError_;
   long lastErrorCode_ = 0;

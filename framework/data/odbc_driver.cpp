@@ -633,6 +633,8 @@ class OdbcDatabase final : public Database {
     autocommitOn(*c);
   }
 
+  bool inTransaction() const override { return s_->inTransaction && !s_->lost; }
+
   std::int64_t lastInsertId() override {
     const Value v = queryValue(*this, s_->dialect->lastInsertIdSql());
     return isNull(v) ? 0 : toInt(v);

@@ -93,6 +93,69 @@ void TableDef::set(int i, void* record, const Value& v) const {
   }
 }
 
+bool TableDef::read(int i, void* record, Statement& st, int column, std::string& why) const {
+  const FieldDef& f = fields[static_cast<std::size_t>(i)];
+  if (st.readsTyped()) {
+    const ColumnKind k = st.kind(column);
+    switch (f.type) {
+      case FieldType::Text:
+        if (k == ColumnKind::Text) {
+          const std::string_view t = st.text(column);
+          std::string& m = member<std::string>(record, f);
+          if (t.size() <= static_cast<std::size_t>(f.capacity) || charCount(t) <= static_cast<std::size_t>(f.capacity))
+            m.assign(t);
+          else
+            m = firstChars(t, static_cast<std::size_t>(f.capacity));
+          return true;
+        }
+        if (k == ColumnKind::Null) {
+          member<std::string>(record, f).clear();
+          return true;
+        }
+        break;
+      case FieldType::Real:
+        if (k == ColumnKind::Real) {
+          const double d = st.real(column);
+          if (!std::isfinite(d)) break;
+          member<double>(record, f) = d;
+          return true;
+        }
+        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
+          member<double>(record, f) = k == ColumnKind::Null ? 0.0 : static_cast<double>(st.integer(column));
+          return true;
+        }
+        break;
+      default:
+        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
+          const std::int64_t n = k == ColumnKind::Null ? 0 : st.integer(column);
+          if (n < f.low || n > f.high) break;
+          switch (f.type) {
+            case FieldType::Byte: member<std::uint8_t>(record, f) = static_cast<std::uint8_t>(n); break;
+            case FieldType::Short: member<std::int16_t>(record, f) = static_cast<std::int16_t>(n); break;
+            default: member<std::int32_t>(record, f) = static_cast<std::int32_t>(n); break;
+          }
+          return true;
+        }
+        break;
+    }
+  }
+  // Anything else (a number in a text column, a text where a number belongs ...) the way every
+  // value goes.
+  std::optional<Value> v;
+  try {
+    v = storedValue(f, st.column(column), why);
+  } catch (const DbError& e) {
+    if (!e.isValueFault()) throw;
+    why = e.what();
+  }
+  if (!v) {
+    set(i, record, Value{});
+    return false;
+  }
+  set(i, record, *v);
+  return true;
+}
+
 namespace {
 // A value of a record as its field's picture shows it (a date as D5 when the field has none).
 std::string shown(const TableDef& t, int field, const void* record) {
@@ -320,7 +383,7 @@ namespace {
 constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
 
 bool tableExists(Database& db, const std::string& name) {
-  auto st = db.prepare(db.dialect().tableExistsSql(false));
+  CachedStatement st = db.cached(db.dialect().tableExistsSql(false));
   st->bind(1, name);
   return st->step();
 }

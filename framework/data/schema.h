@@ -135,6 +135,11 @@ class TableDef {
   }
   void set(int fieldIndex, const Value& v) const { set(fieldIndex, buffer(), v); }
   void clear() const { clearRecord(buffer()); }
+  // Reads field `fieldIndex` of `record` from column `column` of the statement's current row, as
+  // storedValue() takes it: false, the field left empty and the reason in `why`, for a value the
+  // field cannot hold (a driver's failure throws DbError). A plain value of the field's own kind
+  // goes straight into the record where the driver reads typed columns.
+  bool read(int fieldIndex, void* record, Statement& st, int column, std::string& why) const;
 
   // A record as the user names it: the description ("kamatna stopa"), or "zapis" for a table
   // without one; capitalised to open a sentence.

@@ -200,6 +200,25 @@ class SqliteStatement final : public Statement {
 
   std::int64_t changes() override { return changes_; }
 
+  bool readsTyped() const override { return true; }
+  ColumnKind kind(int index) override {
+    if (state_ != State::Row) return ColumnKind::Null;
+    switch (sqlite3_column_type(st_, index)) {
+      case SQLITE_INTEGER: return ColumnKind::Integer;
+      case SQLITE_FLOAT: return ColumnKind::Real;
+      case SQLITE_NULL: return ColumnKind::Null;
+      case SQLITE_BLOB: return ColumnKind::Blob;
+      default: return ColumnKind::Text;
+    }
+  }
+  std::int64_t integer(int index) override { return sqlite3_column_int64(st_, index); }
+  double real(int index) override { return sqlite3_column_double(st_, index); }
+  std::string_view text(int index) override {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
+    if (!p) throw errorOf(db_, SQLITE_NOMEM);
+    return std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, index)));
+  }
+
  private:
   enum class State { Ready, Row, Done };
   sqlite3* db_;
@@ -244,6 +263,7 @@ class SqliteDatabase final : public Database {
     try {
       sqlite3_extended_result_codes(db_, 1);
       check(db_, sqlite3_busy_timeout(db_, c->waitMs), c_.get());
+      cacheStatements(true);
       exec("PRAGMA foreign_keys=OFF");  // the program keeps the relations itself
       if (!o.requiredTable.empty()) {
         // Asked before the log mode below writes to the file: another program's database stays as it was.
@@ -264,9 +284,13 @@ class SqliteDatabase final : public Database {
                       fw::upper(toText(queryValue(*this, "PRAGMA journal_mode"))) != "WAL"))
           throw DbError(SQLITE_IOERR, "", "Nova baza „" + path + "“ nije pripremljena: dnevnik izmena (WAL) nije upisan na disk (" +
                                               std::string(sqlite3_errstr(SQLITE_IOERR)) + ")");
+        // Every commit is synced to the disk before it is told done: what was committed survives
+        // a power cut, not only the program's end (docs/databases.md).
+        exec("PRAGMA synchronous=FULL");
       }
       check(db_, sqlitefn::registerFunctions(db_), c_.get());
     } catch (const DbError& e) {
+      dropCachedStatements();
       sqlite3_close_v2(db_);
       db_ = nullptr;
       // A file that is no database at all is told as such, with its name; nothing was written.
@@ -274,6 +298,7 @@ class SqliteDatabase final : public Database {
         throw NoDatabaseError("Datoteka „" + path + "“ nije baza podataka (" + sqlite3_errstr(SQLITE_NOTADB) + ").");
       throw;
     } catch (...) {
+      dropCachedStatements();
       sqlite3_close_v2(db_);
       db_ = nullptr;
       throw;
@@ -281,6 +306,7 @@ class SqliteDatabase final : public Database {
   }
   // close_v2 waits for statements still alive, so they stay usable after the connection object.
   ~SqliteDatabase() override {
+    dropCachedStatements();
     if (db_) sqlite3_close_v2(db_);
   }
 
@@ -289,18 +315,20 @@ class SqliteDatabase final : public Database {
     return std::make_unique<SqliteStatement>(db_, sql, c_);
   }
   void exec(std::string_view sql) override {
-    SqliteStatement st(db_, sql, c_);
-    while (st.step()) {
+    CachedStatement st = cached(sql);
+    while (st->step()) {
     }
   }
   void begin() override { exec("BEGIN IMMEDIATE"); }
   void commit() override { exec("COMMIT"); }
   void rollback() override { exec("ROLLBACK"); }
+  bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
   std::int64_t lastInsertId() override { return sqlite3_last_insert_rowid(db_); }
   std::string description() const override { return "SQLite: " + path_; }
 
   void close() override {
     if (!db_) return;
+    dropCachedStatements();
     sqlite3* db = db_;
     if (path_ != ":memory:" && !path_.empty() && sqlite3_get_autocommit(db)) {
       // The log is written into the database now, where a failure can still be told; a reader
@@ -308,11 +336,13 @@ class SqliteDatabase final : public Database {
       try {
         exec("PRAGMA wal_checkpoint(PASSIVE)");
       } catch (const DbError&) {
+        dropCachedStatements();
         db_ = nullptr;
         sqlite3_close_v2(db);
         throw;
       }
     }
+    dropCachedStatements();
     db_ = nullptr;
     const int rc = sqlite3_close_v2(db);
     if (rc != SQLITE_OK) throw DbError(rc, "", "Baza " + path_ + " nije zatvorena: " + sqlite3_errstr(rc));

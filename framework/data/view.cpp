@@ -1,6 +1,7 @@
 #include "framework/data/view.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "framework/core/text.h"
 
@@ -120,10 +121,8 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   return cond + ")";
 }
 
-void View::run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
-               const std::function<bool(const Row&)>& take) {
-  Database& db = threadDatabase();
-  const Dialect& d = db.dialect();
+std::string View::orderedSelect(const std::string& where, bool descending, int n) const {
+  const Dialect& d = threadDatabase().dialect();
   std::string sql = selectSql();
   std::string sel = "SELECT " + (n > 0 ? d.limitPrefix(n) : std::string()) + sql.substr(7);
   if (!where.empty()) sel += " WHERE " + where;
@@ -132,7 +131,13 @@ void View::run(const std::string& where, const std::vector<Value>& params, bool 
   if (order_)
     for (int fi : order_->fields) sel += keyExpr(fi) + dir + ", ";
   sel += alias(0) + "." + d.rowIdName() + dir + (n > 0 ? d.limitSuffix(n) : std::string());
-  auto st = db.prepare(sel);
+  return sel;
+}
+
+void View::run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
+               const std::function<bool(const Row&)>& take) {
+  Database& db = threadDatabase();
+  CachedStatement st = db.cached(orderedSelect(where, descending, n));
   for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
   // Each column's table and field, for the checked conversion.
   std::vector<std::pair<const TableDef*, const FieldDef*>> columns;
@@ -180,6 +185,41 @@ std::vector<View::Row> View::read(const std::string& where, const std::vector<Va
 void View::scan(const std::function<bool(const Row&)>& take) {
   std::vector<Value> p;
   run(baseWhere(p), p, false, 0, take);
+}
+
+void View::scanInto(const std::vector<void*>& records,
+                    const std::function<bool(std::int64_t rowId, const std::vector<StoredFault>& faults)>& take) {
+  std::vector<Value> p;
+  const std::string where = baseWhere(p);
+  Database& db = threadDatabase();
+  CachedStatement st = db.cached(orderedSelect(where, false, 0));
+  for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
+  const std::vector<const TableDef*> ts = tables();
+  std::vector<void*> into = records;
+  if (into.empty())
+    for (const TableDef* t : ts) into.push_back(t->buffer());
+  if (into.size() != ts.size()) throw std::logic_error("a view of " + primary_.def().name + " reads into one record per table");
+  int width = 0;
+  for (const TableDef* t : ts) width += static_cast<int>(t->fields.size());
+  const bool buffers = records.empty();
+  std::vector<StoredFault> faults;
+  std::string why;
+  while (st->step()) {
+    faults.clear();
+    const std::int64_t rowId =
+        st->readsTyped() && st->kind(width) == ColumnKind::Integer ? st->integer(width) : toInt(st->column(width));
+    int column = 0;
+    for (std::size_t t = 0; t < ts.size(); ++t) {
+      const TableDef& table = *ts[t];
+      for (int i = 0, n = static_cast<int>(table.fields.size()); i < n; ++i, ++column)
+        if (!table.read(i, into[t], *st, column, why))
+          // A joined table's row has an identity of its own, which this read does not know.
+          faults.push_back({table.name, t == 0 ? rowId : 0, table.qualified(i), why});
+    }
+    if (!faults.empty() && !deliverFaults_) throw StoredValueError(faults.front());
+    if (buffers) primary_.setCurrentRow(rowId);
+    if (!take(rowId, faults)) break;
+  }
 }
 
 std::string View::selectSql() const {
@@ -251,7 +291,7 @@ std::int64_t View::count() {
   std::string sql = selectSql();
   auto fromPos = sql.find(" FROM ");
   std::string cnt = "SELECT COUNT(*)" + sql.substr(fromPos) + (w.empty() ? "" : " WHERE " + w);
-  return toInt(queryValue(threadDatabase(), cnt, p));
+  return toInt(queryValue(threadDatabase(), cnt, p));  // the statement kept for the next count
 }
 
 std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes) {
@@ -262,7 +302,7 @@ std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<i
   for (int fi : fieldIndexes)
     cols += ", SUM(" + alias(0) + "." + d.quote(primary_.def().fields.at(static_cast<std::size_t>(fi)).name) + ")";
   std::string sql = selectSql();
-  auto st = threadDatabase().prepare("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (w.empty() ? "" : " WHERE " + w));
+  CachedStatement st = threadDatabase().cached("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (w.empty() ? "" : " WHERE " + w));
   for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
   std::pair<std::int64_t, std::vector<double>> out{0, std::vector<double>(fieldIndexes.size(), 0.0)};
   if (st->step()) {

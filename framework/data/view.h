@@ -68,6 +68,13 @@ class View {
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);
+  // The same rows read straight into records, without a Value per column: `records` holds one
+  // record of each table of the view (the primary, then the joined tables); empty reads into the
+  // tables' record buffers and makes each row the primary's current row, as load() does. `take`
+  // gets the row's identity and the values its fields cannot hold (those fields are left empty;
+  // without deliverFaults such a row throws StoredValueError); false stops.
+  void scanInto(const std::vector<void*>& records,
+                const std::function<bool(std::int64_t rowId, const std::vector<StoredFault>& faults)>& take);
 
   // Puts a row into the record buffers of the primary and joined tables; the primary's current row
   // becomes this row, so a form can change or delete it.
@@ -88,6 +95,7 @@ class View {
     std::vector<std::pair<int, int>> on;  // primary field index -> joined field index
   };
   std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
+  std::string orderedSelect(const std::string& where, bool descending, int n) const;
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(const Row&)>& take);
   std::string baseWhere(std::vector<Value>& params) const;

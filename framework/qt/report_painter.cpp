@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -105,7 +107,7 @@ std::string pdfText(const std::string& s) {
   return out + ">";
 }
 
-std::string numberAfter(const std::string& text, const std::string& key, std::size_t from) {
+std::string numberAfter(std::string_view text, std::string_view key, std::size_t from) {
   std::size_t at = text.find(key, from);
   if (at == std::string::npos) return {};
   at += key.size();
@@ -118,7 +120,7 @@ std::string numberAfter(const std::string& text, const std::string& key, std::si
     }
     ++end;
   }
-  std::string v = text.substr(at, end - at);
+  std::string v(text.substr(at, end - at));
   while (!v.empty() && v.back() == ' ') v.pop_back();
   return v;
 }
@@ -127,7 +129,7 @@ std::string numberAfter(const std::string& text, const std::string& key, std::si
 // as an update appended to the document, as PDF readers expect. The document is in memory: the
 // file is written once, whole, and never read back.
 bool addInformation(QByteArray& pdf, const report::DocumentInfo& info, std::string& error) {
-  const std::string text(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+  const std::string_view text(pdf.constData(), static_cast<std::size_t>(pdf.size()));  // read in place
   const std::size_t trailer = text.rfind("trailer");
   const std::size_t startxref = text.rfind("startxref");
   if (trailer == std::string::npos || startxref == std::string::npos) {
@@ -183,34 +185,70 @@ void paintMatrix(QPainter& p, const report::MatrixItem& m, double s) {
 
 }  // namespace
 
-void paintPage(QPainter& p, const Page& page, double s) {
-  const double dpi = p.device() ? p.device()->logicalDpiY() : 96;
-  const double fontScale = s * 25.4 / dpi;  // points of the page onto this device's points
+PagePainter::PagePainter(QPainter& painter, double pixelsPerMm) : p_(painter), s_(pixelsPerMm) {
+  const double dpi = p_.device() ? p_.device()->logicalDpiY() : 96;
+  fontScale_ = s_ * 25.4 / dpi;  // points of the page onto this device's points
+}
+
+// The fonts of a report are few: each made once, with its line height on this device.
+const PagePainter::FontUse& PagePainter::use(const report::Font& f) {
+  for (const FontUse& u : fonts_)
+    if (u.key == f) return u;
+  FontUse u;
+  u.key = f;
+  u.font = fontOf(f, fontScale_);
+  p_.save();  // the height as the painter measures it with the font set
+  p_.setFont(u.font);
+  u.lineHeight = p_.fontMetrics().height();
+  p_.restore();
+  fonts_.push_back(std::move(u));
+  return fonts_.back();
+}
+
+void PagePainter::paint(const Page& page) {
+  QPainter& p = p_;
+  const double s = s_;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setBrush(Qt::NoBrush);
+  // The pen and the font change only where a primitive needs another one.
+  enum class Pen { None, Text, Stroke } pen = Pen::None;
+  double strokeWidth = -1;
+  const report::Font* font = nullptr;
   for (const report::Primitive& item : page.items) {
     std::visit(
         [&](const auto& it) {
           using T = std::decay_t<decltype(it)>;
-          if constexpr (std::is_same_v<T, report::LineItem>) {
-            p.setPen(QPen(Qt::black, std::max(it.width * s, 1.0)));
-            p.drawLine(QPointF(it.x1 * s, it.y1 * s), QPointF(it.x2 * s, it.y2 * s));
-          } else if constexpr (std::is_same_v<T, report::BoxItem>) {
-            p.setPen(QPen(Qt::black, std::max(it.width * s, 1.0)));
-            p.drawRect(QRectF(it.x * s, it.y * s, it.w * s, it.h * s));
+          if constexpr (std::is_same_v<T, report::LineItem> || std::is_same_v<T, report::BoxItem>) {
+            const double w = std::max(it.width * s, 1.0);
+            if (pen != Pen::Stroke || w != strokeWidth) {
+              p.setPen(QPen(Qt::black, w));
+              pen = Pen::Stroke;
+              strokeWidth = w;
+            }
+            if constexpr (std::is_same_v<T, report::LineItem>)
+              p.drawLine(QPointF(it.x1 * s, it.y1 * s), QPointF(it.x2 * s, it.y2 * s));
+            else
+              p.drawRect(QRectF(it.x * s, it.y * s, it.w * s, it.h * s));
           } else if constexpr (std::is_same_v<T, report::MatrixItem>) {
             paintMatrix(p, it, s);
           } else {
             if (it.text.empty()) return;
-            p.setFont(fontOf(it.font, fontScale));
-            const double lineHeight = p.fontMetrics().height();
-            QRectF box(it.x * s, it.y * s, it.w > 0 ? it.w * s : (page.width - it.x) * s, it.h > 0 ? it.h * s : lineHeight);
+            const FontUse& u = use(it.font);
+            if (!font || !(*font == it.font)) {
+              p.setFont(u.font);
+              font = &u.key;
+            }
+            QRectF box(it.x * s, it.y * s, it.w > 0 ? it.w * s : (page.width - it.x) * s, it.h > 0 ? it.h * s : u.lineHeight);
             const int flags = static_cast<int>(alignmentOf(it)) | Qt::TextDontClip | Qt::TextSingleLine;
-            if (!it.transparent) p.fillRect(p.boundingRect(box, flags, q(it.text)), Qt::white);
-            p.setPen(Qt::black);
-            p.drawText(box, flags, q(it.text));
+            const QString text = q(it.text);
+            if (!it.transparent) p.fillRect(p.boundingRect(box, flags, text), Qt::white);
+            if (pen != Pen::Text) {
+              p.setPen(Qt::black);
+              pen = Pen::Text;
+            }
+            p.drawText(box, flags, text);
           }
         },
         item);
@@ -218,41 +256,92 @@ void paintPage(QPainter& p, const Page& page, double s) {
   p.restore();
 }
 
+void paintPage(QPainter& p, const Page& page, double s) { PagePainter(p, s).paint(page); }
+
+namespace {
+
+// The PDF in memory, page after page; the file is written once, whole, when it is finished.
+class QtPdfStream final : public report::PdfStream {
+ public:
+  explicit QtPdfStream(const report::DocumentInfo& info) : info_(info) {}
+
+  bool add(const Page& page, std::string& error) override {
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    if (!writer_) {
+      if (!ensureApplication(error_)) {
+        error = error_;
+        return false;
+      }
+      buffer_.open(QIODevice::WriteOnly);
+      writer_ = std::make_unique<QPdfWriter>(&buffer_);
+      writer_->setResolution(1200);
+      writer_->setTitle(q(info_.title));
+      writer_->setCreator(q(info_.creator));
+      writer_->setPageLayout(layoutOf(page));
+      if (!painter_.begin(writer_.get())) {
+        error = error_ = "PDF dokument ne može da se napravi";
+        return false;
+      }
+      pagePainter_.emplace(painter_, writer_->resolution() / 25.4);
+    } else {
+      writer_->setPageLayout(layoutOf(page));
+      writer_->newPage();
+    }
+    pagePainter_->paint(page);
+    ++pages_;
+    return true;
+  }
+
+  bool finish(const std::string& path, std::string& error) override {
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    if (pages_ == 0) {
+      error = "izveštaj nema nijednu stranu";
+      return false;
+    }
+    pagePainter_.reset();
+    if (!painter_.end()) {
+      error = "PDF dokument nije dovršen";
+      return false;
+    }
+    writer_.reset();
+    QByteArray pdf = buffer_.data();
+    buffer_.close();
+    buffer_.setData(QByteArray());
+    if (!addInformation(pdf, info_, error)) return false;
+    return fw::writeWhole(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
+  }
+
+ private:
+  report::DocumentInfo info_;
+  QBuffer buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
+  QPainter painter_;
+  std::optional<PagePainter> pagePainter_;
+  int pages_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info) {
+  return std::make_unique<QtPdfStream>(info);
+}
+
 bool writePdf(const Document& d, const std::string& path, std::string& error) {
-  if (!ensureApplication(error)) return false;
   if (d.pages.empty()) {
     error = "izveštaj nema nijednu stranu";
     return false;
   }
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    writer.setResolution(1200);
-    writer.setTitle(q(d.info.title));
-    writer.setCreator(q(d.info.creator));
-    writer.setPageLayout(layoutOf(d.pages.front()));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-      error = "PDF dokument ne može da se napravi";
-      return false;
-    }
-    for (std::size_t i = 0; i < d.pages.size(); ++i) {
-      if (i > 0) {
-        writer.setPageLayout(layoutOf(d.pages[i]));
-        writer.newPage();
-      }
-      paintPage(painter, d.pages[i], writer.resolution() / 25.4);
-    }
-    if (!painter.end()) {
-      error = "PDF dokument nije dovršen";
-      return false;
-    }
-  }
-  QByteArray pdf = buffer.data();
-  buffer.close();
-  if (!addInformation(pdf, d.info, error)) return false;
-  return fw::writeWhole(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
+  QtPdfStream stream(d.info);
+  for (const Page& page : d.pages)
+    if (!stream.add(page, error)) return false;
+  return stream.finish(path, error);
 }
 
 bool printPages(const Document& d, QPrinter& printer, std::string& error) {
@@ -268,6 +357,7 @@ bool printPages(const Document& d, QPrinter& printer, std::string& error) {
     error = "štampač ne prima posao";
     return false;
   }
+  PagePainter pages(painter, printer.resolution() / 25.4);
   for (std::size_t i = 0; i < d.pages.size(); ++i) {
     if (i > 0) {
       printer.setPageLayout(layoutOf(d.pages[i]));
@@ -276,7 +366,7 @@ bool printPages(const Document& d, QPrinter& printer, std::string& error) {
         return false;
       }
     }
-    paintPage(painter, d.pages[i], printer.resolution() / 25.4);
+    pages.paint(d.pages[i]);
   }
   painter.end();
   return true;
@@ -415,7 +505,10 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   return choice;
 }
 
-void installReportOutput() { report::setPdfWriter(&writePdf); }
+void installReportOutput() {
+  report::setPdfWriter(&writePdf);
+  report::setPdfStreamMaker(&makePdfStream);
+}
 
 QString proposedPath(const std::string& name) {
   if (name.empty() || name.front() == '/') return q(name);

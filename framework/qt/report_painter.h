@@ -7,8 +7,12 @@
 // end shows them without code of its own; batch programs only use the PDF writer (a GUI
 // application is made when none exists, on the offscreen platform where there is no display).
 #pragma once
+#include <QFont>
+#include <deque>
+#include <memory>
 #include <string>
 
+#include "framework/report/output.h"
 #include "framework/report/pages.h"
 #include "framework/ui/frontend.h"
 
@@ -22,6 +26,29 @@ namespace fw::qt {
 // Paints a page; `pixelsPerMm` maps the page's millimetres onto the painter's device. Fonts keep
 // their sizes relative to the page whatever the device's resolution.
 void paintPage(QPainter& painter, const report::Page& page, double pixelsPerMm);
+
+// Paints page after page onto one painter: the report's fonts are made once with their line
+// heights, and the painter's pen and font change only where a primitive needs another one.
+class PagePainter {
+ public:
+  PagePainter(QPainter& painter, double pixelsPerMm);
+  void paint(const report::Page& page);
+
+ private:
+  struct FontUse {
+    report::Font key;
+    QFont font;
+    double lineHeight = 0;
+  };
+  const FontUse& use(const report::Font& f);
+  QPainter& p_;
+  double s_;
+  double fontScale_;
+  std::deque<FontUse> fonts_;  // their addresses stay
+};
+
+// A PDF made page by page (report::PdfStream) with this painter.
+std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info);
 
 // Writes the pages to a PDF file with the document information, fonts embedded and text
 // compressed. False with the reason in `error`.
@@ -40,8 +67,8 @@ ui::PreviewChoice showPreview(const report::Document& pages, ui::ReportTarget ta
 // documents folder (home when there is none), a full path as it is.
 QString proposedPath(const std::string& name);
 
-// Registers writePdf() as the report runtime's PDF writer; done when this library loads, so any
-// program linked with it writes the PDF files of its reports.
+// Registers writePdf() and makePdfStream() as the report runtime's PDF writers; done when this
+// library loads, so any program linked with it writes the PDF files of its reports.
 void installReportOutput();
 
 }  // namespace fw::qt

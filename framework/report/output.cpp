@@ -38,6 +38,27 @@ bool writePdf(const Document& pages, const std::string& path, std::string& error
   return w(pages, path, error);
 }
 
+namespace {
+PdfStreamMaker& makerSlot() {
+  static PdfStreamMaker m;
+  return m;
+}
+}  // namespace
+
+void setPdfStreamMaker(PdfStreamMaker maker) {
+  std::lock_guard<std::mutex> lock(gWriterMutex);
+  makerSlot() = std::move(maker);
+}
+
+std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info) {
+  PdfStreamMaker m;
+  {
+    std::lock_guard<std::mutex> lock(gWriterMutex);
+    m = makerSlot();
+  }
+  return m ? m(info) : nullptr;
+}
+
 std::string pdfPathFor(const std::string& asked) {
   struct stat st;
   if (asked.empty() || ::lstat(asked.c_str(), &st) == 0) return asked;
@@ -107,27 +128,43 @@ PreviewChoice PrintPreviewClass::display(const Document& pages, ReportTarget tar
   return c;
 }
 
-bool PdfReportGenerator::generate(Document pages, ErrorClass& errors) {
+std::optional<std::string> PdfReportGenerator::path() {
   cancelled_ = false;
   std::string path = file_;
   if (path.empty()) {
     auto asked = ui::frontEnd().askFileName("Snimanje izveštaja u PDF datoteku", proposed_, "PDF datoteke (*.pdf)");
     if (!asked || asked->empty()) {
       cancelled_ = true;
-      return false;
+      return std::nullopt;
     }
     path = *asked;
   }
-  path = pdfPathFor(path);
-  pages.info = info_;
-  std::string error;
-  if (!writePdf(pages, path, error)) {
+  return pdfPathFor(path);
+}
+
+bool PdfReportGenerator::wrote(const std::string& path, bool ok, std::string error, ErrorClass& errors) {
+  if (!ok) {
     if (error.empty() || error.back() != '.') error += ".";
     errors.report("PDF datoteka " + path + " nije upisana: " + error);
     return false;
   }
   written_ = path;
   return true;
+}
+
+bool PdfReportGenerator::generate(const Document& pages, ErrorClass& errors) {
+  const std::optional<std::string> target = path();
+  if (!target) return false;
+  std::string error;
+  bool ok;
+  if (pages.info == info_) {
+    ok = writePdf(pages, *target, error);
+  } else {  // the pages carry other information: a copy with this generator's
+    Document withInfo = pages;
+    withInfo.info = info_;
+    ok = writePdf(withInfo, *target, error);
+  }
+  return wrote(*target, ok, error, errors);
 }
 
 }  // namespace fw::report

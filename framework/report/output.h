@@ -4,6 +4,8 @@
 // this layer needs no toolkit.
 #pragma once
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,24 @@ void setPdfWriter(PdfWriter writer);
 bool hasPdfWriter();
 // Through the registered writer; false with a reason when none is registered or it failed.
 bool writePdf(const Document& pages, const std::string& path, std::string& error);
+
+// A PDF made page by page as a report lays its pages out, each page painted and let go: memory
+// stays flat however long the report. The document is made in memory and written whole by
+// finish(); a stream dropped unfinished writes nothing.
+class PdfStream {
+ public:
+  virtual ~PdfStream() = default;
+  // Paints the next page; false with the reason in `error` (later pages then fail too).
+  virtual bool add(const Page& page, std::string& error) = 0;
+  // The document with its information into `path`, whole or not at all.
+  virtual bool finish(const std::string& path, std::string& error) = 0;
+};
+// Makes the streams (the desktop layer registers one beside its writer); a document's information
+// is known when it begins.
+using PdfStreamMaker = std::function<std::unique_ptr<PdfStream>(const DocumentInfo& info)>;
+void setPdfStreamMaker(PdfStreamMaker maker);
+// A new stream, or null when no maker is registered.
+std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info);
 
 class ReportTargetSelectorClass {
  public:
@@ -86,7 +106,12 @@ class PdfReportGenerator {
   const DocumentInfo& documentInfo() const { return info_; }
   // Writes the pages with this generator's document information. False when nothing was written:
   // the user cancelled the file name (cancelled() is set) or the writing failed (reported).
-  bool generate(Document pages, ErrorClass& errors);
+  bool generate(const Document& pages, ErrorClass& errors);
+  // The file the pages go to: the one set, or the one the user names; nothing when cancelled
+  // (cancelled() is set).
+  std::optional<std::string> path();
+  // After a write to `path` (written() set), or its failure reported with the file's name.
+  bool wrote(const std::string& path, bool ok, std::string error, ErrorClass& errors);
   bool cancelled() const { return cancelled_; }
   const std::string& written() const { return written_; }  // the file last written
 

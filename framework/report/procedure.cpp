@@ -61,7 +61,11 @@ std::uint8_t ReportProcedure::runBatch() {
     errors().setProcedureName("");
     return RESP_CANCELLED;
   }
-  bool ok = startReport() && process_.runAll();
+  bool ok = startReport();
+  if (ok) {
+    beginStream();
+    ok = process_.runAll();
+  }
   closeTables();
   tables().close();
   errors().setProcedureName("");
@@ -88,6 +92,7 @@ std::uint8_t ReportProcedure::finish() {
   } name(errors(), procedure());
   if (report_.details() > 0) afterLastRecord();
   pages_ = report_.close();
+  report_.setPageSink({});
   pages_.name = procedure();
   pages_.info = pdf_.documentInfo();
   bool footers = false;
@@ -103,6 +108,7 @@ std::uint8_t ReportProcedure::finish() {
     errors().report(text, MsgLevel::Warning);
   }
   pdf_.setProposedName(proposedFileName());
+  if (stream_) return finishStream() ? RESP_COMPLETED : RESP_CANCELLED;
   // The preview stays open while its pages go to the printer or a PDF file, as often as the user
   // asks; the report is done when they went out at least once.
   bool out = false;
@@ -112,6 +118,36 @@ std::uint8_t ReportProcedure::finish() {
     return sent;
   });
   return out ? RESP_COMPLETED : RESP_CANCELLED;
+}
+
+bool ReportProcedure::streamsToPdf() const {
+  if (ui::interactive()) return false;
+  // Where a batch run's pages go: to the target chosen first when the preview is skipped, else
+  // where the batch preview sends them, the batch PDF file.
+  if (preview_.skip()) return target_ == ReportTarget::Pdf;
+  return !ui::batchReportFileName().empty();
+}
+
+void ReportProcedure::beginStream() {
+  stream_.reset();
+  streamError_.clear();
+  if (!streamsToPdf()) return;
+  stream_ = makePdfStream(pdf_.documentInfo());
+  if (!stream_) return;  // no streaming writer: the pages are kept and written at the end
+  report_.setPageSink([this](Page&& page) {
+    if (!streamError_.empty()) return;
+    std::string error;
+    if (!stream_->add(page, error)) streamError_ = error.empty() ? "strana nije upisana" : error;
+  });
+}
+
+bool ReportProcedure::finishStream() {
+  std::unique_ptr<PdfStream> stream = std::move(stream_);
+  const std::optional<std::string> path = pdf_.path();
+  if (!path) return false;
+  std::string error = streamError_;
+  const bool ok = error.empty() && stream->finish(*path, error);
+  return pdf_.wrote(*path, ok, error, errors());
 }
 
 bool ReportProcedure::toPrinter() {

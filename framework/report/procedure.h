@@ -54,7 +54,8 @@ class ReportProcedure : public ui::WindowManager {
   // Otherwise the preview offers the targets.
   void askTargetFirst(bool on) { askFirst_ = on; }
   ReportTarget target() const { return target_; }
-  const Document& pages() const { return pages_; }  // as laid out by the last run
+  // As laid out by the last run; a batch run that streams its PDF keeps none of them.
+  const Document& pages() const { return pages_; }
 
  protected:
   // Each row read; the default prints detail band 0. False stops the report.
@@ -76,6 +77,10 @@ class ReportProcedure : public ui::WindowManager {
   std::uint8_t finish();    // preview and output
   bool toPrinter();         // the pages on the printer; false when they were not printed
   bool toPdf();             // the pages in a PDF file; false when none was written
+  // Without a window, pages that go to a PDF file are painted as they are laid out and let go.
+  bool streamsToPdf() const;
+  void beginStream();
+  bool finishStream();      // the streamed PDF written; false when it was not (reported)
   std::string proposedFileName();
 
   ReportManager report_;
@@ -86,8 +91,10 @@ class ReportProcedure : public ui::WindowManager {
   bool askFirst_ = false;
   bool started_ = false;
   ReportTarget target_ = ReportTarget::Printer;
-  Document pages_;
+  Document pages_;  // in a streamed run, only its name and information
   std::vector<StoredFault> faults_;  // of the rows printed with marks
+  std::unique_ptr<PdfStream> stream_;
+  std::string streamError_;  // the first page the stream could not take, and why
 };
 
 }  // namespace fw::report

@@ -82,6 +82,7 @@ bool ReportManager::open(std::string* error) {
   }
   breakValues_.assign(resource_.groups.size(), Value{});
   doc_ = Document{};
+  pages_ = 0;
   pageOpen_ = false;
   groupsOpen_ = false;
   bandsOnPage_ = 0;
@@ -165,6 +166,7 @@ void ReportManager::startPage() {
   p.height = resource_.paper.height;
   p.landscape = resource_.paper.landscape;
   doc_.pages.push_back(std::move(p));
+  ++pages_;
   pageOpen_ = true;
   bandsOnPage_ = 0;
   cursor_ = mm(resource_.y);
@@ -175,6 +177,11 @@ void ReportManager::endPage() {
   if (!pageOpen_) return;
   if (resource_.pageFooter) place(footer_, mm(resource_.pageFooter->x), mm(resource_.pageFooter->y));
   pageOpen_ = false;
+  if (sink_) {
+    Page done = std::move(doc_.pages.back());
+    doc_.pages.pop_back();
+    sink_(std::move(done));
+  }
 }
 
 void ReportManager::flow(const Compiled& c) {
@@ -244,11 +251,13 @@ Document ReportManager::close() {
   if (!groupsOpen_) openGroups(0);
   groupsOpen_ = false;
   closeGroups(0);
-  if (doc_.pages.empty()) startPage();
+  if (pages_ == 0) startPage();
   endPage();
   opened_ = false;
   doc_.name = resource_.name;
-  return doc_;
+  Document out = std::move(doc_);
+  doc_ = Document{};
+  return out;
 }
 
 }  // namespace fw::report

@@ -51,9 +51,12 @@ class ReportManager {
   // Prints detail band `detail` (from 0), after the footers and headers of groups that break.
   // print() and close() need an opened report (std::logic_error otherwise).
   void print(int detail = 0);
-  // The footers of the groups, the footer of the last page; the pages. A report without details
-  // still has a page with its headers and footers.
+  // The footers of the groups, the footer of the last page; the pages, handed over (the manager
+  // keeps no copy). A report without details still has a page with its headers and footers.
   Document close();
+  // Each page, once its footer is placed, goes to `sink` instead of staying with the manager: a
+  // long report is laid out and sent on page by page, and close() then returns no pages.
+  void setPageSink(std::function<void(Page&& page)> sink) { sink_ = std::move(sink); }
 
   // The fields ("VIR:IZNOS", as elements name them) that hold no valid value in the record the
   // next print() prints: they print as kNoNumber, and so does a sum over them until its group
@@ -62,7 +65,7 @@ class ReportManager {
   long marks() const { return marks_; }  // values printed as kNoNumber
 
   long details() const { return details_; }  // detail bands printed
-  int pageCount() const { return static_cast<int>(doc_.pages.size()); }
+  int pageCount() const { return pages_; }  // pages begun so far
   const Document& document() const { return doc_; }
 
   // Date and time stamps (the day and hundredths of a second the report was opened).
@@ -110,6 +113,8 @@ class ReportManager {
   std::vector<Value> breakValues_;
   std::vector<Total> totals_;
   Document doc_;
+  std::function<void(Page&&)> sink_;
+  int pages_ = 0;
   bool pageOpen_ = false;
   int bandsOnPage_ = 0;
   double cursor_ = 0;

@@ -46,6 +46,7 @@ ReportDialogs& dialogs() {
 }
 }  // namespace
 void setBatchReportFile(std::string pdfPath) { batchReportFile() = std::move(pdfPath); }
+const std::string& batchReportFileName() { return batchReportFile(); }
 void setReportDialogs(ReportDialogs d) { dialogs() = std::move(d); }
 ReportTarget FrontEnd::chooseTarget(const std::vector<ReportTarget>& offered, ReportTarget current) {
   if (this != &batch() && dialogs().chooseTarget) return dialogs().chooseTarget(offered, current);

@@ -113,6 +113,7 @@ bool interactive();
 // Reports of batch runs go to this PDF file (the target choice and the preview answer PDF, the
 // file name asked for is this one); without it they go nowhere.
 void setBatchReportFile(std::string pdfPath);
+const std::string& batchReportFileName();  // empty when none is set
 
 // A short notice window without controls ("work in progress") for the lifetime of the object,
 // titled as its resource; without a front end it shows nothing.

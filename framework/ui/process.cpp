@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace fw::ui {
 
@@ -29,12 +30,16 @@ ProcessClass::ProcessClass(WindowManager& wm, FileManager& primary, int bar, int
 
 ProcessClass::~ProcessClass() = default;
 
-bool ProcessClass::start() {
-  started_ = true;
+void ProcessClass::applyRange() {
   std::vector<Value> values;
   for (const auto& f : range_) values.push_back(f());
   if (values.empty()) view_.clearRange();
   else view_.setRange(std::move(values));
+}
+
+bool ProcessClass::start() {
+  started_ = true;
+  applyRange();
   try {
     if (progressField_ >= 0) {
       auto first = view_.first(1), last = view_.last(1);
@@ -94,11 +99,49 @@ bool ProcessClass::step() {
   return true;
 }
 
+// Without a window there is no progress to show and no tick to wait for: every row through one
+// statement, straight into the record buffers.
 bool ProcessClass::runAll() {
-  if (!started_ && !start()) return false;
-  while (step()) {
+  if (started_) {  // a run that a window began goes on page by page
+    while (step()) {
+    }
+    return finished_ && !cancelled_;
   }
-  return finished_ && !cancelled_;
+  started_ = true;
+  applyRange();
+  std::exception_ptr raised;  // what a callback threw goes on to the caller, not as a failed read
+  auto stop = [&] {
+    cancelled_ = failed_ = true;
+    return false;
+  };
+  try {
+    view_.scanInto({}, [&](std::int64_t, const std::vector<StoredFault>& faults) {
+      ++processed_;
+      try {
+        if (!faults.empty()) {
+          if (!takeFaultyRecord) {
+            wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, faults.front().message());
+            return stop();
+          }
+          if (!takeFaultyRecord(faults)) return stop();
+        } else if (takeRecord && !takeRecord()) {
+          return stop();
+        }
+      } catch (...) {
+        raised = std::current_exception();
+        return stop();
+      }
+      return true;
+    });
+  } catch (const DbError& e) {
+    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    return stop();
+  }
+  if (raised) std::rethrow_exception(raised);
+  if (cancelled_) return false;
+  finished_ = true;
+  percent_ = 100;
+  return true;
 }
 
 void ProcessClass::showProgress() {

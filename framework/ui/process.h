@@ -45,7 +45,8 @@ class ProcessClass : public EventHandler {
   // reported and stops the process: no value is read as 0.
   std::function<bool(const std::vector<StoredFault>& faults)> takeFaultyRecord;
 
-  // Runs through every row without a window (batch commands); false when takeRecord stopped it.
+  // Runs through every row without a window (batch commands), all through one statement; false
+  // when takeRecord stopped it or a read failed (reported).
   bool runAll();
 
   long processed() const { return processed_; }
@@ -58,6 +59,7 @@ class ProcessClass : public EventHandler {
   void refresh(bool force) override;
 
  private:
+  void applyRange();
   bool start();
   bool step();  // one batch; false when the process has ended
   void showProgress();

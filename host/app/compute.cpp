@@ -1,5 +1,11 @@
+// knjige compute: calculations recomputed through the engine in one batch (a savepoint per
+// calculation, one commit for all), then their lines printed as the books hold them.
+#include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/core/picture.h"
 #include "framework/data/view.h"
@@ -12,47 +18,79 @@ namespace host {
 
 namespace {
 
-std::string real(double v) {
+std::string n5(std::int64_t n) { return fw::format(n, "n05"); }
+
+// A real as printf's "%.17g" writes it, which every double reads back from exactly.
+void real(std::string& out, double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  if (ec == std::errc()) {
+    out.append(buf, end);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    out += buf;
+  }
 }
 
-void printLines(std::int32_t broj, bool csv, std::ostream& out) {
+void whole(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+// The lines of the calculation whose header is in the KAMOBR buffer, as CSV or as a listing.
+void printLines(bool csv, std::ostream& out) {
   const auto& h = dormat::KAMOBR();
   fw::View v(dormat::KAMSTA_FM());
   v.setOrder(dormat::KAMSTA_DEF().key("PO_BROJU"));
-  v.setRange({static_cast<std::int64_t>(broj)});
-  const auto& t = dormat::KAMSTA_DEF();
+  v.setRange({static_cast<std::int64_t>(h.BROJ)});
+  std::string text;
   if (!csv) {
     dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
     std::string name = dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? dormat::NAZIVI().NAZIV1.str() : "";
-    out << "Obračun " << fw::format(static_cast<std::int64_t>(h.BROJ), "n05") << "  " << h.SINTETIKA.str() << "/"
-        << h.ANALITIKA.str() << " " << name << "  na dan " << fw::format(static_cast<std::int64_t>(h.DATUM), "D6")
-        << (h.KONF ? "  konformni metod" : "  prost metod") << "\n";
-    out << "  D/P  od dana   do dana    dana     god. stopa              osnovica              kamata\n";
+    text += "Obračun " + n5(h.BROJ) + "  " + h.SINTETIKA.str() + "/" + h.ANALITIKA.str() + " " + name + "  na dan " +
+            fw::format(static_cast<std::int64_t>(h.DATUM), "D6") + (h.KONF ? "  konformni metod" : "  prost metod") + "\n";
+    text += "  D/P  od dana   do dana    dana     god. stopa              osnovica              kamata\n";
   }
-  v.scan([&](const fw::View::Row& r) {
-    auto at = [&](const char* f) { return r.values[static_cast<std::size_t>(t.fieldIndex(f))]; };
+  dormat::KamstaRecord r;
+  struct Flush {  // what was made goes out, also when a line cannot be read
+    std::string& text;
+    std::ostream& out;
+    ~Flush() { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
+  } flush{text, out};
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
     if (csv) {
-      out << fw::toInt(at("BROJ")) << "," << fw::toText(at("DUGPOT")) << "," << fw::toInt(at("ODDANA")) << ","
-          << fw::toInt(at("DODANA")) << "," << real(fw::toReal(at("D_STOPA"))) << "," << real(fw::toReal(at("M_STOPA")))
-          << "," << real(fw::toReal(at("G_STOPA"))) << "," << real(fw::toReal(at("IZNOS"))) << ","
-          << real(fw::toReal(at("KAMATA"))) << "," << fw::toText(at("RECNO")) << "\n";
+      whole(text, r.BROJ);
+      text += ',';
+      text += r.DUGPOT.str();
+      text += ',';
+      whole(text, r.ODDANA);
+      text += ',';
+      whole(text, r.DODANA);
+      for (double d : {r.D_STOPA, r.M_STOPA, r.G_STOPA, r.IZNOS, r.KAMATA}) {
+        text += ',';
+        real(text, d);
+      }
+      text += ',';
+      text += r.RECNO.str();
+      text += '\n';
     } else {
       char line[200];
-      long long days = fw::toInt(at("DODANA")) - fw::toInt(at("ODDANA")) + 1;
-      std::snprintf(line, sizeof line, "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s\n", fw::toText(at("DUGPOT")).c_str(),
-                    fw::format(at("ODDANA"), "D5").c_str(), fw::format(at("DODANA"), "D5").c_str(), days,
-                    fw::format(at("G_STOPA"), "n17.4").c_str(), fw::format(at("IZNOS"), "n-17.2").c_str(),
-                    fw::format(at("KAMATA"), "n-17.2").c_str());
-      out << line;
+      const long long days = static_cast<long long>(r.DODANA) - r.ODDANA + 1;
+      std::snprintf(line, sizeof line, "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s\n", r.DUGPOT.str().c_str(),
+                    fw::format(static_cast<std::int64_t>(r.ODDANA), "D5").c_str(),
+                    fw::format(static_cast<std::int64_t>(r.DODANA), "D5").c_str(), days, fw::format(r.G_STOPA, "n17.4").c_str(),
+                    fw::format(r.IZNOS, "n-17.2").c_str(), fw::format(r.KAMATA, "n-17.2").c_str());
+      text += line;
     }
     return true;
   });
   if (!csv)
-    out << "  Glavnica: " << fw::format(h.GLAVNICA, "n-17.2") << "   Ukupna kamata: " << fw::format(h.KAMATA, "n-17.2")
-        << "\n\n";
+    text += "  Glavnica: " + fw::format(h.GLAVNICA, "n-17.2") + "   Ukupna kamata: " + fw::format(h.KAMATA, "n-17.2") + "\n\n";
+}
+
+void notRecomputed(std::int32_t n) {
+  std::cerr << "Obračun " << n5(n) << " nije ponovo izračunat: njegove stavke i iznosi su ostali kakvi su bili.\n";
 }
 
 }  // namespace
@@ -61,7 +99,7 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
   const bool csv = args.has("--csv"), all = args.has("--all");
   std::vector<std::int32_t> numbers;  // read and checked by the command line's reader
   for (std::int64_t n : args.numbers()) numbers.push_back(static_cast<std::int32_t>(n));
-  int failedHeaders = 0;  // headers whose number cannot be read
+  int failed = 0;
   if (all == !numbers.empty()) {
     std::cerr << "Navedite brojeve obračuna ili --all.\n";
     return 2;
@@ -71,14 +109,17 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
     v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
     // A header with a bad value is refused when its own calculation is read; the others go on.
     v.deliverFaults(true);
-    int unreadable = 0;
+    const std::string number = dormat::KAMOBR_DEF().qualified(0);
+    dormat::KamobrRecord r;
     try {
-      v.scan([&](const fw::View::Row& r) {
-        if (fw::isNull(r.values[0])) {
-          std::cerr << r.faults.front().message() << "\n";
-          ++unreadable;
+      v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>& faults) {
+        bool unreadable = false;
+        for (const fw::StoredFault& f : faults) unreadable = unreadable || f.field == number;
+        if (unreadable) {
+          std::cerr << faults.front().message() << "\n";
+          ++failed;
         } else {
-          numbers.push_back(static_cast<std::int32_t>(fw::toInt(r.values[0])));
+          numbers.push_back(r.BROJ);
         }
         return true;
       });
@@ -86,36 +127,76 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
       std::cerr << "Spisak obračuna ne može da se pročita: " << e.what() << "\n";
       return 1;
     }
-    failedHeaders = unreadable;
   }
   auto engine = tolvex.function<void (*)()>("OBRACUNKAM");
   if (!engine) {
     std::cerr << "Modul TOLVEX nema ulaz OBRACUNKAM.\n";
     return 1;
   }
-  int failed = failedHeaders;
-  for (std::int32_t n : numbers) {
+
+  // The calculations of the open batch that the engine computed, with their headers as it wrote
+  // them: printed once the batch is committed, reported as not recomputed when it is lost.
+  struct Computed {
+    std::int32_t broj;
+    dormat::KamobrRecord header;
+  };
+  std::vector<Computed> pending, committed;
+  fw::Database& db = fw::threadDatabase();
+  std::optional<fw::Batch> batch;
+  auto lose = [&] {
+    for (const Computed& c : pending) notRecomputed(c.broj);
+    failed += static_cast<int>(pending.size());
+    pending.clear();
+    batch.reset();
+  };
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::int32_t n = numbers[i];
+    if (!batch) {
+      try {
+        batch.emplace(db);
+      } catch (const fw::DbError& e) {
+        // No calculation can be written now (books another program holds, a failing disk).
+        std::cerr << "Obračuni nisu ponovo izračunati: " << e.what() << "\n";
+        for (std::size_t j = i; j < numbers.size(); ++j) notRecomputed(numbers[j]);
+        failed += static_cast<int>(numbers.size() - i);
+        break;
+      }
+    }
     dormat::KAMOBR_DEF().clear();
     dormat::KAMOBR().BROJ = n;
+    const int before = errors.count();
     if (const fw::Result r = dormat::KAMOBR_FM().tryFetch("PO_BROJU"); r != fw::Result::Ok) {
-      if (r == fw::Result::NotFound) std::cerr << "Obračun " << fw::format(static_cast<std::int64_t>(n), "n05") << " ne postoji.\n";
+      if (r == fw::Result::NotFound) std::cerr << "Obračun " << n5(n) << " ne postoji.\n";
       ++failed;  // otherwise reported
-      continue;
-    }
-    int before = errors.count();
-    engine();
-    if (errors.count() != before) {
+    } else {
+      engine();
+      if (errors.count() == before) {
+        pending.push_back({n, dormat::KAMOBR()});
+        continue;
+      }
       // The engine has said why; the calculation is as it was before the run.
-      std::cerr << "Obračun " << fw::format(static_cast<std::int64_t>(n), "n05")
-                << " nije ponovo izračunat: njegove stavke i iznosi su ostali kakvi su bili.\n";
+      notRecomputed(n);
       ++failed;
-      continue;
     }
+    // A failure may have ended the batch's transaction, and the calculations before it with it.
+    if (!batch->intact()) lose();
+  }
+  if (batch) {
     try {
-      printLines(n, csv, out);
+      batch->commit();
+      committed.insert(committed.end(), pending.begin(), pending.end());
+      pending.clear();
     } catch (const fw::DbError& e) {
-      std::cerr << "Stavke obračuna " << fw::format(static_cast<std::int64_t>(n), "n05") << " ne mogu da se ispišu: " << e.what()
-                << "\n";
+      std::cerr << "Obračuni nisu upisani: " << e.what() << "\n";
+    }
+    lose();
+  }
+  for (const Computed& c : committed) {
+    dormat::KAMOBR() = c.header;
+    try {
+      printLines(csv, out);
+    } catch (const fw::DbError& e) {
+      std::cerr << "Stavke obračuna " << n5(c.broj) << " ne mogu da se ispišu: " << e.what() << "\n";
       ++failed;
     }
   }

@@ -18,7 +18,7 @@
 #include "framework/data/database.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
-#include "host/app/desktop/desktop.h"
+#include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
 #include "host/app/options.h"
 #include "host/dormat/database.h"
@@ -137,19 +137,27 @@ int main(int argc, char** argv) {
     dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
     if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
     if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
-    host::Module tolvex("tolvex");
-    host::Module pavren("pavren");
-    tolvex.init(&errors, &settings);
-    pavren.init(&errors, &settings);
-    struct Release {
-      host::Module& a;
-      host::Module& b;
-      ~Release() {
-        b.kill();
-        a.kill();
+    // The modules the command works with: the interest module for compute and rates, the
+    // payment-order module for export, both for the window, the demo and print. A module that is
+    // not needed is not loaded, which keeps the start of a batch command short.
+    const bool needsTolvex = command != "export", needsPavren = command != "compute" && command != "rates";
+    struct Modules {
+      std::optional<host::Module> tolvex, pavren;
+      std::vector<host::Module*> initialised;
+      ~Modules() {
+        for (auto it = initialised.rbegin(); it != initialised.rend(); ++it) (*it)->kill();
         dormat::disconnect();
       }
-    } release{tolvex, pavren};
+    } modules;
+    if (needsTolvex) modules.tolvex.emplace("tolvex");
+    if (needsPavren) modules.pavren.emplace("pavren");
+    for (std::optional<host::Module>* m : {&modules.tolvex, &modules.pavren}) {
+      if (!*m) continue;
+      (*m)->init(&errors, &settings);
+      modules.initialised.push_back(&**m);
+    }
+    host::Module* const tolvexModule = modules.tolvex ? &*modules.tolvex : nullptr;
+    host::Module* const pavrenModule = modules.pavren ? &*modules.pavren : nullptr;
 
     // Books are made only where that is asked for: by the demo, or at the first start in the work
     // folder. Every other command works on books that exist.
@@ -182,7 +190,7 @@ int main(int argc, char** argv) {
       }
       try {
         dormat::connect(db, dormat::Books::Create);
-        host::seedDemo(tolvex, rates);
+        host::seedDemo(*tolvexModule, rates);
       } catch (...) {
         // Books half made are no books: the new file goes, so a second try finds nothing in its way.
         if (sqlite) {
@@ -200,15 +208,16 @@ int main(int argc, char** argv) {
       // folder; a --db names books that exist.
       const bool firstHere = missing && dbFile.empty() && inFolder(db.file, folder);
       if (host::displayAvailable()) {
+        const host::Desktop desktop;
         // The window asks before it makes books anywhere but in the work folder.
         auto open = [&](std::string& note) {
           try {
             if (missing) {
-              if (!firstHere && !host::askYesNo("Knjige „" + db.file +
+              if (!firstHere && !desktop.askYesNo("Knjige „" + db.file +
                                                 "“ ne postoje.\n\nDa li da napravim nove knjige sa demo podacima u toj datoteci?"))
                 return false;
               dormat::connect(db, dormat::Books::Create);
-              host::seedDemo(tolvex, rates);
+              host::seedDemo(*tolvexModule, rates);
               note = firstStart;
               return true;
             }
@@ -217,23 +226,23 @@ int main(int argc, char** argv) {
               return true;
             } catch (const fw::NoDatabaseError& e) {
               if (sqlite) {
-                host::showError(std::string(e.what()) + "\n\n" + howToMakeBooks(db, folder));
+                desktop.showError(std::string(e.what()) + "\n\n" + howToMakeBooks(db, folder));
                 return false;
               }
-              if (!host::askYesNo(std::string(e.what()) + "\n\nDa li da napravim prazne knjige u toj bazi?")) return false;
+              if (!desktop.askYesNo(std::string(e.what()) + "\n\nDa li da napravim prazne knjige u toj bazi?")) return false;
               dormat::connect(db, dormat::Books::Create);
               return true;
             }
           } catch (const std::exception& e) {
-            host::showError(e.what());
+            desktop.showError(e.what());
             return false;
           }
         };
-        return finish(host::runDesktop(argc, argv, tolvex, pavren, errors, settings, "", open));
+        return finish(desktop.run(argc, argv, *tolvexModule, *pavrenModule, errors, settings, "", open));
       }
       if (firstHere) {
         dormat::connect(db, dormat::Books::Create);
-        host::seedDemo(tolvex, rates);
+        host::seedDemo(*tolvexModule, rates);
         std::cout << firstStart << "\n\n";
       } else if (!openExisting()) {
         return 1;
@@ -244,10 +253,10 @@ int main(int argc, char** argv) {
       return finish(0);
     }
     if (!openExisting()) return 1;
-    if (command == "compute") return finish(host::computeCommand(tolvex, errors, args, std::cout));
-    if (command == "export") return finish(host::exportCommand(pavren, args, callerFolder, std::cout));
-    if (command == "print") return finish(host::printCommand(tolvex, pavren, args, callerFolder, std::cout));
-    if (command == "rates") return finish(host::ratesCommand(tolvex, args, callerFolder, std::cout));
+    if (command == "compute") return finish(host::computeCommand(*tolvexModule, errors, args, std::cout));
+    if (command == "export") return finish(host::exportCommand(*pavrenModule, args, callerFolder, std::cout));
+    if (command == "print") return finish(host::printCommand(*tolvexModule, *pavrenModule, args, callerFolder, std::cout));
+    if (command == "rates") return finish(host::ratesCommand(*tolvexModule, args, callerFolder, std::cout));
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();
     return 2;
   } catch (const std::exception& e) {

@@ -49,6 +49,19 @@ std::string upperName(std::string s) {
 
 std::string dataFile(const std::string& name) { return shipped(KNJIGE_DATA_DIR, name); }
 
+// Never unloaded: the desktop toolkit it brings does not take being unloaded while the program runs.
+void* loadLibrary(const std::string& name, std::string& error) {
+  const std::string file = shipped(KNJIGE_MODULE_DIR, "lib" + name + ".so");
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!handle) {
+    const char* why = dlerror();
+    error = file + ": " + (why ? why : "nepoznat razlog");
+  }
+  return handle;
+}
+
+void* librarySymbol(void* library, const char* name) { return dlsym(library, name); }
+
 Module::Module(const std::string& name) : name_(upperName(name)) {
   std::string lower = name;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -36,6 +36,10 @@ class Module {
 
 // The folder the running program was started from.
 std::string programFolder();
+// Loads lib<name>.so of the program (beside it, or in the package's library folder) to stay for
+// the rest of the program; null with the reason in `error` when it cannot be loaded.
+void* loadLibrary(const std::string& name, std::string& error);
+void* librarySymbol(void* library, const char* name);
 // A file the program ships (the demo's rate table): beside the program in the build tree, in the
 // package's data folder once installed.
 std::string dataFile(const std::string& name);

@@ -12,6 +12,7 @@
 #include "framework/report/output.h"
 #include "framework/ui/frontend.h"
 #include "host/app/commands.h"
+#include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
@@ -145,6 +146,11 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
   // The name as given, or with ".pdf" when it has no extension and names nothing that exists.
   path = fw::report::pdfPathFor(path);
 
+  // The painter of the PDF files comes with the desktop toolkit, loaded for this command only.
+  if (std::string why; !fw::report::hasPdfWriter() && !loadReportPainter(why)) {
+    std::cerr << "PDF izlaz ne može da se učita (" << why << ").\n";
+    return 1;
+  }
   if (!fw::report::hasPdfWriter()) {
     std::cerr << "Ovaj program je preveden bez PDF izlaza.\n";
     return 1;

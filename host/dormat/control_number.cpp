@@ -2,6 +2,7 @@
 // append two zeros, divide by 97, subtract the remainder from 98.
 #include "host/dormat/control_number.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dormat {
@@ -34,24 +35,24 @@ std::string twoDigits(int n) {
 std::string quoted(const std::string& s) { return "„" + s + "“"; }
 
 std::optional<std::string> accountFault(const std::string& account) {
-  // bank - middle - control, or 18 digits.
-  std::string bank, middle, control;
-  const std::size_t d1 = account.find('-');
-  if (d1 == std::string::npos) {
-    if (account.size() == 18) {
-      bank = account.substr(0, 3);
-      middle = account.substr(3, 13);
-      control = account.substr(16);
+  // bank - middle - control, or 18 digits; the parts as views of the account.
+  std::string_view a(account), bank, middle, control;
+  const std::size_t d1 = a.find('-');
+  if (d1 == std::string_view::npos) {
+    if (a.size() == 18) {
+      bank = a.substr(0, 3);
+      middle = a.substr(3, 13);
+      control = a.substr(16);
     }
   } else {
-    const std::size_t d2 = account.find('-', d1 + 1);
-    if (d2 != std::string::npos && account.find('-', d2 + 1) == std::string::npos) {
-      bank = account.substr(0, d1);
-      middle = account.substr(d1 + 1, d2 - d1 - 1);
-      control = account.substr(d2 + 1);
+    const std::size_t d2 = a.find('-', d1 + 1);
+    if (d2 != std::string_view::npos && a.find('-', d2 + 1) == std::string_view::npos) {
+      bank = a.substr(0, d1);
+      middle = a.substr(d1 + 1, d2 - d1 - 1);
+      control = a.substr(d2 + 1);
     }
   }
-  auto digitsOnly = [](const std::string& s) {
+  auto digitsOnly = [](std::string_view s) {
     for (char c : s)
       if (!isDigit(c)) return false;
     return true;
@@ -61,8 +62,13 @@ std::optional<std::string> accountFault(const std::string& account) {
     return "Račun " + quoted(account) +
            " nije u obliku banka-račun-kontrolni broj (3 cifre, do 13 cifara i 2 cifre, na primer "
            "160-0000000123456-78).";
-  const int expected = controlOf(bank + std::string(13 - middle.size(), '0') + middle);
-  if (expected != std::stoi(control))
+  // bank, the middle part padded with zeros to 13 digits: 16 digits
+  char digits[16];
+  std::copy(bank.begin(), bank.end(), digits);
+  std::fill(digits + 3, digits + 16 - middle.size(), '0');
+  std::copy(middle.begin(), middle.end(), digits + 16 - middle.size());
+  const int expected = controlOf(std::string_view(digits, sizeof digits));
+  if (expected != (control[0] - '0') * 10 + (control[1] - '0'))
     return "Kontrolni broj računa " + quoted(account) + " nije ispravan: po banci i broju računa treba da bude " +
            twoDigits(expected) + ".";
   return std::nullopt;

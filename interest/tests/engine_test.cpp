@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "framework/core/errors.h"
@@ -329,7 +331,8 @@ TEST_F(EngineTest, ARateTypeThatDoesNotExistIsRefusedAndGetsNoBoundaryRows) {
 // The list read the header before another user changed it; the run that follows keeps that user's
 // description and computes to the date the user set.
 TEST_F(EngineTest, AHeaderEditedByAnotherConnectionKeepsTheEdit) {
-  const std::string file = testing::TempDir() + "/engine-lost-update.db";
+  // A file of this process's own: the same test runs at the same time with its books on the server.
+  const std::string file = testing::TempDir() + "/engine-lost-update-" + std::to_string(::getpid()) + ".db";
   std::remove(file.c_str());
   dormat::attach(fw::openSqlite(file));
   addAnnual(1, Jan1, 10);
@@ -350,7 +353,7 @@ TEST_F(EngineTest, AHeaderEditedByAnotherConnectionKeepsTheEdit) {
   EXPECT_EQ(dormat::KAMOBR().DATUM, day(31, 3, 2023));
   EXPECT_DOUBLE_EQ(dormat::KAMOBR().KAMATA, got[0].KAMATA);
   dormat::disconnect();
-  std::remove(file.c_str());
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
 }
 
 TEST(Calendar, DaysInMonthAndYear) {

@@ -45,6 +45,7 @@ class InterposedDatabase final : public fw::Database {
   void begin() override { db_->begin(); }
   void commit() override { db_->commit(); }
   void rollback() override { db_->rollback(); }
+  bool inTransaction() const override { return db_->inTransaction(); }
   std::int64_t lastInsertId() override { return db_->lastInsertId(); }
   std::string description() const override { return db_->description(); }
 

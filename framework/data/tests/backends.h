@@ -90,6 +90,7 @@ class OwningDatabase final : public fw::Database {
   void begin() override { db_->begin(); }
   void commit() override { db_->commit(); }
   void rollback() override { db_->rollback(); }
+  bool inTransaction() const override { return db_->inTransaction(); }
   std::int64_t lastInsertId() override { return db_->lastInsertId(); }
   std::string description() const override { return db_->description(); }
 

@@ -335,6 +335,106 @@ TEST_P(DriverTest, NestedTransactionsCommitOnlyAtTheOutermost) {
   }
 }
 
+// The statements a connection keeps: one given back in the middle of its rows starts afresh for
+// the next user of its text, without the old bindings; two users of one text at once get two.
+TEST_P(DriverTest, AKeptStatementStartsAfreshForItsNextUser) {
+  createItems();
+  for (std::int64_t i = 1; i <= 3; ++i) addItem(i, 1.0, std::string("x"));
+  const std::string sql = "SELECT I FROM DRV_ITEM WHERE I >= ? ORDER BY I";
+  const fw::Statement* first = nullptr;
+  {
+    fw::CachedStatement a = db_->cached(sql);
+    first = &*a;
+    a->bind(1, std::int64_t{2});
+    ASSERT_TRUE(a->step());
+    EXPECT_EQ(fw::toInt(a->column(0)), 2);
+    fw::CachedStatement b = db_->cached(sql);  // while the first is in use
+    EXPECT_NE(&*b, &*a);
+    b->bind(1, std::int64_t{1});
+    ASSERT_TRUE(b->step());
+    EXPECT_EQ(fw::toInt(b->column(0)), 1);
+  }
+  fw::CachedStatement again = db_->cached(sql);
+  if (GetParam().name == "sqlite") EXPECT_EQ(&*again, first);  // the embedded database keeps its statements
+  again->bind(1, std::int64_t{3});
+  ASSERT_TRUE(again->step());
+  EXPECT_EQ(fw::toInt(again->column(0)), 3);
+  EXPECT_FALSE(again->step());
+  // Writing goes on while a kept statement waits in the cache.
+  addItem(std::int64_t{4}, 1.0, std::string("y"));
+  EXPECT_EQ(count("DRV_ITEM"), 4);
+}
+
+// A batch of units: a unit that fails is undone alone and the others are kept; where the batch
+// holds its units they wait for its commit, and a batch that ends without one keeps none of them.
+TEST_P(DriverTest, AFailingUnitOfABatchIsUndoneAloneAndTheOthersAreKept) {
+  createItems();
+  struct Case {
+    const char* what;
+    int failing;        // the unit that ends without commit (0: none)
+    int innerFailing;   // the unit in which an inner transaction ends without commit (0: none)
+    bool batchCommits;
+  };
+  const Case cases[] = {
+      {"every unit kept", 0, 0, true},
+      {"the second unit fails", 2, 0, true},
+      {"an inner transaction of the third fails", 0, 3, true},
+      {"the batch ends without commit", 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fw::execute(*db_, "DELETE FROM DRV_ITEM");
+    bool holds = false;
+    std::set<std::int64_t> kept;
+    {
+      fw::Batch batch(*db_);
+      holds = batch.holdsUnits();
+      for (std::int64_t unit = 1; unit <= 4; ++unit) {
+        fw::Transaction tx(*db_);
+        addItem(unit, 1.0, std::string("jedinica"));
+        if (unit == c.innerFailing) {
+          fw::Transaction inner(*db_);
+          addItem(unit * 10, 1.0, std::string("unutra"));
+        }
+        if (unit == c.failing) continue;
+        if (unit == c.innerFailing) {
+          EXPECT_THROW(tx.commit(), fw::DbError);
+          continue;
+        }
+        tx.commit();
+        kept.insert(unit);
+      }
+      EXPECT_TRUE(batch.intact());
+      if (c.batchCommits) batch.commit();
+    }
+    if (holds && !c.batchCommits) kept.clear();
+    std::set<std::int64_t> rows;
+    auto st = db_->prepare("SELECT I FROM DRV_ITEM");
+    while (st->step()) rows.insert(fw::toInt(st->column(0)));
+    st.reset();
+    EXPECT_EQ(rows, kept);
+  }
+}
+
+// The database may end a transaction by itself after a failure (a full disk): the batch says it is
+// no longer intact, a unit after that refuses to run on its own, and the commit says nothing was kept.
+TEST_P(DriverTest, ABatchWhoseTransactionTheDatabaseEndedKeepsNothing) {
+  createItems();
+  fw::Batch batch(*db_);
+  if (!batch.holdsUnits()) GTEST_SKIP() << "every unit commits on its own here";
+  {
+    fw::Transaction tx(*db_);
+    addItem(std::int64_t{1}, 1.0, std::string("prva"));
+    tx.commit();
+  }
+  db_->rollback();  // as the database does after an I/O error
+  if (db_->inTransaction()) GTEST_SKIP() << "the driver cannot tell";
+  EXPECT_FALSE(batch.intact());
+  EXPECT_THROW({ fw::Transaction unit(*db_); }, fw::DbError);
+  EXPECT_THROW(batch.commit(), fw::DbError);
+  EXPECT_EQ(count("DRV_ITEM"), 0);
+}
+
 // Positional "INSERT INTO t SELECT ..." fills the declared columns; the row id stays hidden.
 TEST_P(DriverTest, PositionalInsertSkipsTheRowId) {
   createTable("DRV_SRC", {{"A", ColumnType::Text, 10}, {"B", ColumnType::Integer}, {"C", ColumnType::Real}});
@@ -573,6 +673,10 @@ TEST(Dialects, StatementPieces) {
       {&p, p.statementText("SELECT ISNULL(a,1), NEWID( ), [NEWID()] -- ISNULL(x)\nFROM T"),
        "SELECT COALESCE(a,1), " + p.newIdExpr() + ", [NEWID()] -- ISNULL(x)\nFROM T"},
       {&p, p.statementText("SELECT NEWIDS(1), MY_ISNULL(2)"), "SELECT NEWIDS(1), MY_ISNULL(2)"},
+      {&s, s.savepointSql("knjige_2") + "; " + s.releaseSql("knjige_2") + "; " + s.rollbackToSql("knjige_2"),
+       "SAVEPOINT knjige_2; RELEASE SAVEPOINT knjige_2; ROLLBACK TO SAVEPOINT knjige_2"},
+      {&m, m.savepointSql("knjige_2") + "; " + m.releaseSql("knjige_2") + "; " + m.rollbackToSql("knjige_2"),
+       "SAVE TRANSACTION knjige_2; ; ROLLBACK TRANSACTION knjige_2"},
   };
   for (const Piece& piece : pieces) EXPECT_EQ(piece.got, piece.want) << piece.d->name();
 }

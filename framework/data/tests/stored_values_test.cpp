@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "backends.h"
@@ -186,6 +187,101 @@ TEST_P(StoredValuesTest, AFetchOfABadRowFailsWithTheTableRowAndField) {
   sink_.clear();
   EXPECT_FALSE(fm_->next());
   EXPECT_NE(sink_.lastText().find("polje TNA:IZNOS: tekst „x“ umesto broja."), std::string::npos) << sink_.lastText();
+}
+
+// A row read straight into a record holds what the same row read as values and loaded holds, and
+// the same values are refused with the same words: plain values, values a driver hands over in
+// another form (a number as text, a whole real), values no field holds, a text longer than its field.
+TEST_P(StoredValuesTest, ReadingStraightIntoARecordTakesWhatARowOfValuesTakes) {
+  const bool texts = textReachesTheProgram();
+  // Where a column takes what its type says and no more, a text longer than its field cannot be stored.
+  const bool loose = GetParam().name == "sqlite" || GetParam().name == "odbc-sqlite";
+  struct Case {
+    std::string set;
+    bool needsTexts;
+    bool needsLoose = false;
+  };
+  const Case cases[] = {
+      {"RB = 2", false},
+      {"IZNOS = 12", false},
+      {"IZNOS = '12,5'", true},
+      {"SH = '7'", true},
+      {"SH = 3.0", false},
+      {"SH = 3.5", false},
+      {"SH = 1000", false},
+      {"VK = -1", false},
+      {"DATUM = 4000000", false},
+      {"IZNOS = 'dvesta'", true},
+      {"IZNOS = 1e999", true},
+      {"IZNOS = X'3132'", true},
+      {"OPIS = 'Šećer i so, dugačak opis'", false, true},
+      {"OPIS = 12.5", true},
+      {"SH = 'abc', IZNOS = 'x'", true},
+  };
+  for (const Case& c : cases) {
+    if ((c.needsTexts && !texts) || (c.needsLoose && !loose)) continue;
+    SCOPED_TRACE(c.set);
+    spoil(c.set);
+    fw::View v(*fm_);
+    v.setOrder(orderDef().key("PO_RB"));
+    v.deliverFaults(true);
+    std::vector<Order> loaded;
+    std::vector<std::string> said;
+    v.scan([&](const fw::View::Row& r) {
+      v.load(r);
+      loaded.push_back(orderBuf());
+      std::string faults;
+      for (const fw::StoredFault& f : r.faults) faults += f.message() + "\n";
+      said.push_back(faults);
+      return true;
+    });
+    std::vector<Order> read;
+    std::vector<std::string> told;
+    Order rec;
+    v.scanInto({&rec}, [&](std::int64_t row, const std::vector<fw::StoredFault>& faults) {
+      EXPECT_EQ(row, rowOf(rec.RB == 0 ? 2 : rec.RB));
+      read.push_back(rec);
+      std::string text;
+      for (const fw::StoredFault& f : faults) text += f.message() + "\n";
+      told.push_back(text);
+      return true;
+    });
+    ASSERT_EQ(read.size(), loaded.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].RB, loaded[i].RB);
+      EXPECT_EQ(read[i].SH, loaded[i].SH);
+      EXPECT_EQ(read[i].VK, loaded[i].VK);
+      EXPECT_EQ(std::memcmp(&read[i].IZNOS, &loaded[i].IZNOS, sizeof(double)), 0) << read[i].IZNOS << " " << loaded[i].IZNOS;
+      EXPECT_EQ(read[i].DATUM, loaded[i].DATUM);
+      EXPECT_EQ(read[i].OPIS, loaded[i].OPIS);
+      EXPECT_EQ(told[i], said[i]);
+    }
+    // Without deliverFaults a bad row stops the read with its first fault, as it stops a scan.
+    v.deliverFaults(false);
+    std::string scanned, readInto;
+    try {
+      v.scan([](const fw::View::Row&) { return true; });
+    } catch (const fw::StoredValueError& e) {
+      scanned = e.what();
+    }
+    try {
+      v.scanInto({&rec}, [](std::int64_t, const std::vector<fw::StoredFault>&) { return true; });
+    } catch (const fw::StoredValueError& e) {
+      readInto = e.what();
+    }
+    EXPECT_EQ(readInto, scanned);
+    spoil("RB = 2, SH = 289, VK = 1, IZNOS = 200, DATUM = 1, OPIS = 'red'");
+  }
+  // Into the tables' own buffers, each row becomes the current one.
+  fw::View v(*fm_);
+  v.setOrder(orderDef().key("PO_RB"));
+  std::vector<std::int64_t> current;
+  v.scanInto({}, [&](std::int64_t row, const std::vector<fw::StoredFault>&) {
+    EXPECT_EQ(fm_->currentRow(), row);
+    current.push_back(orderBuf().RB);
+    return current.size() < 2;
+  });
+  EXPECT_EQ(current, (std::vector<std::int64_t>{1, 2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, ::testing::ValuesIn(testing_support::testBackends()),

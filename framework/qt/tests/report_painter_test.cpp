@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/qt/qtfrontend.h"
 #include "framework/qt/report_painter.h"
@@ -143,6 +144,41 @@ TEST_F(ReportPainterTest, APageIsPaintedInMillimetresAtTheGivenScale) {
   }
   EXPECT_GT(ink, 100);
   EXPECT_EQ(above, 0);
+}
+
+// A painter that goes on from page to page (its fonts made once, its pen and font kept where they
+// do not change) paints each page as a painter of that page alone does: nothing of one page's
+// fonts, pens or texts carries over into the next.
+TEST_F(ReportPainterTest, PageAfterPageEachPageIsPaintedAsOnItsOwn) {
+  std::vector<Page> pages(3);
+  pages[0].items = {TextItem{20, 20, 100, 6, "Đurđevak: UKUPNO 1.234,56", Font{"Arial", 12, true}, Align::Left, true},
+                    LineItem{10, 30, 190, 30, 0.8}, BoxItem{10, 10, 190, 40, 0.2}};
+  pages[1].items = {TextItem{20, 20, 60, 6, "1.071,62", Font{"Arial", 10}, Align::Right, true},
+                    TextItem{20, 30, 60, 0, "Čačak", Font{"Arial", 8}, Align::Centre, false},
+                    LineItem{10, 50, 190, 50, 0.2}};
+  pages[2].items = {LineItem{10, 50, 190, 50, 0.8}, TextItem{20, 60, 0, 0, "Strana 3", Font{"Arial", 12, true}, Align::Left, true}};
+  const double s = 3;
+  auto blank = [&] {
+    QImage image(static_cast<int>(210 * s), static_cast<int>(297 * s), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+  };
+  std::vector<QImage> alone, onward;
+  for (const Page& page : pages) {
+    alone.push_back(blank());
+    QPainter p(&alone.back());
+    fw::qt::paintPage(p, page, s);
+  }
+  QImage sheet = blank();
+  QPainter p(&sheet);
+  fw::qt::PagePainter painter(p, s);
+  for (const Page& page : pages) {
+    sheet.fill(Qt::white);
+    painter.paint(page);
+    onward.push_back(sheet.copy());
+  }
+  p.end();
+  for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_TRUE(onward[i] == alone[i]) << "page " << i + 1;
 }
 
 TEST_F(ReportPainterTest, ACodeIsPaintedModuleByModuleWithoutSeams) {

@@ -3,7 +3,10 @@
 // than once. On a table and a report of the test's own, with the headless front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <variant>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +204,95 @@ TEST_F(ReportProcedureTest, APreviewThatStaysOpenSendsItsPagesAsOftenAsAsked) {
   none.staysOpenFor = {PreviewChoice::Printer};
   EXPECT_EQ(run(none, 2), fw::RESP_CANCELLED);  // nothing went out
   EXPECT_TRUE(none.messages.empty());
+}
+
+// A page as text, primitive by primitive, for comparing two layouts of the same report.
+std::string describe(const Page& page) {
+  std::string out = std::to_string(page.width) + "x" + std::to_string(page.height) + "\n";
+  for (const Primitive& p : page.items) {
+    if (const auto* t = std::get_if<TextItem>(&p))
+      out += "text " + std::to_string(t->x) + " " + std::to_string(t->y) + " " + std::to_string(t->w) + " " +
+             std::to_string(t->h) + " " + t->text + " " + t->font.name + std::to_string(t->font.size) + "\n";
+    else if (const auto* l = std::get_if<LineItem>(&p))
+      out += "line " + std::to_string(l->x1) + " " + std::to_string(l->y1) + " " + std::to_string(l->x2) + "\n";
+    else
+      out += "other\n";
+  }
+  return out;
+}
+
+// A batch run whose pages go to a PDF file paints each page as it is laid out and lets it go: the
+// stream gets the pages the whole document would hold, and the report never holds more than the
+// page it is laying out. A page the stream cannot take is told with the file, and nothing is written.
+TEST_F(ReportProcedureTest, ABatchRunToAPdfFileSendsItsPagesOneByOneAsTheyAreLaidOut) {
+  fw::ui::setFrontEnd(nullptr);  // no window: a batch run
+  for (std::int32_t id = 10; id < 140; ++id) {
+    rowBuf() = Row{id, 4, id * 1.5};
+    ASSERT_EQ(fm_->insert(), fw::Result::Ok);
+  }
+  fw::ui::setBatchReportFile("/tmp/spisak-dugacak");
+  // Laid out whole, as without a streaming writer.
+  {
+    Spisak s(errors_, settings_, *fm_, 4);
+    EXPECT_EQ(s.runReport(), fw::RESP_COMPLETED);
+  }
+  ASSERT_EQ(written_.count("/tmp/spisak-dugacak.pdf"), 1u);
+  const Document whole = written_["/tmp/spisak-dugacak.pdf"];
+  ASSERT_GT(whole.pages.size(), 2u);
+
+  struct Capture final : PdfStream {
+    std::vector<std::string>* pages;
+    std::vector<std::string>* finished;
+    ReportProcedure* procedure;
+    std::size_t* mostHeld;
+    bool fails;
+    bool add(const Page& page, std::string& error) override {
+      *mostHeld = std::max(*mostHeld, procedure->report().document().pages.size());
+      pages->push_back(describe(page));
+      if (fails && pages->size() == 2) {
+        error = "disk je pun";
+        return false;
+      }
+      return true;
+    }
+    bool finish(const std::string& path, std::string&) override {
+      finished->push_back(path);
+      return true;
+    }
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a page fails" : "every page goes");
+    written_.clear();
+    fw::CaptureSink sink;
+    fw::ErrorClass errors(&sink);
+    std::vector<std::string> pages, finished;
+    std::size_t mostHeld = 0;
+    Spisak s(errors, settings_, *fm_, 4);
+    setPdfStreamMaker([&](const DocumentInfo&) {
+      auto c = std::make_unique<Capture>();
+      c->pages = &pages;
+      c->finished = &finished;
+      c->procedure = &s;
+      c->mostHeld = &mostHeld;
+      c->fails = fails;
+      return c;
+    });
+    EXPECT_EQ(s.runReport(), fails ? fw::RESP_CANCELLED : fw::RESP_COMPLETED);
+    setPdfStreamMaker(nullptr);
+    EXPECT_TRUE(written_.empty());  // nothing went the whole document's way
+    EXPECT_EQ(mostHeld, 0u);        // the report keeps no page once it went out
+    EXPECT_EQ(s.report().pageCount(), static_cast<int>(whole.pages.size()));
+    if (fails) {
+      EXPECT_TRUE(finished.empty());
+      EXPECT_EQ(sink.lastText(), "PDF datoteka /tmp/spisak-dugacak.pdf nije upisana: disk je pun.");
+      continue;
+    }
+    EXPECT_TRUE(sink.empty()) << sink.lastText();
+    EXPECT_EQ(finished, (std::vector<std::string>{"/tmp/spisak-dugacak.pdf"}));
+    ASSERT_EQ(pages.size(), whole.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], describe(whole.pages[i])) << "page " << i + 1;
+  }
+  fw::ui::setBatchReportFile("");
 }
 
 }  // namespace

@@ -12,12 +12,6 @@
 
 namespace host {
 
-bool displayAvailable() {
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (const char* s = std::getenv(v); s && *s) return true;
-  return false;
-}
-
 int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings,
                const std::string& firstNote, const OpenBooks& openBooks) {
   const fw::qt::TouchKeyboard touch = fw::qt::prepareApplication();
@@ -67,3 +61,11 @@ void showError(const std::string& text) {
 }
 
 }  // namespace host
+
+// The entries the program finds when it loads this library (host/app/desktop_loader.cpp).
+extern "C" int KNJIGE_DESKTOP_RUN(int* argc, char** argv, host::Module* tolvex, host::Module* pavren, fw::ErrorClass* errors,
+                                  fw::IniClass* settings, const std::string* note, const host::OpenBooks* openBooks) {
+  return host::runDesktop(*argc, argv, *tolvex, *pavren, *errors, *settings, *note, *openBooks);
+}
+extern "C" bool KNJIGE_DESKTOP_ASKYESNO(const std::string* text) { return host::askYesNo(*text); }
+extern "C" void KNJIGE_DESKTOP_SHOWERROR(const std::string* text) { host::showError(*text); }

@@ -1,4 +1,5 @@
-// The program on the desktop: the main window with the modules' menus and the settings forms.
+// The program on the desktop: the main window with the modules' menus and the settings forms. It
+// lives in libknjdesktop.so, which the program loads only to open its window (desktop_loader.h).
 #pragma once
 #include <functional>
 #include <string>
@@ -9,9 +10,6 @@
 namespace host {
 
 class Module;
-
-// Whether windows can be shown: a display, or a Qt platform chosen by QT_QPA_PLATFORM.
-bool displayAvailable();
 
 // Opens the books once the application is there and before the main window opens, so it may ask
 // the user (askYesNo, showError); may set the status bar's note. False ends the program.

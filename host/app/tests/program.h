@@ -60,9 +60,11 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(home_); }
   // The program run from `folder` (the test's own when empty), without a display, as batch runs
   // are: it prints instead of opening its window.
-  Outcome run(const std::string& args, bool withStderr = false, const fs::path& folder = {}) {
+  // `environment` adds variables ("NAME=value ") to the program's.
+  Outcome run(const std::string& args, bool withStderr = false, const fs::path& folder = {},
+              const std::string& environment = {}) {
     std::string cmd = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") +
-                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + "KNJIGE_HOME='" + home_.string() +
                       "' '" KNJIGE_BIN "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     return shell(cmd);
   }

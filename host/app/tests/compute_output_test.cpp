@@ -1,0 +1,211 @@
+// What `knjige compute` prints and writes stays what it was, byte for byte: the lines and totals of
+// the demo books' calculations and of a thousand generated ones, against the output kept in
+// tests/data (made by the program before its runs were batched). KNJIGE_WRITE_EXPECTED=1 writes
+// that output anew from the program under test instead of comparing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/daynum.h"
+#include "framework/data/database.h"
+#include "program.h"
+
+namespace {
+
+using program::Outcome;
+
+const std::string kExpected = std::string(KNJIGE_SOURCE_DIR) + "/host/app/tests/data/";
+
+fw::SqliteOptions existing() {
+  fw::SqliteOptions o;
+  o.create = false;
+  return o;
+}
+
+bool writing() {
+  const char* w = std::getenv("KNJIGE_WRITE_EXPECTED");
+  return w && std::string(w) == "1";
+}
+
+// 64-bit FNV-1a: a fingerprint that stays the same on every machine.
+std::uint64_t fnv(const std::string& s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string hex(std::uint64_t v) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// Each calculation's header totals as the books hold them, to the last bit.
+std::map<std::int64_t, std::string> totals(const std::string& db) {
+  std::map<std::int64_t, std::string> out;
+  auto h = fw::openSqlite(db, existing());
+  auto st = h->prepare("SELECT BROJ, GLAVNICA, KAMATA FROM KAMOBR ORDER BY BROJ");
+  while (st->step()) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.17g %.17g", fw::toReal(st->column(1)), fw::toReal(st->column(2)));
+    out[fw::toInt(st->column(0))] = buf;
+  }
+  st.reset();
+  h->close();
+  return out;
+}
+
+// Per calculation: its number, how many CSV lines it printed, and the fingerprints of its CSV
+// lines, of its block of the printed listing, and of its totals in the books.
+std::string digest(const std::string& csv, const std::string& text, const std::map<std::int64_t, std::string>& sums) {
+  std::map<std::int64_t, std::pair<int, std::string>> lines;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);) {
+    auto& [n, bytes] = lines[std::stoll(line.substr(0, line.find(',')))];
+    ++n;
+    bytes += line + "\n";
+  }
+  std::map<std::int64_t, std::string> blocks;
+  std::istringstream listing(text);
+  std::int64_t current = -1;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.rfind("Obračun ", 0) == 0) current = std::stoll(line.substr(9, 5));
+    blocks[current] += line + "\n";
+  }
+  std::string out;
+  for (const auto& [broj, total] : sums) {
+    const auto l = lines.find(broj);
+    const int count = l == lines.end() ? 0 : l->second.first;
+    const std::string bytes = l == lines.end() ? "" : l->second.second;
+    out += std::to_string(broj) + " " + std::to_string(count) + " " + hex(fnv(bytes)) + " " + hex(fnv(blocks[broj])) + " " +
+           hex(fnv(total)) + "\n";
+  }
+  return out;
+}
+
+// A thousand calculations over the demo books' rate types: both methods, debts paid in parts,
+// overpaid, paid after the calculation date, later debits with and without a due date, changes
+// of nothing, two on a day, periods over rate changes and leap years.
+void generate(const std::string& db) {
+  auto h = fw::openSqlite(db, existing());
+  fw::Transaction tx(*h);
+  fw::execute(*h, "DELETE FROM KAMSTA");
+  fw::execute(*h, "DELETE FROM KAMPRO");
+  fw::execute(*h, "DELETE FROM KAMOBR");
+  auto header = h->prepare(
+      "INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, VK, SINPRI, ANAPRI) "
+      "VALUES (?, '201', ?, ?, ?, ?, ?, ?, '662', ?)");
+  auto change = h->prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?, ?, ?, ?, ?, ?)");
+  std::uint32_t seed = 20230315;
+  auto next = [&](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  const std::int32_t from = fw::dayFromDate(2019, 1, 1);
+  long recno = 0;
+  for (std::int64_t broj = 1; broj <= 1000; ++broj) {
+    const std::string partner = "0010" + std::to_string(1 + broj % 4);
+    const std::int32_t datum = fw::dayFromDate(2021, 1, 1) + static_cast<std::int32_t>(next(1000));
+    const std::int64_t konf = broj % 3 == 0 ? 1 : 0;
+    const std::int64_t vk = broj % 7 == 0 ? 2 : 1;
+    int k = 1;
+    for (const fw::Value& v : {fw::Value{broj}, fw::Value{partner}, fw::Value{std::int64_t{datum}},
+                               fw::Value{std::int64_t{datum}}, fw::Value{"Obračun " + std::to_string(broj)}, fw::Value{konf},
+                               fw::Value{vk}, fw::Value{partner}})
+      header->bind(k++, v);
+    header->step();
+    header->reset();
+    const int changes = 1 + static_cast<int>(broj % 12);
+    std::int32_t day = from + static_cast<std::int32_t>(next(700));
+    for (int c = 0; c < changes; ++c) {
+      double debit = 0, credit = 0;
+      std::int32_t valuta = day;
+      const std::uint32_t kind = c == 0 ? 0 : next(10);
+      if (kind == 0) {
+        debit = 1000 + next(5000000) / 100.0;
+        valuta = day + static_cast<std::int32_t>(next(60));
+      } else if (kind <= 5) {
+        credit = 100 + next(1500000) / 100.0;
+      } else if (kind == 6) {
+        debit = 50 + next(200000) / 100.0;  // a later debit, due later
+        valuta = day + static_cast<std::int32_t>(next(45));
+      } else if (kind == 7) {
+        debit = 75.5;  // a later debit without a due date
+        valuta = 0;
+      } else if (kind == 8) {
+        valuta = day;  // a change of nothing
+      } else {
+        credit = 2000000;  // more than is owed
+      }
+      if (c == changes - 1 && broj % 5 == 0) day = datum + 10;  // a payment after the calculation date
+      char number[24];
+      std::snprintf(number, sizeof number, "%015ld", ++recno);
+      k = 1;
+      for (const fw::Value& v : {fw::Value{broj}, fw::Value{std::int64_t{day}}, fw::Value{std::int64_t{valuta}},
+                                 fw::Value{debit}, fw::Value{credit}, fw::Value{std::string(number)}})
+        change->bind(k++, v);
+      change->step();
+      change->reset();
+      if (next(4) != 0) day += static_cast<std::int32_t>(1 + next(90));  // else two changes on one day
+    }
+  }
+  header.reset();
+  change.reset();
+  tx.commit();
+  h->close();
+}
+
+class ComputeOutputTest : public program::ProgramTest {
+ protected:
+  // Compares with the kept output, or keeps this output when asked to.
+  void expect(const std::string& name, const std::string& actual) {
+    const std::string file = kExpected + name;
+    if (writing()) {
+      std::ofstream(file, std::ios::binary) << actual;
+      return;
+    }
+    const std::string expected = program::fileBytes(file);
+    ASSERT_FALSE(expected.empty()) << file;
+    EXPECT_EQ(actual, expected) << name;
+  }
+  std::string books() {
+    const std::string db = (home_ / "b.db").string();
+    EXPECT_EQ(run("demo --db " + db).code, 0);
+    return db;
+  }
+};
+
+TEST_F(ComputeOutputTest, TheDemoBooksPrintWhatTheyPrinted) {
+  const std::string db = books();
+  const Outcome csv = run("compute --all --csv --db " + db);
+  ASSERT_EQ(csv.code, 0);
+  expect("compute-demo.csv", csv.out);
+  const Outcome text = run("compute --all --db " + db);
+  ASSERT_EQ(text.code, 0);
+  expect("compute-demo.txt", text.out);
+  // Named one by one, in the order given, they print the same lines.
+  const Outcome some = run("compute 4 2 5 --csv --db " + db);
+  ASSERT_EQ(some.code, 0);
+  expect("compute-demo-4-2-5.csv", some.out);
+}
+
+TEST_F(ComputeOutputTest, AThousandGeneratedCalculationsGiveTheirLinesAndTotals) {
+  const std::string db = books();
+  generate(db);
+  const Outcome csv = run("compute --all --csv --db " + db);
+  ASSERT_EQ(csv.code, 0);
+  const Outcome text = run("compute --all --db " + db);
+  ASSERT_EQ(text.code, 0);
+  expect("compute-generated.digest", digest(csv.out, text.out, totals(db)));
+}
+
+}  // namespace
