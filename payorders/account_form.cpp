@@ -12,8 +12,8 @@ using namespace fw::ui;
 
 namespace {
 namespace form = update_rpover;
-static_assert(form::Racun == unos_duz_racuna::Racun && form::Ok == unos_duz_racuna::Ok &&
-                  form::Cancel == unos_duz_racuna::Cancel && form::Help == unos_duz_racuna::Help,
+static_assert(int{form::Racun} == int{unos_duz_racuna::Racun} && int{form::Ok} == int{unos_duz_racuna::Ok} &&
+                  int{form::Cancel} == int{unos_duz_racuna::Cancel} && int{form::Help} == int{unos_duz_racuna::Help},
               "both account forms number their controls alike");
 }  // namespace
 

@@ -71,15 +71,6 @@ class Line {
   std::string bytes_;
 };
 
-// The characters of a UTF-8 text, one string each.
-std::vector<std::string> characters(std::string_view s) {
-  std::vector<std::string> out;
-  const std::size_t n = fw::charCount(s);
-  out.reserve(n);
-  for (std::size_t i = 1; i <= n; ++i) out.push_back(fw::substrChars(s, i, 1));
-  return out;
-}
-
 std::string exportDateText(fw::DayNumber exportDate) {
   const fw::CivilDate d = fw::dateFromDay(exportDate);
   if (d.year < 2000 || d.year > 2099)

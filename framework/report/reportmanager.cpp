@@ -95,6 +95,9 @@ bool ReportManager::open(std::string* error) {
   return true;
 }
 
+// GCC 12 takes the variant's inactive members for uninitialised when an item is added.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void ReportManager::place(const Compiled& c, double ox, double oy) {
   Page& page = doc_.pages.back();
   for (const Item& it : c.items) {
@@ -159,6 +162,7 @@ void ReportManager::place(const Compiled& c, double ox, double oy) {
     page.items.push_back(std::move(t));
   }
 }
+#pragma GCC diagnostic pop
 
 void ReportManager::startPage() {
   Page p;

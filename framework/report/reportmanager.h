@@ -77,7 +77,7 @@ class ReportManager {
     const Element* element;
     std::function<Value()> get;  // Field, Sum
     int total = -1;              // index into totals_
-    std::function<std::optional<Matrix>()> matrix;
+    std::function<std::optional<Matrix>()> matrix = {};
   };
   struct Compiled {
     const Band* band = nullptr;

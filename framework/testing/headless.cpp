@@ -251,6 +251,8 @@ Event Headless::wait(Window& w) {
         failures.push_back("popup of control " + std::to_string(s.a) + " has no item \"" + s.text + "\"");
         continue;
       }
+      case Kind::Ticks:  // taken before the window is matched
+        continue;
     }
   }
   failures.push_back("the script ended while \"" + w.title + "\" (" + w.procedure() + ") was waiting");

@@ -118,13 +118,13 @@ class Headless : public ui::FrontEnd {
   struct Step {
     std::string window;
     Kind kind;
-    ui::Event event;
-    std::function<void(Window&)> check;
+    ui::Event event = {};
+    std::function<void(Window&)> check = {};
     unsigned answer = 0;
-    std::optional<DayNumber> date;
-    std::string text;
+    std::optional<DayNumber> date = {};
+    std::string text = {};
     int a = 0, b = 0;
-    std::string equateA, equateB;  // controls named by equate, resolved when the step is taken
+    std::string equateA = {}, equateB = {};  // controls named by equate, resolved when the step is taken
   };
   Headless& add(Step s, const Ctl& a, const Ctl* b = nullptr);
   Headless& add(Step s);

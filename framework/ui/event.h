@@ -26,7 +26,7 @@ struct Event {
   int key = 0;
   int row = -1;
   int item = 0;
-  std::string text;  // typed text of a Key event
+  std::string text = {};  // typed text of a Key event
   ToolbarAction action = ToolbarAction::Insert;
 };
 

@@ -20,7 +20,7 @@ struct OptionSpec {
   std::string name;   // "--series"
   std::string value;  // what the value is ("BROJ"); empty for an option without a value
   std::string help;
-  std::optional<NumberSpec> number;  // the value is this whole number
+  std::optional<NumberSpec> number = {};  // the value is this whole number
   bool path = false;                 // the value names a file: it may not be empty
 };
 
@@ -29,7 +29,7 @@ struct CommandSpec {
   std::string operands;  // what follows the command besides options ("BROJ..."); empty: none
   std::string summary;
   std::vector<OptionSpec> options;
-  std::optional<NumberSpec> operandNumber;  // each operand is this whole number, each given once
+  std::optional<NumberSpec> operandNumber = {};  // each operand is this whole number, each given once
 };
 
 // Every command of the program, the main window first.

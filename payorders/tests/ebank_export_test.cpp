@@ -394,7 +394,7 @@ TEST_F(EbankExportTest, CancelInTheProgressWindowLeavesThePreviousFileAsItWas) {
     ASSERT_TRUE(ui.ok()) << ui.report();
     EXPECT_EQ(response(), fw::RESP_CANCELLED);
     EXPECT_EQ(fs::exists(file), previous);
-    if (previous) EXPECT_EQ(read(file), "PRETHODNI IZVOZ\r\n");  // never half a series for the bank
+    if (previous) { EXPECT_EQ(read(file), "PRETHODNI IZVOZ\r\n"); }  // never half a series for the bank
     EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{"Izvoz je prekinut: datoteka „Plata_2023_03_obr_01.txt“ nije promenjena."}));
     for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }

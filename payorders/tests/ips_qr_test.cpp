@@ -216,7 +216,7 @@ TEST_F(IpsPrintTest, WithoutTheSettingTheFormIsPrintedAsBefore) {
   add(order());
   for (const char* value : {"", "0", "ne"}) {
     SCOPED_TRACE(value);
-    if (*value) ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, value));
+    if (*value) { ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, value)); }
     const std::vector<Page> pages = print();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(codes(pages[0]).empty());

@@ -355,7 +355,7 @@ TEST_P(DriverTest, AKeptStatementStartsAfreshForItsNextUser) {
     EXPECT_EQ(fw::toInt(b->column(0)), 1);
   }
   fw::CachedStatement again = db_->cached(sql);
-  if (GetParam().name == "sqlite") EXPECT_EQ(&*again, first);  // the embedded database keeps its statements
+  if (GetParam().name == "sqlite") { EXPECT_EQ(&*again, first); }  // the embedded database keeps its statements
   again->bind(1, std::int64_t{3});
   ASSERT_TRUE(again->step());
   EXPECT_EQ(fw::toInt(again->column(0)), 3);
@@ -537,8 +537,9 @@ TEST_P(DriverTest, NumberingStatementRunsUnchanged) {
   // the name inside a literal stays as written
   EXPECT_EQ(fw::queryValue(*db_, "SELECT 'ISNULL(x)' " + d().concatOp() + " ISNULL(NULL, 'b')"),
             Value{std::string("ISNULL(x)b")});
-  if (d().name() == "sqlite")  // SQLite's own postfix ISNULL keeps working
+  if (d().name() == "sqlite") {  // SQLite's own postfix ISNULL keeps working
     EXPECT_EQ(fw::toInt(fw::queryValue(*db_, "SELECT COUNT(*) FROM KAMOBR WHERE VRSTA ISNULL")), 0);
+  }
 }
 
 TEST_P(DriverTest, UpperKnowsSerbianLetters) {

@@ -88,8 +88,8 @@ TEST(StoredValue, EachFieldTakesWhatAFormWritesAndNothingElse) {
     std::string why;
     const std::optional<Value> got = fw::storedValue(field(c.field), c.stored, why);
     EXPECT_EQ(got.has_value(), c.read.has_value()) << why;
-    if (got && c.read) EXPECT_EQ(*got, *c.read);
-    if (!c.read) EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    if (got && c.read) { EXPECT_EQ(*got, *c.read); }
+    if (!c.read) { EXPECT_NE(why.find(c.reason), std::string::npos) << why; }
   }
 }
 

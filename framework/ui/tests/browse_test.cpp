@@ -467,7 +467,8 @@ TEST_F(BrowseTest, ARangeListsItsRowsAndANewRowGetsTheRangesValue) {
   ListWindow w(errors_, settings_, *fm_, log, true, 2);
   w.execute();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  itemBuf() = Item{9};
+  itemBuf() = Item{};
+  itemBuf().ID = 9;
   ASSERT_EQ(fm_->fetch("PO_ID"), fw::Result::Ok);
   EXPECT_EQ(itemBuf().GROUP, 2);
   EXPECT_EQ(itemBuf().NAME.str(), "nova");

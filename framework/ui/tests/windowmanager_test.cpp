@@ -124,7 +124,7 @@ TEST_F(WindowManagerTest, NumberedCallsAreRefusedInAWindowOpenedToView) {
     EXPECT_EQ(w.execute(), fw::RESP_CANCELLED);  // Cancel closes with RESP_CANCELLED
     ASSERT_TRUE(ui.ok()) << ui.report();
     EXPECT_EQ(calls.procedure, c.procedureCalled);
-    if (c.procedureCalled) EXPECT_EQ(calls.requestSeen, fw::REQ_CHANGE);
+    if (c.procedureCalled) { EXPECT_EQ(calls.requestSeen, fw::REQ_CHANGE); }
   }
 }
 

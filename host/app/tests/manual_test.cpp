@@ -18,7 +18,7 @@ TEST(ManualPage, NamesEveryCommandAndItsOptions) {
   for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
   for (const host::CommandSpec& c : host::commands()) {
     SCOPED_TRACE(c.name.empty() ? "knjige" : c.name);
-    if (!c.name.empty()) EXPECT_NE(page.find(".B knjige " + c.name), std::string::npos);
+    if (!c.name.empty()) { EXPECT_NE(page.find(".B knjige " + c.name), std::string::npos); }
     for (const host::OptionSpec& o : c.options) EXPECT_NE(page.find(o.name), std::string::npos) << o.name;
   }
 }

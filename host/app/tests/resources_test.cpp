@@ -106,9 +106,9 @@ TEST(TableDeclarations, EveryTableOfTheBooksSaysItsRefusalsInTheUsersWords) {
     SCOPED_TRACE(t->name);
     EXPECT_FALSE(t->description.empty());
     for (const auto& k : t->keys)
-      if (k.unique) EXPECT_FALSE(k.says.empty()) << k.name;
+      if (k.unique) { EXPECT_FALSE(k.says.empty()) << k.name; }
     for (const auto& r : t->relations)
-      if (r.onDelete == fw::DeleteRule::Restrict) EXPECT_FALSE(r.says.empty()) << r.child;
+      if (r.onDelete == fw::DeleteRule::Restrict) { EXPECT_FALSE(r.says.empty()) << r.child; }
   }
 }
 

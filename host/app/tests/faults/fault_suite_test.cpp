@@ -212,7 +212,7 @@ class FaultSuite : public ::testing::Test {
                                       << state;
         }
         for (const auto& [part, state] : after)
-          if (!now.count(part)) EXPECT_TRUE(before.count(part) == 0) << part << " is lost after " << failed;
+          if (!now.count(part)) { EXPECT_TRUE(before.count(part) == 0) << part << " is lost after " << failed; }
         if (::testing::Test::HasFailure()) return;  // one failing step tells enough
       }
     }
