@@ -250,7 +250,7 @@ void plain(benchmark::State& state, Setup* s) {
   sqlite3_stmt* sel = bench::sqlitePrepare(
       s->plain, "SELECT BROJ, RB, S1, P1, P3, SH, IZNOS, RACUNP, MO, POZIVO FROM VIRMANI WHERE BROJ=? ORDER BY BROJ, RB, rowid");
   const fw::CivilDate d = fw::dateFromDay(kExportDay);
-  char date[8];
+  char date[16];
   std::snprintf(date, sizeof date, "%02d%02d%02d", d.day, d.month, d.year - 2000);
   std::string out;
   char line[512];

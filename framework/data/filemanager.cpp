@@ -195,7 +195,7 @@ const KeyDef* FileManager::duplicatedKey(bool exceptCurrent) {
       }
       if (exceptCurrent) {
         where += " AND " + db.dialect().rowIdName() + "<>?";
-        params.push_back(current_);
+        params.emplace_back(current_);
       }
       if (toInt(queryValue(db, "SELECT COUNT(*) FROM " + sqlName() + " WHERE " + where, params)) > 0) return k;
     }

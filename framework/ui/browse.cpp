@@ -675,7 +675,7 @@ void BrowseClass::moveToLocator() {
   std::vector<Value> leading;
   for (const auto& r : range_) leading.push_back(r());
   if (f.type == FieldType::Text) {
-    leading.push_back(key->caseInsensitive ? upper(locatorText_) : locatorText_);
+    leading.emplace_back(key->caseInsensitive ? upper(locatorText_) : locatorText_);
   } else if (f.type == FieldType::Date) {
     auto day = parse(locatorText_, "D6");
     if (!day || toInt(*day) == 0) return;  // not a date yet

@@ -201,7 +201,7 @@ TEST_P(StorageTest, AWriteToAMissingTableIsReportedNotSwallowed) {
 TEST_P(StorageTest, ValuesRoundTripExactly) {
   const double amount = 0.1 + 0.2;  // not a short decimal: must come back bit for bit
   addChild(1, 1, "ČĆŠĐŽ čćšđž „navodnici“ ' --", amount, 82536);
-  childBuf() = Child{1, 1};
+  childBuf() = Child{1, 1, {}, 0, 0};
   ASSERT_EQ(child_->fetch("PO_SEQ"), fw::Result::Ok);
   if (GetParam().exactReals) EXPECT_EQ(childBuf().AMOUNT, amount);
   else EXPECT_NEAR(childBuf().AMOUNT, amount, 1e-14);  // the SQLite ODBC driver reads reals back as 15 digits
