@@ -85,9 +85,7 @@ const WindowResource& updateKamobrWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { updateKamobrWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { updateKamobrWindow(); });
 
 // The partner's name and the rate type's description beside their codes, read again whenever the
 // window is shown anew; an unknown code shows nothing.

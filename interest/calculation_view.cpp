@@ -46,9 +46,7 @@ const WindowResource& vidiObracunWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { vidiObracunWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { vidiObracunWindow(); });
 
 class VidiObracun : public WindowManager {
  public:

@@ -74,9 +74,7 @@ const WindowResource& browseKamobrWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { browseKamobrWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { browseKamobrWindow(); });
 
 class BrowseKamobr : public WindowManager {
  public:

@@ -80,12 +80,10 @@ const WindowResource& updateKamproWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    browsePromeneWindow();
-    updateKamproWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  browsePromeneWindow();
+  updateKamproWindow();
+});
 
 // ---- BrowsePromeneKAM ----
 

@@ -259,9 +259,7 @@ const fw::ui::WindowResource& noticeWindow() {
       fw::ui::defineWindow("tolvex$tolvex002", "P58$WINDOWP", "OBRAČUN KAMATE U TOKU...").size(160, 30).done();
   return w;
 }
-struct Resources {
-  Resources() { noticeWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { noticeWindow(); });
 }  // namespace
 
 bool computeInterest() {

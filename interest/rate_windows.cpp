@@ -146,14 +146,12 @@ const WindowResource& updateKstopeWindow() {
 }
 
 // Every window of this file is registered when the module loads.
-struct Resources {
-  Resources() {
-    browseVkamWindow();
-    updateVkamWindow();
-    browseKstopeWindow();
-    updateKstopeWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  browseVkamWindow();
+  updateVkamWindow();
+  browseKstopeWindow();
+  updateKstopeWindow();
+});
 
 // ---- BrowseVKAM ----
 

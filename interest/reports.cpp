@@ -169,16 +169,14 @@ const fw::ui::WindowResource& kamproProgress() {
 }
 
 // Every report and progress window of this file is registered when the module loads.
-struct Resources {
-  Resources() {
-    kstopeProgress();
-    kamstaProgress();
-    kamproProgress();
-    kstopeReport();
-    kamstaReport();
-    kamproReport();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  kstopeProgress();
+  kamstaProgress();
+  kamproProgress();
+  kstopeReport();
+  kamstaReport();
+  kamproReport();
+});
 
 DocumentInfo info(const char* procedure, const char* application) {
   return {"", "", procedure, procedure, application, kProducer};

@@ -111,13 +111,11 @@ const WindowResource& vidiStavkeWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    progressWindow();
-    preuzmiWindow();
-    vidiStavkeWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  progressWindow();
+  preuzmiWindow();
+  vidiStavkeWindow();
+});
 
 // ---- Scratch tables ----
 

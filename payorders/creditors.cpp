@@ -103,13 +103,11 @@ const WindowResource& updateRpoverWindow() {
 }
 
 // Every window of this file is registered when the module loads.
-struct Resources {
-  Resources() {
-    browsePoverociWindow();
-    unosPoveriocaWindow();
-    updateRpoverWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  browsePoverociWindow();
+  unosPoveriocaWindow();
+  updateRpoverWindow();
+});
 
 // The creditor in the NAZIVI buffer as the user names it.
 std::string creditorName() {

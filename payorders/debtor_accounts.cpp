@@ -50,12 +50,10 @@ const WindowResource& unosDuzRacunaWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    browseDuzRacuniWindow();
-    unosDuzRacunaWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  browseDuzRacuniWindow();
+  unosDuzRacunaWindow();
+});
 
 // ---- BrowseDuzRacuni ----
 

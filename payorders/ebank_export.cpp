@@ -65,13 +65,11 @@ const WindowResource& officeProgress() {
 }
 
 // Every window of this file is registered when the module loads.
-struct Resources {
-  Resources() {
-    fileNameWindow();
-    halcomProgress();
-    officeProgress();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  fileNameWindow();
+  halcomProgress();
+  officeProgress();
+});
 
 // ---- IzaberiDatotekuEbankVIR ----
 

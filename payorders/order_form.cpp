@@ -101,9 +101,7 @@ const WindowResource& unosVirmanaWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { unosVirmanaWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { unosVirmanaWindow(); });
 
 // The purpose lines last typed, one per line, for as long as the module is loaded.
 std::array<std::string, 3>& purposeMemory() {

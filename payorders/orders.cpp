@@ -59,9 +59,7 @@ const WindowResource& izradaWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { izradaWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { izradaWindow(); });
 
 std::vector<QueryField> queryFields() {
   return {queryField("VIR:P1", "Primalac"),      queryField("VIR:RACUNP", "Tekući račun"),

@@ -170,16 +170,14 @@ const fw::ui::WindowResource& listingProgress() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    seriesProgress();
-    singleProgress();
-    listingProgress();
-    seriesForm();
-    singleForm();
-    listing();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  seriesProgress();
+  singleProgress();
+  listingProgress();
+  seriesForm();
+  singleForm();
+  listing();
+});
 
 // ---- The procedures ----
 

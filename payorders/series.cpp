@@ -73,12 +73,10 @@ const WindowResource& unosSerijeWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    browseSerijeWindow();
-    unosSerijeWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  browseSerijeWindow();
+  unosSerijeWindow();
+});
 
 std::string seriesNumber() { return fw::format(std::int64_t{dormat::SERIJE().BROJ}, "n05"); }
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/ui/resource.h"
+
 namespace fw::report {
 
 double toMillimetres(double value, Unit unit) { return unit == Unit::Millimetre ? value : value * 0.0254; }
@@ -139,6 +141,7 @@ const ReportResource& ReportBuilder::done() {
 }
 
 std::vector<const ReportResource*> allReports() {
+  fw::ui::defineDeclaredResources();
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.m);
   std::vector<const ReportResource*> out;
@@ -147,6 +150,7 @@ std::vector<const ReportResource*> allReports() {
 }
 
 const ReportResource* findReport(std::string_view group, std::string_view name) {
+  fw::ui::defineDeclaredResources();
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.m);
   auto it = r.reports.find({std::string(group), std::string(name)});

@@ -47,9 +47,7 @@ const WindowResource& queryWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() { queryWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { queryWindow(); });
 
 std::string quoted(std::string_view s) {
   std::string out = "'";

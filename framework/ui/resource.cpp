@@ -164,7 +164,37 @@ const WindowResource& WindowBuilder::done() {
   return *slot;
 }
 
+namespace {
+struct Declared {
+  std::mutex m;
+  std::vector<ResourceDefiner> pending;
+};
+Declared& declared() {
+  static Declared d;
+  return d;
+}
+}  // namespace
+
+bool declareResources(ResourceDefiner definer) {
+  Declared& d = declared();
+  std::lock_guard<std::mutex> lock(d.m);
+  d.pending.push_back(definer);
+  return true;
+}
+
+void defineDeclaredResources() {
+  // Taken out before they run: a definer defines its resources under the registry's own lock.
+  std::vector<ResourceDefiner> run;
+  {
+    Declared& d = declared();
+    std::lock_guard<std::mutex> lock(d.m);
+    run.swap(d.pending);
+  }
+  for (ResourceDefiner definer : run) definer();
+}
+
 std::vector<const WindowResource*> allWindows() {
+  defineDeclaredResources();
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.m);
   std::vector<const WindowResource*> out;
@@ -173,6 +203,7 @@ std::vector<const WindowResource*> allWindows() {
 }
 
 const WindowResource* findWindow(std::string_view group, std::string_view name) {
+  defineDeclaredResources();
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.m);
   auto it = r.windows.find({std::string(group), std::string(name)});

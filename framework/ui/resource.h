@@ -174,7 +174,16 @@ inline WindowBuilder defineWindow(std::string group, std::string name, std::stri
   return WindowBuilder(std::move(group), std::move(name), std::move(title));
 }
 
-// Every registered window; a window by group and name (null when there is none).
+// A library declares at load what defines its windows and reports; each window is defined when it
+// is first shown, and all at once when all are wanted: when the desktop starts, so a fault in any
+// resource stops the program there, and when a test lists them. A batch command so defines only the
+// windows it uses. Each definer runs once.
+using ResourceDefiner = void (*)();
+bool declareResources(ResourceDefiner definer);
+void defineDeclaredResources();
+
+// Every registered window (the declared ones defined first); a window by group and name (null when
+// there is none).
 std::vector<const WindowResource*> allWindows();
 const WindowResource* findWindow(std::string_view group, std::string_view name);
 

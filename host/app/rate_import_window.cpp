@@ -46,9 +46,7 @@ const WindowResource& uvozStopaWindow() {
 
 namespace {
 
-struct Resources {
-  Resources() { uvozStopaWindow(); }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] { uvozStopaWindow(); });
 
 // TOLVEX_IMPORTRATES, as the module exports it.
 using NoteFn = void (*)(void* context, int line, const char* text);

@@ -95,12 +95,10 @@ const WindowResource& updateBazaWindow() {
 namespace {
 
 // Both windows are registered when the program loads, for the resource check.
-struct Resources {
-  Resources() {
-    updateFirmaWindow();
-    updateBazaWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  updateFirmaWindow();
+  updateBazaWindow();
+});
 
 std::string textOf(const fw::Value& v) { return fw::trim(fw::toText(v)); }
 

@@ -61,12 +61,10 @@ const WindowResource& naziviWindow() {
   return w;
 }
 
-struct Resources {
-  Resources() {
-    sintetikeWindow();
-    naziviWindow();
-  }
-} resources;
+[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
+  sintetikeWindow();
+  naziviWindow();
+});
 
 class BrowseSintetike : public WindowManager {
  public:

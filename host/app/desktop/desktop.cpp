@@ -8,12 +8,15 @@
 
 #include "framework/qt/qtfrontend.h"
 #include "framework/ui/frontend.h"
+#include "framework/ui/resource.h"
 #include "host/app/desktop/mainwindow.h"
 
 namespace host {
 
 int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings,
                const std::string& firstNote, const OpenBooks& openBooks) {
+  // Every window and report is defined before the first one opens: a fault in one stops here.
+  fw::ui::defineDeclaredResources();
   const fw::qt::TouchKeyboard touch = fw::qt::prepareApplication();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Knjige"));
