@@ -38,7 +38,8 @@ const WindowResource& fileNameWindow() {
       defineWindow(kGroup, "P48$QUICKWINDOW", "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA")
           .size(236, 56)
           .help("Ime datoteke u koju se upisuju virmani serije za uvoz u program e-bankinga. Predlaže se ime po radnoj "
-                "godini, mesecu i broju obračuna (Plata_2023_03_obr_01.txt); može se upisati drugo.\n"
+                "godini, mesecu i broju obračuna (Plata_2023_03_obr_01.txt); može se upisati drugo. Ime bez "
+                "fascikle je datoteka u radnoj fascikli programa (obično ~/.local/share/knjige).\n"
                 "Enter prelazi na „OK“; Enter na „OK“ izvozi virmane, Esc odustaje bez izvoza.")
           .add(Name, entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))
           .add(Ok, button("?OK", "&OK")
