@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -533,9 +534,15 @@ std::shared_ptr<Connection> connectOnce(const std::string& connectionString, con
   full = connectionString;
   if (addCharset) appendAttribute(full, "ClientCharset", "UTF-8");
   if (!password.empty()) appendAttribute(full, "PWD", password);
-  const SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(full.data()),
-                                        static_cast<SQLSMALLINT>(full.size()), nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc;
+  {
+    // One connect at a time in the process: the PostgreSQL driver sets the process's locale while
+    // it connects, and two threads doing that at once read freed memory.
+    static std::mutex connecting;
+    std::lock_guard<std::mutex> lock(connecting);
+    rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(full.data()), static_cast<SQLSMALLINT>(full.size()),
+                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  }
   explicit_bzero(full.data(), full.size());
   if (!SQL_SUCCEEDED(rc)) throw diagnostics(SQL_HANDLE_DBC, c->dbc, "SQLDriverConnect", password);
   c->connected = true;
