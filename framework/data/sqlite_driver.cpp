@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,7 +154,17 @@ class SqliteStatement final : public Statement {
       throw DbError(SQLITE_FULL, "", sqlite3_errstr(SQLITE_FULL));
     }
 #endif
-    const int rc = sqlite3_step(st_);
+    int rc = sqlite3_step(st_);
+    // SQLite prepares a statement anew when another connection changed the schema, fifty times at
+    // most; forms that make and drop their numbering tables can outrun that on a busy machine. The
+    // statement has done nothing yet, so it is run again for as long as a lock would be waited for.
+    if (rc == SQLITE_SCHEMA && state_ == State::Ready) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c_ ? c_->waitMs : 0);
+      while (rc == SQLITE_SCHEMA && std::chrono::steady_clock::now() < until) {
+        sqlite3_reset(st_);
+        rc = sqlite3_step(st_);
+      }
+    }
     if (rc == SQLITE_ROW) {
       state_ = State::Row;
       return true;
