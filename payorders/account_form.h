@@ -15,7 +15,7 @@ struct AccountFormSpec {
   std::string help;
 };
 // The window of the form; its controls are numbered as update_rpover and unos_duz_racuna name them.
-const fw::ui::WindowResource& defineAccountForm(const AccountFormSpec& spec);
+const fw::ui::WindowResource& defineAccountForm(const AccountFormSpec& form);
 
 class AccountForm : public fw::ui::FormManager {
  public:

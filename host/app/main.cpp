@@ -100,20 +100,20 @@ int main(int argc, char** argv) {
     std::cout << host::usage();
     return 0;
   }
-  const host::CommandSpec* spec = host::findCommand(command);
-  if (!spec) {
+  const host::CommandSpec* known = host::findCommand(command);
+  if (!known) {
     std::cerr << "Nepoznata komanda „" << command << "“.\n\n" << host::usage();
     return 2;
   }
   std::string error;
-  const std::optional<host::Arguments> parsed = host::Arguments::parse(*spec, rest, error);
+  const std::optional<host::Arguments> parsed = host::Arguments::parse(*known, rest, error);
   if (!parsed) {
-    std::cerr << error << "\n\n" << host::usage(*spec);
+    std::cerr << error << "\n\n" << host::usage(*known);
     return 2;
   }
   const host::Arguments& args = *parsed;
   if (args.help()) {
-    std::cout << (command.empty() ? host::usage() : host::usage(*spec));
+    std::cout << (command.empty() ? host::usage() : host::usage(*known));
     return 0;
   }
   std::string dbFile;

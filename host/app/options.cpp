@@ -118,10 +118,10 @@ std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std:
       a.operands_.push_back(arg);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const auto& o : command.options)
-      if (o.name == arg) spec = &o;
-    if (!spec) {
+      if (o.name == arg) option = &o;
+    if (!option) {
       error = "Nepoznata opcija „" + arg + "“" + (command.name.empty() ? "" : " komande " + command.name) + ".";
       return std::nullopt;
     }
@@ -130,20 +130,20 @@ std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std:
       return std::nullopt;
     }
     std::string value;
-    if (!spec->value.empty()) {
+    if (!option->value.empty()) {
       if (i + 1 >= args.size()) {
-        error = "Iza " + arg + " treba navesti " + spec->value + ".";
+        error = "Iza " + arg + " treba navesti " + option->value + ".";
         return std::nullopt;
       }
       value = args[++i];
-      if (spec->path && value.empty()) {
-        error = "Iza " + arg + " treba navesti " + spec->value + ", a ne prazan tekst.";
+      if (option->path && value.empty()) {
+        error = "Iza " + arg + " treba navesti " + option->value + ", a ne prazan tekst.";
         return std::nullopt;
       }
-      if (spec->number) {
-        const auto n = wholeNumber(value, spec->number->low, spec->number->high);
+      if (option->number) {
+        const auto n = wholeNumber(value, option->number->low, option->number->high);
         if (!n) {
-          error = notANumber(value, *spec->number);
+          error = notANumber(value, *option->number);
           return std::nullopt;
         }
         a.numberValues_[arg] = *n;
