@@ -286,8 +286,7 @@ std::string contents(const std::string& path) {
 
 int main(int argc, char** argv) {
   Setup s;
-  bool minTimeGiven = false;
-  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--orders", s.orders);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

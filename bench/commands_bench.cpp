@@ -105,8 +105,7 @@ std::string floorScript(const std::string& written, const std::string& script) {
 
 int main(int argc, char** argv) {
   int calculations = 10000;
-  bool minTimeGiven = false;
-  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--calculations", calculations);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -170,6 +170,14 @@ inline std::optional<double> runProgram(const std::vector<std::string>& argv, co
   return std::chrono::duration<double>(end - start).count();
 }
 
+// Whether an option of the benchmark library (such as --benchmark_min_time) was given.
+inline bool optionGiven(int argc, char** argv, const char* name) {
+  const std::size_t n = std::strlen(name);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], name, n) == 0) return true;
+  return false;
+}
+
 // Takes --NAME=N out of the arguments (before the benchmark library sees them).
 inline bool takeOption(int& argc, char** argv, const char* name, int& value) {
   const std::size_t n = std::strlen(name);

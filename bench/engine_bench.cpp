@@ -19,6 +19,7 @@
 
 #include "bench/common.h"
 #include "bench/interest_books.h"
+#include "bench/postgresql.h"
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
 #include "framework/data/database.h"
@@ -211,73 +212,18 @@ void plainPq(benchmark::State& state, Setup* s) {
   PQclear(PQexec(c, "DEALLOCATE ALL"));
 }
 
-// The run's schema on the server, dropped at the end.
-struct SchemaDrop {
-  std::string server, schema;
-  fw::PasswordSource password;
-  SchemaDrop() = default;
-  SchemaDrop(const SchemaDrop&) = delete;
-  SchemaDrop& operator=(const SchemaDrop&) = delete;
-  ~SchemaDrop() {
-    if (schema.empty()) return;
-    try {
-      fw::openOdbc(server, password, "postgresql")->exec("DROP SCHEMA " + schema + " CASCADE");
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "bench_engine: the schema %s stays: %s\n", schema.c_str(), e.what());
-    }
-  }
-};
-
-// libpq's connection parameters from the ODBC connection string of the test server.
-std::string libpqConnection(const std::string& odbc) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < odbc.size()) {
-    const std::size_t semi = std::min(odbc.find(';', at), odbc.size());
-    const std::string part = odbc.substr(at, semi - at);
-    at = semi + 1;
-    const std::size_t eq = part.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = part.substr(0, eq);
-    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const std::string value = part.substr(eq + 1);
-    const char* pq = key == "servername" || key == "server" ? "host"
-                     : key == "port"                        ? "port"
-                     : key == "database"                    ? "dbname"
-                     : key == "username" || key == "uid"    ? "user"
-                                                            : nullptr;
-    if (pq) out += std::string(pq) + "='" + value + "' ";
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Setup s;
-  bool minTimeGiven = false;
-  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--changes", s.changes);
   bench::takeOption(argc, argv, "--rates", s.rates);
-  std::string dbKind = "sqlite";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--db=", 5) != 0) continue;
-    dbKind = argv[i] + 5;
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    break;
-  }
+  const std::optional<std::string> server = bench::pg::takeDatabase(argc, argv, "bench_engine");
+  if (!server) return 1;
+  const bool sqlite = server->empty();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (dbKind != "sqlite" && dbKind != "postgresql") {
-    std::fprintf(stderr, "bench_engine: --db is sqlite or postgresql\n");
-    return 1;
-  }
-  const char* server = std::getenv("KNJIGE_TEST_PG");
-  if (dbKind == "postgresql" && (!server || !*server)) {
-    std::fprintf(stderr, "bench_engine: --db=postgresql needs KNJIGE_TEST_PG; scripts/bench-postgresql.sh starts a server\n");
-    return 1;
-  }
   if (s.changes < 2 || s.rates < 1) {
     std::fprintf(stderr, "bench_engine: --changes must be at least 2 and --rates at least 1\n");
     return 1;
@@ -301,26 +247,11 @@ int main(int argc, char** argv) {
         dormat::disconnect();
       }
     };
-    const char* passwordVariable = "KNJIGE_TEST_PG_PASSWORD";
-    std::optional<SchemaDrop> drop;  // goes after the session has closed the connection
-    if (dbKind == "postgresql") {
-      // A schema of the run's own, so books already on that server stay untouched.
-      const std::string schema = "knjige_bench_" + std::to_string(::getpid());
-      fw::PasswordSource password = [passwordVariable] {
-        const char* pw = std::getenv(passwordVariable);
-        return std::string(pw ? pw : "");
-      };
-      fw::openOdbc(server, password, "postgresql")->exec("CREATE SCHEMA " + schema);
-      dormat::attach(fw::openOdbc(std::string(server) + ";ConnSettings={SET search_path TO " + schema + "}", password,
-                                  "postgresql"));
-      drop.emplace();
-      drop->server = server;
-      drop->schema = schema;
-      drop->password = password;
-      const char* pw = std::getenv(passwordVariable);
-      s.pq = PQconnectdb((libpqConnection(server) + (pw ? std::string("password='") + pw + "'" : "")).c_str());
-      if (PQstatus(s.pq) != CONNECTION_OK) throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(s.pq));
-      PQclear(PQexec(s.pq, ("SET search_path TO " + schema).c_str()));
+    std::optional<bench::pg::Schema> schema;  // goes after the session has closed the connection
+    if (!sqlite) {
+      schema.emplace(*server, "knjige_bench");
+      dormat::attach(schema->connect());
+      s.pq = schema->plainClient();
     } else {
       dormat::attach(fw::openSqlite(s.path));
     }
@@ -334,10 +265,10 @@ int main(int argc, char** argv) {
     check(gSink.empty(), "the first calculation reported a message");
     s.lines = lineCount();
     check(s.lines > 0, "the calculation wrote no lines");
-    if (dbKind == "sqlite") s.plain = bench::sqliteOpen(s.path);
+    if (sqlite) s.plain = bench::sqliteOpen(s.path);
 
     for (auto* b : {benchmark::RegisterBenchmark("engine", engine, &s),
-                    dbKind == "sqlite" ? benchmark::RegisterBenchmark("plain", plain, &s)
+                    sqlite ? benchmark::RegisterBenchmark("plain", plain, &s)
                                        : benchmark::RegisterBenchmark("plain", plainPq, &s)}) {
       b->Unit(benchmark::kMillisecond)->UseRealTime();
       if (!minTimeGiven) b->MinTime(3.0);  // a run takes a few tenths of a second: give each side several
@@ -346,7 +277,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&summary);
 
     std::printf("\n%s: %d changes, %d rates, %lld interest lines a run\n",
-                dbKind == "sqlite" ? "SQLite" : "PostgreSQL (the program through ODBC, the baseline through libpq)",
+                sqlite ? "SQLite" : "PostgreSQL (the program through ODBC, the baseline through libpq)",
                 s.changes, s.rates, static_cast<long long>(s.lines));
     summary.time("engine", "engine");
     summary.time("baseline", "plain");

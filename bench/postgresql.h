@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +22,31 @@
 #include "framework/data/dialect.h"
 
 namespace bench::pg {
+
+// Takes --db=sqlite|postgresql out of the arguments (before the benchmark library sees them): the
+// connection string of the server KNJIGE_TEST_PG names for postgresql, "" for sqlite (also when
+// --db is not given); nothing, said on the error output, for another value or a missing server.
+inline std::optional<std::string> takeDatabase(int& argc, char** argv, const char* program) {
+  std::string kind = "sqlite";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--db=", 5) != 0) continue;
+    kind = argv[i] + 5;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
+  if (kind == "sqlite") return std::string();
+  if (kind != "postgresql") {
+    std::fprintf(stderr, "%s: --db is sqlite or postgresql\n", program);
+    return std::nullopt;
+  }
+  const char* server = std::getenv("KNJIGE_TEST_PG");
+  if (!server || !*server) {
+    std::fprintf(stderr, "%s: --db=postgresql needs KNJIGE_TEST_PG; scripts/bench-postgresql.sh starts a server\n", program);
+    return std::nullopt;
+  }
+  return std::string(server);
+}
 
 inline fw::PasswordSource password() {
   return [] {

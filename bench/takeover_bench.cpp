@@ -391,31 +391,15 @@ void totalPlain(benchmark::State& state, Setup* s) {
 
 int main(int argc, char** argv) {
   Setup s;
-  bool minTimeGiven = false;
-  for (int i = 1; i < argc; ++i) minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--postings", s.postings);
   bench::takeOption(argc, argv, "--partner", s.partner);
   bench::takeOption(argc, argv, "--documents", s.documents);
-  std::string dbKind = "sqlite";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--db=", 5) != 0) continue;
-    dbKind = argv[i] + 5;
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    break;
-  }
+  const std::optional<std::string> serverConnection = bench::pg::takeDatabase(argc, argv, "bench_takeover");
+  if (!serverConnection) return 1;
+  const bool server = !serverConnection->empty();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (dbKind != "sqlite" && dbKind != "postgresql") {
-    std::fprintf(stderr, "bench_takeover: --db is sqlite or postgresql\n");
-    return 1;
-  }
-  const bool server = dbKind == "postgresql";
-  const char* serverConnection = std::getenv("KNJIGE_TEST_PG");
-  if (server && (!serverConnection || !*serverConnection)) {
-    std::fprintf(stderr, "bench_takeover: --db=postgresql needs KNJIGE_TEST_PG; scripts/bench-postgresql.sh starts a server\n");
-    return 1;
-  }
   if (s.partner < 1 || s.postings < s.partner || s.documents < 1) {
     std::fprintf(stderr, "bench_takeover: --partner must be at least 1 and at most --postings, --documents at least 1\n");
     return 1;
@@ -442,7 +426,7 @@ int main(int argc, char** argv) {
     };
     std::optional<bench::pg::Schema> schema;
     if (server) {
-      schema.emplace(serverConnection, "knjige_bench_takeover");
+      schema.emplace(*serverConnection, "knjige_bench_takeover");
       auto recorder = std::make_unique<bench::pg::Recorder>(schema->connect());
       s.recorder = recorder.get();
       dormat::attach(std::move(recorder));
