@@ -24,6 +24,7 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "payorders/module.h"
+#include "payorders/tests/module_fixture.h"
 
 namespace {
 
@@ -43,23 +44,13 @@ std::string reason(int error) { return std::system_category().message(error); }
 const char* procedureOf(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
 void exportWith(EbankFormat f) { f == EbankFormat::Halcom ? EXPORTVIR2HALCOM(3, 1247.06) : EXPORTVIR2OFFICE(3, 1247.06); }
 
-class EbankExportTest : public ::testing::Test {
+class EbankExportTest : public pavren_test::ModuleTest {
  protected:
   void SetUp() override {
     bool configured = true;  // the books on the database the run names (KNJIGE_TEST_BOOKS)
-    dormat::attach(testing_support::booksDatabase(configured));
-    pavren::errors().setSink(&boxes_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
-    fw::setTodayOverride(kToday);
     // Names without a folder land in the current folder: a folder of the test's own.
-    dir_ = fs::temp_directory_path() / ("pavren-export-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-
+    openModule(testing_support::booksDatabase(configured), "pavren-export");
+    fw::setTodayOverride(kToday);
     dormat::Globals& g = dormat::G();
     g.GLOBALREQUEST = fw::REQ_NONE;
     g.GLOBALRESPONSE = fw::RESP_NONE;
@@ -74,13 +65,8 @@ class EbankExportTest : public ::testing::Test {
     if (!configured) GTEST_SKIP() << "the database named in KNJIGE_TEST_BOOKS is not configured";
   }
   void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
     fw::setTodayOverride(0);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&dormat::ownErrors());
-    pavren::errors().setSink(nullptr);
-    dormat::disconnect();
+    closeModule();
   }
 
   struct Order {
@@ -163,8 +149,6 @@ class EbankExportTest : public ::testing::Test {
     return out;
   }
 
-  fw::ui::MessageBoxSink boxes_;
-  fs::path dir_, previous_;
 };
 
 // ---- Whole files ----

@@ -18,6 +18,7 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "payorders/module.h"
+#include "payorders/tests/module_fixture.h"
 #include "payorders/order_form.h"
 
 namespace pavren_test {
@@ -26,20 +27,11 @@ namespace fs = std::filesystem;
 
 inline const fw::DayNumber kToday = fw::dayFromDate(2025, 3, 5);
 
-class PayOrdersTest : public ::testing::Test {
+class PayOrdersTest : public ModuleTest {
  protected:
   void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    pavren::errors().setSink(&boxes_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
+    openModule(fw::openSqlite(":memory:"), "pavren-windows");
     fw::setTodayOverride(kToday);
-    dir_ = fs::temp_directory_path() / ("pavren-windows-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
     dormat::Globals& g = dormat::G();
     g.GLOBALREQUEST = fw::REQ_NONE;
     g.GLOBALRESPONSE = fw::RESP_NONE;
@@ -52,13 +44,8 @@ class PayOrdersTest : public ::testing::Test {
     pavren::forgetPurposeLines();
   }
   void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
     fw::setTodayOverride(0);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&dormat::ownErrors());
-    pavren::errors().setSink(nullptr);
-    dormat::disconnect();
+    closeModule();
   }
 
   static void addPartner(const char* code, const char* name, const char* address = "", const char* place = "",
@@ -140,8 +127,6 @@ class PayOrdersTest : public ::testing::Test {
     return out;
   }
 
-  fw::ui::MessageBoxSink boxes_;
-  fs::path dir_, previous_;
 };
 
 }  // namespace pavren_test

@@ -16,6 +16,7 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "payorders/module.h"
+#include "payorders/tests/module_fixture.h"
 #include "payorders/reports.h"
 
 namespace {
@@ -156,31 +157,17 @@ TEST(QrCode, ATextBeyondTheLargestCodeHasNone) {
   EXPECT_FALSE(pavren::qrCode(std::string(3000, 'x')));
 }
 
-class IpsPrintTest : public ::testing::Test {
+class IpsPrintTest : public pavren_test::ModuleTest {
  protected:
   void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    pavren::errors().setSink(&boxes_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
-    dir_ = fs::temp_directory_path() / ("pavren-ipsqr-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    openModule(fw::openSqlite(":memory:"), "pavren-ipsqr");
     dormat::G().GLOBALREQUEST = fw::REQ_NONE;
   }
   void TearDown() override {
     pavren::settings().remove(pavren::kSettingsGroup, pavren::kIpsQrSetting);  // the module's settings outlive the test
     pavren::settings().remove("IspisVirmanav.Preview", "Zoom");
     pavren::settings().remove("IspisVirmanav.Preview", "Maximized");
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&dormat::ownErrors());
-    pavren::errors().setSink(nullptr);
-    dormat::disconnect();
+    closeModule();
   }
   static void add(dormat::VirmaniRecord v) {
     dormat::VIRMANI() = v;
@@ -208,8 +195,6 @@ class IpsPrintTest : public ::testing::Test {
     for (const auto* t : p.texts()) out.push_back(t->text);
     return out;
   }
-  fw::ui::MessageBoxSink boxes_;
-  fs::path dir_, previous_;
 };
 
 TEST_F(IpsPrintTest, WithoutTheSettingTheFormIsPrintedAsBefore) {

@@ -18,6 +18,7 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "payorders/module.h"
+#include "payorders/tests/module_fixture.h"
 
 namespace {
 
@@ -42,20 +43,11 @@ const TextItem* find(const Page& p, const std::string& s) {
   return nullptr;
 }
 
-class PayOrderReportsTest : public ::testing::Test {
+class PayOrderReportsTest : public pavren_test::ModuleTest {
  protected:
   void SetUp() override {
-    dormat::attach(fw::openSqlite(":memory:"));
-    pavren::errors().setSink(&boxes_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&pavren::errors());
+    openModule(fw::openSqlite(":memory:"), "pavren-reports");
     // The preview's settings go to the module's settings file in the current folder.
-    dir_ = fs::temp_directory_path() / ("pavren-reports-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
     dormat::Globals& g = dormat::G();
     g.GLOBALREQUEST = fw::REQ_NONE;
     g.NAZIVFIRME = "Šećerana „Đurđevak“ d.o.o.";
@@ -63,12 +55,7 @@ class PayOrderReportsTest : public ::testing::Test {
     g.MESTO = "Čačak";
   }
   void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-    for (std::string_view t : dormat::paymentTables())
-      if (fw::FileManager* fm = dormat::fileManager(t)) fm->setErrors(&dormat::ownErrors());
-    pavren::errors().setSink(nullptr);
-    dormat::disconnect();
+    closeModule();
   }
   static void addSeries(std::int16_t broj, const char* opis, fw::DayNumber datum) {
     dormat::SERIJE_DEF().clear();
@@ -103,8 +90,6 @@ class PayOrderReportsTest : public ::testing::Test {
     v.HITNO = hitno;
     ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
   }
-  fw::ui::MessageBoxSink boxes_;
-  fs::path dir_, previous_;
 };
 
 // The body of the form starts 9 mm from the left and 4 mm from the top of the sheet.
