@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/data/database.h"
+#include "framework/data/tests/forwarding_db.h"
 
 namespace testing_support {
 
@@ -28,29 +29,18 @@ class RowStatement final : public fw::Statement {
   bool done_ = false;
 };
 
-class InterposedDatabase final : public fw::Database {
+class InterposedDatabase final : public ForwardingDatabase {
  public:
-  explicit InterposedDatabase(std::unique_ptr<fw::Database> db) : db_(std::move(db)) {}
+  using ForwardingDatabase::ForwardingDatabase;
   // Called with each statement's text before it is prepared; a statement it returns (or a
   // fw::DbError it throws) stands for the real one, null lets the real one run.
   std::function<std::unique_ptr<fw::Statement>(std::string_view sql, fw::Database& real)> onPrepare;
 
-  const fw::Dialect& dialect() const override { return db_->dialect(); }
   std::unique_ptr<fw::Statement> prepare(std::string_view sql) override {
     if (onPrepare)
-      if (auto st = onPrepare(sql, *db_)) return st;
-    return db_->prepare(sql);
+      if (auto st = onPrepare(sql, real())) return st;
+    return ForwardingDatabase::prepare(sql);
   }
-  void exec(std::string_view sql) override { db_->exec(sql); }
-  void begin() override { db_->begin(); }
-  void commit() override { db_->commit(); }
-  void rollback() override { db_->rollback(); }
-  bool inTransaction() const override { return db_->inTransaction(); }
-  std::int64_t lastInsertId() override { return db_->lastInsertId(); }
-  std::string description() const override { return db_->description(); }
-
- private:
-  std::unique_ptr<fw::Database> db_;
 };
 
 }  // namespace testing_support

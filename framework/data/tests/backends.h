@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/data/database.h"
+#include "framework/data/tests/forwarding_db.h"
 
 namespace testing_support {
 
@@ -76,26 +77,16 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 }
 
 // A connection that stands for the database it reaches: the database goes when it closes.
-class OwningDatabase final : public fw::Database {
+class OwningDatabase final : public ForwardingDatabase {
  public:
   OwningDatabase(std::unique_ptr<fw::Database> db, std::function<void()> remove)
-      : db_(std::move(db)), remove_(std::move(remove)) {}
+      : ForwardingDatabase(std::move(db)), remove_(std::move(remove)) {}
   ~OwningDatabase() override {
-    db_.reset();
+    closeReal();
     if (remove_) remove_();
   }
-  const fw::Dialect& dialect() const override { return db_->dialect(); }
-  std::unique_ptr<fw::Statement> prepare(std::string_view sql) override { return db_->prepare(sql); }
-  void exec(std::string_view sql) override { db_->exec(sql); }
-  void begin() override { db_->begin(); }
-  void commit() override { db_->commit(); }
-  void rollback() override { db_->rollback(); }
-  bool inTransaction() const override { return db_->inTransaction(); }
-  std::int64_t lastInsertId() override { return db_->lastInsertId(); }
-  std::string description() const override { return db_->description(); }
 
  private:
-  std::unique_ptr<fw::Database> db_;
   std::function<void()> remove_;
 };
 
