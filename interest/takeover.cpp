@@ -128,14 +128,6 @@ std::string drawn(const std::string& stem) {
   return buf;
 }
 
-bool tableExists(const std::string& name) {
-  fw::Database& db = fw::threadDatabase();
-  const bool local = !name.empty() && name[0] == '#';
-  auto st = db.prepare(db.dialect().tableExistsSql(local));
-  st->bind(1, local ? name.substr(1) : name);
-  return st->step();
-}
-
 // The table's statements with columns that take NULL: a description that a subquery did not find
 // is left empty, as the list shows it.
 std::vector<std::string> scratchDdl(const fw::TableDef& t, const std::string& name) {
@@ -168,7 +160,7 @@ bool createScratch(fw::FileManager& fm, const std::string& stem, std::string& na
       fm.setPhysicalName(name);
       if (fm.dropTable() != fw::Result::Ok) return false;
     } else {
-      for (int attempt = 0; tableExists(name); ++attempt) {
+      for (int attempt = 0; fw::tableExists(fw::threadDatabase(), name); ++attempt) {
         if (attempt == 20) {
           errors().throwMessage(fw::msg::OpenFailed, name, "nije nađeno slobodno ime privremene tabele.");
           return false;

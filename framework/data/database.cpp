@@ -129,6 +129,13 @@ Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& p
   return st->column(0);
 }
 
+bool tableExists(Database& db, std::string_view physicalName) {
+  const bool scratch = !physicalName.empty() && physicalName[0] == '#';
+  CachedStatement st = db.cached(db.dialect().tableExistsSql(scratch));
+  st->bind(1, std::string(scratch ? physicalName.substr(1) : physicalName));
+  return st->step();
+}
+
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params) {
   CachedStatement st = db.cached(sql);
   bindAll(*st, params);

@@ -180,6 +180,9 @@ std::unique_ptr<Database> openOdbc(const std::string& connectionString, const st
 
 // Executes with bound parameters and returns the first column of the first row (empty if none).
 Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& params = {});
+// Whether a table of this physical name is there; a '#' name is looked for among the connection's
+// own scratch tables.
+bool tableExists(Database& db, std::string_view physicalName);
 // Executes with bound parameters; returns the number of changed rows.
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params = {});
 

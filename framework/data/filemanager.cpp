@@ -117,11 +117,7 @@ Result FileManager::createTable() {
 Result FileManager::dropTable() {
   try {
     Database& db = threadDatabase();
-    bool scratch = !physical_.empty() && physical_[0] == '#';
-    auto st = db.prepare(db.dialect().tableExistsSql(scratch));
-    st->bind(1, scratch ? physical_.substr(1) : physical_);
-    bool exists = st->step();
-    st.reset();
+    const bool exists = tableExists(db, physical_);
     dropStatements();
     channel_ = {};
     existsOn_ = 0;
@@ -143,9 +139,7 @@ Result FileManager::open() {
   try {
     Database& db = threadDatabase();
     if (existsOn_ == db.id()) return Result::Ok;
-    CachedStatement st = db.cached(db.dialect().tableExistsSql(false));
-    st->bind(1, physical_);
-    if (!st->step()) {
+    if (!tableExists(db, physical_)) {
       --uses_;
       return fail(msg::OpenFailed, "tabela ne postoji u bazi " + db.description() + ".");
     }

@@ -382,11 +382,6 @@ const TableDef* Schema::findByPrefix(std::string_view prefix) const {
 namespace {
 constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
 
-bool tableExists(Database& db, const std::string& name) {
-  CachedStatement st = db.cached(db.dialect().tableExistsSql(false));
-  st->bind(1, name);
-  return st->step();
-}
 }  // namespace
 
 const char* Schema::versionTable() { return kVersionTable; }

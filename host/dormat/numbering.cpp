@@ -21,15 +21,6 @@ std::string aincName(const std::string& kind, bool newRecord) {
   return buf;
 }
 
-namespace {
-bool tableExists(const std::string& name) {
-  fw::Database& db = fw::threadDatabase();
-  auto st = db.prepare(db.dialect().tableExistsSql(false));
-  st->bind(1, name);
-  return st->step();
-}
-}  // namespace
-
 bool createAinc() {
   fw::FileManager& fm = AINC_FM();
   std::string name = G().AINC_DAT.str();
@@ -56,7 +47,7 @@ bool createAinc() {
     // again by the time it is looked for, so the refusal alone is enough.
     bool taken = made == fw::Result::Duplicate;
     try {
-      taken = taken || tableExists(name);
+      taken = taken || fw::tableExists(fw::threadDatabase(), name);
     } catch (const fw::DbError&) {
     }
     if (!taken || tries >= 50 || name.size() <= 3) {
