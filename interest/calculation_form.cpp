@@ -304,20 +304,19 @@ class UpdateKamobr : public FormManager {
     if (!allocated_) {
       r = file().insert();
     } else {
-      for (;;) {
-        r = file().tryInsert();
-        if (r != fw::Result::Duplicate) break;
+      r = dormat::insertRenumbering(file(), [&] {
         const int refused = h.BROJ;
         std::optional<int> n = allocate();
-        if (!n) return fw::Result::Failed;
+        if (!n) return false;
         if (*n <= refused) {
           message("Nema slobodnog broja obračuna: brojevi idu do 99999.");
-          return fw::Result::Failed;
+          return false;
         }
         h.BROJ = *n;
         allocatedNumber_ = *n;
         display(update_kamobr::Broj);
-      }
+        return true;
+      });
     }
     if (r == fw::Result::Ok) {
       display(update_kamobr::Broj);

@@ -2,7 +2,6 @@
 // failure of it reported once, through the form's error object, in words the user reads.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,11 +12,6 @@ namespace pavren {
 
 // Numbers are SHORT in the tables: the highest a series or an order can have.
 inline constexpr int kHighestNumber = 32767;
-
-// Inserts the record in the buffer of `file` under the number the form gave it. When another user
-// saved that number first, `renumber` gives the record the next one (false when it cannot, reported)
-// and the insert is tried again; other failures are reported by the file manager.
-fw::Result insertRenumbering(fw::FileManager& file, const std::function<bool()>& renumber);
 
 class FormNumbering {
  public:

@@ -15,6 +15,7 @@
 #include "framework/ui/filedrop.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/numbering.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/creditors.h"
@@ -354,7 +355,7 @@ bool UnosVirmana::numbered() {
 // set before the form opened is written as it is and a duplicate refused.
 fw::Result UnosVirmana::write() {
   if (request != fw::REQ_INSERT || allocated_ == 0 || dormat::VIRMANI().RB != allocated_) return FormManager::write();
-  return insertRenumbering(file(), [this] { return allocate(); });
+  return dormat::insertRenumbering(file(), [this] { return allocate(); });
 }
 
 }  // namespace

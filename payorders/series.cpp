@@ -8,6 +8,7 @@
 #include "framework/core/text.h"
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
+#include "host/dormat/numbering.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
@@ -197,7 +198,7 @@ bool UnosSerijeVir::keepsItsOrders() {
 // number is written as it is and a duplicate refused.
 fw::Result UnosSerijeVir::write() {
   if (request != fw::REQ_INSERT || allocated_ == 0 || dormat::SERIJE().BROJ != allocated_) return FormManager::write();
-  return insertRenumbering(file(), [this] { return allocate(); });
+  return dormat::insertRenumbering(file(), [this] { return allocate(); });
 }
 
 }  // namespace

@@ -62,6 +62,17 @@ bool createAinc() {
   return fm.open() == fw::Result::Ok;
 }
 
+fw::Result insertRenumbering(fw::FileManager& file, const std::function<bool()>& renumber) {
+  // Each refusal means another user saved a record of this numbering meanwhile, so the form keeps
+  // going as long as they do; a user held back by a busy machine may lose many rounds in a row.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const fw::Result r = file.tryInsert();
+    if (r != fw::Result::Duplicate) return r;
+    if (!renumber()) return fw::Result::Failed;
+  }
+  return file.insert();  // still taken: the duplicate is reported
+}
+
 void dropAinc() {
   fw::FileManager& fm = AINC_FM();
   while (fm.useCount() > 0) fm.close();

@@ -1,8 +1,11 @@
 // Numbering through the scratch table AINC: its names, and the next calculation, series and order
 // numbers as the current maximum plus one.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "framework/data/filemanager.h"
 
 namespace dormat {
 
@@ -20,6 +23,11 @@ void dropAinc();
 std::optional<int> nextCalculationNumber();
 std::optional<int> nextSeriesNumber();
 std::optional<int> nextOrderNumber(int series);
+
+// Inserts the record in the buffer of `file` under the number the form gave it. When another user
+// saved that number first, `renumber` gives the record the next one (false when it cannot, said)
+// and the insert is tried again; other failures are reported by the file manager.
+fw::Result insertRenumbering(fw::FileManager& file, const std::function<bool()>& renumber);
 
 // The statements as each database receives them.
 std::string calculationNumberSql(const std::string& dialect);
