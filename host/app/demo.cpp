@@ -44,6 +44,8 @@ void firm() {
   g.NAZIVFIRME = "Šećerana „Đurđevak“ d.o.o.";
   g.ADRESA = "Žička 12";
   g.MESTO = "Čačak";
+  g.PIB = "100000024";
+  g.MB = "07024681";
   g.RAD_GOD = 2023;
   g.ODDATUMA = d(1, 1, 2023);
   g.DODATUMA = d(31, 12, 2023);

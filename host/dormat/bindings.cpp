@@ -35,6 +35,8 @@ std::optional<fw::ui::Binding> global(std::string_view name) {
   if (name == "NAZIVFIRME") return textGlobal<255>([]() -> fw::Text<255>& { return G().NAZIVFIRME; });
   if (name == "ADRESA") return textGlobal<50>([]() -> fw::Text<50>& { return G().ADRESA; });
   if (name == "MESTO") return textGlobal<50>([]() -> fw::Text<50>& { return G().MESTO; });
+  if (name == "PIB") return textGlobal<9>([]() -> fw::Text<9>& { return G().PIB; });
+  if (name == "MB") return textGlobal<8>([]() -> fw::Text<8>& { return G().MB; });
   if (name == "OP_SISTEM") return textGlobal<50>([]() -> fw::Text<50>& { return G().OP_SISTEM; });
   if (name == "RAD_GOD") return numberGlobal<std::int32_t>([]() -> std::int32_t& { return G().RAD_GOD; }, fw::FieldType::Long);
   if (name == "ODDATUMA") return numberGlobal<std::int32_t>([]() -> std::int32_t& { return G().ODDATUMA; }, fw::FieldType::Date);

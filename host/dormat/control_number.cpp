@@ -1,5 +1,6 @@
 // The account and model 97 control numbers, by the simplified procedure of ISO 7064 MOD 97-10:
-// append two zeros, divide by 97, subtract the remainder from 98.
+// append two zeros, divide by 97, subtract the remainder from 98; the tax number's by the
+// recursive procedure of ISO 7064 MOD 11-10.
 #include "host/dormat/control_number.h"
 
 #include <algorithm>
@@ -102,12 +103,62 @@ std::optional<std::string> referenceFault(const std::string& reference) {
   return std::nullopt;
 }
 
+// The ninth digit of a tax number: p starts at 10; for each digit, s = (digit + p) mod 10, 10 for
+// 0, and p = 2s mod 11; the control digit is (11 - p) mod 10.
+int taxControlOf(std::string_view eightDigits) {
+  int p = 10;
+  for (char c : eightDigits) {
+    int s = (c - '0' + p) % 10;
+    if (s == 0) s = 10;
+    p = (2 * s) % 11;
+  }
+  return (11 - p) % 10;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+}
+
+std::optional<std::string> taxNumberFault(const std::string& pib) {
+  if (pib.size() != 9 || !allDigits(pib)) return "PIB " + quoted(pib) + " nema devet cifara.";
+  const int expected = taxControlOf(std::string_view(pib).substr(0, 8));
+  if (expected != pib[8] - '0')
+    return "Kontrolna cifra PIB-a " + quoted(pib) + " nije ispravna: po prvih osam cifara treba da bude " +
+           std::to_string(expected) + ".";
+  return std::nullopt;
+}
+
+std::optional<std::string> registrationNumberFault(const std::string& mb) {
+  if (mb.size() != 8 || !allDigits(mb)) return "Matični broj " + quoted(mb) + " nema osam cifara.";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> controlNumberFault(Checked what, std::string_view value) {
   const std::string v = trimmed(value);
   if (v.empty()) return std::nullopt;
-  return what == Checked::Account ? accountFault(v) : referenceFault(v);
+  switch (what) {
+    case Checked::Account: return accountFault(v);
+    case Checked::Model97Reference: return referenceFault(v);
+    case Checked::TaxNumber: return taxNumberFault(v);
+    case Checked::RegistrationNumber: return registrationNumberFault(v);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> model97Reference(std::string_view body) {
+  const std::string b = trimmed(body);
+  std::string digits;  // the body as the number its control is computed over
+  for (char c : b) {
+    if (c == '-') continue;
+    if (isDigit(c)) digits += c;
+    else if (c >= 'A' && c <= 'Z') digits += std::to_string(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'z') digits += std::to_string(c - 'a' + 10);
+    else return std::nullopt;
+  }
+  if (digits.empty()) return std::nullopt;
+  return twoDigits(controlOf(digits)) + b;
 }
 
 }  // namespace dormat

@@ -21,6 +21,8 @@ struct Globals {
   fw::Text<255> NAZIVFIRME;
   fw::Text<50> ADRESA;
   fw::Text<50> MESTO;
+  fw::Text<9> PIB;  // the firm's tax number
+  fw::Text<8> MB;   // the firm's registration number (matični broj)
   std::int32_t RAD_GOD = 0;
   std::int32_t ODDATUMA = 0;
   std::int32_t DODATUMA = 0;

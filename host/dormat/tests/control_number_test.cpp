@@ -51,6 +51,19 @@ const Case kCases[] = {
     {Checked::Model97Reference, "44č1", "sadrži znak „č“"},
     {Checked::Model97Reference, "4", "bar još jedan znak"},
     {Checked::Model97Reference, "44", "bar još jedan znak"},
+    // Tax numbers: 104052135 by hand (p: 10, 2, 6, 10, 9, 4, 6, 1, 9 after the eighth digit;
+    // (11 - 6) mod 10 = 5).
+    {Checked::TaxNumber, "104052135", nullptr},
+    {Checked::TaxNumber, " 100000024 ", nullptr},
+    {Checked::TaxNumber, "", nullptr},
+    {Checked::TaxNumber, "104052136", "treba da bude 5"},
+    {Checked::TaxNumber, "10405213", "nema devet cifara"},
+    {Checked::TaxNumber, "1040521350", "nema devet cifara"},
+    {Checked::TaxNumber, "10405213A", "nema devet cifara"},
+    // Registration numbers.
+    {Checked::RegistrationNumber, "07024681", nullptr},
+    {Checked::RegistrationNumber, "0702468", "nema osam cifara"},
+    {Checked::RegistrationNumber, "0702468X", "nema osam cifara"},
 };
 
 TEST(ControlNumbers, ValidAndInvalidAccountsAndReferences) {
@@ -63,6 +76,30 @@ TEST(ControlNumbers, ValidAndInvalidAccountsAndReferences) {
     }
     ASSERT_TRUE(fault.has_value());
     EXPECT_NE(fault->find(c.fault), std::string::npos) << *fault;
+  }
+}
+
+TEST(ControlNumbers, Model97ReferencesAreBuiltToPassTheirCheck) {
+  const struct {
+    const char* body;
+    const char* reference;  // null: no reference can be built
+  } cases[] = {
+      {"794", "44794"},                // the worked example of ISO 7064
+      {"1234A12", "221234A12"},        // A counts as 10
+      {"2023-00017", "442023-00017"},  // 20230001700 mod 97 = 54, 98 - 54 = 44; the dash kept
+      {"", nullptr},
+      {"12/3", nullptr},
+      {"12č", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto r = dormat::model97Reference(c.body);
+    if (!c.reference) {
+      EXPECT_FALSE(r.has_value()) << *r;
+      continue;
+    }
+    EXPECT_EQ(r.value_or(""), c.reference);
+    EXPECT_FALSE(controlNumberFault(Checked::Model97Reference, r.value_or("")).has_value());
   }
 }
 
