@@ -2,14 +2,18 @@
 // plain stream to a device or a pipe. Every step is checked, and asks the fault seam first.
 #include "framework/core/filewriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/seam.h"
 
@@ -54,9 +58,24 @@ bool injected(seam::Io step, const std::string& what) {
   return false;
 }
 
+// What a database keeps beside a file it fills by name.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// The temporary files of a target are "." + its name + "." + six characters (mkostemp).
+std::string temporaryPrefix(const std::string& resolved) {
+  std::string name = "." + baseOf(resolved);
+  if (name.size() > 200) name.resize(200);
+  return name + ".";
+}
+
 }  // namespace
 
-FileWriter::FileWriter(std::string target) : target_(std::move(target)) {}
+FileWriter::FileWriter(std::string target, FileOptions options) : options_(options), target_(std::move(target)) {}
+
+const std::string& FileWriter::temporaryPath() const {
+  filledByName_ = true;
+  return temporary_;
+}
 
 FileWriter::~FileWriter() {
   if (!committed_) abandon();
@@ -87,6 +106,8 @@ bool FileWriter::fail(const std::string& what, int error, bool consequence) {
 void FileWriter::removeTemporary() {
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    if (filledByName_)
+      for (const char* c : kCompanions) ::unlink((temporary_ + c).c_str());
     temporary_.clear();
   }
 }
@@ -113,6 +134,11 @@ bool FileWriter::open() {
   }
   if (::stat(resolved_.c_str(), &st) == 0) {
     existed_ = true;
+    if (options_.newOnly) {
+      failed_ = true;
+      error_ = "Datoteka " + quoted(target_) + " već postoji i ne zamenjuje se.";
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       failed_ = true;
       error_ = quoted(target_) + " je fascikla, a ne datoteka.";
@@ -142,16 +168,18 @@ bool FileWriter::open() {
     if (::access(resolved_.c_str(), W_OK) != 0) return fail("Datoteka " + quoted(target_) + " je zaštićena od upisa", errno, false);
   }
   // The temporary file lives in the target's folder, so the rename never crosses file systems.
-  std::string name = "." + baseOf(resolved_);
-  if (name.size() > 200) name.resize(200);
-  std::string pattern = folderOf(resolved_) + "/" + name + ".XXXXXX";
+  std::string pattern = folderOf(resolved_) + "/" + temporaryPrefix(resolved_) + "XXXXXX";
   const std::string cannot = existed_ ? "Datoteka " + quoted(target_) + " ne može da se zameni novom"
                                       : "Datoteka " + quoted(target_) + " ne može da se napravi";
   if (injected(seam::Io::FileCreate, target_)) return fail(cannot, errno, existed_);
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return fail(cannot, errno, existed_);
   temporary_ = pattern;
-  const mode_t mode = existed_ ? static_cast<mode_t>(st.st_mode & 07777) : newFileMode();
+  // Held while the file is written: removeAbandoned() leaves the file of a writer at work alone.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
+  const mode_t mode = options_.ownerOnly ? static_cast<mode_t>(0600)
+                      : existed_         ? static_cast<mode_t>(st.st_mode & 07777)
+                                         : newFileMode();
   if (::fchmod(fd_, mode) != 0) return fail("Datoteka " + quoted(target_) + " ne može da dobije prava pristupa", errno);
   opened_ = true;
   buffer_.reserve(kBufferBytes);
@@ -208,8 +236,27 @@ bool FileWriter::commit() {
     committed_ = true;
     return true;
   }
-  if (injected(seam::Io::FileRename, target_) || ::rename(temporary_.c_str(), resolved_.c_str()) != 0)
+  if (options_.newOnly) {
+    // The name is taken only where no file has it: one made meanwhile is never replaced. A file
+    // system that cannot rename so takes a link, which gives the same promise.
+    bool named = !injected(seam::Io::FileRename, target_) &&
+                 ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, resolved_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!named && errno == EINVAL) {
+      named = ::link(temporary_.c_str(), resolved_.c_str()) == 0;
+      if (named) ::unlink(temporary_.c_str());
+    }
+    if (!named) {
+      const int e = errno;
+      return fail(e == EEXIST ? "Datoteka " + quoted(target_) + " je u međuvremenu napravljena drugde i ne zamenjuje se"
+                              : "Nova datoteka ne može da dobije ime " + quoted(target_),
+                  e, false);
+    }
+  } else if (injected(seam::Io::FileRename, target_) || ::rename(temporary_.c_str(), resolved_.c_str()) != 0) {
     return fail("Nova datoteka ne može da zameni " + quoted(target_), errno);
+  }
+  // What the filler kept beside the temporary name belongs to no file any more.
+  if (filledByName_)
+    for (const char* c : kCompanions) ::unlink((temporary_ + c).c_str());
   temporary_.clear();
   replaced_ = true;
   committed_ = true;
@@ -234,6 +281,32 @@ void FileWriter::abandon() {
     failed_ = true;
     error_ = existed_ ? "Datoteka " + quoted(target_) + " nije promenjena." : "Datoteka " + quoted(target_) + " nije napravljena.";
   }
+}
+
+int removeAbandoned(const std::string& target) {
+  const std::string folder = folderOf(target), prefix = temporaryPrefix(target);
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  std::vector<std::string> found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) found.push_back(name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : found) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    // A writer at work holds the lock; a killed one holds nothing any more.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      for (const char* c : kCompanions) ::unlink((path + c).c_str());
+      if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 bool writeWhole(const std::string& target, std::string_view bytes, std::string& error) {

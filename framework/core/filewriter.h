@@ -9,15 +9,23 @@
 // A target that is not a regular file is looked at first: a folder, a block device, a socket or a
 // link to nothing is refused; a character device or a pipe (/dev/null, a named pipe someone reads)
 // takes the bytes as a plain stream, nothing is renamed and nothing is read back.
+//
+// Books and their copies are written the same way by the database itself: it fills the temporary
+// file by its name (temporaryPath()), and commit() gives the finished file the target's name.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace fw {
 
+struct FileOptions {
+  bool ownerOnly = false;  // readable and writable by its owner alone (0600): books and their copies
+  bool newOnly = false;    // never replaces a file: refused when the target exists, also at commit()
+};
+
 class FileWriter {
  public:
-  explicit FileWriter(std::string target);
+  explicit FileWriter(std::string target, FileOptions options = {});
   ~FileWriter();  // an unfinished file is abandoned: the temporary file goes, the target stays
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
@@ -33,6 +41,10 @@ class FileWriter {
   void abandon();
 
   const std::string& target() const { return target_; }
+  // The file being written, once open() has made it (empty for a stream), for a writer that fills
+  // it by its name; what that writer keeps beside it (name-wal, name-shm, name-journal) goes with
+  // it when the file is abandoned.
+  const std::string& temporaryPath() const;
   bool streamed() const { return streamed_; }  // the bytes went straight to a device or a pipe
   bool failed() const { return failed_; }
   // The new file took the target's name (it may still have failed after that: see error()).
@@ -46,6 +58,8 @@ class FileWriter {
   bool flushBuffer();
   void removeTemporary();
 
+  FileOptions options_;
+  mutable bool filledByName_ = false;
   std::string target_;     // as the caller named it, for messages
   std::string resolved_;   // the file that is replaced (a link's destination)
   std::string temporary_;  // the file being written; empty when streamed
@@ -58,5 +72,10 @@ class FileWriter {
 
 // `bytes` into `target` whole (open, write, commit). False with `error` set (Serbian).
 bool writeWhole(const std::string& target, std::string_view bytes, std::string& error);
+
+// Removes the temporary files that writers of `target` left when they were stopped before they
+// finished (a program killed halfway), with what a database kept beside them. A writer still at
+// work holds its file locked, and its file stays. Returns how many were removed.
+int removeAbandoned(const std::string& target);
 
 }  // namespace fw

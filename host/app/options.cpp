@@ -15,9 +15,21 @@ const OptionSpec kHelp{"--help", "", "ova pomoć"};
 
 const std::vector<CommandSpec>& commands() {
   static const std::vector<CommandSpec> all{
-      {"", "", "otvara knjige u glavnom prozoru; bez ekrana ispisuje pregled (prvi put pravi bazu sa demo podacima)",
+      {"", "", "otvara knjige u glavnom prozoru; bez ekrana ispisuje pregled (prvi put pita koje knjige da napravi)",
        {kDb, kHelp}},
       {"demo", "", "pravi novu bazu sa demo podacima", {kDb, kHelp}},
+      {"new",
+       "",
+       "pravi prazne knjige za firmu: podaci o firmi, radna godina sa periodom od cele godine i zakonska zatezna "
+       "kamata sa stopama koje idu uz program",
+       {kDb,
+        {"--firm", "NAZIV", "naziv firme (obavezan)"},
+        {"--address", "ADRESA", "adresa firme"},
+        {"--place", "MESTO", "mesto firme"},
+        {"--pib", "PIB", "poreski identifikacioni broj firme: devet cifara, poslednja kontrolna"},
+        {"--mb", "MB", "matični broj firme: osam cifara"},
+        {"--year", "GODINA", "radna godina (bez nje tekuća)", NumberSpec{"radna godina", 1900, 2100, "Godina"}},
+        kHelp}},
       {"compute",
        "BROJ...",
        "ponovo računa kamatu obračuna i ispisuje njihove stavke",
