@@ -17,6 +17,9 @@ namespace {
 
 std::string number(std::int64_t n) { return std::to_string(n); }
 
+// A link the ledger's import made for a document too long for it: "U", five digits, "U", two digits.
+constexpr const char* kOwnLink = "SUBSTRING(O.VEZA,1,1)='U' AND SUBSTRING(O.VEZA,7,1)='U'";
+
 // A change of KAMPRO in its column order: number, date, due date, debit, credit, a new identity.
 std::string changesFrom(std::int32_t broj) {
   return "INSERT INTO KAMPRO SELECT " + number(broj) + ",S.DATUM,S.VALUTA,S.DUGUJE,S.POTRAZUJE,NEWID() FROM SKPROMET AS S ";
@@ -53,6 +56,13 @@ class SqlServerTakeover final : public TakeoverSql {
         "UPDATE O SET O.BRRACUNA=U.BROJ_RN_DOB FROM " + o + " AS O " +
             "JOIN MKALKUL AS U ON (U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND U.BROJ=SUBSTRING(O.VEZA,2,5)) " +
             "WHERE SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)='1'",
+        // A customer's document whose number its link could not hold (a link "U00001U00" of the
+        // ledger's import): its number as the goods-receipt table keeps it. The number is compared
+        // as text, so a link of other letters is never read as one.
+        "UPDATE O SET O.BRRACUNA=U.BROJ_RN_DOB FROM " + o + " AS O " +
+            "JOIN ULKALKUL AS U ON (U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND "
+            "RIGHT('0000'+CAST(U.BROJ AS VARCHAR(5)),5)=SUBSTRING(O.VEZA,2,5)) " +
+            "WHERE SUBSTRING(O.SINTETIKA,1,1)<>'4' AND " + kOwnLink,
     };
   }
 };
@@ -94,6 +104,7 @@ class UpdateFromTakeover : public TakeoverSql {
         description("D", "SUBSTRING(O.SINTETIKA,1,1)<>'4'"),
         invoiceNumber("ULKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)<>'1'"),
         invoiceNumber("MKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)='1'"),
+        invoiceNumber("ULKALKUL", (std::string("SUBSTRING(O.SINTETIKA,1,1)<>'4' AND ") + kOwnLink).c_str()),
     };
   }
 

@@ -21,8 +21,9 @@ class TakeoverSql {
   // (partnerParameters).
   virtual std::string balance(const std::string& stanja) const = 0;
   virtual std::string documents(const std::string& ostavke) const = 0;
-  // The six updates of the documents: invoice amounts of suppliers and of the others, the
-  // descriptions of both, the suppliers' invoice numbers from the two goods-receipt tables.
+  // The updates of the documents: invoice amounts of suppliers and of the others, the
+  // descriptions of both, the suppliers' invoice numbers from the two goods-receipt tables, and the
+  // numbers of customers' documents too long for their link (kept by the ledger's import).
   virtual std::vector<std::string> documentUpdates(const std::string& ostavke) const = 0;
 
   // A new calculation's changes: the postings of one document (parameters: account, partner, link

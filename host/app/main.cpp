@@ -142,7 +142,10 @@ int main(int argc, char** argv) {
     // The modules the command works with: the interest module for compute and rates, the
     // payment-order module for export, both for the window, the demo and print. A module that is
     // not needed is not loaded, which keeps the start of a batch command short.
-    const bool needsTolvex = command != "export", needsPavren = command != "compute" && command != "rates" && command != "new";
+    // The ledger's import and export need neither module.
+    const bool ledger = command == "import" || (command == "export" && !args.operands().empty());
+    const bool needsTolvex = command != "export" && !ledger,
+               needsPavren = command != "compute" && command != "rates" && command != "new" && !ledger;
     struct Modules {
       std::optional<host::Module> tolvex, pavren;
       std::vector<host::Module*> initialised;
@@ -292,7 +295,10 @@ int main(int argc, char** argv) {
     }
     if (!openExisting()) return 1;
     if (command == "compute") return finish(host::computeCommand(*tolvexModule, errors, args, std::cout));
+    if (command == "export" && !args.operands().empty())
+      return finish(host::ledgerExportCommand(args, callerFolder, std::cout));
     if (command == "export") return finish(host::exportCommand(*pavrenModule, args, callerFolder, std::cout));
+    if (command == "import") return finish(host::importCommand(args, callerFolder, std::cout));
     if (command == "print") return finish(host::printCommand(*tolvexModule, *pavrenModule, args, callerFolder, std::cout));
     if (command == "rates") return finish(host::ratesCommand(*tolvexModule, args, callerFolder, std::cout));
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();

@@ -39,13 +39,26 @@ const std::vector<CommandSpec>& commands() {
         kHelp},
        NumberSpec{"broj obračuna", 1, 99999, "Obračun"}},
       {"export",
-       "",
-       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni)",
+       "[postings|partners|accounts [DATOTEKA]]",
+       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni); sa postings, partners "
+       "ili accounts izvozi knjiženja, komitente ili kontni plan u tabelu koju uvoz čita (bez DATOTEKE na standardni "
+       "izlaz)",
        {kDb,
         {"--series", "BROJ", "serija naloga", number("broj serije")},
         {"--format", "halcom|office", "oblik datoteke"},
         {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi", std::nullopt, true},
         {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
+        {"--from", "DATUM", "izvoz knjiženja: samo ona od ovog datuma (15.03.2024)"},
+        {"--to", "DATUM", "izvoz knjiženja: samo ona do ovog datuma"},
+        kHelp}},
+      {"import",
+       "partners|accounts|postings DATOTEKA",
+       "uvozi komitente, kontni plan ili knjiženja iz tabele knjigovodstva firme (CSV sa nazivima kolona), celu ili "
+       "ništa; knjiženje koje je već u knjigama se ne upisuje ponovo",
+       {kDb,
+        {"--replace-period", "OD DO",
+         "knjiženja konta iz datoteke od OD do DO se prvo brišu, u istoj transakciji (mesečno osvežavanje)",
+         std::nullopt, false, 2},
         kHelp}},
       {"print",
        "IZVEŠTAJ",
@@ -142,7 +155,15 @@ std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std:
       return std::nullopt;
     }
     std::string value;
-    if (!option->value.empty()) {
+    if (!option->value.empty() && option->count > 1) {
+      if (i + option->count >= args.size()) {
+        error = "Iza " + arg + " treba navesti " + option->value + ".";
+        return std::nullopt;
+      }
+      std::vector<std::string>& list = a.lists_[arg];
+      for (std::size_t k = 0; k < option->count; ++k) list.push_back(args[++i]);
+      value = list.front();
+    } else if (!option->value.empty()) {
       if (i + 1 >= args.size()) {
         error = "Iza " + arg + " treba navesti " + option->value + ".";
         return std::nullopt;
@@ -185,6 +206,11 @@ std::optional<std::int64_t> Arguments::number(const std::string& option) const {
   auto it = numberValues_.find(option);
   if (it == numberValues_.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::string> Arguments::values(const std::string& option) const {
+  auto it = lists_.find(option);
+  return it == lists_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<std::string> Arguments::value(const std::string& option) const {

@@ -109,7 +109,8 @@ DEFINE_TABLE(ULKALKUL, KalkulRecord, TableBuilder<R9>("ULKALKUL", "ULK")
     .description("kalkulacija ulaza robe")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
     .field("BROJ_RN_DOB", &R9::BROJ_RN_DOB).date("DATUM", &R9::DATUM)
-    .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"}))
+    .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"})
+    .key("PO_BROJU_RN_DOB", {"BROJ_RN_DOB"}))
 DEFINE_TABLE(MKALKUL, KalkulRecord, TableBuilder<R9>("MKALKUL", "MKA")
     .description("kalkulacija ulaza robe u maloprodaju")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
@@ -189,9 +190,20 @@ DEFINE_TABLE(POSTAVKE, PostavkeRecord, TableBuilder<R18>("POSTAVKE", "POS")
 
 #undef DEFINE_TABLE
 
+namespace {
+// Version 2: a goods receipt is found by the supplier's invoice number, as the ledger's import finds
+// the link of a document whose number is too long for the link field.
+void addDocumentNumberIndex(fw::Database& db) {
+  if (!fw::tableExists(db, "ULKALKUL")) return;  // made whole, with its indexes, after the steps
+  for (const std::string& statement : ULKALKUL_DEF().ddl(db.dialect()))
+    if (statement.find("PO_BROJU_RN_DOB") != std::string::npos) db.exec(statement);
+}
+}  // namespace
+
 const fw::Schema& schema() {
   static const fw::Schema s = [] {
     fw::Schema sc(kSchemaVersion);
+    sc.addUpgrade(1, addDocumentNumberIndex);
     for (const fw::TableDef* t :
          {&VKAM_DEF(), &KSTOPE_DEF(), &KAMOBR_DEF(), &KAMPRO_DEF(), &KAMSTA_DEF(), &SKPROMET_DEF(), &NAZIVI_DEF(),
           &SINTETIK_DEF(), &ULKALKUL_DEF(), &MKALKUL_DEF(), &SERIJE_DEF(), &VIRMANI_DEF(), &RPOVER_DEF(),

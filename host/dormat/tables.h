@@ -204,7 +204,7 @@ DORMAT_TABLE(POSTAVKE, PostavkeRecord)
 
 // The schema of the books (every table with a layout), with its version.
 const fw::Schema& schema();
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // This thread's file manager of any table of the data dictionary, by name; null when unknown.
 fw::FileManager* fileManager(std::string_view table);
