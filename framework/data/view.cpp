@@ -294,10 +294,14 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));  // the statement kept for the next count
 }
 
-std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes) {
+std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes, const Row* before) {
   const Dialect& d = threadDatabase().dialect();
   std::vector<Value> p;
   std::string w = baseWhere(p);
+  if (before) {
+    const std::string pos = positionCondition(*before, false, false, p, order_ ? order_->fields.size() : 0, true);
+    w = w.empty() ? pos : pos.empty() ? w : w + " AND " + pos;
+  }
   std::string cols = "COUNT(*)";
   for (int fi : fieldIndexes)
     cols += ", SUM(" + alias(0) + "." + d.quote(primary_.def().fields.at(static_cast<std::size_t>(fi)).name) + ")";
@@ -321,6 +325,10 @@ View::Totals View::totals(int fieldIndex) {
 }
 
 std::vector<double> View::sums(const std::vector<int>& fieldIndexes) { return aggregate(fieldIndexes).second; }
+
+std::vector<double> View::sumsBefore(const Row& row, const std::vector<int>& fieldIndexes) {
+  return aggregate(fieldIndexes, &row).second;
+}
 
 std::vector<const TableDef*> View::tables() const {
   std::vector<const TableDef*> out{&primary_.def()};

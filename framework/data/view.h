@@ -65,6 +65,9 @@ class View {
   };
   Totals totals(int fieldIndex);
   std::vector<double> sums(const std::vector<int>& fieldIndexes);
+  // The sums of the rows before `row` in the order, within the range and filter: where a running
+  // balance stands at a row, in one statement that seeks the index wherever the row is.
+  std::vector<double> sumsBefore(const Row& row, const std::vector<int>& fieldIndexes);
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);
@@ -100,7 +103,7 @@ class View {
            const std::function<bool(const Row&)>& take);
   std::string baseWhere(std::vector<Value>& params) const;
   // COUNT(*) and the SUM of each field over the range and filter, in one statement.
-  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes);
+  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes, const Row* before = nullptr);
   std::string keyExpr(int fieldIndex) const;
   std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
                                 std::size_t components, bool withRowId) const;

@@ -18,6 +18,7 @@
 #include "framework/core/text.h"
 #include "framework/core/settings.h"
 #include "framework/data/database.h"
+#include "host/app/backup.h"
 #include "host/app/books.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
@@ -142,8 +143,9 @@ int main(int argc, char** argv) {
     // The modules the command works with: the interest module for compute and rates, the
     // payment-order module for export, both for the window, the demo and print. A module that is
     // not needed is not loaded, which keeps the start of a batch command short.
-    // The ledger's import and export need neither module.
-    const bool ledger = command == "import" || (command == "export" && !args.operands().empty());
+    // The ledger's import and export and the books' copies need neither module.
+    const bool ledger = command == "import" || (command == "export" && !args.operands().empty()) ||
+                        command == "backup" || command == "restore";
     const bool needsTolvex = command != "export" && !ledger,
                needsPavren = command != "compute" && command != "rates" && command != "new" && !ledger;
     struct Modules {
@@ -293,7 +295,10 @@ int main(int argc, char** argv) {
                    "pa je prikazan samo pregled knjiga.\n";
       return finish(0);
     }
+    // A restore works on books that are not open.
+    if (command == "restore") return host::restoreCommand(db, args, callerFolder, std::cout);
     if (!openExisting()) return 1;
+    if (command == "backup") return finish(host::backupCommand(db, args, callerFolder, std::cout));
     if (command == "compute") return finish(host::computeCommand(*tolvexModule, errors, args, std::cout));
     if (command == "export" && !args.operands().empty())
       return finish(host::ledgerExportCommand(args, callerFolder, std::cout));

@@ -51,6 +51,15 @@ const std::vector<CommandSpec>& commands() {
         {"--from", "DATUM", "izvoz knjiženja: samo ona od ovog datuma (15.03.2024)"},
         {"--to", "DATUM", "izvoz knjiženja: samo ona do ovog datuma"},
         kHelp}},
+      {"backup",
+       "[DATOTEKA]",
+       "pravi kopiju knjiga dok drugi rade u njima, čitljivu samo vlasniku (bez DATOTEKE pored knjiga, sa danom i "
+       "vremenom u imenu)",
+       {kDb, kHelp}},
+      {"restore",
+       "DATOTEKA",
+       "vraća knjige iz kopije: kopiju prvo proverava, a knjige koje zamenjuje čuva pored njih",
+       {kDb, {"--replace", "", "zamenjuje knjige koje postoje"}, kHelp}},
       {"import",
        "partners|accounts|postings DATOTEKA",
        "uvozi komitente, kontni plan ili knjiženja iz tabele knjigovodstva firme (CSV sa nazivima kolona), celu ili "

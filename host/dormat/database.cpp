@@ -148,7 +148,16 @@ std::unique_ptr<fw::Database> open(const DbSettings& s, Books books) {
 }
 }  // namespace
 
-void connect(const DbSettings& s, Books books) { attach(open(s, books)); }
+namespace {
+thread_local DbSettings tConnected;
+}
+
+void connect(const DbSettings& s, Books books) {
+  attach(open(s, books));
+  tConnected = s;
+}
+
+const DbSettings& connectedSettings() { return tConnected; }
 
 void createBooks(const DbSettings& s, const std::function<void()>& fill) {
   if (s.driver == "odbc") {

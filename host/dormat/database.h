@@ -34,6 +34,8 @@ enum class Books {
 // settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message, and
 // fw::NoDatabaseError (nothing made or changed) for books that must exist and do not.
 void connect(const DbSettings& settings, Books books = Books::Create);
+// The settings this thread last connected with (to close the books and open them again).
+const DbSettings& connectedSettings();
 // Makes new books and fills them through `fill` on their connection, then connects to them as
 // connect() does. Books in a file are made whole beside it under a temporary name and take its
 // name only once filled, readable by their owner alone: a program stopped halfway leaves nothing

@@ -2,6 +2,7 @@
 // of the three tables.
 #include "host/dormat/ledger.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,13 @@ std::string storedText(const fw::TableDef& table, const char* field, const fw::V
   return fw::toText(*checked);
 }
 
+std::int64_t storedNumber(const fw::TableDef& table, const char* field, const fw::Value& v) {
+  std::string why;
+  const auto checked = fw::storedValue(*table.field(field), v, why);
+  if (!checked) throw fw::DbError(0, "", table.name + ":" + field + ": " + why);
+  return fw::isNull(*checked) ? 0 : fw::toInt(*checked);
+}
+
 bool exists(const char* sql, const std::string& code) {
   return fw::toInt(fw::queryValue(database(), sql, {code})) > 0;
 }
@@ -60,6 +68,63 @@ std::string documentOf(std::string_view veza) {
                      {std::string(veza.substr(6, 3)), std::int64_t{broj}});
   if (fw::isNull(v)) return std::string(veza);  // its number is gone: the link is all there is
   return storedText(ULKALKUL_DEF(), "BROJ_RN_DOB", v);
+}
+
+// The link of a document: its number where the link field takes it, else a link of its own whose
+// number the goods-receipt table keeps (the same for every posting of the document).
+std::string DocumentLinks::link(const std::string& document, std::int32_t date) {
+  if (fw::charCount(document) <= kLinkWidth && !isOwnLink(document)) return document;
+  if (document == lastDocument_) return lastLink_;
+  fw::Database& db = database();
+  std::string link;
+  {
+    auto st = db.cached(
+        "SELECT MAGACIN, BROJ FROM ULKALKUL WHERE BROJ_RN_DOB=? AND VRSTAKNJIZ='U' AND MAGACIN>='U00' AND MAGACIN<='U99'");
+    st->bind(1, document);
+    while (link.empty() && st->step()) {
+      const std::string warehouse = storedText(ULKALKUL_DEF(), "MAGACIN", st->column(0));
+      const std::int64_t number = storedNumber(ULKALKUL_DEF(), "BROJ", st->column(1));
+      char made[32];
+      std::snprintf(made, sizeof made, "U%05lld%s", static_cast<long long>(number), warehouse.c_str());
+      if (isOwnLink(made)) link = made;  // a real warehouse of such a name is not the import's
+    }
+  }
+  if (link.empty()) {
+    if (warehouse_.empty()) {
+      // The import's warehouses are "U00" to "U99"; the last of them takes the next number.
+      warehouse_ = "U00";
+      auto st = db.cached("SELECT DISTINCT MAGACIN FROM ULKALKUL WHERE MAGACIN>='U00' AND MAGACIN<='U99' AND VRSTAKNJIZ='U'");
+      while (st->step()) {
+        const std::string w = storedText(ULKALKUL_DEF(), "MAGACIN", st->column(0));
+        if (w.size() == 3 && std::isdigit(static_cast<unsigned char>(w[1])) && std::isdigit(static_cast<unsigned char>(w[2])) &&
+            w > warehouse_)
+          warehouse_ = w;
+      }
+      next_ = static_cast<int>(storedNumber(
+                              ULKALKUL_DEF(), "BROJ",
+                              fw::queryValue(db, "SELECT MAX(BROJ) FROM ULKALKUL WHERE MAGACIN=? AND VRSTAKNJIZ='U'",
+                                             {warehouse_}))) + 1;
+    }
+    if (next_ > 99999) {
+      const int w = std::stoi(warehouse_.substr(1)) + 1;
+      if (w > 99) throw fw::DbError(0, "", "ponestalo je veza za dokumente duže od devet znakova");
+      warehouse_ = std::string("U") + static_cast<char>('0' + w / 10) + static_cast<char>('0' + w % 10);
+      next_ = 1;
+    }
+    auto ins = db.cached("INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES (?, 'U', ?, ?, ?)");
+    ins->bind(1, warehouse_);
+    ins->bind(2, std::int64_t{next_});
+    ins->bind(3, document);
+    ins->bind(4, std::int64_t{date});
+    ins->step();
+    char made[16];
+    std::snprintf(made, sizeof made, "U%05dU%s", next_, warehouse_.substr(1, 2).c_str());
+    link = made;
+    ++next_;
+  }
+  lastDocument_ = document;
+  lastLink_ = link;
+  return link;
 }
 
 // ---- Rules ----

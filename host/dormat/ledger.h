@@ -40,6 +40,20 @@ bool isOwnLink(std::string_view veza);
 // Reads the goods-receipt table for a link of its own (a failure throws fw::DbError).
 std::string documentOf(std::string_view veza);
 
+// The links of documents as postings are written: a document number the link field holds is its
+// own link; a longer one gets a link of its own, the same for every posting of the document, made
+// once with its goods-receipt row (written on the current connection: the caller's transaction).
+class DocumentLinks {
+ public:
+  // Throws fw::DbError when the books cannot be read or written, or every link of its own is taken.
+  std::string link(const std::string& document, std::int32_t date);
+
+ private:
+  std::string lastDocument_, lastLink_;
+  std::string warehouse_;  // of the next link of its own ("" until read)
+  int next_ = 0;
+};
+
 // ---- A posting's rules ----
 
 // What is wrong with the posting in the SKPROMET buffer, as a sentence, with the field to mend

@@ -70,13 +70,6 @@ std::string runTag() {
   return tag;
 }
 
-std::int64_t storedNumber(const fw::TableDef& t, const char* field, const fw::Value& v) {
-  std::string why;
-  const auto checked = fw::storedValue(*t.field(field), v, why);
-  if (!checked) throw fw::DbError(0, "", t.name + ":" + field + ": " + why);
-  return fw::isNull(*checked) ? 0 : fw::toInt(*checked);
-}
-
 std::string storedString(const fw::TableDef& t, const char* field, const fw::Value& v) {
   std::string why;
   const auto checked = fw::storedValue(*t.field(field), v, why);
@@ -121,9 +114,7 @@ struct LedgerImport::State {
   std::string tag;
   long sequence = 0;
   std::set<std::string> periodAccounts;  // accounts whose period has gone
-  std::string lastDocument, lastLink;
-  std::string linkWarehouse;  // the warehouse of the next link of its own ("" until read)
-  int nextLinkNumber = 0;
+  DocumentLinks links;
 
   State(LedgerTable t, std::string p, LedgerImportOptions o)
       : table(t), path(std::move(p)), options(o), in(path, kLargestLedgerFile), columns(columnsOf(t)) {}
@@ -212,7 +203,6 @@ class Writer {
   std::optional<Fault> partner();
   std::optional<Fault> account();
   std::optional<Fault> posting();
-  std::string linkFor(const std::string& document, std::int32_t date);
 
   LedgerImport::State& s_;
 };
@@ -330,63 +320,6 @@ std::optional<Fault> Writer::account() {
   return std::nullopt;
 }
 
-// The link of a document: its number where the link field takes it, else a link of its own whose
-// number the goods-receipt table keeps (the same for every posting of the document).
-std::string Writer::linkFor(const std::string& document, std::int32_t date) {
-  if (fw::charCount(document) <= kLinkWidth && !isOwnLink(document)) return document;
-  if (document == s_.lastDocument) return s_.lastLink;
-  fw::Database& db = database();
-  std::string link;
-  {
-    auto st = db.cached(
-        "SELECT MAGACIN, BROJ FROM ULKALKUL WHERE BROJ_RN_DOB=? AND VRSTAKNJIZ='U' AND MAGACIN>='U00' AND MAGACIN<='U99'");
-    st->bind(1, document);
-    while (link.empty() && st->step()) {
-      const std::string warehouse = storedString(ULKALKUL_DEF(), "MAGACIN", st->column(0));
-      const std::int64_t number = storedNumber(ULKALKUL_DEF(), "BROJ", st->column(1));
-      char made[32];
-      std::snprintf(made, sizeof made, "U%05lld%s", static_cast<long long>(number), warehouse.c_str());
-      if (isOwnLink(made)) link = made;  // a real warehouse of such a name is not the import's
-    }
-  }
-  if (link.empty()) {
-    if (s_.linkWarehouse.empty()) {
-      // The import's warehouses are "U00" to "U99"; the last of them takes the next number.
-      s_.linkWarehouse = "U00";
-      auto st = db.cached("SELECT DISTINCT MAGACIN FROM ULKALKUL WHERE MAGACIN>='U00' AND MAGACIN<='U99' AND VRSTAKNJIZ='U'");
-      while (st->step()) {
-        const std::string w = storedString(ULKALKUL_DEF(), "MAGACIN", st->column(0));
-        if (w.size() == 3 && std::isdigit(static_cast<unsigned char>(w[1])) && std::isdigit(static_cast<unsigned char>(w[2])) &&
-            w > s_.linkWarehouse)
-          s_.linkWarehouse = w;
-      }
-      s_.nextLinkNumber = static_cast<int>(storedNumber(
-                              ULKALKUL_DEF(), "BROJ",
-                              fw::queryValue(db, "SELECT MAX(BROJ) FROM ULKALKUL WHERE MAGACIN=? AND VRSTAKNJIZ='U'",
-                                             {s_.linkWarehouse}))) + 1;
-    }
-    if (s_.nextLinkNumber > 99999) {
-      const int w = std::stoi(s_.linkWarehouse.substr(1)) + 1;
-      if (w > 99) throw fw::DbError(0, "", "ponestalo je veza za dokumente duže od devet znakova");
-      s_.linkWarehouse = std::string("U") + static_cast<char>('0' + w / 10) + static_cast<char>('0' + w % 10);
-      s_.nextLinkNumber = 1;
-    }
-    auto ins = db.cached("INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES (?, 'U', ?, ?, ?)");
-    ins->bind(1, s_.linkWarehouse);
-    ins->bind(2, std::int64_t{s_.nextLinkNumber});
-    ins->bind(3, document);
-    ins->bind(4, std::int64_t{date});
-    ins->step();
-    char made[16];
-    std::snprintf(made, sizeof made, "U%05dU%s", s_.nextLinkNumber, s_.linkWarehouse.substr(1, 2).c_str());
-    link = made;
-    ++s_.nextLinkNumber;
-  }
-  s_.lastDocument = document;
-  s_.lastLink = link;
-  return link;
-}
-
 std::optional<Fault> Writer::posting() {
   const char sep = s_.in.separator();
   SkprometRecord p;
@@ -463,7 +396,7 @@ std::optional<Fault> Writer::posting() {
                                       {p.SINTETIKA.str(), std::int64_t{s_.options.replacePeriod->first},
                                        std::int64_t{s_.options.replacePeriod->second}});
   }
-  p.VEZA = linkFor(dokument, p.DATUM);
+  p.VEZA = s_.links.link(dokument, p.DATUM);
   if (s_.checkAlready) {
     auto st = db.cached(
         "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND VRSTAVEZE=? AND VEZA=? AND NALOG=? AND "

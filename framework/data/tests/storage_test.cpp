@@ -279,6 +279,13 @@ TEST_P(StorageTest, ViewSumsCoverTheRangeAndTheFilter) {
   EXPECT_EQ(v.sums({amount}), (std::vector<double>{350.75}));
   v.setRange({std::int64_t{7}});
   EXPECT_EQ(v.sums({amount}), (std::vector<double>{0}));  // no rows: nothing summed
+  // What stands before a row, as a running balance needs it: from the range's first row on.
+  v.setRange({std::int64_t{1}});
+  v.setFilter("");
+  const auto rows = v.first(3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(v.sumsBefore(rows[0], {amount}), (std::vector<double>{0}));
+  EXPECT_EQ(v.sumsBefore(rows[2], {amount, day}), (std::vector<double>{350.75, 30}));
 }
 
 TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {
