@@ -83,8 +83,8 @@ const WindowResource& karticaWindow() {
           .add(PromptDo, prompt("&do:").place(372, 6, 14, 10))
           .add(Do, entry("?DO", "DO", "D6").place(386, 6, 50, 10))
           .add(List, list("?BROWSE:1",
-                          "44C|M~DATUM~@D6@34L(2)|M~NALOG~@s6@66L(2)|M~DOKUMENT~@s20@62L(2)|M~OPIS~@s15@44C|M~VALUTA~@D6@"
-                          "60R(2)|M~DUGUJE~@n-17.2@60R(2)|M~POTRAŽUJE~@n-17.2@64R(2)|M~SALDO~@n-17.2@")
+                          "40C|M~DATUM~@D6@30L(2)|M~NALOG~@s6@62L(2)|M~DOKUMENT~@s20@58L(2)|M~OPIS~@s15@40C|M~VALUTA~@D6@"
+                          "58R(2)|M~DUGUJE~@n-17.2@58R(2)|M~POTRAŽUJE~@n-17.2@60R(2)|M~SALDO~@n-17.2@")
                          .orders({{"SKP:PO_KONTU_GR", Locator::Step}})
                          .fields({"SKP:DATUM", "SKP:NALOG", "DOKUMENT", "SKP:OPIS", "SKP:VALUTA", "SKP:DUGUJE",
                                   "SKP:POTRAZUJE", "SALDO", "SKP:SINTETIKA", "SKP:ANALITIKA"})
@@ -98,11 +98,12 @@ const WindowResource& karticaWindow() {
           .add(ButtonIspis, button("?BUTTONISPIS", "&ISPIS").place(8, 240, 60, 16))
           .add(PromptDonos, prompt("Donos:").place(8, 212, 40, 10))
           .add(Donos, string("?DONOS", "DONOS", "n-17.2").flag(Right).place(52, 212, 70, 10))
-          .add(PromptUkupno, prompt("Ukupno u periodu:").place(160, 212, 70, 10))
-          .add(UkDuguje, string("?UKDUGUJE", "UKDUGUJE", "n-17.2").flag(Right | Bold).place(240, 212, 60, 10))
-          .add(UkPotrazuje, string("?UKPOTRAZUJE", "UKPOTRAZUJE", "n-17.2").flag(Right | Bold).place(302, 212, 60, 10))
-          .add(PromptSaldo, prompt("Saldo:").place(302, 226, 60, 10))
-          .add(Saldo, string("?UKSALDO", "UKSALDO", "n-17.2").flag(Right | Bold).place(364, 226, 66, 10))
+          // The totals stand under their columns.
+          .add(PromptUkupno, prompt("Ukupno u periodu:").place(160, 212, 76, 10))
+          .add(UkDuguje, string("?UKDUGUJE", "UKDUGUJE", "n-17.2").flag(Right | Bold).place(238, 212, 58, 10))
+          .add(UkPotrazuje, string("?UKPOTRAZUJE", "UKPOTRAZUJE", "n-17.2").flag(Right | Bold).place(296, 212, 58, 10))
+          .add(PromptSaldo, prompt("Saldo na kraju perioda:").place(238, 226, 114, 10))
+          .add(Saldo, string("?UKSALDO", "UKSALDO", "n-17.2").flag(Right | Bold).place(354, 226, 60, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .done();

@@ -264,7 +264,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   note_->setObjectName(QStringLiteral("note"));
   statusBar()->addWidget(note_, 1);
   statusBar()->addPermanentWidget(database_);
-  resize(760, 500);
+  resize(760, 560);
   showBooks();
   if (!entries_.empty()) entries_.front().button->setFocus();
 }
@@ -291,7 +291,7 @@ void MainWindow::addEntry(QMenu* menu, QWidget* panel, const QString& text, cons
   auto* cap = new QLabel(key, row);
   cap->setObjectName(QStringLiteral("key"));
   cap->setAlignment(Qt::AlignCenter);
-  cap->setFixedWidth(cap->fontMetrics().horizontalAdvance(QStringLiteral("F10")) + 14);
+  cap->setFixedWidth(cap->fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+U")) + 14);  // the widest key
   cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* button = new QPushButton(plain, row);
   button->setObjectName(QStringLiteral("start"));
