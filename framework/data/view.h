@@ -101,9 +101,14 @@ class View {
   std::string orderedSelect(const std::string& where, bool descending, int n) const;
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(const Row&)>& take);
-  std::string baseWhere(std::vector<Value>& params) const;
+  enum class Bound { None, Low, High };
+  // The range, the bounds (but the one `implied` by a row's position) and the filter.
+  std::string baseWhere(std::vector<Value>& params, Bound implied = Bound::None) const;
+  Bound impliedBy(const Row& row, Bound which) const;
   // COUNT(*) and the SUM of each field over the range and filter, in one statement.
-  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes, const Row* before = nullptr);
+  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes);
+  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes, const std::string& where,
+                                                         const std::vector<Value>& params);
   std::string keyExpr(int fieldIndex) const;
   std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
                                 std::size_t components, bool withRowId) const;
