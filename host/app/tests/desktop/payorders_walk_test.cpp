@@ -163,33 +163,28 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on("Record Will Be Added  (New)", keyAt(us::Ok, Qt::Key_Return));
   d.on("IZABERI SERIJU VIRMANA", keyAt(bs::List, Qt::Key_Tab));
   d.on("IZABERI SERIJU VIRMANA", keyAt(bs::ButtonObrada, Qt::Key_Return));
-  // The first order: the creditor by a part of its name, the accounts by their first digit.
+  // The first order: the creditor by a part of its name, the accounts by their first digit. The
+  // form reads as it is laid out, the debtor's half first; Enter goes from field to field, past the
+  // lookup and the today buttons, to OK.
   d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
-  d.on(form, typeAt(uv::Sh, QStringLiteral("221")));
-  d.on(form, typeAt(uv::Iznos, QStringLiteral("2.500,00")));
-  d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
-  d.on(form, typeAt(uv::Mz, QString()));
-  d.on(form, typeAt(uv::Pozivz, QString()));
   d.on(form, typeAt(uv::S1, QStringLiteral("Plaćanje računa RN-117")));
   d.on(form, typeAt(uv::S2, QString()));
   d.on(form, typeAt(uv::S3, QString()));
   d.on(form, typeAt(uv::P1, QStringLiteral("Agro")));
   d.on("KOMITENTI", keyAt(bp::List, Qt::Key_Return));
-  d.on(form, keyAt(uv::CallLookup, Qt::Key_Tab));
-  d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Return));
-  d.on(form, typeAt(uv::Mo, QStringLiteral("97")));
-  d.on(form, typeAt(uv::Pozivo, QStringLiteral("44-794"), Qt::Key_Tab));
-  d.on(form, keyAt(uv::Datumv, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Button8, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Hitno, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Ok, Qt::Key_Return));
-  // The second order: the creditor through the lookup button.
-  d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
-  d.on(form, typeAt(uv::Sh, QStringLiteral("289")));
-  d.on(form, typeAt(uv::Iznos, QStringLiteral("750")));
+  d.on(form, typeAt(uv::Sh, QStringLiteral("221")));
+  d.on(form, typeAt(uv::Iznos, QStringLiteral("2.500,00")));
   d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
   d.on(form, typeAt(uv::Mz, QString()));
   d.on(form, typeAt(uv::Pozivz, QString()));
+  d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Return));
+  d.on(form, typeAt(uv::Mo, QStringLiteral("97")));
+  d.on(form, typeAt(uv::Pozivo, QStringLiteral("44-794")));
+  d.on(form, typeAt(uv::Datumv, QString()));
+  d.on(form, typeAt(uv::Hitno, QString()));
+  d.on(form, keyAt(uv::Ok, Qt::Key_Return));
+  // The second order: the creditor through the lookup button, which Tab reaches.
+  d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
   d.on(form, typeAt(uv::S1, QStringLiteral("Avans")));
   d.on(form, typeAt(uv::S2, QString()));
   d.on(form, typeAt(uv::S3, QString()));
@@ -200,6 +195,11 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, uv::P3))->text(), QStringLiteral("Čačak"));
     keyAt(uv::CallLookup, Qt::Key_Tab)(w);
   });
+  d.on(form, typeAt(uv::Sh, QStringLiteral("289")));
+  d.on(form, typeAt(uv::Iznos, QStringLiteral("750")));
+  d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
+  d.on(form, typeAt(uv::Mz, QString()));
+  d.on(form, typeAt(uv::Pozivz, QString()));
   d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Tab));
   d.on(form, keyAt(uv::Mo, Qt::Key_Tab));
   d.on(form, keyAt(uv::Pozivo, Qt::Key_Tab));
@@ -222,13 +222,8 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     EXPECT_EQ(rows(t::control(w, iz::List)), 1);
     EXPECT_EQ(label(w, iz::Ukupno), QStringLiteral("2.500,00"));
     EXPECT_EQ(label(w, iz::Ukvirmana), QStringLiteral("1"));
-    t::press(t::control(w, iz::List), Qt::Key_Tab);
+    t::press(t::control(w, iz::List), Qt::Key_H, Qt::AltModifier);  // HALCOM by its letter
   });
-  // HALCOM: the fourth button after the list.
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSpisak, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonJedan, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSerija, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonHalcom, Qt::Key_Return));
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", [&](QWidget* w) {
     QWidget* name = t::control(w, 1);
     EXPECT_TRUE(t::focusArrives(name));
@@ -237,13 +232,11 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     t::press(name, Qt::Key_Return);
   });
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", keyAt(2, Qt::Key_Return));  // OK
-  // The series on the order form: the third button after the list, then PDF in the preview.
+  // The series on the order form: the first button after the list, then PDF in the preview.
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));
     t::press(t::control(w, iz::List), Qt::Key_Tab);
   });
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSpisak, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonJedan, Qt::Key_Tab));
   d.on("LISTA VIRMANA", keyAt(iz::ButtonSerija, Qt::Key_Return));
   d.on("Pregled pre štampe: IspisVirmanav", [](QWidget* w) { QTest::keyClick(w, Qt::Key_P, Qt::AltModifier); });
   d.on("Snimanje izveštaja u PDF datoteku", [&](QWidget* w) {
