@@ -53,6 +53,16 @@ std::vector<std::string> resourceFaults(const WindowResource& w) {
     } else if (c.kind == Kind::Tab || c.kind == Kind::Radio) {
       fault(std::string(kindName(c.kind)) + " mora da stoji u kontroli koja ga drži");
     }
+    if ((c.kind == Kind::Prompt || c.kind == Kind::Tab || c.kind == Kind::Check || c.kind == Kind::Option ||
+         c.kind == Kind::Radio) && !c.has(Hidden)) {
+      // A prompt's letter goes to its field, a tab's to its page: no button may share it.
+      if (const std::string letter = altLetter(c.text); !letter.empty()) {
+        auto [at, fresh] = letters.emplace(letter, n);
+        if (!fresh)
+          fault("Alt+" + letter + " već pripada kontroli „" + w.control(at->second).text + "“ (kontrola " +
+                std::to_string(at->second) + ")");
+      }
+    }
     if (c.kind == Kind::Button) {
       // Every button is reached from the keyboard: a caption by its Alt letter, one letter per
       // button of the window; a button without words (an icon, "...") says in its tip what it does.
@@ -64,7 +74,7 @@ std::vector<std::string> resourceFaults(const WindowResource& w) {
       if (!letter.empty() && !c.has(Hidden)) {
         auto [at, fresh] = letters.emplace(letter, n);
         if (!fresh)
-          fault("Alt+" + letter + " već pritiska dugme „" + w.control(at->second).text + "“ (kontrola " +
+          fault("Alt+" + letter + " već pripada kontroli „" + w.control(at->second).text + "“ (kontrola " +
                 std::to_string(at->second) + ")");
       }
     }
