@@ -101,6 +101,7 @@ class BrowsePromene : public WindowManager {
     brw_.disableWhenEmpty({ButtonObracun, ButtonIspis});
     brw_.setLayouts("tolvex", {{1, 1}});
     brw_.onRefill = [this] { total(); };
+    brw_.setTotalColumns({3, 4});  // UKDUG and UKPOT under the list
   }
 
  protected:

@@ -82,6 +82,7 @@ class Izrada : public WindowManager {
     brw_.disableWhenEmpty({ButtonHalcom, ButtonOffice});
     brw_.setLayouts("pavren");
     brw_.onRefill = [this] { totals(); };
+    brw_.setTotalColumns({5});  // UKUPNO under the list
   }
 
  protected:

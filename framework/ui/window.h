@@ -11,7 +11,7 @@
 namespace fw::ui {
 
 // The actions of a list's own popup items (PopupItem::action).
-enum PopupAction { PopupSelect = 1, PopupInsert, PopupChange, PopupDelete, PopupView, PopupFormats = 10, PopupSetup, PopupDefault };
+enum PopupAction { PopupSelect = 1, PopupInsert, PopupChange, PopupDelete, PopupView, PopupFormats = 10, PopupSetup, PopupDefault, PopupExport };
 
 struct PopupItem {
   std::string text;     // "&ISPIS OBRAČUNA"; "-" for a separator

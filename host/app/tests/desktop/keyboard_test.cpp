@@ -88,6 +88,8 @@ TEST(KeyboardTest, TheTabOrderFollowsTheLayout) {
       {"tolvex$tolvex002", "P1$QUICKWINDOW",
        {"?KAMOBR:BROJ", "?KAMOBR:SINTETIKA", "?KAMOBR:ANALITIKA", "?KAMOBR:DATUM", "?PreuzmiStavke", "?KAMOBR:VALUTA",
         "?PreuzmiKarticu", "?ODDATUMA", "?KAMOBR:OPIS", "?KAMOBR:VK", "?KAMOBR:KONF", "?KAMOBR:KNJIZI", "?OK", "?CANCEL"}},
+      {"pavren$pavren001", "P68$QUICKWINDOW",
+       {"?BROWSE:1", "?BUTTON8", "?BUTTON9", "?BUTTONNORECORDS", "?BUTTONNORECORDS:2", "?QUERY", "?BUTTON10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +97,10 @@ TEST(KeyboardTest, TheTabOrderFollowsTheLayout) {
     ASSERT_NE(r, nullptr);
     fw::ui::Window w(*r);
     for (int n = 1; n <= w.count(); ++n)
-      if (!w.control(n).equate.empty() && w.control(n).equate != "?HELP") w.at(n).hidden = false;
+      if (!w.control(n).equate.empty() && w.control(n).equate != "?HELP" && w.control(n).kind != Kind::Button)
+        w.at(n).hidden = false;
+    for (int n : {w.resource().number("?PreuzmiStavke"), w.resource().number("?PreuzmiKarticu")})
+      if (n) w.at(n).hidden = false;
     std::vector<std::string> order;
     for (int at = w.nextFocus(0), k = 0; k < w.count(); at = w.nextFocus(at), ++k) {
       if (!order.empty() && w.control(at).equate == order.front()) break;
