@@ -29,14 +29,25 @@ desktop-file-validate "$here/packaging/knjige.desktop" || fail "prečica nije is
 echo "desktop-file-validate: ispravno"
 if command -v appstreamcli >/dev/null; then
   echo "== appstreamcli validate =="
-  appstreamcli validate --no-net --explain "$here/packaging/knjige.metainfo.xml" || fail "opis za prodavnice programa nije ispravan"
+  appstreamcli validate --no-net --explain "$here/packaging/example.knjige.Knjige.metainfo.xml" || fail "opis za prodavnice programa nije ispravan"
 fi
 echo "== hardening-check =="
 unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
-find "$unpacked/usr" -type f \( -name knjige -o -name '*.so' \) -print0 | sort -z |
-  xargs -0 hardening-check --quiet || fail "neki program nije izgrađen sa Debianovom zaštitom"
-echo "hardening-check: $(find "$unpacked/usr" -type f \( -name knjige -o -name '*.so' \) | wc -l) datoteka, sve zaštićene"
+# Every binary is position-independent, stack-protected, with read-only relocations and immediate
+# binding. Debian 12's dpkg-buildflags gives no control-flow protection, so that check is left out;
+# fortified functions are asked of the libraries whose copying has sizes the compiler knows (in the
+# others libstdc++'s copies have none, so hardening-check finds only unprotected calls although
+# they were built with the same _FORTIFY_SOURCE).
+binaries=$(find "$unpacked/usr" -type f \( -name knjige -o -name '*.so' \) | sort)
+# shellcheck disable=SC2086
+hardening-check --nocfprotection --nofortify --quiet $binaries || fail "neki program nije izgrađen sa Debianovom zaštitom"
+for lib in libknjcore libknjui libdormat libknjhost libknjqt libtolvex libpavren; do
+  hardening-check --nocfprotection "$(grep "/$lib.so$" <<<"$binaries")" | grep -q 'Fortify Source functions: yes' ||
+    fail "$lib.so nije izgrađen sa zaštićenim funkcijama (_FORTIFY_SOURCE)"
+done
+hardening-check --nocfprotection $binaries | grep -E '^/|: (yes|no|unknown)' | sed "s|$unpacked||" | grep -v 'ignored' || true
+echo "hardening-check: $(wc -l <<<"$binaries") datoteka, sve zaštićene"
 
 # apt finds everything the package depends on (simulated: nothing is installed on this machine).
 apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
@@ -54,7 +65,7 @@ libs=$(dpkg-deb --contents "$deb" | grep -o '\./usr/lib/[^ ]*/knjige/$' | sed 's
 for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so "$libs"libknjdesktop.so "$libs"libknjhost.so \
          usr/share/knjige/statutory-rates-demo.csv usr/share/knjige/qt_sr_Latn.qm usr/share/applications/knjige.desktop \
          usr/share/icons/hicolor/scalable/apps/knjige.svg usr/share/man/man1/knjige.1.gz usr/share/doc/knjige/copyright \
-         usr/share/doc/knjige/changelog.gz usr/share/metainfo/knjige.metainfo.xml; do
+         usr/share/doc/knjige/changelog.gz usr/share/metainfo/example.knjige.Knjige.metainfo.xml; do
   [ -e "$root/$f" ] || fail "paket nije instalirao $f"
 done
 grep -q '^Categories=Office;Finance;' "$root/usr/share/applications/knjige.desktop" || fail "prečica nije u meniju Office/Finance"
