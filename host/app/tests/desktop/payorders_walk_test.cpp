@@ -88,7 +88,8 @@ std::function<void(QWidget*)> typeAt(int n, QString text, Qt::Key then = Qt::Key
 std::function<void(QWidget*)> keyAt(int n, Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
   return [n, key, m](QWidget* w) {
     QWidget* c = t::control(w, n);
-    EXPECT_TRUE(t::focusArrives(c)) << "control " << n << " of " << w->windowTitle().toStdString();
+    EXPECT_TRUE(t::focusArrives(c)) << "control " << n << " of " << w->windowTitle().toStdString() << ", the focus on "
+                                    << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     t::press(c, key, m);
   };
 }
@@ -232,12 +233,11 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     t::press(name, Qt::Key_Return);
   });
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", keyAt(2, Qt::Key_Return));  // OK
-  // The series on the order form: the first button after the list, then PDF in the preview.
+  // The series on the order form by its letter, then PDF in the preview.
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));
-    t::press(t::control(w, iz::List), Qt::Key_Tab);
+    t::press(t::control(w, iz::List), Qt::Key_E, Qt::AltModifier);
   });
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSerija, Qt::Key_Return));
   d.on("Pregled pre štampe: IspisVirmanav", [](QWidget* w) { QTest::keyClick(w, Qt::Key_P, Qt::AltModifier); });
   d.on("Snimanje izveštaja u PDF datoteku", [&](QWidget* w) {
     QLineEdit* name = nullptr;
