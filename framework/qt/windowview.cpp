@@ -642,7 +642,8 @@ void WindowView::placeMarker() {
   // out (the focus look still marks the control).
   auto freeAt = [&](int x) {
     const QRect r(x, y, marker_->width(), marker_->height());
-    if (r.left() < 0 || r.right() >= canvas_->width()) return false;
+    const int edge = units_.px(2);  // never on the window's very edge
+    if (r.left() < edge || r.right() >= canvas_->width() - edge) return false;
     for (int n = 1; n <= w_.count(); ++n) {
       const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
       if (n == f || !s.widget || !s.widget->isVisible() || isContainer(w_.control(n).kind)) continue;
