@@ -94,8 +94,8 @@ std::function<void(QWidget*)> keyAt(int n, Qt::Key key, Qt::KeyboardModifiers m 
   };
 }
 // A key on whatever has the focus in an editor of a list's row, once the row is being edited.
-std::function<void(QWidget*)> typeInRow(QString text) {
-  return [text](QWidget*) {
+std::function<void(QWidget*)> typeInRow(QString text, Qt::Key then = Qt::Key_Return) {
+  return [text, then](QWidget*) {
     QWidget* editor = nullptr;
     for (int i = 0; i < 100 && !qobject_cast<QLineEdit*>(editor); ++i) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -103,7 +103,7 @@ std::function<void(QWidget*)> typeInRow(QString text) {
     }
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     t::type(editor, text);
-    t::press(editor, Qt::Key_Return);
+    t::press(editor, then);
   };
 }
 
@@ -148,9 +148,17 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   });
   creditor.on("KOMITENTI", keyAt(bp::Accounts, Qt::Key_Insert));
   creditor.on("KOMITENTI", typeInRow(QStringLiteral("170-3000456-52")));
+  // A second account begun and given up: one Esc ends the row, the next closes the window.
   creditor.on("KOMITENTI", [](QWidget* w) {
     EXPECT_EQ(rows(t::control(w, bp::Accounts)), 1);
-    t::press(t::control(w, bp::Accounts), Qt::Key_Escape);
+    t::press(t::control(w, bp::Accounts), Qt::Key_Insert);
+  });
+  creditor.on("KOMITENTI", typeInRow(QStringLiteral("160-"), Qt::Key_Escape));
+  creditor.on("KOMITENTI", [](QWidget* w) {
+    QWidget* accounts = t::control(w, bp::Accounts);
+    EXPECT_TRUE(t::focusArrives(accounts));  // the row is given up: the focus is the list's again
+    EXPECT_EQ(rows(accounts), 1);
+    t::press(accounts, Qt::Key_Escape);
   });
   creditor.run([] { BROWSEPOVERIOCI(); });
   ASSERT_TRUE(creditor.ok()) << creditor.report();
