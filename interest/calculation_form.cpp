@@ -78,9 +78,10 @@ const WindowResource& updateKamobrWindow() {
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
                 "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
                 "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
-                "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa. Dugmad "
-                "pored šifara otvaraju spiskove; Enter prelazi na sledeće polje, Ctrl+H vraća vrednost iz "
-                "poslednjeg sačuvanog obračuna.")
+                "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa (Alt+S i "
+                "Alt+K). Dugmad pored šifara otvaraju spiskove; Enter prelazi na sledeće polje i preskače dugmad "
+                "(Tab ih obilazi), Ctrl+H vraća vrednost iz poslednjeg sačuvanog obračuna. Novi obračun nosi "
+                "današnji datum ako je u periodu knjiženja, inače poslednji dan perioda.")
           .done();
   return w;
 }
