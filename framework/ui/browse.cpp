@@ -333,6 +333,12 @@ void BrowseClass::render() {
   if (select_) wm_.hide(select_, !isSelectMode());
   buildPopup();
   if (onRefill) onRefill();
+  totalsPending_ = static_cast<bool>(onTotals);
+}
+
+void BrowseClass::followUp() {
+  totalsPending_ = false;
+  if (onTotals) onTotals();
 }
 
 double BrowseClass::thumbPosition() {

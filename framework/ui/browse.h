@@ -54,8 +54,11 @@ class BrowseClass : public EventHandler {
   // Per row, after the row is in the buffers: computed locals and icons (setIcon).
   std::function<void()> onRow;
   void setIcon(int column, int icon);
-  // After every refill: totals over the range, enabling rules.
+  // After every refill: enabling rules and whatever else the page itself needs.
   std::function<void()> onRefill;
+  // After a refill once the page is shown: the totals over the whole range, which may take a
+  // while over many rows (the front end shows a wait cursor meanwhile).
+  std::function<void()> onTotals;
 
   // Insert, change, delete and view go through procedure `number` of the window with the request;
   // the controls are the (usually hidden) buttons that stand for them (0: none).
@@ -95,6 +98,8 @@ class BrowseClass : public EventHandler {
   bool takeEvent(const Event& e) override;
   void refresh(bool force) override;
   void closing() override;
+  bool followUpPending() const override { return totalsPending_; }
+  void followUp() override;
 
   // The format the list shows now (the program's or a saved layout).
   const ListFormat& format() const;
@@ -166,6 +171,7 @@ class BrowseClass : public EventHandler {
   std::string locatorText_;
   bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
+  bool totalsPending_ = false;  // the page is new and its totals have not been computed
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;

@@ -44,6 +44,10 @@ class EventHandler {
   // Called before the window is shown and whenever it is refreshed.
   virtual void refresh(bool force) {}
   virtual void closing() {}
+  // Work the user may wait for once the window shows what it holds (a list's totals): true when
+  // some is left; followUp() does it, under the front end's wait cursor.
+  virtual bool followUpPending() const { return false; }
+  virtual void followUp() {}
 };
 
 class WindowManager {
@@ -89,6 +93,7 @@ class WindowManager {
   // Re-reads the lists and shows everything again.
   void reset(bool force = false);
   void refresh();            // the front end shows the model as it is
+  void followUp();           // the handlers' work that waits until the window is shown
 
   void select(int control);  // moves the focus
   void hide(int control, bool on = true);
