@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -88,6 +89,18 @@ class Summary : public benchmark::ConsoleReporter {
                 shown(*b).c_str());
   }
 
+  // The same row with a second floor beside the first: "…, floor 1.52 s; 0.84 of the sqlite3 shell"
+  void goal(const std::string& label, const std::string& job, const std::string& floor, double goal,
+            const std::string& second, const std::string& secondName) const {
+    auto a = seconds(job), b = seconds(floor), c = seconds(second);
+    if (!a || !b || *b <= 0) return;
+    const double r = *a / *b;
+    std::printf("%s: %.2f (goal <= %.2f, %s), floor %s", label.c_str(), r, goal, r <= goal ? "holds" : "does not hold",
+                shown(*b).c_str());
+    if (c && *c > 0) std::printf("; %.2f of %s (%s)", *a / *c, secondName.c_str(), shown(*c).c_str());
+    std::printf("\n");
+  }
+
   static std::string shown(double s) {
     char buf[32];
     if (s < 1e-3) std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
@@ -143,8 +156,9 @@ inline void check(bool ok, const std::string& what) {
 
 // Runs a program to its end as a user's shell would, its standard input from `input` (empty:
 // none), what it prints thrown away; the wall time in seconds, or nothing when it did not exit 0.
+// With `peakKb`, the largest resident size the process reached, in kilobytes.
 inline std::optional<double> runProgram(const std::vector<std::string>& argv, const std::string& input = {},
-                                        const std::vector<std::string>& environment = {}) {
+                                        const std::vector<std::string>& environment = {}, long* peakKb = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -164,8 +178,10 @@ inline std::optional<double> runProgram(const std::vector<std::string>& argv, co
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return std::nullopt;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
   const auto end = std::chrono::steady_clock::now();
+  if (peakKb) *peakKb = usage.ru_maxrss;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return std::chrono::duration<double>(end - start).count();
 }
