@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -144,6 +145,25 @@ inline sqlite3_stmt* sqlitePrepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   sqliteCheck(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), sql);
   return st;
+}
+
+// What a floor writes, with the program's durability: a temporary file beside the target, synced,
+// renamed over it, and the folder synced.
+inline void writeDurably(const std::string& target, std::string_view bytes) {
+  const std::string temporary = target + ".floor-new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + temporary);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write " + temporary);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("cannot sync " + temporary);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) throw std::runtime_error("cannot rename " + temporary);
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) throw std::runtime_error("cannot sync the folder of " + target);
+  ::close(dir);
 }
 
 // Messages of the program while it is measured: kept, so a failure can say what went wrong.
