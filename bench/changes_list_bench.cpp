@@ -18,6 +18,7 @@
 #include "bench/common.h"
 #include "bench/interest_books.h"
 #include "framework/core/keys.h"
+#include "framework/data/view.h"
 #include "framework/testing/headless.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
@@ -148,12 +149,27 @@ int main(int argc, char** argv) {
     bench::check(static_cast<int>(user.firstPage.size()) == pages && user.rowsShown > 0, "the list showed no first page");
 
     const std::vector<double> plain = floorPages(books, pages, user.rowsShown);
+    // The same page through the program's view, as the list reads it (one row more, for its end).
+    std::vector<double> viewed;
+    {
+      fw::View v(dormat::KAMPRO_FM());
+      v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
+      v.setRange({std::int64_t{1}});
+      for (int k = 0; k < pages; ++k) {
+        const auto start = Clock::now();
+        const auto rows = v.first(static_cast<int>(user.rowsShown) + 1);
+        viewed.push_back(seconds(Clock::now() - start));
+        bench::check(rows.size() == user.rowsShown + 1, "the view read another page");
+      }
+    }
     const double list = median(user.firstPage), floor = median(plain), sums = median(user.totals);
     const double r = list / floor;
     std::printf("changes list of %d changes, a page of %zu rows, the median of %d pages each\n", changes, user.rowsShown,
                 pages);
     std::printf("first page: %s\n", bench::Summary::shown(list).c_str());
     std::printf("totals shown: %s after the key\n", bench::Summary::shown(sums).c_str());
+    std::printf("the page's query through the program's view: %s (%.2f of the floor)\n",
+                bench::Summary::shown(median(viewed)).c_str(), median(viewed) / floor);
     std::printf("changes list first page: %.2f (goal <= 1.50, %s), floor %s\n", r, r <= 1.5 ? "holds" : "does not hold",
                 bench::Summary::shown(floor).c_str());
   } catch (const std::exception& e) {

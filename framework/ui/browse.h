@@ -98,7 +98,8 @@ class BrowseClass : public EventHandler {
   bool takeEvent(const Event& e) override;
   void refresh(bool force) override;
   void closing() override;
-  bool followUpPending() const override { return totalsPending_; }
+  bool followUpPending() const override { return detailsPending_ || totalsPending_; }
+  bool followUpSlow() const override { return totalsPending_; }
   void followUp() override;
 
   // The format the list shows now (the program's or a saved layout).
@@ -171,7 +172,9 @@ class BrowseClass : public EventHandler {
   std::string locatorText_;
   bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
-  bool totalsPending_ = false;  // the page is new and its totals have not been computed
+  bool detailsPending_ = false;  // the page is new: its thumb and popup menu are still to be made
+  bool totalsPending_ = false;   // the page is new and its totals have not been computed
+  std::optional<bool> atTop_, atBottom_;  // what the read of a page found out about its ends
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;

@@ -271,15 +271,17 @@ void WindowManager::followUp() {
       if (w) frontEnd().busy(*w, false);
     }
   } busy;
+  bool followed = false;
   for (auto* h : handlers_) {
     if (!h->followUpPending()) continue;
-    if (!busy.w && shown_) {
+    if (!busy.w && shown_ && h->followUpSlow()) {
       busy.w = window_.get();
       frontEnd().busy(*busy.w, true);
     }
     h->followUp();
+    followed = true;
   }
-  if (busy.w) refresh();
+  if (followed) refresh();
 }
 
 void WindowManager::refresh() {

@@ -44,9 +44,10 @@ class EventHandler {
   // Called before the window is shown and whenever it is refreshed.
   virtual void refresh(bool force) {}
   virtual void closing() {}
-  // Work the user may wait for once the window shows what it holds (a list's totals): true when
-  // some is left; followUp() does it, under the front end's wait cursor.
+  // Work that waits until the window shows what it holds (a list's totals): true when some is
+  // left; followUp() does it, under the front end's wait cursor when it may take a while.
   virtual bool followUpPending() const { return false; }
+  virtual bool followUpSlow() const { return false; }
   virtual void followUp() {}
 };
 
