@@ -66,9 +66,23 @@ struct TimedUser : fw::testing::Headless {
   }
 };
 
-// The page with plain SQLite calls: the calculation's first rows in date order.
+// The page with plain SQLite calls: the calculation's first rows in date order. Between two pages,
+// outside the time, the same reads as the list's between its pages (the last page and the totals),
+// so each page meets the database's cache as the list's does.
 std::vector<double> floorPages(const std::string& path, int pages, std::size_t rows) {
   sqlite3* db = bench::sqliteOpen(path);
+  sqlite3_stmt* last = bench::sqlitePrepare(
+      db, "SELECT DATUM, VALUTA, DUGUJE, POTRAZUJE, BROJ, RECNO, rowid FROM KAMPRO WHERE BROJ=? ORDER BY BROJ DESC, DATUM DESC, rowid DESC LIMIT ?");
+  sqlite3_stmt* sums = bench::sqlitePrepare(db, "SELECT SUM(DUGUJE), SUM(POTRAZUJE) FROM KAMPRO WHERE BROJ=?");
+  auto between = [&] {
+    for (sqlite3_stmt* q : {last, sums, sums}) {
+      sqlite3_bind_int(q, 1, 1);
+      if (q == last) sqlite3_bind_int64(q, 2, static_cast<sqlite3_int64>(rows));
+      while (sqlite3_step(q) == SQLITE_ROW) {
+      }
+      sqlite3_reset(q);
+    }
+  };
   sqlite3_stmt* st = bench::sqlitePrepare(
       db, "SELECT DATUM, VALUTA, DUGUJE, POTRAZUJE, BROJ, RECNO, rowid FROM KAMPRO WHERE BROJ=? ORDER BY BROJ, DATUM, rowid LIMIT ?");
   struct Row {
@@ -80,6 +94,7 @@ std::vector<double> floorPages(const std::string& path, int pages, std::size_t r
   std::vector<Row> page;
   std::vector<double> out;
   for (int k = 0; k < pages; ++k) {
+    between();
     const auto start = Clock::now();
     page.clear();
     sqlite3_bind_int(st, 1, 1);
@@ -93,7 +108,7 @@ std::vector<double> floorPages(const std::string& path, int pages, std::size_t r
     out.push_back(seconds(Clock::now() - start));
   }
   bench::check(page.size() == rows, "the floor read another page than the list");
-  sqlite3_finalize(st);
+  for (sqlite3_stmt* q : {st, last, sums}) sqlite3_finalize(q);
   sqlite3_close_v2(db);
   return out;
 }
@@ -168,7 +183,7 @@ int main(int argc, char** argv) {
                 pages);
     std::printf("first page: %s\n", bench::Summary::shown(list).c_str());
     std::printf("totals shown: %s after the key\n", bench::Summary::shown(sums).c_str());
-    std::printf("the page's query through the program's view: %s (%.2f of the floor)\n",
+    std::printf("the page's query through the program's view, page after page with a warm cache: %s (%.2f of the floor)\n",
                 bench::Summary::shown(median(viewed)).c_str(), median(viewed) / floor);
     std::printf("changes list first page: %.2f (goal <= 1.50, %s), floor %s\n", r, r <= 1.5 ? "holds" : "does not hold",
                 bench::Summary::shown(floor).c_str());

@@ -309,6 +309,10 @@ void BrowseClass::render() {
   ls.cells.clear();
   ls.icons.clear();
   const std::size_t columns = shownFormat_.columns.size();
+  // Each column's picture is read once, not once a cell.
+  pictures_.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (pictures_[c].source != shownFormat_.columns[c].picture) pictures_[c] = parsePicture(shownFormat_.columns[c].picture);
   for (const auto& row : page_) {
     view_.load(row);
     rowIcons_.assign(columns, 0);
@@ -317,7 +321,7 @@ void BrowseClass::render() {
     for (std::size_t c = 0; c < columns; ++c) {
       const ListColumn& col = shownFormat_.columns[c];
       Value v = c < bindings_.size() && bindings_[c].get ? bindings_[c].get() : Value{};
-      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, col.picture));
+      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, pictures_[c]));
     }
     ls.cells.push_back(std::move(cells));
     ls.icons.push_back(rowIcons_);

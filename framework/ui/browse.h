@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "framework/ui/formatstore.h"
 #include "framework/ui/listformat.h"
@@ -174,7 +175,8 @@ class BrowseClass : public EventHandler {
   bool filled_ = false;
   bool detailsPending_ = false;  // the page is new: its thumb and popup menu are still to be made
   bool totalsPending_ = false;   // the page is new and its totals have not been computed
-  std::optional<bool> atTop_, atBottom_;  // what the read of a page found out about its ends
+  std::optional<bool> atTop_, atBottom_;
+  std::vector<Picture> pictures_;  // the shown columns' pictures, read  // what the read of a page found out about its ends
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;
