@@ -592,11 +592,13 @@ class UpdateSkpromet : public FormManager {
 
  protected:
   void primeFields() override {
-    // A new posting on the card it is added to, debit side, linked as the ledger links.
+    // A new posting on the card it is added to, dated inside the working period, linked as the
+    // ledger links.
     auto& p = dormat::SKPROMET();
     p.SINTETIKA = card().konto;
     p.ANALITIKA = card().partner;
     p.VRSTAVEZE = "1";
+    p.DATUM = dormat::dateInWorkingPeriod();
   }
   bool init() override {
     if (!FormManager::init()) return false;
