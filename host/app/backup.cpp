@@ -13,6 +13,7 @@
 #include "framework/core/filewriter.h"
 #include "framework/data/database.h"
 #include "framework/data/schema.h"
+#include "host/app/commands.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -197,12 +198,7 @@ int backupCommand(const dormat::DbSettings& db, const Arguments& args, const std
     return 1;
   }
   out << "Kopija knjiga je u datoteci " << target << ".\n";
-  out.flush();
-  if (!out) {
-    std::cerr << "Standardni izlaz ne prima ispis (pun disk ili zatvorena cev).\n";
-    return 1;
-  }
-  return 0;
+  return flushed(out, 0);
 }
 
 int restoreCommand(const dormat::DbSettings& db, const Arguments& args, const std::string& callerFolder, std::ostream& out) {
@@ -228,12 +224,7 @@ int restoreCommand(const dormat::DbSettings& db, const Arguments& args, const st
   }
   out << "Knjige " << db.file << " su vraćene iz kopije " << copy << ".\n";
   if (!kept.empty()) out << "Knjige koje su bile tu sačuvane su u datoteci " << kept << ".\n";
-  out.flush();
-  if (!out) {
-    std::cerr << "Standardni izlaz ne prima ispis (pun disk ili zatvorena cev).\n";
-    return 1;
-  }
-  return 0;
+  return flushed(out, 0);
 }
 
 }  // namespace host

@@ -29,15 +29,14 @@ std::optional<fw::DayNumber> dateOption(const std::string& option, const std::st
   return d;
 }
 
-// What was written to standard output reached it, or the user is told.
+}  // namespace
+
 int flushed(std::ostream& out, int rc) {
   out.flush();
   if (out) return rc;
   std::cerr << "Standardni izlaz ne prima ispis (pun disk ili zatvorena cev): ispis nije potpun.\n";
   return 1;
 }
-
-}  // namespace
 
 int importCommand(const Arguments& args, const std::string& callerFolder, std::ostream& out) {
   const std::vector<std::string>& ops = args.operands();

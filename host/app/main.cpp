@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
       std::cout << "Napravljene su nove knjige firme „" << fw::trim(firm.name) << "“.\n\n";
       host::printSummary(std::cout);
       std::cout << "\n" << host::newBooksNote(rates) << "\n";
-      return finish(0);
+      return finish(host::flushed(std::cout, 0));
     }
     if (command.empty()) {
       // The first start, in the work folder, asks what books to make (knjige.INI, or knjige.db);
