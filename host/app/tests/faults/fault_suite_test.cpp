@@ -300,4 +300,43 @@ TEST_F(FaultSuite, TheDemoBooks) {
   EXPECT_GT(injected_, 0);
 }
 
+TEST_F(FaultSuite, TheImportOfTheFirmsPostings) {
+  // The file goes in whole or not at all, the link of a long document number with it.
+  inject({"uvoz knjiženja",
+          [](const fs::path& dir) {
+            demoBooks(dir);
+            std::ofstream(dir / "promet.csv") << "Konto;Partner;Nalog;Dokument;Datum;Valuta;Opis;Duguje;Potražuje\n"
+                                                 "201;101;N-1;RN-2024-0117;15.01.2024;;Faktura;1000;0\n"
+                                                 "201;101;N-2;RN-2024-0117;20.02.2024;;Uplata;0;400\n";
+          },
+          "import postings --db books.db promet.csv",
+          [](const fs::path& dir, std::string& integrity) {
+            std::map<std::string, std::string> parts;
+            for (auto [name, rows] : tables(dir / "books.db", integrity)) {
+              // A posting's row identity names the run that made it: it is left out of the state.
+              if (name == "SKPROMET") {
+                std::istringstream in(rows);
+                std::string row, kept;
+                while (std::getline(in, row)) {
+                  std::size_t at = 0;
+                  for (int field = 0; field < 12 && at != std::string::npos; ++field) at = row.find('|', at + 1);
+                  const std::size_t end = at == std::string::npos ? at : row.find('|', at + 1);
+                  kept += (at == std::string::npos ? row : row.substr(0, at) + "|" + (end == std::string::npos ? "" : row.substr(end))) + "\n";
+                }
+                rows = kept;
+              }
+              parts["knjige"] += name + "\n" + rows;
+            }
+            return parts;
+          }});
+  EXPECT_GT(injected_, 0);
+}
+
+TEST_F(FaultSuite, ACopyOfTheBooks) {
+  // A copy whole or none, the books untouched.
+  inject({"kopija knjiga", demoBooks, "backup --db books.db kopija.db",
+          [](const fs::path& dir, std::string& integrity) { return booksAndFile(dir, "kopija.db", integrity); }});
+  EXPECT_GT(injected_, 0);
+}
+
 }  // namespace
