@@ -159,14 +159,15 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
       {ordersMenu, orders, "&Poverioci", "F6", "Poverioci i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
       {ordersMenu, orders, "&Računi dužnika", "F7", "Računi firme sa kojih se plaća.", "BROWSEDUZRACUNI", &pavren},
       // The ledger's windows come with the interest module, which starts the ledger module.
-      {ledgerMenu, ledger, "&Kartica komitenta", "F4", "Knjiženja komitenta na kontu, sa saldom i zbirovima.",
+      {ledgerMenu, ledger, "&Kartica komitenta", "F4", "Knjiženja komitenta, sa saldom i zbirovima.",
        "BROWSEKARTICA", &tolvex},
       {ledgerMenu, ledger, "Ko&mitenti", "F11", "Komitenti knjigovodstva i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
       {ledgerMenu, ledger, "Kontni &plan", "F12", "Sintetička konta na kojima se vode kartice.", "BROWSESINTETIK", &tolvex},
       {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, PIB, radna godina i period.", "UpdateFirma", nullptr},
       {setupMenu, setup, "&Baza podataka...", "F9", "Gde se nalaze knjige; važi od sledećeg pokretanja.", "UpdateBaza",
        nullptr},
-      {setupMenu, setup, "&Uvoz iz knjigovodstva...", "Ctrl+U", "Komitenti, konta i knjiženja iz programa firme.",
+      // In the settings' menu, and on the panel beside the ledger it brings in.
+      {setupMenu, ledger, "&Uvoz iz knjigovodstva...", "Ctrl+U", "Komitenti, konta i knjiženja iz programa firme.",
        "UvozKnjigovodstva", nullptr},
       {setupMenu, setup, "&Rezervna kopija knjiga...", "Ctrl+B", "Kopija knjiga dok drugi rade u njima.",
        "RezervnaKopija", nullptr},
@@ -264,7 +265,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   note_->setObjectName(QStringLiteral("note"));
   statusBar()->addWidget(note_, 1);
   statusBar()->addPermanentWidget(database_);
-  resize(760, 560);
+  resize(780, 660);
   showBooks();
   if (!entries_.empty()) entries_.front().button->setFocus();
 }

@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
   }
   const fs::path folder = tmpl;
   fs::current_path(folder);
+  // The tables as a bookkeeper has them, downloaded from the firm's program.
+  const fs::path downloads = folder / "Preuzimanja";
+  fs::create_directories(downloads, ec);
+  for (const char* f : {"komitenti.csv", "konta.csv", "knjizenja.csv"}) fs::copy_file(samples / f, downloads / f, ec);
   int rc = 0;
   try {
     fw::StderrSink sink;
@@ -158,7 +162,7 @@ int main(int argc, char** argv) {
         });
         d.on("Uvoz iz knjigovodstva", [&, tb](QWidget* w) {
           using namespace host::uvoz_knjigovodstva;
-          typeInto(w, Datoteka, QString::fromStdString((samples / tb.file).string()));
+          typeInto(w, Datoteka, QString::fromStdString((downloads / tb.file).string()));
           if (tb.shot) shoot(w, "own-import-form.png");
           t::click(t::control(w, Ok));
         });
