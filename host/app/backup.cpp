@@ -86,7 +86,7 @@ bool copyBooks(const std::string& target, std::string& error) {
   const dormat::DbSettings& s = dormat::connectedSettings();
   if (s.driver == "odbc") {
     error = "Knjige na serveru (" + db.description() +
-            ") kopira alat servera: za PostgreSQL pg_dump šeme knjiga, za SQL Server BACKUP DATABASE (docs/databases.md).";
+            ") kopira alat servera: za PostgreSQL pg_dump šeme knjiga, za SQL Server BACKUP DATABASE.";
     return false;
   }
   if (exists(target) && sameFile(target, s.file)) {
@@ -209,7 +209,7 @@ int restoreCommand(const dormat::DbSettings& db, const Arguments& args, const st
   }
   if (db.driver == "odbc") {
     std::cerr << "Knjige na serveru vraća alat servera: za PostgreSQL pg_restore ili psql, za SQL Server RESTORE "
-                 "DATABASE (docs/databases.md).\n";
+                 "DATABASE.\n";
     return 1;
   }
   const std::string copy = ops[0][0] == '/' || callerFolder.empty() ? ops[0] : callerFolder + "/" + ops[0];
