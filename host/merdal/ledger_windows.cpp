@@ -25,14 +25,6 @@ using namespace fw::ui;
 
 namespace {
 
-fw::ErrorClass& errors() {
-  static fw::ErrorClass own;
-  return state().errors ? *state().errors : own;
-}
-fw::IniClass& settings() {
-  static fw::IniClass own(".\\merdal.INI");
-  return state().settings ? *state().settings : own;
-}
 
 // The card as it stands, for its print and its form: account, partner, period and the balance
 // carried into the period.

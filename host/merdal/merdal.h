@@ -61,4 +61,9 @@ struct State {
 
 State& state();
 
+// The objects the ledger module's windows report and keep their settings through: the host's
+// once MERDAL_INIT has handed them over, the module's own before.
+fw::ErrorClass& errors();
+fw::IniClass& settings();
+
 }  // namespace merdal
