@@ -1,7 +1,6 @@
 // New books for a firm, and what the program says about the rates they start with.
 #include "host/app/books.h"
 
-#include <optional>
 #include <stdexcept>
 
 #include "framework/core/daynum.h"
@@ -11,6 +10,7 @@
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/ledger.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -43,11 +43,9 @@ std::string newBooksNote(const std::string& ratesCsv) {
   // The last rate of the statutory type, the engine's boundary row of 2039 aside.
   const fw::Value stored = fw::queryValue(database(), "SELECT MAX(DATUM) FROM KSTOPE WHERE VK=1 AND DATUM<?",
                                           {std::int64_t{fw::dayFromDate(2039, 12, 31)}});
-  std::string why;
-  const std::optional<fw::Value> last = fw::storedValue(*KSTOPE_DEF().field("DATUM"), stored, why);
+  const fw::Value last = storedField(KSTOPE_DEF(), "DATUM", stored);
   std::string out = "Zakonska zatezna kamata (vrsta kamatne stope 01) ima stope iz tabele koja ide uz program";
-  if (last && !fw::isNull(*last) && fw::toInt(*last) > 0)
-    out += "; poslednja stopa u njoj važi od " + fw::format(fw::toInt(*last), "D6");
+  if (!fw::isNull(last) && fw::toInt(last) > 0) out += "; poslednja stopa u njoj važi od " + fw::format(fw::toInt(last), "D6");
   out += ". Tabela nije potpuna (šta u njoj nedostaje piše na njenom početku: " + ratesCsv +
          "), pa stope koje nedostaju firma uvozi sama: „knjige rates import --type 1 DATOTEKA“, ili u glavnom "
          "prozoru Kamate, Uvoz tabele kamatnih stopa.\n"

@@ -31,19 +31,13 @@ std::optional<std::string> padded(std::string_view typed, std::size_t width) {
   return std::string(width - t.size(), '0') + t;
 }
 
-// A stored text through the one check of stored values.
 std::string storedText(const fw::TableDef& table, const char* field, const fw::Value& v) {
-  std::string why;
-  const auto checked = fw::storedValue(*table.field(field), v, why);
-  if (!checked) throw fw::DbError(0, "", table.name + ":" + field + ": " + why);
-  return fw::toText(*checked);
+  return fw::toText(storedField(table, field, v));
 }
 
 std::int64_t storedNumber(const fw::TableDef& table, const char* field, const fw::Value& v) {
-  std::string why;
-  const auto checked = fw::storedValue(*table.field(field), v, why);
-  if (!checked) throw fw::DbError(0, "", table.name + ":" + field + ": " + why);
-  return fw::isNull(*checked) ? 0 : fw::toInt(*checked);
+  const fw::Value n = storedField(table, field, v);
+  return fw::isNull(n) ? 0 : fw::toInt(n);
 }
 
 bool exists(const char* sql, const std::string& code) {
@@ -51,6 +45,14 @@ bool exists(const char* sql, const std::string& code) {
 }
 
 }  // namespace
+
+fw::Value storedField(const fw::TableDef& table, const char* field, const fw::Value& v) {
+  if (fw::isNull(v)) return v;
+  std::string why;
+  const auto checked = fw::storedValue(*table.field(field), v, why);
+  if (!checked) throw fw::DbError(0, "", table.name + ":" + field + ": " + why);
+  return *checked;
+}
 
 std::optional<std::string> partnerCode(std::string_view typed) { return padded(typed, 5); }
 std::optional<std::string> accountCode(std::string_view typed) { return padded(typed, 3); }

@@ -23,6 +23,13 @@
 
 namespace dormat {
 
+// ---- Values read by statements ----
+
+// A value a statement read from a field of a table, through the one check of stored values: empty
+// for NULL (a sum or a least of no rows); throws fw::DbError naming the table and the field for a
+// value no form would have written.
+fw::Value storedField(const fw::TableDef& table, const char* field, const fw::Value& read);
+
 // ---- Codes as the forms keep them ----
 
 // A partner code of up to five digits as the ledger keeps it: 42 is "00042"; nothing otherwise.

@@ -70,21 +70,14 @@ std::string runTag() {
   return tag;
 }
 
-std::string storedString(const fw::TableDef& t, const char* field, const fw::Value& v) {
-  std::string why;
-  const auto checked = fw::storedValue(*t.field(field), v, why);
-  if (!checked) throw fw::DbError(0, "", t.name + ":" + field + ": " + why);
-  return fw::toText(*checked);
-}
-
 // The accounts and partners of the books, read once for the checks of every posting.
 class KnownOnce : public LedgerKnown {
  public:
   void load() {
     auto st = database().prepare("SELECT SINTETIKA FROM SINTETIK");
-    while (st->step()) accounts_.insert(fw::trim(storedString(SINTETIK_DEF(), "SINTETIKA", st->column(0))));
+    while (st->step()) accounts_.insert(fw::trim(fw::toText(storedField(SINTETIK_DEF(), "SINTETIKA", st->column(0)))));
     st = database().prepare("SELECT ANALITIKA FROM NAZIVI");
-    while (st->step()) partners_.insert(fw::trim(storedString(NAZIVI_DEF(), "ANALITIKA", st->column(0))));
+    while (st->step()) partners_.insert(fw::trim(fw::toText(storedField(NAZIVI_DEF(), "ANALITIKA", st->column(0)))));
   }
   bool account(const std::string& code) override { return accounts_.count(code) > 0; }
   bool partner(const std::string& code) override { return partners_.count(code) > 0; }

@@ -291,14 +291,11 @@ std::string dateFilter(fw::DayNumber from, fw::DayNumber to) {
 // The balance of a partner's postings on an account before a day, read from the books.
 double balanceBefore(const std::string& konto, const std::string& partner, fw::DayNumber day) {
   if (day == 0) return 0;
-  const fw::FieldDef& amount = *dormat::SKPROMET_DEF().field("DUGUJE");
-  std::string why;
   const fw::Value v = fw::queryValue(dormat::database(),
                                      "SELECT SUM(DUGUJE-POTRAZUJE) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND DATUM<?",
                                      {konto, partner, std::int64_t{day}});
-  const auto checked = fw::storedValue(amount, v, why);
-  if (!checked) throw fw::DbError(0, "", "Donos kartice ne može da se pročita: " + why);
-  return fw::isNull(*checked) ? 0 : fw::toReal(*checked);
+  const fw::Value checked = dormat::storedField(dormat::SKPROMET_DEF(), "DUGUJE", v);
+  return fw::isNull(checked) ? 0 : fw::toReal(checked);
 }
 
 class IspisKartice : public ReportProcedure {
@@ -453,11 +450,8 @@ class BrowseKartica : public WindowManager {
 
  private:
   static std::string first(const char* sql, const std::vector<fw::Value>& params, const char* field) {
-    const fw::Value v = fw::queryValue(dormat::database(), sql, params);
-    std::string why;
-    const auto checked = fw::storedValue(*dormat::SKPROMET_DEF().field(field), v, why);
-    if (!checked) throw fw::DbError(0, "", why);
-    return fw::isNull(*checked) ? std::string() : fw::trim(fw::toText(*checked));
+    const fw::Value checked = dormat::storedField(dormat::SKPROMET_DEF(), field, fw::queryValue(dormat::database(), sql, params));
+    return fw::isNull(checked) ? std::string() : fw::trim(fw::toText(checked));
   }
   static bool known(const char* sql, const std::string& code) {
     return fw::toInt(fw::queryValue(dormat::database(), sql, {code})) > 0;
