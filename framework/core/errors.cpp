@@ -1,6 +1,8 @@
 #include "framework/core/errors.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace fw {
 namespace {
@@ -37,6 +39,29 @@ std::string messageText(int number, std::string_view arg1, std::string_view arg2
     }
   }
   return out;
+}
+
+std::string systemReason(int error) {
+  if (error == 0) error = EIO;
+  const char* said = nullptr;
+  switch (error) {
+    case ENOSPC: said = "na disku nema mesta"; break;
+    case EDQUOT: said = "prekoračena je kvota prostora na disku"; break;
+    case EACCES:
+    case EPERM: said = "nema prava pristupa"; break;
+    case ENOENT: said = "datoteka ili fascikla ne postoji"; break;
+    case EROFS: said = "disk je samo za čitanje"; break;
+    case EBUSY:
+    case ETXTBSY: said = "datoteka ili uređaj je zauzet"; break;
+    case EIO: said = "greška pri čitanju ili upisu na disk"; break;
+    case ENOTDIR: said = "deo putanje nije fascikla"; break;
+    case EISDIR: said = "to je fascikla"; break;
+    case ENAMETOOLONG: said = "ime je predugačko"; break;
+    case EMFILE:
+    case ENFILE: said = "otvoreno je previše datoteka"; break;
+    default: said = "greška sistema"; break;
+  }
+  return std::string(said) + " (" + std::system_category().message(error) + ")";
 }
 
 void StderrSink::show(const Message& m) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "framework/core/filewriter.h"
 #include "framework/core/seam.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -300,6 +301,7 @@ class SqliteDatabase final : public Database {
         exec("PRAGMA synchronous=FULL");
       }
       check(db_, sqlitefn::registerFunctions(db_), c_.get());
+      if (file) protect(true);
     } catch (const DbError& e) {
       dropCachedStatements();
       sqlite3_close_v2(db_);
@@ -319,6 +321,7 @@ class SqliteDatabase final : public Database {
   ~SqliteDatabase() override {
     dropCachedStatements();
     if (db_) sqlite3_close_v2(db_);
+    protect(false);
   }
 
   const Dialect& dialect() const override { return sqliteDialect(); }
@@ -356,10 +359,22 @@ class SqliteDatabase final : public Database {
     dropCachedStatements();
     db_ = nullptr;
     const int rc = sqlite3_close_v2(db);
+    protect(false);
     if (rc != SQLITE_OK) throw DbError(rc, "", "Baza " + path_ + " nije zatvorena: " + sqlite3_errstr(rc));
   }
 
  private:
+  // While the connection is open, no output of the program may replace the database or its logs.
+  void protect(bool on) {
+    if (on == protected_) return;
+    protected_ = on;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      if (on) protectFile(path_ + suffix, path_);
+      else unprotectFile(path_ + suffix);
+    }
+  }
+
+  bool protected_ = false;
   std::string path_;
   std::shared_ptr<const Connection> c_;
   sqlite3* db_ = nullptr;

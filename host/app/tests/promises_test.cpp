@@ -125,7 +125,7 @@ TEST_F(PromisesTest, AFileThatCannotBeWrittenWholeLeavesTheTargetAndSaysSo) {
       {"export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string() + " --query 'VIR:NEMA=1'",
        "Upit nije ispravan", [&] { EXPECT_EQ(fileBytes(home_ / "nalozi.txt"), "PRETHODNI IZVOZ\r\n"); }},
       {"export --series 1 --format halcom --file " + (home_ / "nema" / "nalozi.txt").string(),
-       "ne može da se napravi (" + std::system_category().message(ENOENT) + ")", [&] { EXPECT_FALSE(fs::exists(home_ / "nema")); }},
+       "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ")", [&] { EXPECT_FALSE(fs::exists(home_ / "nema")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

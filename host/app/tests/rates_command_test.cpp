@@ -271,7 +271,7 @@ TEST_F(RatesCommandTest, BadRequestsAreRefused) {
       {"rates import --type 9 " + good, 1, "Vrsta kamatne stope 9 ne postoji. Ništa nije uvezeno."},
       {"rates export --type 9", 1, "Vrsta kamatne stope 9 ne postoji."},
       {"rates import --type 1 nema.csv", 1, "ne može da se otvori"},
-      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "nije upisana"},
+      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "ne može da se napravi: datoteka ili fascikla ne postoji"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
