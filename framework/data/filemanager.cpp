@@ -213,7 +213,8 @@ std::optional<StoredFault> FileManager::checkedRow(Statement& st, std::int64_t r
     std::string why;
     std::optional<Value> v;
     try {
-      v = storedValue(f, st.column(i), why);
+      // A statement's result: what it computed, where nothing may be NULL (a SUM of no rows).
+      v = storedValue(f, st.column(i), why, Nulls::Empty);
     } catch (const DbError& e) {
       if (!e.isValueFault()) throw;
       why = e.what();

@@ -120,14 +120,14 @@ bool TableDef::read(int i, void* record, Statement& st, int column, std::string&
           member<double>(record, f) = d;
           return true;
         }
-        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
-          member<double>(record, f) = k == ColumnKind::Null ? 0.0 : static_cast<double>(st.integer(column));
+        if (k == ColumnKind::Integer) {
+          member<double>(record, f) = static_cast<double>(st.integer(column));
           return true;
         }
         break;
       default:
-        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
-          const std::int64_t n = k == ColumnKind::Null ? 0 : st.integer(column);
+        if (k == ColumnKind::Integer) {
+          const std::int64_t n = st.integer(column);
           if (n < f.low || n > f.high) break;
           switch (f.type) {
             case FieldType::Byte: member<std::uint8_t>(record, f) = static_cast<std::uint8_t>(n); break;
@@ -257,8 +257,13 @@ std::string rangeText(const FieldDef& f) { return std::to_string(f.low) + " do "
 
 }  // namespace
 
-std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string& why) {
-  if (isNull(v)) return v;
+std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string& why, Nulls nulls) {
+  if (isNull(v)) {
+    // No form stores NULL where a number belongs: read as 0 it would be a made-up amount.
+    if (f.type == FieldType::Text || nulls == Nulls::Empty) return v;
+    why = std::string("prazna vrednost (NULL) umesto ") + (f.type == FieldType::Real ? "broja" : "celog broja");
+    return std::nullopt;
+  }
   switch (f.type) {
     case FieldType::Text:
       return isText(v) ? v : Value{toText(v)};

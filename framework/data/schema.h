@@ -60,10 +60,14 @@ struct StoredFault {
 
 // The one conversion of a stored value into its field: a whole number within the field's range,
 // a finite real, a text. Texts that hold a number are read as that number (some drivers deliver
-// numbers so), an empty value (a row missing from a join) stays empty. Nothing, with the reason
-// in `why`, for a value no form would have written: a text or a fraction where a whole number
-// belongs, NaN or infinity, a number outside the field's range.
-std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why);
+// numbers so), an empty text stays empty. Nothing, with the reason in `why`, for a value no form
+// would have written: NULL, a text or a fraction where a number belongs, NaN or infinity, a
+// number outside the field's range. (The columns of a row missing from a join are no stored
+// values: the view leaves them empty without asking.)
+// A statement's computed result (a SUM of no rows) may be NULL: read with Nulls::Empty, it stays
+// empty as the field's zero.
+enum class Nulls { Refused, Empty };
+std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why, Nulls nulls = Nulls::Refused);
 
 // A row that holds a value its field cannot hold, where the reader takes no such rows.
 class StoredValueError : public DbError {

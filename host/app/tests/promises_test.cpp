@@ -264,6 +264,7 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     int code;
     std::vector<std::string> messages;
     std::function<void(const std::string& db, const std::string& out)> check;
+    std::string unconstrained = {};  // made anew without NOT NULL first, as another program might make it
   };
   const std::string series = "export --series 1 --format halcom --file nalozi.txt";
   const std::string order2 = " WHERE BROJ = 1 AND RB = 2";
@@ -314,6 +315,16 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
          EXPECT_EQ(text.find("inf"), std::string::npos) << text;
          EXPECT_NE(text.find("UKUPAN IZNOS KAMATE: ####"), std::string::npos) << text;
        }},
+      {"an amount stored as NULL", "UPDATE VIRMANI SET IZNOS = NULL" + order2, series, 3,
+       {leftOut("VIR:IZNOS") + "prazna vrednost (NULL) umesto broja"}, twoLines, "VIRMANI"},
+      {"a debit stored as NULL, for the engine: the lines stay",
+       "UPDATE KAMPRO SET DUGUJE = NULL WHERE BROJ = 1 AND rowid = (SELECT MIN(rowid) FROM KAMPRO WHERE BROJ = 1)", "compute 1",
+       1, {"polje KAMPRO:DUGUJE: prazna vrednost (NULL) umesto broja.", "Obračun 00001 nije ponovo izračunat"},
+       [&](const std::string& db, const std::string&) {
+         EXPECT_EQ(value(db, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 1"), untouched("SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 1"));
+         EXPECT_EQ(value(db, "SELECT KAMATA FROM KAMOBR WHERE BROJ = 1"), untouched("SELECT KAMATA FROM KAMOBR WHERE BROJ = 1"));
+       },
+       "KAMPRO"},
       {"a schema version that does not fit its integer", "UPDATE SCHEMA_VERZIJA SET VERZIJA = 4294967297", "compute --all", 1,
        {"Verzija baze podataka (tabela SCHEMA_VERZIJA) nije ispravna: 4294967297 je van opsega polja"},
        [&](const std::string& db, const std::string&) { EXPECT_EQ(value(db, "SELECT VERZIJA FROM SCHEMA_VERZIJA"), "4294967297"); }},
@@ -322,6 +333,12 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     SCOPED_TRACE(c.name);
     fs::remove(home_ / "nalozi.txt");
     const std::string db = books("b.db");
+    if (!c.unconstrained.empty()) {
+      const std::string& t = c.unconstrained;
+      sql(db, "CREATE TABLE " + t + "_BEZ AS SELECT * FROM " + t);
+      sql(db, "DROP TABLE " + t);
+      sql(db, "ALTER TABLE " + t + "_BEZ RENAME TO " + t);
+    }
     sql(db, c.update);
     const std::string kamsta = rows(db, "KAMSTA");
     const Outcome r = run(c.command + " --db " + db, true, home_);
