@@ -407,6 +407,21 @@ int Schema::storedVersion(Database& db) {
   return static_cast<int>(std::get<std::int64_t>(*checked));
 }
 
+void createTable(Database& db, const TableDef& table) {
+  for (const auto& s : table.ddl(db.dialect())) db.exec(s);
+}
+
+namespace {
+// Tables of books of a known version that are not there: damage, never made anew empty.
+[[noreturn]] void missingTables(Database& db, const std::vector<const TableDef*>& missing, int version) {
+  std::string names;
+  for (const TableDef* t : missing) names += (names.empty() ? "" : ", ") + t->name;
+  throw SchemaError("U bazi " + db.description() + (missing.size() == 1 ? " nedostaje tabela " : " nedostaju tabele ") +
+                    names + (missing.size() == 1 ? ", koju" : ", koje") + " knjige verzije " + std::to_string(version) +
+                    " imaju: knjige su oštećene. Ništa nije napravljeno ni promenjeno; vratite knjige iz rezervne kopije.");
+}
+}  // namespace
+
 void Schema::prepare(Database& db) const {
   int stored = storedVersion(db);
   if (stored > version_) {
@@ -414,10 +429,17 @@ void Schema::prepare(Database& db) const {
                       ", a ovaj program zna samo do verzije " + std::to_string(version_) +
                       ". Potrebna je novija verzija programa.");
   }
-  std::vector<const TableDef*> missing;
-  for (const TableDef* t : tables_)
-    if (t->hasLayout && !tableExists(db, t->name)) missing.push_back(t);
+  auto absent = [&] {
+    std::vector<const TableDef*> out;
+    for (const TableDef* t : tables_)
+      if (t->hasLayout && !tableExists(db, t->name)) out.push_back(t);
+    return out;
+  };
+  std::vector<const TableDef*> missing = absent();
   if (stored == version_ && missing.empty()) return;
+  // Books of this version lack a table: the table is lost, and an empty one in its place would
+  // let the next run take its rows for none (compute --all would empty every calculation).
+  if (stored == version_) missingTables(db, missing, stored);
   Transaction tx(db);
   if (stored > 0) {
     for (int v = stored; v < version_; ++v) {
@@ -432,14 +454,12 @@ void Schema::prepare(Database& db) const {
         throw SchemaError("Nema postupka za prelazak baze sa verzije " + std::to_string(v) + " na " +
                           std::to_string(v + 1) + ".");
     }
-    // An upgrade step may have made some of them itself.
-    std::vector<const TableDef*> still;
-    for (const TableDef* t : missing)
-      if (!tableExists(db, t->name)) still.push_back(t);
-    missing = std::move(still);
+    // Each table a later version declares is made by the step that brings it; one still missing
+    // was missing from the books before (rolled back with the steps).
+    missing = absent();
+    if (!missing.empty()) missingTables(db, missing, stored);
   }
-  for (const TableDef* t : missing)
-    for (const auto& s : t->ddl(db.dialect())) db.exec(s);
+  for (const TableDef* t : missing) createTable(db, *t);
   if (stored == 0) {
     db.exec(std::string("CREATE TABLE ") + db.dialect().quote(kVersionTable) + " (VERZIJA " +
             db.dialect().columnType(ColumnType::Integer, 0) + " NOT NULL)");

@@ -282,6 +282,9 @@ class TableBuilder {
 // A table known only by its name: it has a file manager but no columns in this program.
 TableDef namedTable(std::string name);
 
+// CREATE TABLE and its indexes, as the upgrade step that brings the table runs them.
+void createTable(class Database& db, const TableDef& table);
+
 // The set of tables of one database, with its schema version.
 class Schema {
  public:
@@ -295,14 +298,15 @@ class Schema {
   const std::vector<const TableDef*>& tables() const { return tables_; }
   int version() const { return version_; }
 
-  // A step that brings a database of version `from` to version `from` + 1.
+  // A step that brings a database of version `from` to version `from` + 1; a step that brings a
+  // table makes it (createTable).
   using Upgrade = void (*)(class Database& db);
   void addUpgrade(int from, Upgrade step) { upgrades_.push_back({from, step}); }
 
-  // Creates the tables of a new database, or upgrades an older one step by step; refuses a newer
-  // one. A declared table that the database lacks is created in either case, so an older books
-  // file gains the tables of a newer program and keeps every row. Throws SchemaError with a
-  // Serbian message.
+  // Creates the tables of a new database, or upgrades an older one step by step, all in one
+  // transaction; refuses a newer one. A declared table that books of a known version lack after
+  // their steps is damage: refused, naming the tables, and nothing is made or changed. Throws
+  // SchemaError with a Serbian message.
   void prepare(class Database& db) const;
   // 0 for a database without the version table; a version that is no whole number from 1 to
   // the largest int is refused (SchemaError).

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "books_program.h"
 #include "framework/data/database.h"
-#include "program.h"
 
 namespace {
 
@@ -22,40 +22,7 @@ using program::crlfLines;
 using program::fileBytes;
 using program::Outcome;
 
-class PromisesTest : public program::ProgramTest {
- protected:
-  // Demo books in the test's folder.
-  std::string books(const std::string& name = "books.db") {
-    const std::string db = (home_ / name).string();
-    EXPECT_EQ(run("demo --db " + db).code, 0);
-    return db;
-  }
-  // A statement on the books, outside the program: what another program, a restore or a hand
-  // edit could leave in them.
-  static void sql(const std::string& db, const std::string& statement, const std::vector<fw::Value>& params = {}) {
-    auto d = fw::openSqlite(db);
-    fw::execute(*d, statement, params);
-    d->close();
-  }
-  static std::string value(const std::string& db, const std::string& query) {
-    auto d = fw::openSqlite(db);
-    std::string v = fw::toText(fw::queryValue(*d, query));
-    d->close();
-    return v;
-  }
-  static std::string rows(const std::string& db, const std::string& table) {
-    auto d = fw::openSqlite(db);
-    auto st = d->prepare("SELECT * FROM " + table + " ORDER BY rowid");
-    std::string out;
-    while (st->step()) {
-      for (int i = 0; i < st->columnCount(); ++i) out += fw::toText(st->column(i)) + "|";
-      out += "\n";
-    }
-    st.reset();
-    d->close();
-    return out;
-  }
-};
+class PromisesTest : public program::BooksProgramTest {};
 
 
 // ---- Nothing smuggled into a bank file ----
@@ -333,12 +300,7 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     SCOPED_TRACE(c.name);
     fs::remove(home_ / "nalozi.txt");
     const std::string db = books("b.db");
-    if (!c.unconstrained.empty()) {
-      const std::string& t = c.unconstrained;
-      sql(db, "CREATE TABLE " + t + "_BEZ AS SELECT * FROM " + t);
-      sql(db, "DROP TABLE " + t);
-      sql(db, "ALTER TABLE " + t + "_BEZ RENAME TO " + t);
-    }
+    if (!c.unconstrained.empty()) unconstrained(db, c.unconstrained);
     sql(db, c.update);
     const std::string kamsta = rows(db, "KAMSTA");
     const Outcome r = run(c.command + " --db " + db, true, home_);

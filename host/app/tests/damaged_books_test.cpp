@@ -1,0 +1,55 @@
+// Books that are damaged or not the program's to write, run through the commands: nothing is made
+// anew in place of what is lost, nothing is guessed in place of a value that is not one, and a
+// write that cannot be done names why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "books_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program::Outcome;
+
+class DamagedBooksTest : public program::BooksProgramTest {};
+
+// Every command that opens the books, with the file each one would write.
+const std::vector<std::string>& everyCommand() {
+  static const std::vector<std::string> commands = {
+      "compute --all", "compute 1", "export --series 1 --format halcom --file nalozi.txt",
+      "print IspisKSTOPA --rate-type 1 --pdf stope.pdf", "rates export --type 1", ""};
+  return commands;
+}
+
+TEST_F(DamagedBooksTest, ATableMissingFromBooksOfTheirVersionIsDamageAndNothingIsMade) {
+  struct Case {
+    std::vector<std::string> dropped;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"KAMSTA"}, "nedostaje tabela KAMSTA, koju knjige verzije 1 imaju: knjige su oštećene"},
+      {{"NAZIVI", "SKPROMET"}, "nedostaju tabele SKPROMET, NAZIVI, koje knjige verzije 1 imaju"},
+  };
+  for (const Case& c : cases) {
+    const std::string db = books("b.db");
+    for (const std::string& t : c.dropped) sql(db, "DROP TABLE " + t);
+    const std::string kamobr = rows(db, "KAMOBR");
+    for (const std::string& command : everyCommand()) {
+      SCOPED_TRACE(c.said + ": knjige " + command);
+      const Outcome r = run(command + " --db " + db, true, home_);
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(db), std::string::npos) << r.out;
+      for (const std::string& t : c.dropped)
+        EXPECT_EQ(value(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + t + "'"), "0") << t << " made anew";
+      EXPECT_EQ(rows(db, "KAMOBR"), kamobr);  // compute --all empties no calculation
+      EXPECT_FALSE(fs::exists(home_ / "nalozi.txt"));
+      EXPECT_FALSE(fs::exists(home_ / "stope.pdf"));
+    }
+    fs::remove(db);
+  }
+}
+
+}  // namespace
