@@ -20,6 +20,7 @@ const char* rawText(int number) {
     case msg::StatementFailed: return "Obrada podataka nije uspela (%1): %2";
     case msg::RestrictedDelete: return "%1 ne može da se obriše: postoje povezani podaci (%2).";
     case msg::NoLayout: return "Program ne zna izgled ovih podataka (%1).";
+    case msg::RestrictedChange: return "%1 ne može da dobije drugu šifru: postoje povezani podaci (%2).";
     default: return nullptr;
   }
 }

@@ -32,6 +32,7 @@ inline constexpr int BadCharacter = 46;     // %1 = the record, %2 = the charact
 inline constexpr int StatementFailed = 47;  // %1 = the record, %2 = reason
 inline constexpr int RestrictedDelete = 50; // %1 = the record with its values, %2 = the related records
 inline constexpr int NoLayout = 51;         // %1 = the record
+inline constexpr int RestrictedChange = 52; // %1 = the record with its values, %2 = the related records
 }  // namespace msg
 
 // The text of a framework message with %1 and %2 filled in.

@@ -189,6 +189,14 @@ std::string TableDef::described(bool capital) const {
   return capital ? capitalised(d) : d;
 }
 
+std::string TableDef::counted(std::int64_t n) const {
+  const std::int64_t last = n % 10, lastTwo = n % 100;
+  const std::string& noun = last == 1 && lastTwo != 11                                  ? countOne
+                            : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? countFew
+                                                                                        : countMany;
+  return std::to_string(n) + " " + (noun.empty() ? described() : noun);
+}
+
 std::string TableDef::fill(std::string_view sentence, const void* record) const {
   std::string out;
   for (std::size_t i = 0; i < sentence.size(); ++i) {

@@ -110,6 +110,9 @@ class TableDef {
   std::vector<RelationDef> relations;  // relations where this table is the parent
   bool hasLayout = true;               // false: known by name only (a manager, no columns)
   std::string description;             // what one record is, as the user names it: "kamatna stopa"
+  // How its records are counted after "ima" (has), for 1, for 2 to 4 and for 5 or more (21 as 1,
+  // 12 as 5): "kamatnu stopu", "kamatne stope", "kamatnih stopa"; empty: it does not count itself.
+  std::string countOne, countFew, countMany;
 
   // Record operations, generated for the record struct.
   void* (*buffer)() = nullptr;  // this thread's record buffer
@@ -148,6 +151,9 @@ class TableDef {
   // A record as the user names it: the description ("kamatna stopa"), or "zapis" for a table
   // without one; capitalised to open a sentence.
   std::string described(bool capitalised = false) const;
+  // "12 kamatnih stopa", "1 kamatnu stopu": n records as a sentence counts them after "ima".
+  std::string counted(std::int64_t n) const;
+  bool countsItself() const { return !countOne.empty(); }
   // A sentence with its {FIELD} placeholders filled from a record through the fields' pictures.
   std::string fill(std::string_view sentence, const void* record) const;
   // The values of a key's fields in a record as their pictures show them: "01, 15.03.23".
@@ -223,6 +229,14 @@ class TableBuilder {
   // What one record of the table is, as the user names it ("kamatna stopa").
   TableBuilder& description(std::string text) {
     def_.description = std::move(text);
+    return *this;
+  }
+  // How its records are counted after "ima": for 1, for 2 to 4, for 5 or more ("obračun",
+  // "obračuna", "obračuna"). A refusal or a question that counts related records uses them.
+  TableBuilder& counted(std::string one, std::string few, std::string many) {
+    def_.countOne = std::move(one);
+    def_.countFew = std::move(few);
+    def_.countMany = std::move(many);
     return *this;
   }
   static constexpr std::int64_t kLastDay = 2994623;  // 31 December 9999
