@@ -87,14 +87,52 @@ TEST_F(DormatTest, NumberingIsMaximumPlusOneAndOrdersCountWithinTheirSeries) {
   EXPECT_TRUE(sink_.empty()) << sink_.lastText();
 }
 
+// Past the five digits a calculation number has, no number is given: 100000 read as five
+// characters would be 10000, a number another calculation may have.
+TEST_F(DormatTest, NoCalculationNumberIsGivenPastFiveDigits) {
+  dormat::G().AINC_DAT = dormat::aincName("kam", true);
+  ASSERT_TRUE(dormat::createAinc());
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    std::function<std::optional<int>()> next;
+    std::optional<int> expected;
+    std::string said;
+  };
+  auto calculation = [](std::int32_t broj) {
+    return [broj] {
+      dormat::KAMOBR_DEF().clear();
+      dormat::KAMOBR().BROJ = broj;
+      ASSERT_EQ(dormat::KAMOBR_FM().insert(), fw::Result::Ok);
+    };
+  };
+  const Case cases[] = {
+      {"calculation 99998", calculation(99998), dormat::nextCalculationNumber, 99999, ""},
+      {"calculation 99999", calculation(99999), dormat::nextCalculationNumber, std::nullopt,
+       "Obračun broj 99999 već postoji, a veći broj obračun ne može da ima. Obračun nije sačuvan."},
+      {"calculation 123456", calculation(123456), dormat::nextCalculationNumber, std::nullopt, "Obračun broj 99999 već postoji"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.clear();
+    c.fill();
+    EXPECT_EQ(c.next(), c.expected);
+    if (c.said.empty()) {
+      EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+    } else {
+      EXPECT_NE(sink_.lastText().find(c.said), std::string::npos) << sink_.lastText();
+    }
+  }
+}
+
 TEST_F(DormatTest, StatementsAsEachDatabaseReceivesThem) {
-  EXPECT_EQ(dormat::calculationNumberSql("sqlserver"), "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::calculationNumberSql("sqlserver"), "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),ISNULL(MAX(K.BROJ)+1,1),0 FROM KAMOBR AS K");
   EXPECT_EQ(dormat::seriesNumberSql("sqlserver"), "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE");
   EXPECT_EQ(dormat::orderNumberSql("sqlserver", 3),
             "SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
   EXPECT_EQ(dormat::orderNumberSql("sqlite", 12345),
             "SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=12345");
-  EXPECT_EQ(dormat::calculationNumberSql("postgresql"), "SELECT '1',COALESCE(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::calculationNumberSql("postgresql"), "SELECT '1',COALESCE(MAX(K.BROJ)+1,1),COALESCE(MAX(K.BROJ)+1,1),0 FROM KAMOBR AS K");
   EXPECT_EQ(dormat::seriesNumberSql("postgresql"), "SELECT '1','X',0,COALESCE(MAX(BROJ)+1,1) FROM SERIJE");
   EXPECT_EQ(dormat::orderNumberSql("postgresql", 3),
             "SELECT '1','X',0,COALESCE(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
