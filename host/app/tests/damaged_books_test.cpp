@@ -52,4 +52,32 @@ TEST_F(DamagedBooksTest, ATableMissingFromBooksOfTheirVersionIsDamageAndNothingI
   }
 }
 
+TEST_F(DamagedBooksTest, AFirmSettingNoFormWritesIsRefusedNamingItsValue) {
+  struct Case {
+    const char* key;
+    std::string value;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"RAD_GOD", "dvehiljade", "Podešavanje firme RAD_GOD u knjigama nije ispravno: „dvehiljade“ nije radna godina (ceo broj od 1900 do 2100)."},
+      {"RAD_GOD", "1850", "„1850“ nije radna godina"},
+      {"ODDATUMA", "x", "Podešavanje firme ODDATUMA u knjigama nije ispravno: „x“ nije datum kao broj dana"},
+      {"DODATUMA", "81234.5", "Podešavanje firme DODATUMA u knjigama nije ispravno: „81234.5“ nije datum"},
+      {"ODDATUMA", "-3", "„-3“ nije datum kao broj dana"},
+      {"RAD_GOD", "20\x1b[2J23", "„20\\x1B[2J23“ nije radna godina"},
+  };
+  for (const Case& c : cases) {
+    const std::string db = books("b.db");
+    sql(db, "UPDATE POSTAVKE SET VREDNOST = ? WHERE KLJUC = ?", {c.value, std::string(c.key)});
+    for (const std::string& command : everyCommand()) {
+      SCOPED_TRACE(std::string(c.key) + "=" + c.value + ": knjige " + command);
+      const Outcome r = run(command + " --db " + db, true, home_);
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+      EXPECT_EQ(value(db, "SELECT VREDNOST FROM POSTAVKE WHERE KLJUC = '" + std::string(c.key) + "'"), c.value);
+    }
+    fs::remove(db);
+  }
+}
+
 }  // namespace
