@@ -2,11 +2,14 @@
 // anew in place of what is lost, nothing is guessed in place of a value that is not one, and a
 // write that cannot be done names why.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "books_program.h"
+#include "framework/data/database.h"
 
 namespace {
 
@@ -78,6 +81,52 @@ TEST_F(DamagedBooksTest, AFirmSettingNoFormWritesIsRefusedNamingItsValue) {
     }
     fs::remove(db);
   }
+}
+
+// Books this user may not write: read by every command that only reads them, whether or not their
+// owner has them open; a command that writes says why it cannot, and nothing changes.
+TEST_F(DamagedBooksTest, BooksThisUserMayNotWriteAreReadAndAWriteNamesThePermission) {
+  // Another user: the superuser runs the program as "nobody"; anyone else protects the files.
+  const bool root = ::geteuid() == 0;
+  if (root && program::shell("command -v setpriv >/dev/null").code != 0) GTEST_SKIP() << "no setpriv to run as another user";
+  const std::string other = root ? "KNJIGE_KAO=nobody setpriv --reuid=65534 --regid=65534 --clear-groups env " : "";
+  fs::permissions(home_, fs::perms::all);
+  const fs::path folder = home_ / "tudje";
+  fs::create_directories(folder);
+  const std::string db = (folder / "knjige.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  const std::string kamsta = rows(db, "KAMSTA");
+  fs::permissions(folder, fs::perms(0755));
+  fs::permissions(db, fs::perms(root ? 0644 : 0444));
+  struct Command {
+    std::string args;
+    int code;
+    std::string said;
+  };
+  const Command commands[] = {
+      {"print IspisTrake --series 1 --pdf " + (home_ / "traka.pdf").string(), 0, "je upisan u"},
+      {"export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string(), 0, "Izvezeno naloga: 3"},
+      {"rates export --type 1", 0, "01.11.2011;1,4045;M"},
+      {"", 0, "Firma:"},
+      {"compute 1", 1, "baza „" + db + "“ je samo za čitanje: " + std::string(root ? "nema prava pristupa" : "")},
+      {"rates import --replace --type 1 " + std::string(KNJIGE_SOURCE_DIR) + "/host/app/data/statutory-rates-demo.csv", 1,
+       "je samo za čitanje"},
+  };
+  for (const bool ownerHasThemOpen : {false, true}) {
+    // The owner's connection keeps the log beside the books while it is open.
+    std::unique_ptr<fw::Database> owner = ownerHasThemOpen ? fw::openSqlite(db) : nullptr;
+    for (const Command& c : commands) {
+      SCOPED_TRACE(std::string(ownerHasThemOpen ? "open by its owner: " : "closed: ") + "knjige " + c.args);
+      const Outcome r = run(c.args + " --db " + db, true, home_, other);
+      EXPECT_EQ(r.code, c.code) << r.out;
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("attempt to write a readonly database") != std::string::npos, c.code != 0) << r.out;
+    }
+    if (owner) owner->close();
+  }
+  fs::permissions(folder, fs::perms::all);
+  fs::permissions(db, fs::perms(0644));
+  EXPECT_EQ(rows(db, "KAMSTA"), kamsta);
 }
 
 }  // namespace
