@@ -78,6 +78,10 @@ DbError errorOf(sqlite3* db, int rc, const Connection* c = nullptr) {
     text = "baza „" + c->path + "“: " + text;  // the disk's failure, with the file it struck
   DbError e(code, "", text);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) e.markUnique();
+  // The parser's stack and the depth of an expression are limits of the build, told in these words.
+  if (code == SQLITE_ERROR &&
+      (text.find("parser stack overflow") != std::string::npos || text.find("Expression tree is too large") != std::string::npos))
+    e.markTooComplex();
   return e;
 }
 

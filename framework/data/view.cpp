@@ -49,7 +49,23 @@ FilterResolver View::resolver() const {
   };
 }
 
-void View::setFilter(std::string_view expression) { filter_ = Filter::parse(expression, resolver()); }
+void View::setFilter(std::string_view expression) {
+  Filter parsed = Filter::parse(expression, resolver());
+  std::swap(filter_, parsed);
+  if (filter_.empty()) return;
+  // A filter nested deeper than the database's parser reads is refused now, in the user's words,
+  // rather than by the first read as the database's own failure. The statement is kept for it.
+  try {
+    std::vector<Value> p;
+    (void)threadDatabase().cached(orderedSelect(baseWhere(p), false, 0));
+  } catch (const DbError& e) {
+    if (!e.isTooComplex()) return;  // any other failure is the read's to report
+    std::swap(filter_, parsed);
+    throw FilterError("Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u drugoj) za bazu "
+                      "podataka (" + std::string(e.what()) + ").",
+                      1);
+  }
+}
 
 std::string View::keyExpr(int fieldIndex) const {
   const Dialect& d = threadDatabase().dialect();

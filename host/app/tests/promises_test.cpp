@@ -361,6 +361,18 @@ TEST_F(PromisesTest, AFilterSaysWhatItCannotReadAndReadsTheNestingAPersonWrites)
             std::string::npos)
       << huge.out;
   EXPECT_EQ(fileBytes(file), expected);
+  // Conditions within conditions deeper than the database reads are refused in words, before any
+  // order is read.
+  std::string deep = "VIR:IZNOS>1000";
+  for (int i = 0; i < 35; ++i) deep = std::string(i % 2 ? "(VIR:RB = 9 OR " : "(VIR:IZNOS < 5000 AND ") + deep + ")";
+  const Outcome tooDeep =
+      run("export --db " + db + " --series 1 --format office --file " + file.string() + " --query '" + deep + "'", true);
+  EXPECT_EQ(tooDeep.code, 1) << tooDeep.out;
+  EXPECT_NE(tooDeep.out.find("Upit nije ispravan: Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u "
+                             "drugoj) za bazu podataka"),
+            std::string::npos)
+      << tooDeep.out;
+  EXPECT_EQ(fileBytes(file), expected);
 }
 
 }  // namespace
