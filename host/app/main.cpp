@@ -136,6 +136,11 @@ int main(int argc, char** argv) {
   fw::StderrSink sink;
   fw::ErrorClass errors(&sink);
   fw::IniClass settings("knjige.INI");
+  if (!settings.problem().empty()) {
+    // The settings say where the books are: without them nothing is opened, and the file stays.
+    std::cerr << settings.problem() << " Ništa nije otvoreno ni promenjeno.\n";
+    return 1;
+  }
 
   try {
     dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
