@@ -79,6 +79,7 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::useCheckedStandardOutput();
   // Qt wants a private runtime folder; a scheduled job usually has none, so one is made for it
   // instead of a warning on every run.
   if (const char* r = std::getenv("XDG_RUNTIME_DIR"); !r || !*r) {

@@ -7,6 +7,10 @@
 
 namespace host {
 
+// Makes std::cout write straight to standard output, keeping the reason of a failed write for
+// outputWritten(). The program calls it first thing.
+void useCheckedStandardOutput();
+
 // Flushes `out` and tells whether everything printed to it was written. False, with the reason
 // said on standard error in Serbian, when it was not.
 bool outputWritten(std::ostream& out);
