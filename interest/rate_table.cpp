@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "framework/core/errors.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -233,7 +234,7 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    errors().report("Datoteka " + file + " ne može da se otvori: " + std::strerror(errno) + ". Ništa nije uvezeno.");
+    errors().report("Datoteka " + file + " ne može da se otvori: " + fw::systemReason(errno) + ". Ništa nije uvezeno.");
     return 1;
   }
   std::ostringstream bytes;
