@@ -109,6 +109,12 @@ std::uint8_t ReportProcedure::finish() {
   }
   pdf_.setProposedName(proposedFileName());
   if (stream_) return finishStream() ? RESP_COMPLETED : RESP_CANCELLED;
+  // A target chosen before the run is where the pages go: the printer dialog or the file dialog
+  // opens at once. Cancelling it (or a failure it reported) brings the preview, so the pages are
+  // one key away from the screen.
+  if (askFirst_ && ui::interactive() && !preview_.skip()) {
+    if (target_ == ReportTarget::Printer ? toPrinter() : target_ == ReportTarget::Pdf && toPdf()) return RESP_COMPLETED;
+  }
   // The preview stays open while its pages go to the printer or a PDF file, as often as the user
   // asks; the report is done when they went out at least once.
   bool out = false;

@@ -50,8 +50,9 @@ class ReportProcedure : public ui::WindowManager {
   ReportTargetSelectorClass& targetSelector() { return targets_; }
   PrintPreviewClass& preview() { return preview_; }
   PdfReportGenerator& pdf() { return pdf_; }
-  // The output-target choice is offered before any row is read; refusing it ends the report.
-  // Otherwise the preview offers the targets.
+  // The output-target choice is offered before any row is read; refusing it ends the report, and
+  // the pages then go straight to the printer dialog or the file dialog of the target chosen, the
+  // preview coming only when that dialog is cancelled. Otherwise the preview offers the targets.
   void askTargetFirst(bool on) { askFirst_ = on; }
   ReportTarget target() const { return target_; }
   // As laid out by the last run; a batch run that streams its PDF keeps none of them.

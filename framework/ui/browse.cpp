@@ -6,12 +6,14 @@
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
+#include "framework/ui/listexport.h"
 
 namespace fw::ui {
 
 namespace {
 constexpr int ActSelect = PopupSelect, ActInsert = PopupInsert, ActChange = PopupChange, ActDelete = PopupDelete,
-              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault;
+              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault,
+              ActExport = PopupExport;
 }
 
 BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primary)
@@ -388,6 +390,8 @@ void BrowseClass::buildPopup() {
       ls.popup.push_back({m.text, m.control, 0, s.hidden, s.disabled});
     }
   }
+  if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
+  ls.popup.push_back({"Izvoz u &tabelu…", 0, ActExport, false, page_.empty()});
   if (store_) {
     ls.layouts = store_->names(app_, wm_.procedure(), layoutNumber());
     ls.layout = store_->current(app_, wm_.procedure(), layoutNumber()).value_or("");
@@ -749,6 +753,7 @@ void BrowseClass::popupChoice(int item, const std::string& text) {
       applyLayout();
       render();
       break;
+    case ActExport: exportAsked(); break;
     default:
       break;
   }
@@ -869,5 +874,44 @@ bool BrowseClass::takeEvent(const Event& e) {
 }
 
 void BrowseClass::closing() {}
+
+bool BrowseClass::exportTo(const std::string& path, std::string& error, int* rows) {
+  ListExport e;
+  e.title = wm_.window().title;
+  e.format = shownFormat_;
+  e.columns = bindings_.empty() ? bindingsOf(fields_, view_) : bindings_;
+  e.totals = totalColumns_;
+  e.onRow = onRow;
+  sheet::Table t;
+  try {
+    t = listTable(view_, e);
+  } catch (const std::exception& ex) {
+    error = ex.what();
+    loadSelected();
+    return false;
+  }
+  loadSelected();  // the highlighted row is in the buffers again, as forms and actions expect
+  if (rows) *rows = static_cast<int>(t.rows.size());
+  return sheet::write(t, path, error);
+}
+
+void BrowseClass::exportAsked() {
+  const std::optional<std::string> asked =
+      frontEnd().askFileName("Izvoz liste u tabelu", wm_.procedure() + ".xlsx", "Tabele (*.xlsx);;CSV datoteke (*.csv)");
+  if (!asked || asked->empty()) return;
+  std::string path = *asked;
+  // A name without an extension becomes a workbook.
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".xlsx";
+  std::string error;
+  int rows = 0;
+  if (!exportTo(path, error, &rows)) {
+    if (!error.empty() && error.back() != '.') error += ".";
+    message("Tabela " + path + " nije upisana: " + error, MessageIcon::Hand);
+    return;
+  }
+  message("Lista je upisana u tabelu " + path + " (redova: " + std::to_string(rows) + ").", MessageIcon::Information);
+}
 
 }  // namespace fw::ui

@@ -71,6 +71,13 @@ class BrowseClass : public EventHandler {
   // List layouts: application, procedure and the layout number of each sort order.
   void setLayouts(std::string application, std::map<int, int> orderToLayout = {});
   void setHeaderSorting(bool on) { headerSorting_ = on; }
+  // The columns (from 1) whose totals the list shows under it; its spreadsheet gets a total row
+  // of them.
+  void setTotalColumns(std::vector<int> columns) { totalColumns_ = std::move(columns); }
+  // Every row of the list's range in its current order, with its columns, to a spreadsheet (.xlsx,
+  // or CSV for a name ending in ".csv"); false with `error` set. The popup's "Izvoz u tabelu…"
+  // asks for the name and calls it.
+  bool exportTo(const std::string& path, std::string& error, int* rows = nullptr);
   // Rows are inserted, changed and deleted inside the list instead of through a form: Enter saves
   // the row, Esc gives it up, Up and Down save it and move on; a delete asks first.
   void setEditInPlace(int insertControl = 0, int changeControl = 0, int deleteControl = 0);
@@ -123,6 +130,7 @@ class BrowseClass : public EventHandler {
   bool isSelectMode() const;
   bool updatesAllowed() const;
   void popupChoice(int item, const std::string& text);
+  void exportAsked();
   void beginEdit(bool insert);
   bool saveEdit();
   void endEdit();
@@ -160,6 +168,7 @@ class BrowseClass : public EventHandler {
   ListFormat programFormat_;
   ListFormat shownFormat_;
   bool headerSorting_ = true;
+  std::vector<int> totalColumns_;
   std::optional<KeyDef> headerKey_;
   std::vector<View::Row> page_;
   int selected_ = -1;

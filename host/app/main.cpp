@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     std::cout << host::usage();
     return host::checkedOutput(std::cout, 0);
   }
+  if (!named && rest.size() == 1 && (rest[0] == "--version" || rest[0] == "-V")) {
+    std::cout << "knjige " << KNJIGE_VERSION << "\n";
+    return host::checkedOutput(std::cout, 0);
+  }
   // The main window is the program without a command; an empty word is no command.
   const host::CommandSpec* known = named && command.empty() ? nullptr : host::findCommand(command);
   if (!known) {

@@ -49,6 +49,7 @@ const std::vector<OutputKind>& outputKinds() {
       {"bank file", "export --series 1 --format halcom --file {F}", "1"},
       {"rate table", "rates export --type 1 {F}", "datum;stopa;nivo"},
       {"PDF report", "print IspisTrake --series 1 --pdf {F}", "%PDF"},
+      {"spreadsheet", "print IspisTrake --series 1 --xlsx {F}", "PK"},
   };
   return kinds;
 }
@@ -163,6 +164,7 @@ TEST_F(OutputsTest, StandardOutputThatCannotBeWrittenEndsEveryCommandWithOne) {
       "demo --db " + (home_ / "nove.db").string(),
       "--db " + db,
       "--help",
+      "--version",
       "help",
       "compute --help",
   };
