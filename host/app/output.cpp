@@ -57,9 +57,20 @@ CheckedOutput* installed = nullptr;
 }  // namespace
 
 void useCheckedStandardOutput() {
-  static CheckedOutput out;
-  installed = &out;
-  std::cout.rdbuf(&out);
+  // Before the program ends, what is left goes out and std::cout gets its own buffer back: the
+  // library flushes std::cout once more after this one is gone.
+  static struct Holder {
+    CheckedOutput out;
+    std::streambuf* own = nullptr;
+    ~Holder() {
+      std::cout.flush();
+      std::cout.rdbuf(own);
+      installed = nullptr;
+    }
+  } holder;
+  if (installed) return;
+  installed = &holder.out;
+  holder.own = std::cout.rdbuf(&holder.out);
 }
 
 bool outputWritten(std::ostream& out) {
