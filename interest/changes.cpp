@@ -100,7 +100,7 @@ class BrowsePromene : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObracun, ButtonIspis});
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
     brw_.setTotalColumns({3, 4});  // UKDUG and UKPOT under the list
   }
 

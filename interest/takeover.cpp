@@ -245,7 +245,7 @@ class PreuzmiStavke : public WindowManager {
     brw_.disableWhenEmpty({ButtonVidiStavke});
     brw_.setLayouts("tolvex");
     brw_.onRow = [this] { local("OTVORENO") = dormat::OSTAVKE().DUGUJE - dormat::OSTAVKE().POTRAZUJE; };
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
   }
 
  protected:
@@ -304,7 +304,7 @@ class VidiStavke : public WindowManager {
     brw_.addRange([] { return fw::Value{dormat::OSTAVKE().VEZA.str()}; });
     brw_.setClose(vidi_stavke::Close);
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
   }
 
  protected:

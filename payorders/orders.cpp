@@ -81,7 +81,7 @@ class Izrada : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonHalcom, ButtonOffice});
     brw_.setLayouts("pavren");
-    brw_.onRefill = [this] { totals(); };
+    brw_.onTotals = [this] { totals(); };
     brw_.setTotalColumns({5});  // UKUPNO under the list
   }
 

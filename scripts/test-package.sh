@@ -42,7 +42,7 @@ dpkg-deb -x "$deb" "$unpacked"
 binaries=$(find "$unpacked/usr" -type f \( -name knjige -o -name '*.so' \) | sort)
 # shellcheck disable=SC2086
 hardening-check --nocfprotection --nofortify --quiet $binaries || fail "neki program nije izgrađen sa Debianovom zaštitom"
-for lib in libknjcore libknjui libdormat libknjhost libknjqt libtolvex libpavren; do
+for lib in libknjframework libdormat libknjhost libknjqt libtolvex libpavren; do
   hardening-check --nocfprotection "$(grep "/$lib.so$" <<<"$binaries")" | grep -q 'Fortify Source functions: yes' ||
     fail "$lib.so nije izgrađen sa zaštićenim funkcijama (_FORTIFY_SOURCE)"
 done

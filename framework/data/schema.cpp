@@ -1,5 +1,7 @@
 #include "framework/data/schema.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -399,8 +401,9 @@ constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
 
 const char* Schema::versionTable() { return kVersionTable; }
 
-int Schema::storedVersion(Database& db) {
-  if (!tableExists(db, kVersionTable)) return 0;
+int Schema::storedVersion(Database& db) { return tableExists(db, kVersionTable) ? storedVersionOf(db) : 0; }
+
+int Schema::storedVersionOf(Database& db) {
   const Value v = queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable));
   // A version that does not fit is refused: cut to an int it could pass for an older database.
   FieldDef version;
@@ -431,20 +434,29 @@ namespace {
 }  // namespace
 
 void Schema::prepare(Database& db) const {
-  int stored = storedVersion(db);
+  // What the books hold is read with one statement.
+  const std::vector<std::string> names = tableNames(db);
+  auto there = [&](const std::string& table) {
+    std::string u = table;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::binary_search(names.begin(), names.end(), u);
+  };
+  int stored = there(kVersionTable) ? storedVersionOf(db) : 0;
   if (stored > version_) {
     throw SchemaError("Baza podataka je verzije " + std::to_string(stored) +
                       ", a ovaj program zna samo do verzije " + std::to_string(version_) +
                       ". Potrebna je novija verzija programa.");
   }
-  auto absent = [&] {
-    std::vector<const TableDef*> out;
-    for (const TableDef* t : tables_)
-      if (t->hasLayout && !tableExists(db, t->name)) out.push_back(t);
-    return out;
-  };
-  std::vector<const TableDef*> missing = absent();
-  if (stored == version_ && missing.empty()) return;
+  std::vector<const TableDef*> missing;
+  for (const TableDef* t : tables_)
+    if (t->hasLayout && !there(t->name)) missing.push_back(t);
+  std::vector<std::string> declared;
+  for (const TableDef* t : tables_)
+    if (t->hasLayout) declared.push_back(t->name);
+  if (stored == version_ && missing.empty()) {
+    db.markPrepared(std::move(declared));
+    return;
+  }
   // Books of this version lack a table: the table is lost, and an empty one in its place would
   // let the next run take its rows for none (compute --all would empty every calculation).
   if (stored == version_) missingTables(db, missing, stored);
@@ -464,8 +476,11 @@ void Schema::prepare(Database& db) const {
     }
     // Each table a later version declares is made by the step that brings it; one still missing
     // was missing from the books before (rolled back with the steps).
-    missing = absent();
-    if (!missing.empty()) missingTables(db, missing, stored);
+    std::vector<const TableDef*> still;
+    for (const TableDef* t : missing)
+      if (!tableExists(db, t->name)) still.push_back(t);
+    if (!still.empty()) missingTables(db, still, stored);
+    missing.clear();
   }
   for (const TableDef* t : missing) createTable(db, *t);
   if (stored == 0) {
@@ -478,6 +493,7 @@ void Schema::prepare(Database& db) const {
             {static_cast<std::int64_t>(version_)});
   }
   tx.commit();
+  db.markPrepared(std::move(declared));
 }
 
 }  // namespace fw

@@ -138,7 +138,10 @@ void ReportProcedure::beginStream() {
   stream_.reset();
   streamError_.clear();
   if (!streamsToPdf()) return;
-  stream_ = makePdfStream(pdf_.documentInfo());
+  // A batch run is never asked for the name: it is the one set, or the batch PDF file.
+  streamPath_ = pdf_.path();
+  if (!streamPath_) return;
+  stream_ = makePdfStream(pdf_.documentInfo(), *streamPath_);
   if (!stream_) return;  // no streaming writer: the pages are kept and written at the end
   report_.setPageSink([this](Page&& page) {
     if (!streamError_.empty()) return;
@@ -149,11 +152,10 @@ void ReportProcedure::beginStream() {
 
 bool ReportProcedure::finishStream() {
   std::unique_ptr<PdfStream> stream = std::move(stream_);
-  const std::optional<std::string> path = pdf_.path();
-  if (!path) return false;
   std::string error = streamError_;
-  const bool ok = error.empty() && stream->finish(*path, error);
-  return pdf_.wrote(*path, ok, error, errors());
+  const bool ok = error.empty() && stream->finish(error);
+  stream.reset();  // an unfinished file goes before the failure is told
+  return pdf_.wrote(*streamPath_, ok, error, errors());
 }
 
 bool ReportProcedure::toPrinter() {

@@ -95,6 +95,7 @@ class ReportProcedure : public ui::WindowManager {
   Document pages_;  // in a streamed run, only its name and information
   std::vector<StoredFault> faults_;  // of the rows printed with marks
   std::unique_ptr<PdfStream> stream_;
+  std::optional<std::string> streamPath_;  // the file the stream writes
   std::string streamError_;  // the first page the stream could not take, and why
 };
 

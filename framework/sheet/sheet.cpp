@@ -1,5 +1,8 @@
+// Tables of typed cells written as spreadsheets: an .xlsx workbook through libxlsxwriter, or CSV
+// with a semicolon and a byte-order mark, as a Serbian spreadsheet program opens it at once.
 #include "framework/sheet/sheet.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -56,6 +59,68 @@ std::string numberFormat(const Cell& c) {
 
 namespace {
 
+// libxlsxwriter is loaded when the first workbook is written, not with the program: every batch
+// command would load it otherwise, with the zip, zlib and crypto libraries it needs.
+struct Xlsx {
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::format_set_bold) format_set_bold = nullptr;
+  decltype(&::format_set_bottom) format_set_bottom = nullptr;
+  decltype(&::format_set_top) format_set_top = nullptr;
+  decltype(&::format_set_text_wrap) format_set_text_wrap = nullptr;
+  decltype(&::format_set_num_format) format_set_num_format = nullptr;
+  decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+  decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+  decltype(&::worksheet_write_blank) worksheet_write_blank = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+  decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+// The library's functions, or null with the loader's reason.
+const Xlsx* xlsxLibrary(std::string& error) {
+  static std::string reason;
+  static const Xlsx* const loaded = []() -> const Xlsx* {
+    void* lib = ::dlopen(KNJIGE_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = ::dlerror();
+      reason = why ? why : KNJIGE_XLSXWRITER_SONAME;
+      return nullptr;
+    }
+    static Xlsx x;
+    bool all = true;
+    auto get = [&](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(::dlsym(lib, name));
+      if (!f) {
+        all = false;
+        reason = name;
+      }
+    };
+    get(x.workbook_new_opt, "workbook_new_opt");
+    get(x.workbook_add_worksheet, "workbook_add_worksheet");
+    get(x.workbook_add_format, "workbook_add_format");
+    get(x.workbook_close, "workbook_close");
+    get(x.format_set_bold, "format_set_bold");
+    get(x.format_set_bottom, "format_set_bottom");
+    get(x.format_set_top, "format_set_top");
+    get(x.format_set_text_wrap, "format_set_text_wrap");
+    get(x.format_set_num_format, "format_set_num_format");
+    get(x.worksheet_set_column, "worksheet_set_column");
+    get(x.worksheet_freeze_panes, "worksheet_freeze_panes");
+    get(x.worksheet_write_blank, "worksheet_write_blank");
+    get(x.worksheet_write_string, "worksheet_write_string");
+    get(x.worksheet_write_number, "worksheet_write_number");
+    get(x.worksheet_write_datetime, "worksheet_write_datetime");
+    get(x.lxw_strerror, "lxw_strerror");
+    return all ? &x : nullptr;
+  }();
+  if (!loaded) error = "biblioteka za tabele .xlsx (libxlsxwriter) nije dostupna (" + reason + "); tabela se može izvesti kao CSV";
+  return loaded;
+}
+
 std::string csvField(const std::string& s) {
   if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
   std::string out = "\"";
@@ -85,6 +150,9 @@ std::string sheetName(const std::string& title) {
 
 // The workbook in a folder of its own that only this user can read, then read back.
 bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
+  const Xlsx* const lib = xlsxLibrary(error);
+  if (!lib) return false;
+  const Xlsx& x = *lib;
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/knjige-tabela-XXXXXX";
   if (!::mkdtemp(templ.data())) {
@@ -104,37 +172,37 @@ bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go to the file as they are written
   options.tmpdir = const_cast<char*>(templ.c_str());
-  lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
+  lxw_workbook* wb = x.workbook_new_opt(file.c_str(), &options);
   if (!wb) {
     error = "tabela nije napravljena";
     return false;
   }
-  lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName(t.title).c_str());
-  lxw_format* heading = workbook_add_format(wb);
-  format_set_bold(heading);
-  format_set_bottom(heading, LXW_BORDER_THIN);
-  format_set_text_wrap(heading);
+  lxw_worksheet* ws = x.workbook_add_worksheet(wb, sheetName(t.title).c_str());
+  lxw_format* heading = x.workbook_add_format(wb);
+  x.format_set_bold(heading);
+  x.format_set_bottom(heading, LXW_BORDER_THIN);
+  x.format_set_text_wrap(heading);
   std::map<std::pair<std::string, bool>, lxw_format*> formats;
   auto formatOf = [&](const Cell& c, bool bold) {
     auto& f = formats[{numberFormat(c), bold}];
     if (!f) {
-      f = workbook_add_format(wb);
-      if (c.kind == Cell::Kind::Number || c.kind == Cell::Kind::Date) format_set_num_format(f, numberFormat(c).c_str());
+      f = x.workbook_add_format(wb);
+      if (c.kind == Cell::Kind::Number || c.kind == Cell::Kind::Date) x.format_set_num_format(f, numberFormat(c).c_str());
       if (bold) {
-        format_set_bold(f);
-        format_set_top(f, LXW_BORDER_THIN);
+        x.format_set_bold(f);
+        x.format_set_top(f, LXW_BORDER_THIN);
       }
     }
     return f;
   };
   if (!ws || !heading) {
-    workbook_close(wb);
+    x.workbook_close(wb);
     error = "tabela nije napravljena";
     return false;
   }
   for (std::size_t c = 0; c < t.columns.size(); ++c)
-    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), t.columns[c].width, nullptr);
-  worksheet_freeze_panes(ws, 1, 0);
+    x.worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), t.columns[c].width, nullptr);
+  x.worksheet_freeze_panes(ws, 1, 0);
   lxw_error fault = LXW_NO_ERROR;
   auto put = [&](lxw_row_t row, const std::vector<Cell>& cells, bool bold) {
     for (std::size_t c = 0; c < cells.size() && fault == LXW_NO_ERROR; ++c) {
@@ -142,27 +210,27 @@ bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
       const auto col = static_cast<lxw_col_t>(c);
       switch (cell.kind) {
         case Cell::Kind::Empty:
-          if (bold) fault = worksheet_write_blank(ws, row, col, formatOf(cell, true));
+          if (bold) fault = x.worksheet_write_blank(ws, row, col, formatOf(cell, true));
           break;
-        case Cell::Kind::Text: fault = worksheet_write_string(ws, row, col, cell.text.c_str(), bold ? formatOf(cell, true) : nullptr); break;
-        case Cell::Kind::Number: fault = worksheet_write_number(ws, row, col, cell.number, formatOf(cell, bold)); break;
+        case Cell::Kind::Text: fault = x.worksheet_write_string(ws, row, col, cell.text.c_str(), bold ? formatOf(cell, true) : nullptr); break;
+        case Cell::Kind::Number: fault = x.worksheet_write_number(ws, row, col, cell.number, formatOf(cell, bold)); break;
         case Cell::Kind::Date: {
           lxw_datetime d{cell.year, cell.month, cell.day, 0, 0, 0};
-          fault = worksheet_write_datetime(ws, row, col, &d, formatOf(cell, bold));
+          fault = x.worksheet_write_datetime(ws, row, col, &d, formatOf(cell, bold));
           break;
         }
       }
     }
   };
   for (std::size_t c = 0; c < t.columns.size() && fault == LXW_NO_ERROR; ++c)
-    fault = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), t.columns[c].heading.c_str(), heading);
+    fault = x.worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), t.columns[c].heading.c_str(), heading);
   lxw_row_t row = 1;
   for (const auto& r : t.rows) put(row++, r, false);
   if (t.totals) put(row, *t.totals, true);
-  const lxw_error closed = workbook_close(wb);
+  const lxw_error closed = x.workbook_close(wb);
   if (fault == LXW_NO_ERROR) fault = closed;
   if (fault != LXW_NO_ERROR) {
-    error = std::string("tabela nije napravljena: ") + lxw_strerror(fault);
+    error = std::string("tabela nije napravljena: ") + x.lxw_strerror(fault);
     return false;
   }
   std::ifstream in(file, std::ios::binary);

@@ -251,17 +251,25 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
   const int n = std::max(1, wm_.window().at(list_).list.pageSize);
   std::vector<View::Row> rows;
   try {
+    // One row more than the page holds tells whether the page ends the list, without a read of its own.
     if (at) {
       rows.push_back(*at);
-      auto rest = view_.after(*at, n - 1);
+      auto rest = view_.after(*at, n);
+      atBottom_ = static_cast<int>(rest.size()) < n;
+      if (!*atBottom_) rest.pop_back();
       rows.insert(rows.end(), rest.begin(), rest.end());
       if (static_cast<int>(rows.size()) < n) {
-        auto more = view_.before(rows.front(), n - static_cast<int>(rows.size()));
+        const int wanted = n - static_cast<int>(rows.size());
+        auto more = view_.before(rows.front(), wanted);
+        if (static_cast<int>(more.size()) < wanted) atTop_ = true;
         keepIndex += static_cast<int>(more.size());
         rows.insert(rows.begin(), more.begin(), more.end());
       }
     } else {
-      rows = view_.first(n);
+      rows = view_.first(n + 1);
+      atTop_ = true;
+      atBottom_ = static_cast<int>(rows.size()) <= n;
+      if (!*atBottom_) rows.pop_back();
       keepIndex = 0;
     }
   } catch (const DbError& e) {
@@ -303,6 +311,10 @@ void BrowseClass::render() {
   ls.cells.clear();
   ls.icons.clear();
   const std::size_t columns = shownFormat_.columns.size();
+  // Each column's picture is read once, not once a cell.
+  pictures_.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (pictures_[c].source != shownFormat_.columns[c].picture) pictures_[c] = parsePicture(shownFormat_.columns[c].picture);
   for (const auto& row : page_) {
     view_.load(row);
     rowIcons_.assign(columns, 0);
@@ -311,30 +323,46 @@ void BrowseClass::render() {
     for (std::size_t c = 0; c < columns; ++c) {
       const ListColumn& col = shownFormat_.columns[c];
       Value v = c < bindings_.size() && bindings_[c].get ? bindings_[c].get() : Value{};
-      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, col.picture));
+      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, pictures_[c]));
     }
     ls.cells.push_back(std::move(cells));
     ls.icons.push_back(rowIcons_);
   }
   ls.selected = selected_;
-  ls.thumb = thumbPosition();
   if (!page_.empty()) {
     try {
-      ls.atTop = view_.before(page_.front(), 1).empty();
-      ls.atBottom = view_.after(page_.back(), 1).empty();
+      ls.atTop = atTop_ ? *atTop_ : view_.before(page_.front(), 1).empty();
+      ls.atBottom = atBottom_ ? *atBottom_ : view_.after(page_.back(), 1).empty();
     } catch (const DbError&) {
       ls.atTop = ls.atBottom = true;
     }
   } else {
     ls.atTop = ls.atBottom = true;
   }
+  atTop_.reset();
+  atBottom_.reset();
   // The highlighted row stays in the buffers, as forms and actions expect.
   if (selected_ >= 0) loadSelected();
   for (int c : disableWhenEmpty_)
     if (c) wm_.enable(c, !page_.empty());
   if (select_) wm_.hide(select_, !isSelectMode());
-  buildPopup();
   if (onRefill) onRefill();
+  // What the page itself does not need follows once it is shown: the scroll thumb, the popup
+  // menu (with the saved layouts), the totals.
+  detailsPending_ = true;
+  totalsPending_ = static_cast<bool>(onTotals);
+}
+
+void BrowseClass::followUp() {
+  if (detailsPending_) {
+    detailsPending_ = false;
+    wm_.window().at(list_).list.thumb = thumbPosition();
+    buildPopup();
+  }
+  if (totalsPending_) {
+    totalsPending_ = false;
+    if (onTotals) onTotals();
+  }
 }
 
 double BrowseClass::thumbPosition() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "framework/ui/formatstore.h"
 #include "framework/ui/listformat.h"
@@ -54,8 +55,11 @@ class BrowseClass : public EventHandler {
   // Per row, after the row is in the buffers: computed locals and icons (setIcon).
   std::function<void()> onRow;
   void setIcon(int column, int icon);
-  // After every refill: totals over the range, enabling rules.
+  // After every refill: enabling rules and whatever else the page itself needs.
   std::function<void()> onRefill;
+  // After a refill once the page is shown: the totals over the whole range, which may take a
+  // while over many rows (the front end shows a wait cursor meanwhile).
+  std::function<void()> onTotals;
 
   // Insert, change, delete and view go through procedure `number` of the window with the request;
   // the controls are the (usually hidden) buttons that stand for them (0: none).
@@ -102,6 +106,9 @@ class BrowseClass : public EventHandler {
   bool takeEvent(const Event& e) override;
   void refresh(bool force) override;
   void closing() override;
+  bool followUpPending() const override { return detailsPending_ || totalsPending_; }
+  bool followUpSlow() const override { return totalsPending_; }
+  void followUp() override;
 
   // The format the list shows now (the program's or a saved layout).
   const ListFormat& format() const;
@@ -175,6 +182,10 @@ class BrowseClass : public EventHandler {
   std::string locatorText_;
   bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
+  bool detailsPending_ = false;  // the page is new: its thumb and popup menu are still to be made
+  bool totalsPending_ = false;   // the page is new and its totals have not been computed
+  std::optional<bool> atTop_, atBottom_;
+  std::vector<Picture> pictures_;  // the shown columns' pictures, read  // what the read of a page found out about its ends
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;

@@ -58,6 +58,7 @@ std::uint8_t WindowManager::run() {
       posted_.pop_front();
     } else {
       refresh();
+      followUp();
       e = frontEnd().wait(*window_);
     }
     dispatch(e);
@@ -271,6 +272,28 @@ bool WindowManager::update() {
 void WindowManager::reset(bool force) {
   for (auto* h : handlers_) h->refresh(force);
   display();
+}
+
+void WindowManager::followUp() {
+  // The window has been shown as it is; the wait cursor stands while the rest is done, and the
+  // window is shown again with it.
+  struct Busy {
+    Window* w = nullptr;
+    ~Busy() {
+      if (w) frontEnd().busy(*w, false);
+    }
+  } busy;
+  bool followed = false;
+  for (auto* h : handlers_) {
+    if (!h->followUpPending()) continue;
+    if (!busy.w && shown_ && h->followUpSlow()) {
+      busy.w = window_.get();
+      frontEnd().busy(*busy.w, true);
+    }
+    h->followUp();
+    followed = true;
+  }
+  if (followed) refresh();
 }
 
 void WindowManager::refresh() {
