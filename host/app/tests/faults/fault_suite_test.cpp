@@ -107,6 +107,8 @@ struct Work {
   std::string args;
   std::function<std::map<std::string, std::string>(const fs::path& dir, std::string& integrity)> state;
 };
+// A work as the test runner names it.
+void PrintTo(const Work& w, std::ostream* os) { *os << w.id; }
 
 // The books as parts: one per calculation (the engine makes each whole or not at all), and the
 // rest of the database as one.
