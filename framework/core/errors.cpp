@@ -1,5 +1,7 @@
 #include "framework/core/errors.h"
 
+#include "framework/core/text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -66,7 +68,8 @@ std::string systemReason(int error) {
 }
 
 void StderrSink::show(const Message& m) {
-  std::fprintf(stderr, "%s%s%s\n", m.procedure.c_str(), m.procedure.empty() ? "" : ": ", m.text.c_str());
+  // A message may quote a text of the books: its control characters are shown, not sent to the terminal.
+  std::fprintf(stderr, "%s%s%s\n", m.procedure.c_str(), m.procedure.empty() ? "" : ": ", printable(m.text, true).c_str());
 }
 
 namespace {

@@ -229,7 +229,7 @@ std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8) {
   return std::nullopt;
 }
 
-std::string printable(std::string_view utf8) {
+std::string printable(std::string_view utf8, bool keepLineBreaks) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   out.reserve(utf8.size());
@@ -240,7 +240,7 @@ std::string printable(std::string_view utf8) {
   };
   for (std::size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x20 || c == 0x7F) {
+    if ((c < 0x20 && !(keepLineBreaks && c == '\n')) || c == 0x7F) {
       escaped(c);
       ++i;
       continue;
