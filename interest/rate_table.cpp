@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/core/delimited.h"
+#include "framework/core/errors.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -19,9 +20,6 @@
 namespace tolvex {
 
 namespace {
-
-// The rates a list shows lie strictly between the engine's boundary rows.
-const fw::DayNumber kFirstDay = fw::dayFromDate(1980, 1, 1), kLastDay = fw::dayFromDate(2039, 12, 31);
 
 // A rate in percent as a table of this separator writes it; a closing '%' is allowed.
 std::optional<double> readRate(std::string_view s, char separator) {
@@ -101,8 +99,9 @@ RateTable readRateTable(fw::DelimitedReader& in) {
     r.line = n;
     const auto day = fw::readTableDate(f[0]);
     if (!day) return fail(n, "„" + f[0] + "“ nije datum (piše se 15.03.2023 ili 2023-03-15)");
-    if (*day <= kFirstDay || *day >= kLastDay)
-      return fail(n, "datum " + dateText(*day) + " nije između 01.01.1980 i 31.12.2039, a samo takve stope se vode");
+    if (*day < kFirstRateDay || *day > kLastRateDay)
+      return fail(n, "datum " + dateText(*day) + " nije između " + dateText(kFirstRateDay) + " i " + dateText(kLastRateDay) +
+                         ", a samo takve stope se vode");
     r.date = *day;
     std::size_t rateField = 1;
     const char* level = readLevel(f[2]);

@@ -7,8 +7,12 @@
 //   if (!out.open() || !out.write(line) || !out.commit()) errors.report(out.error());
 //
 // A target that is not a regular file is looked at first: a folder, a block device, a socket or a
-// link to nothing is refused; a character device or a pipe (/dev/null, a named pipe someone reads)
-// takes the bytes as a plain stream, nothing is renamed and nothing is read back.
+// link to nothing is refused; a character device or a pipe (/dev/null, a named pipe someone reads,
+// /dev/stdout into a pipe) takes the bytes as a plain stream, nothing is renamed and nothing is
+// read back. A file that an open database lives in (protectFile) is refused, never replaced.
+//
+// A new file is readable by its owner only. The temporary file is ".NAME.PID.XXXXXX", locked
+// while it is written; one that a killed writer left behind is removed by the next write of NAME.
 //
 // Books and their copies are written the same way by the database itself: it fills the temporary
 // file by its name (temporaryPath()), and commit() gives the finished file the target's name.
@@ -19,7 +23,7 @@
 namespace fw {
 
 struct FileOptions {
-  bool ownerOnly = false;  // readable and writable by its owner alone (0600): books and their copies
+  bool ownerOnly = false;  // readable and writable by its owner alone also when it replaces a file: books
   bool newOnly = false;    // never replaces a file: refused when the target exists, also at commit()
 };
 
@@ -43,7 +47,7 @@ class FileWriter {
   const std::string& target() const { return target_; }
   // The file being written, once open() has made it (empty for a stream), for a writer that fills
   // it by its name; what that writer keeps beside it (name-wal, name-shm, name-journal) goes with
-  // it when the file is abandoned.
+  // it when the file is finished or abandoned, and with one a killed writer left behind.
   const std::string& temporaryPath() const;
   bool streamed() const { return streamed_; }  // the bytes went straight to a device or a pipe
   bool failed() const { return failed_; }
@@ -73,9 +77,12 @@ class FileWriter {
 // `bytes` into `target` whole (open, write, commit). False with `error` set (Serbian).
 bool writeWhole(const std::string& target, std::string_view bytes, std::string& error);
 
-// Removes the temporary files that writers of `target` left when they were stopped before they
-// finished (a program killed halfway), with what a database kept beside them. A writer still at
-// work holds its file locked, and its file stays. Returns how many were removed.
-int removeAbandoned(const std::string& target);
+// Files no output may replace while they are in use: an open database and its logs. `owner`
+// names the database for the refusal ("/put/knjige.db"). Each protectFile is undone by one
+// unprotectFile of the same path; the paths are compared as the file system resolves them.
+void protectFile(const std::string& path, const std::string& owner);
+void unprotectFile(const std::string& path);
+// The owner of the protected file `path` resolves to (a link, another name of it); empty for none.
+std::string protectedOwner(const std::string& path);
 
 }  // namespace fw

@@ -362,13 +362,13 @@ void printSummary(std::ostream& out) {
   std::string firm = g.NAZIVFIRME.str();
   for (const std::string& part : {g.ADRESA.str(), g.MESTO.str()})
     if (!part.empty()) firm += ", " + part;
-  out << "Firma:        " << firm << "\n";
+  out << "Firma:        " << fw::printable(firm) << "\n";
   if (!g.PIB.str().empty() || !g.MB.str().empty())
-    out << "PIB i MB:     " << (g.PIB.str().empty() ? "-" : g.PIB.str()) << ", " << (g.MB.str().empty() ? "-" : g.MB.str())
-        << "\n";
+    out << "PIB i MB:     " << (g.PIB.str().empty() ? "-" : fw::printable(g.PIB.str())) << ", "
+        << (g.MB.str().empty() ? "-" : fw::printable(g.MB.str())) << "\n";
   out << "Radna godina: " << g.RAD_GOD << ", period " << fw::format(static_cast<std::int64_t>(g.ODDATUMA), "D6")
       << " - " << fw::format(static_cast<std::int64_t>(g.DODATUMA), "D6") << "\n"
-      << "Baza:         " << database().description() << "\n\nTabela        redova\n";
+      << "Baza:         " << fw::printable(database().description()) << "\n\nTabela        redova\n";
   for (const fw::TableDef* t : schema().tables()) {
     auto n = fw::queryValue(database(), "SELECT COUNT(*) FROM " + database().dialect().quote(t->name));
     char line[64];

@@ -29,6 +29,9 @@ fw::DayNumber day(int d, int m, int y) { return fw::dayFromDate(y, m, d); }
 class LedgerWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What the windows and the tables report comes up as the desktop shows it.
+    MERDAL_INIT(&errors_, nullptr);
+    dormat::replaceErrors(&dormat::ownErrors(), &dormat::ownErrors(), &errors_);
     host::testing::openFirmBooks();  // the working period is 2023
     for (auto [konto, naziv] : {std::pair{"201", "Kupci u zemlji"}, std::pair{"435", "Dobavljači u zemlji"}}) {
       dormat::SINTETIK_DEF().clear();
@@ -59,7 +62,11 @@ class LedgerWindowsTest : public ::testing::Test {
     dormat::SKPROMET().SINTETIKA = "201";
     dormat::SKPROMET().ANALITIKA = "00101";  // as the calculation's header names the card
   }
-  void TearDown() override { dormat::disconnect(); }
+  void TearDown() override {
+    dormat::replaceErrors(&errors_, &errors_, &dormat::ownErrors());
+    merdal::state().errors = nullptr;
+    dormat::disconnect();
+  }
   static void posting(const char* partner, const char* nalog, const char* veza, fw::DayNumber d, double dug, double pot) {
     static int n = 0;
     dormat::SKPROMET_DEF().clear();
@@ -78,6 +85,8 @@ class LedgerWindowsTest : public ::testing::Test {
     p.RECNO = "T" + std::to_string(++n);
     ASSERT_EQ(dormat::SKPROMET_FM().insert(), fw::Result::Ok);
   }
+  fw::ui::MessageBoxSink boxes_;
+  fw::ErrorClass errors_{&boxes_};
   static std::vector<std::string> column(const fw::ui::Window& w, int list, std::size_t col) {
     std::vector<std::string> out;
     for (const auto& row : w.at(list).list.cells) out.push_back(row.at(col - 1));
@@ -234,13 +243,36 @@ TEST_F(LedgerWindowsTest, TheChartOfAccountsTakesAnAccountAsTheFormsPadIt) {
         EXPECT_EQ(column(w, kp::List, 1), (std::vector<std::string>{"020", "201", "435"}));
       })
       .key(kp::List, fw::InsertKey);
-  ui.on("Record Will Be Added").type(uk::Konto, "1234").type(uk::Naziv, "Previše cifara").press(uk::Ok);
+  ui.on("Record Will Be Added").type(uk::Konto, "2a").type(uk::Naziv, "Nije broj").press(uk::Ok);
   ui.on("Record Will Be Added").press(uk::Cancel);
   ui.on("KONTNI PLAN").close();
   BROWSESINTETIK();
   ASSERT_TRUE(ui.ok()) << ui.report();
   ASSERT_FALSE(ui.messages.empty());
-  EXPECT_NE(ui.messages.back().text.find("1234"), std::string::npos) << ui.messages.back().text;
+  EXPECT_NE(ui.messages.back().text.find("2a"), std::string::npos) << ui.messages.back().text;
+}
+
+// An account the card's postings use is neither deleted nor given another code; one that nothing
+// uses is deleted.
+TEST_F(LedgerWindowsTest, AnAccountThatPostingsUseStaysInTheChart) {
+  fw::testing::Headless ui;
+  ui.on("KONTNI PLAN").key(kp::List, fw::DeleteKey);  // 201, the first row
+  ui.on("KONTNI PLAN").key(kp::List, fw::EnterKey);
+  ui.on("Record Will Be Changed").type(uk::Konto, "209").press(uk::Ok);
+  ui.on("Record Will Be Changed").press(uk::Cancel);
+  ui.on("KONTNI PLAN").key(kp::List, fw::DownKey).key(kp::List, fw::DeleteKey).answer(fw::ui::BtnYes);
+  ui.on("KONTNI PLAN")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, kp::List, 1), (std::vector<std::string>{"201"})); })
+      .close();
+  BROWSESINTETIK();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  std::vector<std::string> said;
+  for (const auto& m : ui.messages) said.push_back(m.text);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_NE(said[0].find("ne može se obrisati"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("6 knjiženja"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("ne može da dobije drugu šifru"), std::string::npos) << said[1];
+  EXPECT_EQ(fw::toInt(fw::queryValue(dormat::database(), "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA='201'")), 6);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(NewBooksTest, BooksThatExistAreNeverReplaced) {
 
 TEST_F(NewBooksTest, WhatAKilledRunLeftIsTakenAwayByTheNext) {
   // A run killed halfway leaves its temporary books and their log beside the name, never under it.
-  const fs::path left = home_ / ".prekinute.db.Xy12Zq";
+  const fs::path left = home_ / ".prekinute.db.999999999.Xy12Zq";  // of a process that is gone
   for (const char* suffix : {"", "-wal", "-shm"}) std::ofstream(left.string() + suffix) << "pola knjiga";
   const std::string db = (home_ / "prekinute.db").string();
   const Outcome r = run("demo --db '" + db + "'", true);

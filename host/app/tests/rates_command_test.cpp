@@ -210,7 +210,9 @@ TEST_F(RatesCommandTest, AMalformedLineIsNamedAndNothingIsImported) {
       {"15.03.2024;13,75\n", "red 1: red treba da ima tri polja"},
       {"15.03.2024;-100;G\n", "red 1: Kamatna stopa mora biti veća od -100 %"},
       {"15.03.2024;13;G\n2024-03-15;12;G\n", "red 2: datum 15.03.2024 je već u redu 1"},
-      {"31.12.2039;13;G\n", "red 1: datum 31.12.2039 nije između 01.01.1980 i 31.12.2039"},
+      // The bounds named are the first and the last date taken.
+      {"31.12.2039;13;G\n", "red 1: datum 31.12.2039 nije između 02.01.1980 i 30.12.2039"},
+      {"01.01.1980;13;G\n", "red 1: datum 01.01.1980 nije između 02.01.1980 i 30.12.2039"},
       {"datum;stopa;nivo\n\n", "datoteka nema nijednu stopu"},
       {"15.03.2024;13,75;G\n16.03.2024;\"13;G\n", "red 2: navodnici otvoreni u tom redu nisu zatvoreni"},
       {std::string("15.03.2024;13,75;G\n\0\0\0", 22), "nije tekst: u njoj je znak 0"},
@@ -294,7 +296,7 @@ TEST_F(RatesCommandTest, BadRequestsAreRefused) {
       {"rates import --type 1 nema.csv", 1, "ne može da se otvori"},
       {"rates import --type 1 /dev/zero", 1, "„/dev/zero“ nije tekst: u njoj je znak 0"},
       {"rates import --type 1 " + file("velika.csv", std::string(5 << 20, '#')), 1, "je prevelika (5 MB); ovaj uvoz čita datoteke do 4 MB."},
-      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "nije upisana"},
+      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "ne može da se napravi: datoteka ili fascikla ne postoji"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
