@@ -31,7 +31,7 @@ class LedgerWindowsTest : public ::testing::Test {
   void SetUp() override {
     // What the windows and the tables report comes up as the desktop shows it.
     MERDAL_INIT(&errors_, nullptr);
-    dormat::replaceErrors(&dormat::ownErrors(), &dormat::ownErrors(), &errors_);
+    for (fw::FileManager* fm : {&dormat::SINTETIK_FM(), &dormat::NAZIVI_FM(), &dormat::SKPROMET_FM()}) fm->setErrors(&errors_);
     host::testing::openFirmBooks();  // the working period is 2023
     for (auto [konto, naziv] : {std::pair{"201", "Kupci u zemlji"}, std::pair{"435", "Dobavljači u zemlji"}}) {
       dormat::SINTETIK_DEF().clear();
@@ -63,7 +63,8 @@ class LedgerWindowsTest : public ::testing::Test {
     dormat::SKPROMET().ANALITIKA = "00101";  // as the calculation's header names the card
   }
   void TearDown() override {
-    dormat::replaceErrors(&errors_, &errors_, &dormat::ownErrors());
+    for (fw::FileManager* fm : {&dormat::SINTETIK_FM(), &dormat::NAZIVI_FM(), &dormat::SKPROMET_FM()})
+      fm->setErrors(&dormat::ownErrors());
     merdal::state().errors = nullptr;
     dormat::disconnect();
   }
