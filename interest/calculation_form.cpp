@@ -275,6 +275,13 @@ class UpdateKamobr : public FormManager {
     if (h.DATUM == 0) return refuse("Datum obračuna je obavezan.", Datum);
     if (!typeExists(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
     if (request != REQ_INSERT) return true;
+    if (mode_ == Mode::Card) {
+      if (const std::string empty = emptyCardRange(dormat::G().ODDATUMA, h.DATUM); !empty.empty()) {
+        message(empty);
+        select(OdDatuma);
+        return false;
+      }
+    }
     if (h.BROJ == 0 || (allocated_ && h.BROJ == allocatedNumber_)) {
       // A number the form took itself is taken anew on every save.
       std::optional<int> n = allocate();
@@ -479,8 +486,18 @@ bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza) {
   });
 }
 
+std::string emptyCardRange(std::int32_t from, std::int32_t to) {
+  if (from <= to) return {};
+  return "Datum Od (" + fw::format(std::int64_t{from}, "D5") + ") je posle datuma obračuna (" +
+         fw::format(std::int64_t{to}, "D5") + "): sa kartice ne bi bila preuzeta nijedna stavka.";
+}
+
 bool takeOverCard(std::int32_t from) {
   const auto& h = dormat::KAMOBR();
+  if (const std::string empty = emptyCardRange(from, h.DATUM); !empty.empty()) {
+    errors().report(empty);
+    return false;
+  }
   return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
     const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
     fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);

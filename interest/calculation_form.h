@@ -13,10 +13,14 @@ namespace tolvex {
 
 // The changes of the saved calculation in the KAMOBR buffer taken from the ledger, in one
 // transaction: the postings of one document (its link kind and link), or of the whole card the
-// debits due and the credits posted from `from` to the calculation's date. False, with the
-// failure reported and no change taken, when a statement fails.
+// debits due (by their posting date where they have no due date) and the credits posted from
+// `from` to the calculation's date. False, with the failure reported and no change taken, when a
+// statement fails or the range holds no day.
 bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza);
 bool takeOverCard(std::int32_t from);
+// Why the card from `from` to `to` would take nothing (the first day after the last), or nothing
+// when the range holds days.
+std::string emptyCardRange(std::int32_t from, std::int32_t to);
 
 namespace update_kamobr {
 enum : int {
