@@ -60,9 +60,9 @@ const WindowResource& updateKamobrWindow() {
           .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
           .add(ButtonVk, button("?CallLookup:3", "").skip().in(TabGeneral).place(126, 110, 12, 10))
           .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
-          .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(106, 126, 150, 10))
+          .add(Konf, option("?KAMOBR:KONF", "METOD OBRAČUNA", "KAMOBR:KONF").in(TabGeneral).place(10, 122, 332, 22))
           .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
-                           .place(106, 140, 150, 10))
+                           .place(106, 148, 150, 10))
           .add(TabKontiranje, tab("?Tab:2", "&2) Kontiranje").in(CurrentTab))
           .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
           .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
@@ -75,8 +75,13 @@ const WindowResource& updateKamobrWindow() {
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip("Cancel operation")
                            .place(298, 174, 48, 16))
           .add(Help, button("?HELP", "&Help").withTip("See Help Window").hidden())
+          .add(MetodProst, radio("prost", "0").in(Konf).place(16, 132, 60, 10))
+          .add(MetodKonformni, radio("konformni", "1").in(Konf).place(82, 132, 70, 10))
+          .add(MetodUplate, radio("prost, uplate prvo na kamatu", "2").in(Konf).place(158, 132, 176, 10))
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
-                "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
+                "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod: prost (kamata na saldo), "
+                "konformni (složeni) ili prost sa uplatama prvo na kamatu, kako ih raspoređuje zakon o "
+                "obligacionim odnosima. Za novi obračun, kad je "
                 "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
                 "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa. Dugmad "
                 "pored šifara otvaraju spiskove; Enter prelazi na sledeće polje, Ctrl+H vraća vrednost iz "

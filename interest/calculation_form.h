@@ -27,7 +27,9 @@ enum : int {
   CurrentTab = 1, TabGeneral, PromptBroj, Broj, PromptSintetika, Sintetika, ButtonSintetika, PromptAnalitika, Analitika,
   ButtonAnalitika, Naziv, PromptDatum, Datum, PromptValuta, Valuta, OdDatuma, ButtonPreuzmiRacun, ButtonPreuzmiKarticu,
   PromptOd, PromptOpis, Opis, PromptVk, Vk, ButtonVk, VkOpis, Konf, Knjizi, TabKontiranje, LabelKonto, PromptSinpri,
-  Sinpri, ButtonSinpri, PromptAnapri, Anapri, Ok, Cancel, Help
+  Sinpri, ButtonSinpri, PromptAnapri, Anapri, Ok, Cancel, Help,
+  // The methods of the option group Konf: simple, conformal, simple with payments to interest first.
+  MetodProst, MetodKonformni, MetodUplate
 };
 // The procedures the form calls through RUN: the account list, the partner list, the rate types.
 enum : int { ListSintetike = 1, ListNazivi, ListVrste };

@@ -11,6 +11,8 @@
 #include "interest/calculation_form.h"
 #include "interest/calculation_view.h"
 #include "interest/changes.h"
+#include "interest/engine.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
 #include "interest/reports.h"
 
@@ -25,24 +27,26 @@ const WindowResource& browseKamobrWindow() {
   using namespace browse_kamobr;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex001", "P33$QUICKWINDOW", "OBRAČUNI KAMATA")
-          .size(680, 250)
+          .size(740, 250)
           .local("N1", fw::FieldType::Text, 1)
           .local("N2", fw::FieldType::Text, 1)
+          .local("STANJE", fw::FieldType::Text, 16)
           .add(List, list("?BROWSE:1",
                           "31C|M~BROJ~@n05@43C(1)|M~SINTETIKA~C(0)@N03@43C|M~ANALITIKA~@N05@131L(2)|M~NAZIV KOMITENTA~C(0)"
                           "@s30@39C|M~DATUM~@D5@43C|M~VALUTA~@D5@125L(2)|M~OPIS~C(0)@s30@61R(2)|M~GLAVNICA~C(0)@n-17.2@"
-                          "62R(2)|M~KAMATA~C(0)@n-17.2@15C|M~VK~@n02@19L|MI~Konf.~@s1@4L|MI~Proknj.~@s1@")
+                          "62R(2)|M~KAMATA~C(0)@n-17.2@15C|M~VK~@n02@19L|MI~Konf.~@s1@4L|MI~Proknj.~@s1@"
+                          "56L(2)|M~IZRAČUNAT~@s16@")
                          .orders({{"KAMOBR:PO_ANALITICI", Locator::Incremental}, {"KAMOBR:PO_BROJU", Locator::Incremental}})
                          .fields({"KAMOBR:BROJ", "KAMOBR:SINTETIKA", "KAMOBR:ANALITIKA", "NAZ:NAZIV1", "KAMOBR:DATUM",
                                   "KAMOBR:VALUTA", "KAMOBR:OPIS", "KAMOBR:GLAVNICA", "KAMOBR:KAMATA", "KAMOBR:VK", "N1",
-                                  "N2", "KAMOBR:KNJIZI", "KAMOBR:PROKNJIZEN", "KAMOBR:KONF", "NAZ:ANALITIKA"})
+                                  "N2", "STANJE", "KAMOBR:KNJIZI", "KAMOBR:PROKNJIZEN", "KAMOBR:KONF", "NAZ:ANALITIKA"})
                          .withPopup({{"&ISPIS OBRAČUNA", ButtonIspis},
                                      {"VIDI &OBRAČUN", ButtonVidiObracun},
                                      {"&STAVKE OBRAČUNA", ButtonStavke},
                                      {"&KNJIŽENJE", ButtonKnjizenje},
                                      {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
                                      {"OBRIŠI OBRAČUN", ButtonObrisi}})
-                         .place(8, 38, 664, 170))
+                         .place(8, 38, 724, 170))
           .add(Select, button("?SELECT:2", "&Select").hidden().place(520, 226, 50, 16))
           .add(View, button("?VIEW:3", "&View").hidden().place(520, 226, 50, 16))
           .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS OBRAČUNA").place(8, 226, 80, 16))
@@ -59,7 +63,7 @@ const WindowResource& browseKamobrWindow() {
           .add(Insert, button("?INSERT:4", "&Insert").hidden())
           .add(Change, button("?CHANGE:4", "&Change").hidden())
           .add(Delete, button("?DELETE:4", "&Delete").hidden())
-          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 672, 192))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 732, 192))
           .add(TabBroj, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(TabAnalitika, tab("?TAB:3", "&2) ANALITIKA").in(CurrentTab))
           .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
@@ -95,10 +99,22 @@ class BrowseKamobr : public WindowManager {
       const auto& h = dormat::KAMOBR();
       local("N1") = std::string(" ");
       local("N2") = std::string(" ");
-      brw_.setIcon(11, h.KONF != 0 ? 1 : 0);
+      brw_.setIcon(11, h.KONF == kConformal ? 1 : 0);
       brw_.setIcon(12, h.PROKNJIZEN != 0 ? 1 : 0);
+      // When it was computed, or that its lines are not what its header, changes and rates give.
+      CalculationState state;
+      try {
+        state = states_.read(h);
+      } catch (const fw::DbError&) {
+        state.kind = CalculationState::Kind::Changed;  // unknown: not shown as current
+      }
+      local("STANJE") = state.shortText();
+      if (!state.current()) brw_.setRowColour(kNotCurrent);
     };
-    brw_.onRefill = [this] { enablePosting(); };
+    brw_.onRefill = [this] {
+      states_.clear();  // the rates are read anew at the next refill
+      enablePosting();
+    };
     brw_.setLayouts("tolvex", {{2, 1}, {1, 2}});
   }
 
@@ -166,6 +182,8 @@ class BrowseKamobr : public WindowManager {
       }
   }
 
+  static constexpr int kNotCurrent = 0xC00000;  // the colour of a calculation that is not current
+  StateReader states_;
   BrowseClass brw_{*this, browse_kamobr::List, dormat::KAMOBR_FM()};
 };
 

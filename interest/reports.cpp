@@ -6,6 +6,8 @@
 #include "framework/report/procedure.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "interest/engine.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
 
 namespace tolvex {
@@ -18,12 +20,22 @@ namespace {
 // ---- Resources ----
 
 const Font kHeading{"Arial", 12, true};
+constexpr const char* kPaymentWords = "UPLATA";  // what a payment line says it covered
 const Font kColumn{"Arial", 8};
 
 // Vertical lines of a band of height h at the given x positions, and a line at its foot.
 Band ruled(Band b, std::initializer_list<double> xs, double width) {
   for (double x : xs) b.add(line(x, 0, 0, b.h));
   return b.add(line(0, b.h, width, 0));
+}
+
+// What a payment covered on its day (the method that applies payments to interest first): the day,
+// the words, the amount under the base.
+Band paymentLine() {
+  return ruled(band(6, 194), {0, 16, 32, 43, 130, 160, 194}, 194)
+      .add(field("KAMSTA:ODDANA", "D5").at(1, 1, 14, 4))
+      .add(field(kPaymentWords, "s40").at(45, 1, 83, 4))
+      .add(field("KAMSTA:IZNOS", "n-17.2").at(135, 1, 24, 4).right());
 }
 
 const ReportResource& kstopeReport() {
@@ -104,6 +116,7 @@ const ReportResource& kamstaReport() {
                       .add(field("KAMSTA:G_STOPA", "n17.4").at(104, 1, 25, 4).right())
                       .add(field("KAMSTA:IZNOS", "n-17.2").at(135, 1, 24, 4).right())
                       .add(field("KAMSTA:KAMATA", "n-17.2").at(166, 1, 27, 4).right()))
+          .detail(paymentLine())
           .group("BROJ", "KAMSTA:BROJ", std::nullopt,
                  band(8, 194)
                      .add(text("UKUPAN IZNOS KAMATE:").at(130, 2, 0, 4).bold())
@@ -178,6 +191,22 @@ const fw::ui::WindowResource& kamproProgress() {
   kamproReport();
 });
 
+}  // namespace
+
+bool currentForDocument(const char* procedure, const std::string& purpose) {
+  errors().setProcedureName(procedure);
+  const bool current = ensureCurrent(purpose);
+  errors().setProcedureName("");
+  if (!current) {
+    // Nothing is printed: the procedure answers as one that was cancelled.
+    dormat::G().GLOBALREQUEST = fw::REQ_NONE;
+    dormat::G().GLOBALRESPONSE = fw::RESP_CANCELLED;
+  }
+  return current;
+}
+
+namespace {
+
 DocumentInfo info(const char* procedure, const char* application) {
   return {"", "", procedure, procedure, application, kProducer};
 }
@@ -223,13 +252,15 @@ class IspisObracunaKam : public CalculationReport {
       : CalculationReport("IspisObracunaKAM", kamstaProgress(), kamstaReport(), dormat::KAMSTA_FM(), "ODDANA",
                           info("IspisObracunaKAM", "velk")) {
     report().setVariable("BRDANA", [this] { return fw::Value{std::int64_t{brdana_}}; });
+    report().setVariable(kPaymentWords, [] { return fw::Value{std::string(paymentWords(dormat::KAMSTA().DUGPOT.str()))}; });
   }
 
  protected:
-  // Both ends of a period count.
+  // Both ends of a period count; a payment's line says what it covered.
   bool takeRecord() override {
     brdana_ = static_cast<std::int16_t>(dormat::KAMSTA().DODANA - dormat::KAMSTA().ODDANA + 1);
-    return CalculationReport::takeRecord();
+    report().print(isPaymentLine(dormat::KAMSTA().DUGPOT.str()) ? 1 : 0);
+    return true;
   }
 
  private:
@@ -247,5 +278,7 @@ class IspisKamObr : public CalculationReport {
 }  // namespace tolvex
 
 extern "C" void ISPISKSTOPA() { tolvex::IspisKstopa().runReport(); }
-extern "C" void ISPISOBRACUNAKAM() { tolvex::IspisObracunaKam().runReport(); }
+extern "C" void ISPISOBRACUNAKAM() {
+  if (tolvex::currentForDocument("IspisObracunaKAM", "štampe")) tolvex::IspisObracunaKam().runReport();
+}
 extern "C" void ISPISKAMOBR() { tolvex::IspisKamObr().runReport(); }

@@ -300,10 +300,12 @@ void BrowseClass::render() {
   ls.iconFiles = iconFiles_;
   ls.cells.clear();
   ls.icons.clear();
+  ls.colours.clear();
   const std::size_t columns = shownFormat_.columns.size();
   for (const auto& row : page_) {
     view_.load(row);
     rowIcons_.assign(columns, 0);
+    rowColour_ = -1;
     if (onRow) onRow();
     std::vector<std::string> cells;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -313,6 +315,7 @@ void BrowseClass::render() {
     }
     ls.cells.push_back(std::move(cells));
     ls.icons.push_back(rowIcons_);
+    ls.colours.push_back(rowColour_);
   }
   ls.selected = selected_;
   ls.thumb = thumbPosition();

@@ -22,12 +22,16 @@ class CalculationsTest : public testing_support::LedgerTest {
     auto& h = dormat::KAMOBR();
     h.ANALITIKA = analitika;
     h.KNJIZI = knjizi;
-    h.PROKNJIZEN = proknjizen;
     h.OPIS = "Obračun " + std::to_string(broj);
     ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
     addChange(broj, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
     loadHeader(broj);
     ASSERT_TRUE(tolvex::computeInterest());
+    // Posted after it was computed: a posted calculation is not computed again.
+    if (proknjizen) {
+      dormat::KAMOBR().PROKNJIZEN = proknjizen;
+      ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+    }
   }
   static std::int64_t count(const char* table, std::int32_t broj) {
     return rows(std::string("SELECT COUNT(*) FROM ") + table + " WHERE BROJ=?", {std::int64_t{broj}});

@@ -76,10 +76,12 @@ std::map<std::string, std::string> tables(const fs::path& db, std::string& integ
         [&](sqlite3_stmt* st) { names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
   for (const std::string& t : names) {
     std::string& text = out[t];
+    // When a calculation was computed (its day and time) differs from run to run.
+    const bool runTimes = t == "KAMIZR";
     query("SELECT * FROM \"" + t + "\" ORDER BY rowid", [&](sqlite3_stmt* st) {
       for (int i = 0; i < sqlite3_column_count(st); ++i) {
         const unsigned char* v = sqlite3_column_text(st, i);
-        text += (v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
+        text += (runTimes && (i == 1 || i == 2) ? "*" : v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
       }
       text += "\n";
     });
@@ -107,12 +109,12 @@ struct Work {
   std::function<std::map<std::string, std::string>(const fs::path& dir, std::string& integrity)> state;
 };
 
-// The books as parts: one per calculation (the engine makes each whole or not at all), and the
-// rest of the database as one.
+// The books as parts: one per calculation with its lines and the record of its run (the engine
+// makes each whole or not at all), and the rest of the database as one.
 std::map<std::string, std::string> booksByCalculation(const fs::path& dir, std::string& integrity) {
   std::map<std::string, std::string> t = tables(dir / "books.db", integrity);
   std::map<std::string, std::string> parts;
-  for (const char* table : {"KAMSTA", "KAMOBR"}) {
+  for (const char* table : {"KAMSTA", "KAMOBR", "KAMIZR"}) {
     std::istringstream rows(t[table]);
     std::string row;
     while (std::getline(rows, row)) parts["obračun " + row.substr(0, row.find('|'))] += std::string(table) + ": " + row + "\n";
