@@ -11,12 +11,14 @@
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
+#include "framework/data/view.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
+#include "interest/posting.h"
 #include "interest/rate_windows.h"
 #include "interest/takeover.h"
 #include "interest/takeover_sql.h"
@@ -107,15 +109,6 @@ class CodeNames : public EventHandler {
     if (dormat::NAZIVI_FM().tryFetch("PO_KONTU") != fw::Result::Ok) dormat::NAZIVI_DEF().clear();
   }
 };
-
-// A code as the ledger keeps it: digits padded with leading zeros to the code's width.
-std::string zeroPadded(const std::string& typed, std::size_t width) {
-  const std::string t = fw::trim(typed);
-  if (t.empty() || t.size() >= width) return t;
-  for (char c : t)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return t;
-  return std::string(width - t.size(), '0') + t;
-}
 
 bool numberTaken(std::int32_t broj) {
   return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj}})) > 0;
@@ -310,6 +303,7 @@ class UpdateKamobr : public FormManager {
   // A number the form allocated and another user saved first meanwhile is allocated anew; one
   // the user typed is refused by the unique key. Once the header is saved the postings follow.
   fw::Result write() override {
+    if (request == REQ_CHANGE) return writeChange();
     if (request != REQ_INSERT) return FormManager::write();
     auto& h = dormat::KAMOBR();
     fw::Result r;
@@ -357,6 +351,52 @@ class UpdateKamobr : public FormManager {
     errors().report(std::to_string(fm.lastErrorCode()) + " # " + text);
     select(update_kamobr::Broj);
     return std::nullopt;
+  }
+
+  // A posted calculation is not deleted while its posting stands.
+  bool confirmDelete() override {
+    if (postedNow(dormat::KAMOBR().BROJ)) {
+      message(postedRefusal("briše"));
+      return false;
+    }
+    return FormManager::confirmDelete();
+  }
+
+  static std::string postedRefusal(const char* what) {
+    return "Obračun " + fw::format(std::int64_t{dormat::KAMOBR().BROJ}, "n05") + " je proknjižen: " + what +
+           " se tek kad se njegovo knjiženje stornira.";
+  }
+  // A change is written over the header as it stands, locked to the end: a posted calculation is
+  // refused, and what a run and a posting wrote meanwhile (principal, interest, the posted mark)
+  // is kept rather than the form's older copy of it.
+  fw::Result writeChange() {
+    auto& h = dormat::KAMOBR();
+    fw::Database& db = fw::threadDatabase();
+    try {
+      fw::Transaction tx(db);
+      fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=?", {std::int64_t{h.BROJ}});
+      fw::View v(file());
+      v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
+      v.setRange({std::int64_t{h.BROJ}});
+      dormat::KamobrRecord stored;
+      bool found = false;
+      v.scanInto({&stored}, [&](std::int64_t, const std::vector<fw::StoredFault>&) { return !(found = true); });
+      if (found && stored.PROKNJIZEN != 0) {
+        message(postedRefusal("menja"));
+        return fw::Result::Failed;
+      }
+      if (found) {
+        h.GLAVNICA = stored.GLAVNICA;
+        h.KAMATA = stored.KAMATA;
+        h.PROKNJIZEN = stored.PROKNJIZEN;
+      }
+      const fw::Result r = FormManager::write();
+      if (r == fw::Result::Ok) tx.commit();
+      return r;
+    } catch (const fw::DbError& e) {
+      message(std::string("Obračun nije upisan: ") + e.what());
+      return fw::Result::Failed;
+    }
   }
 
   static bool typeExists(std::uint8_t vk) {
@@ -497,17 +537,27 @@ std::string emptyCardRange(std::int32_t from, std::int32_t to) {
          fw::format(std::int64_t{to}, "D5") + "): sa kartice ne bi bila preuzeta nijedna stavka.";
 }
 
+void insertCardChanges(fw::Database& db, const TakeoverSql& sql, const dormat::KamobrRecord& h, std::int32_t from) {
+  const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
+  fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
+  fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
+}
+
 bool takeOverCard(std::int32_t from) {
   const auto& h = dormat::KAMOBR();
   if (const std::string empty = emptyCardRange(from, h.DATUM); !empty.empty()) {
     errors().report(empty);
     return false;
   }
-  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
-    const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
-    fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
-    fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
-  });
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) { insertCardChanges(db, sql, h, from); });
+}
+
+std::string zeroPadded(const std::string& typed, std::size_t width) {
+  const std::string t = fw::trim(typed);
+  if (t.empty() || t.size() >= width) return t;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return t;
+  return std::string(width - t.size(), '0') + t;
 }
 
 }  // namespace tolvex

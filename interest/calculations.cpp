@@ -10,10 +10,13 @@
 #include "host/dormat/tables.h"
 #include "interest/calculation_form.h"
 #include "interest/calculation_view.h"
+#include "interest/debit_note.h"
 #include "interest/changes.h"
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/new_calculations.h"
+#include "interest/posting.h"
 #include "interest/reports.h"
 
 namespace tolvex {
@@ -45,7 +48,9 @@ const WindowResource& browseKamobrWindow() {
                                      {"&STAVKE OBRAČUNA", ButtonStavke},
                                      {"&KNJIŽENJE", ButtonKnjizenje},
                                      {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
-                                     {"OBRIŠI OBRAČUN", ButtonObrisi}})
+                                     {"OBRIŠI OBRAČUN", ButtonObrisi},
+                                     {"S&TORNO KNJIŽENJA", ButtonStorno},
+                                     {"&NOVI OBRAČUNI", ButtonNovi}})
                          .place(8, 38, 724, 170))
           .add(Select, button("?SELECT:2", "&Select").hidden().place(520, 226, 50, 16))
           .add(View, button("?VIEW:3", "&View").hidden().place(520, 226, 50, 16))
@@ -69,9 +74,20 @@ const WindowResource& browseKamobrWindow() {
           .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
-          .help("Obračuni kamata sa komitentom, glavnicom i kamatom. Insert dodaje obračun (prazan broj "
-                "dobija sledeći slobodan), Enter ga menja, Delete briše. F5 otvara stavke obračuna, odakle se "
-                "kamata i računa; VIDI OBRAČUN prikazuje kamatu po periodima, ISPIS OBRAČUNA je štampa. "
+          // Reached by their letters and the list's popup menu; Tab keeps to the buttons above.
+          .add(ButtonStorno, button("?BUTTONNORECORDS:7", "S&TORNO KNJIŽENJA").skip().place(438, 226, 80, 16))
+          .add(ButtonNovi, button("?NOVIOBRACUNI", "&NOVI OBRAČUNI")
+                               .skip()
+                               .withTip("Obračuni cele kartice za sve komitente sa dugom, odjednom")
+                               .place(604, 226, 80, 16))
+          .add(ButtonSvi, button("?SVIOBRACUNI", "SVI O&BRAČUNI").skip().hidden().place(604, 4, 80, 14))
+          .help("Obračuni kamata sa komitentom, glavnicom i kamatom, i kada su izračunati; crveno su oni kojima "
+                "su posle obračuna izmenjeni zaglavlje, promene ili kamatne stope (ispis i knjiženje ih prvo ponovo "
+                "izračunaju). Insert dodaje obračun (prazan broj dobija sledeći slobodan), Enter ga menja, Delete "
+                "briše. F5 otvara stavke obračuna, odakle se kamata i računa; VIDI OBRAČUN prikazuje kamatu po "
+                "periodima, ISPIS OBRAČUNA je štampa, KNJIŽNO ZADUŽENJE dokument za komitenta sa IPS QR kodom. "
+                "F10 knjiži kamatu (komitent duguje, konto prihoda potražuje), STORNO KNJIŽENJA je poništava. NOVI "
+                "OBRAČUNI pravi i računa obračune cele kartice za svakog komitenta konta sa dugom na dan. "
                 "Jezičci biraju redosled po broju ili po analitici; kucanje traži. Ctrl+D prikazuje dugme "
                 "OBRIŠI OBRAČUN, koje briše ceo obračun sa stavkama.")
           .done();
@@ -92,7 +108,8 @@ class BrowseKamobr : public WindowManager {
     brw_.setUpdate(1, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
-    brw_.disableWhenEmpty({ButtonIspis, ButtonVidiObracun, ButtonStavke, ButtonKnjizenje, ButtonZaduzenje, ButtonObrisi});
+    brw_.disableWhenEmpty(
+        {ButtonIspis, ButtonVidiObracun, ButtonStavke, ButtonKnjizenje, ButtonZaduzenje, ButtonObrisi, ButtonStorno});
     brw_.addResetField([] { return fw::Value{std::int64_t{dormat::KAMOBR().KNJIZI}}; });
     brw_.setIcons({"~MARK.ICO"});
     brw_.onRow = [this] {
@@ -140,13 +157,26 @@ class BrowseKamobr : public WindowManager {
         reset();
         select(List);
         break;
-      case ButtonStavke: case ButtonKnjizenje:
+      case ButtonStavke: case ButtonKnjizenje: case ButtonStorno:
         if (!brw_.loadSelected()) return;
         if (control == ButtonStavke) BROWSEPROMENEKAM();
-        else KNJIZENJEKAM();
+        else if (control == ButtonKnjizenje) KNJIZENJEKAM();
+        else stornoKnjizenja();
         reset();
         select(List);
         reset(true);  // totals the engine wrote meanwhile show at once
+        break;
+      case ButtonNovi:
+        if (const auto made = newCalculations()) showOnly(*made);
+        reset(true);
+        select(List);
+        break;
+      case ButtonSvi:
+        brw_.setQuery("");
+        hide(ButtonSvi);
+        setStatus(0, "");
+        reset(true);
+        select(List);
         break;
       case ButtonObrisi:
         if (!brw_.loadSelected()) return;
@@ -171,10 +201,24 @@ class BrowseKamobr : public WindowManager {
     return message("Obrisati obračun " + fw::format(std::int64_t{dormat::KAMOBR().BROJ}, "n05") + " sa svim stavkama?",
                    MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
   }
-  // Posting is offered only for a calculation that allows it; the popup item follows the button.
+  // The new calculations of a run, and only they, in the order of their numbers, the first
+  // highlighted; SVI OBRAČUNI shows every calculation again.
+  void showOnly(const NewCalculations& made) {
+    using namespace browse_kamobr;
+    brw_.setQuery("KAMOBR:BROJ>=" + std::to_string(made.first) + " AND KAMOBR:BROJ<=" + std::to_string(made.last));
+    window().at(CurrentTab).choice = TabBroj;
+    brw_.setSort(2);
+    unhide(ButtonSvi);
+    setStatus(0, "Novi obračuni " + fw::format(std::int64_t{made.first}, "n05") + " do " +
+                     fw::format(std::int64_t{made.last}, "n05") + " (" + std::to_string(made.count) + ")");
+  }
+  // Posting is offered only for a calculation that allows it, and its storno only for a posted
+  // one; the popup items follow the buttons.
   void enablePosting() {
     using namespace browse_kamobr;
     enable(ButtonKnjizenje, !brw_.empty() && dormat::KAMOBR().KNJIZI != 0);
+    enable(ButtonStorno, !brw_.empty() && dormat::KAMOBR().PROKNJIZEN != 0);
+    if (request == REQ_VIEW || request == REQ_SELECT) disable(ButtonNovi);
     for (auto& item : window().at(List).list.popup)
       if (item.mirrors) {
         item.disabled = window().at(item.mirrors).disabled;
@@ -196,6 +240,12 @@ bool deleteCalculation(std::int32_t broj) {
   try {
     // The lines, the changes, the header: all of them or none.
     fw::Transaction tx(db);
+    // A posted calculation stays while its posting stands in the ledger.
+    if (fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=" + n) > 0 && postedNow(broj)) {
+      errors().report("Obračun " + shown + " je proknjižen: briše se tek kad se njegovo knjiženje stornira.");
+      return false;
+    }
+    fw::execute(db, "DELETE FROM KAMIZR WHERE BROJ=" + n);
     fw::execute(db, "DELETE FROM KAMSTA WHERE BROJ=" + n);
     fw::execute(db, "DELETE FROM KAMPRO WHERE BROJ=" + n);
     if (fw::execute(db, "DELETE FROM KAMOBR WHERE BROJ=" + n) == 0) {

@@ -25,9 +25,10 @@ const WindowResource& updateFirmaWindow() {
   using namespace update_firma;
   static const WindowResource& w =
       defineWindow(kGroup, "FIRMA$FORM", "Podaci o firmi")
-          .size(264, 150)
+          .size(264, 166)
           .help("Podaci o firmi koji stoje na svakom ispisu i u zaglavlju glavnog prozora: naziv, adresa i mesto, "
-                "radna godina i period knjiženja. Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
+                "radna godina i period knjiženja, i rok plaćanja koji daje knjižno zaduženje za kamatu. Čuvaju se "
+                "u knjigama, pa važe za svakog korisnika iste baze.\n"
                 "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
                 "Datumi se upisuju kao 15.06.2024 ili 15.6.24.\n"
                 "Enter na dugmetu „U redu“ čuva podatke, Esc odustaje bez promena.")
@@ -38,6 +39,7 @@ const WindowResource& updateFirmaWindow() {
           .local("OD", fw::FieldType::Date)
           .local("DO", fw::FieldType::Date)
           .local("SISTEM", fw::FieldType::Text, 50)
+          .local("ROK", fw::FieldType::Long)
           .add(PromptNaziv, prompt("&Naziv firme:").place(8, 8, 76, 10))
           .add(Naziv, entry("?NAZIV", "NAZIV", "s255").required().place(88, 8, 168, 10))
           .add(PromptAdresa, prompt("&Adresa:").place(8, 24, 76, 10))
@@ -52,8 +54,10 @@ const WindowResource& updateFirmaWindow() {
           .add(Do, entry("?DO", "DO", "D6").required().place(88, 88, 50, 10))
           .add(PromptSistem, prompt("Operativni &sistem:").place(8, 104, 76, 10))
           .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 104, 168, 10))
-          .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(150, 126, 52, 16))
-          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(206, 126, 52, 16))
+          .add(PromptRok, prompt("&Rok zaduženja (dana):").place(8, 120, 76, 10))
+          .add(Rok, entry("?ROK", "ROK", "n_3").required().place(88, 120, 24, 10))
+          .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(150, 142, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(206, 142, 52, 16))
           .done();
   return w;
 }
@@ -132,6 +136,7 @@ class UpdateFirma : public WindowManager {
     local("OD") = std::int64_t{g.ODDATUMA};
     local("DO") = std::int64_t{g.DODATUMA};
     local("SISTEM") = g.OP_SISTEM.str();
+    local("ROK") = std::int64_t{g.ROK_ZADUZENJA};
   }
   void takeAccepted(int control) override {
     if (control == update_firma::Ok) save();
@@ -152,6 +157,8 @@ class UpdateFirma : public WindowManager {
     if (from == 0) return refuse("Upišite početak perioda.", Od);
     if (to == 0) return refuse("Upišite kraj perioda.", Do);
     if (from > to) return refuse("Početak perioda je posle njegovog kraja.", Od);
+    if (const std::int64_t days = fw::toInt(local("ROK")); days < 0 || days > 365)
+      return refuse("Rok plaćanja knjižnog zaduženja je od 0 do 365 dana.", Rok);
     return true;
   }
   void save() {
@@ -165,6 +172,7 @@ class UpdateFirma : public WindowManager {
     g.ODDATUMA = static_cast<std::int32_t>(fw::toInt(local("OD")));
     g.DODATUMA = static_cast<std::int32_t>(fw::toInt(local("DO")));
     g.OP_SISTEM = textOf(local("SISTEM"));
+    g.ROK_ZADUZENJA = static_cast<std::int32_t>(fw::toInt(local("ROK")));
     try {
       dormat::saveFirmSettings();
     } catch (const std::exception& e) {

@@ -18,7 +18,7 @@ namespace host {
 namespace update_firma {
 enum : int {
   PromptNaziv = 1, Naziv, PromptAdresa, Adresa, PromptMesto, Mesto, PromptGodina, Godina, PromptOd, Od, PromptDo, Do,
-  PromptSistem, Sistem, Ok, Cancel
+  PromptSistem, Sistem, PromptRok, Rok, Ok, Cancel
 };
 }
 namespace update_baza {

@@ -222,6 +222,8 @@ const FirmSetting kFirm[] = {
     {"ODDATUMA", [](Globals& g, const std::string& v) { g.ODDATUMA = number(v); }, [](const Globals& g) { return std::to_string(g.ODDATUMA); }},
     {"DODATUMA", [](Globals& g, const std::string& v) { g.DODATUMA = number(v); }, [](const Globals& g) { return std::to_string(g.DODATUMA); }},
     {"OP_SISTEM", [](Globals& g, const std::string& v) { g.OP_SISTEM = v; }, [](const Globals& g) { return g.OP_SISTEM.str(); }},
+    {"ROK_ZADUZENJA", [](Globals& g, const std::string& v) { g.ROK_ZADUZENJA = v.empty() ? 8 : number(v); },
+     [](const Globals& g) { return std::to_string(g.ROK_ZADUZENJA); }},
 };
 }  // namespace
 
