@@ -31,7 +31,8 @@ struct ReportEntry {
 
 constexpr ReportEntry kReports[] = {
     {"IspisKSTOPA", "tolvex", Needs::RateType},      {"IspisObracunaKAM", "tolvex", Needs::Calculation},
-    {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisVirmanav", "pavren", Needs::Series},
+    {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisZaduzenjeKAM", "tolvex", Needs::Calculation},
+    {"IspisVirmanav", "pavren", Needs::Series},
     {"IspisVirmana1v", "pavren", Needs::Order},      {"IspisTrake", "pavren", Needs::Series},
 };
 
@@ -100,7 +101,8 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
 int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args, const std::string& callerFolder,
                  std::ostream& out) {
   if (args.operands().size() != 1) {
-    std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, IspisVirmana1v ili IspisTrake.\n";
+    std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisZaduzenjeKAM, IspisVirmanav, "
+                 "IspisVirmana1v ili IspisTrake.\n";
     return 2;
   }
   const ReportEntry* report = nullptr;
