@@ -152,7 +152,7 @@ std::string date6(std::int32_t day) { return fw::format(std::int64_t{day}, "D6")
 std::string amount(double v) { return fw::trim(fw::format(v, "n-17.2")); }
 
 // A sentence in lines of at most `width` characters, broken between words.
-std::vector<std::string> wrapped(const std::string& sentence, std::size_t width = 100) {
+std::vector<std::string> wrapped(const std::string& sentence, std::size_t width = 110) {
   std::vector<std::string> lines;
   std::string line;
   std::size_t from = 0;
