@@ -2,6 +2,7 @@
 // posting button of a calculation that allows it, the order by tab, what the debit note and the
 // posting say a calculation lacks, and the deletion of a whole calculation, all of it or nothing.
 #include "framework/core/keys.h"
+#include "framework/core/picture.h"
 #include "framework/testing/headless.h"
 #include "interest/calculations.h"
 #include "interest/engine.h"
@@ -133,6 +134,42 @@ TEST_F(CalculationsTest, TheDebitNoteAndThePostingSayWhatIsMissingAndChangeNothi
   EXPECT_EQ(dormat::G().GLOBALRESPONSE, fw::RESP_CANCELLED);
   EXPECT_EQ(dormat::KAMOBR().PROKNJIZEN, 0);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM SKPROMET WHERE RECNO LIKE 'KZ%'"), 0);
+}
+
+// F10 asks before it posts; the posted mark shows and STORNO KNJIŽENJA, enabled only then, asks
+// before it reverses.
+TEST_F(CalculationsTest, APostingFromTheListAsksFirstAndItsStornoReversesIt) {
+  addComputed(1, "00101", 0, 1);
+  dormat::KAMOBR().SINPRI = "662";
+  ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+  const std::string amount = fw::trim(fw::format(dormat::KAMOBR().KAMATA, "n-17.2"));
+  fw::testing::Headless ui;
+  ui.on("OBRAČUNI KAMATA")
+      .check([](fw::ui::Window& w) {
+        EXPECT_FALSE(w.at(bk::ButtonKnjizenje).disabled);
+        EXPECT_TRUE(w.at(bk::ButtonStorno).disabled);
+      })
+      .press(bk::ButtonKnjizenje)
+      .answer(fw::ui::BtnYes)
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(bk::List).list.icons.at(0).at(11), 1);  // Proknj.
+        EXPECT_FALSE(w.at(bk::ButtonStorno).disabled);
+      })
+      .press(bk::ButtonStorno)
+      .answer(fw::ui::BtnYes)
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(bk::List).list.icons.at(0).at(11), 0);
+        EXPECT_TRUE(w.at(bk::ButtonStorno).disabled);
+      })
+      .close();
+  BROWSEKAMOBR();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 4u);
+  EXPECT_EQ(ui.messages[0].text, "Proknjižiti kamatu obračuna 00001 od " + amount +
+                                     " dinara: 201/00101 duguje, 662 potražuje (knjižno zaduženje 00001, valuta 08.07.2023.)?");
+  EXPECT_EQ(ui.messages[1].text, "Obračun 00001 je proknjižen: 201/00101 duguje, 662 potražuje " + amount + " dinara.");
+  EXPECT_EQ(ui.messages[3].text, "Knjiženje obračuna 00001 je stornirano.");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM SKPROMET WHERE RECNO LIKE 'KZ00001-1-%'"), 4);
 }
 
 TEST_F(CalculationsTest, DeletingAWholeCalculationAsksOnceAndHidesTheButtonAgain) {
