@@ -20,7 +20,7 @@ const WindowResource& vidiObracunWindow() {
   using namespace vidi_obracun;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex002", "P21$QUICKWINDOW", "OBRAČUN KAMATE")
-          .size(484, 224)
+          .size(564, 224)
           .local("UKKAM", fw::FieldType::Real)
           .local("STAVKA", fw::FieldType::Text, 20)
           .local("STANJE", fw::FieldType::Text, 120)
@@ -32,8 +32,8 @@ const WindowResource& vidiObracunWindow() {
                          .fields({"KAMSTA:ODDANA", "KAMSTA:DODANA", "KAMSTA:D_STOPA", "KAMSTA:M_STOPA", "KAMSTA:G_STOPA",
                                   "KAMSTA:IZNOS", "KAMSTA:KAMATA", "STAVKA", "KAMSTA:BROJ", "KAMSTA:RECNO"})
                          .withPopup({{"&ISPIS", ButtonIspis}})
-                         .place(8, 36, 468, 150))
-          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 476, 172))
+                         .place(8, 36, 548, 150))
+          .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 556, 172))
           .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
           .add(NaDan, label("na dan").place(42, 6, 30, 10))

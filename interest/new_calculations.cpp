@@ -221,10 +221,8 @@ const WindowResource& noviObracuniWindow() {
           .add(MetodUplate, radio("prost, uplate prvo na kamatu", "2").in(Metod).place(158, 82, 160, 10))
           .add(PromptPrihod, prompt("Konto &prihoda:").place(8, 104, 96, 10))
           .add(Prihod, entry("?PRIHOD", "PRIHOD", "N03").place(108, 104, 22, 10))
-          .add(Napomena, label("Za svakog komitenta konta čija kartica na dan obračuna ima dug: novi obračun cele "
-                               "kartice, izračunat. Prazno „od“: od prvog knjiženja komitenta; konto prihoda "
-                               "dozvoljava knjiženje.")
-                             .place(8, 120, 316, 30))
+          .add(Napomena, label("Novi obračun cele kartice za svakog komitenta konta sa dugom na taj dan.")
+                             .place(8, 126, 316, 10))
           .add(Ok, button("?OK", "&IZRAČUNAJ").isDefault().withIcon("WAOK.ICO").place(216, 160, 52, 16))
           .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(272, 160, 52, 16))
           .help("Obračuni kamate za ceo mesec odjednom: konto (npr. 201), datum do kog se računa, od kog dana se "
@@ -438,8 +436,8 @@ std::optional<NewCalculations> newCalculations() {
             MessageIcon::Information);
     return std::nullopt;
   }
-  if (message("Napraviti " + std::to_string(debtors.partners.size()) + " obračuna na dan " + day + " (komitenti konta " +
-                  q.account + " sa dugom; bez duga ih je " + std::to_string(debtors.skipped) + ")?",
+  if (message("Napraviti obračune na dan " + day + " za komitente konta " + q.account + " sa dugom? Komitenata sa dugom: " +
+                  std::to_string(debtors.partners.size()) + ", bez duga: " + std::to_string(debtors.skipped) + ".",
               MessageIcon::Question, BtnYes | BtnNo, BtnYes) != BtnYes)
     return std::nullopt;
   IzradaObracuna work(q, debtors.partners);

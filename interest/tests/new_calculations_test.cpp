@@ -51,7 +51,8 @@ TEST_F(NewCalculationsTest, ADebtorsCardsBecomeCalculationsInOneRunAndTheListSho
   BROWSEKAMOBR();
   ASSERT_TRUE(ui.ok()) << ui.report();
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[0].text, "Napraviti 1 obračuna na dan 31.05.23 (komitenti konta 201 sa dugom; bez duga ih je 1)?");
+  EXPECT_EQ(ui.messages[0].text,
+            "Napraviti obračune na dan 31.05.23 za komitente konta 201 sa dugom? Komitenata sa dugom: 1, bez duga: 1.");
   EXPECT_NE(ui.messages[1].text.find("Napravljeno je obračuna: 1 (00002 do 00002)"), std::string::npos) << ui.messages[1].text;
   EXPECT_NE(ui.messages[1].text.find("Komitenata bez duga: 1."), std::string::npos) << ui.messages[1].text;
   loadHeader(2);
