@@ -216,6 +216,14 @@ void writeLine(std::int32_t broj, const std::string& prefix, char dugpot, std::i
   written.push_back({from, base, interest, dugpot == 'D' || dugpot == 'P'});
 }
 
+// A segment's interest that is no number ends the run, said.
+void checkInterest(double interest, std::int32_t start, std::int32_t end, const std::string& number) {
+  if (std::isfinite(interest)) return;
+  errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
+                  fw::format(static_cast<std::int64_t>(end), "D5") + " nije broj: obračun " + number + " nije urađen.");
+  throw RunFailed{};
+}
+
 // The segments of a period from `start` to `end`, cut at every rate change: for each, its first
 // and last day and the rates in force on its first day.
 template <class Each>
@@ -261,12 +269,7 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
         // days / Y as the correctly rounded quotient, then the literal base E.
         interest = (std::pow(kE, (days / year) * std::log(1 + rate.g / 100)) - 1) * base;
       }
-      if (!std::isfinite(interest)) {
-        errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
-                        fw::format(static_cast<std::int64_t>(segEnd), "D5") + " nije broj: obračun " + prefix +
-                        " nije urađen.");
-        throw RunFailed{};
-      }
+      checkInterest(interest, start, segEnd, prefix);
       ++counter;
       if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, base, interest, counter, written);
       carried = h.KONF != kSimple ? carried + interest : 0;
@@ -302,12 +305,7 @@ void writeLinesInterestFirst(const std::map<Key, Period>& tab, const std::vector
       if (principal < 0) return false;
       const double days = segEnd >= start ? static_cast<double>(segEnd - start + 1) : 0.0;
       const double interest = principal * days * rate.p / 100;
-      if (!std::isfinite(interest)) {
-        errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
-                        fw::format(static_cast<std::int64_t>(segEnd), "D5") + " nije broj: obračun " + prefix +
-                        " nije urađen.");
-        throw RunFailed{};
-      }
+      checkInterest(interest, start, segEnd, prefix);
       ++counter;
       if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, principal, interest, counter, written);
       unpaid += interest;

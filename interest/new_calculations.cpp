@@ -327,11 +327,7 @@ class NoviObracuni : public WindowManager {
   // Every entry read and checked; the request made from them.
   bool complete() {
     using namespace novi_obracuni;
-    for (int n = 1; n <= window().count(); ++n)
-      if (binding(n) && !update(n)) {
-        select(n);
-        return false;
-      }
+    if (!update()) return false;  // an entry whose text it cannot take has said so
     CardRequest q;
     q.account = zeroPadded(fw::toText(local("KONTO")), 3);
     q.to = static_cast<std::int32_t>(fw::toInt(local("DATUM")));
