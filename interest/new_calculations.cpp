@@ -104,14 +104,10 @@ Debtors debtorsOn(const std::string& account, std::int32_t to) {
   return d;
 }
 
-CardRun::CardRun() {
-  dormat::G().AINC_DAT = dormat::aincName("kam", true);
-  ready_ = dormat::createAinc();
-}
-
-CardRun::~CardRun() {
-  if (ready_) dormat::dropAinc();
-}
+// The numbering statement needs no table of its own: its row comes back through the AINC record
+// by the SQL channel, so a run leaves nothing behind in the books, even when it is cut short.
+CardRun::CardRun() = default;
+CardRun::~CardRun() = default;
 
 std::int32_t CardRun::calculate(const CardRequest& q, const std::string& partnerCode) {
   const std::string account = zeroPadded(q.account, 3), partner = zeroPadded(partnerCode, 5);
@@ -124,7 +120,7 @@ std::int32_t CardRun::calculate(const CardRequest& q, const std::string& partner
   const std::int64_t beforeRow = fm.currentRow();
   fw::TableSet tables{fw::withRelated(fm), dormat::SKPROMET_FM(), dormat::NAZIVI_FM(), dormat::SINTETIK_FM(),
                       dormat::VKAM_FM()};
-  if (!ready_ || tables.open() != fw::Result::Ok) return 0;
+  if (tables.open() != fw::Result::Ok) return 0;
   try {
     const TakeoverSql* sql = takeoverSql(db.dialect().name());
     if (!sql) {
@@ -373,7 +369,7 @@ class IzradaObracuna : public WindowManager {
     return true;
   }
   void takeTimer() override {
-    if (next_ >= partners_.size() || !run_.ready()) {
+    if (next_ >= partners_.size()) {
       close(RESP_COMPLETED);
       return;
     }

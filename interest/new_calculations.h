@@ -8,7 +8,7 @@
 #include <vector>
 
 extern "C" {
-// The batch command's way in: a run (its numbering table) begun and ended, one partner's
+// The batch command's way in: a run begun and ended, one partner's
 // calculation at a time (its number, 0 when none was made, said through the module's error
 // object; the header is left in the KAMOBR buffer), and the partners with a debt on a day (each
 // handed to `each`; the number of the account's other partners, or -1 when the ledger cannot be
@@ -39,20 +39,16 @@ struct Debtors {
 };
 Debtors debtorsOn(const std::string& account, std::int32_t to);
 
-// A run of new calculations: its numbering table lives as long as the run.
+// A run of new calculations.
 class CardRun {
  public:
   CardRun();
   ~CardRun();
   CardRun(const CardRun&) = delete;
   CardRun& operator=(const CardRun&) = delete;
-  bool ready() const { return ready_; }  // false: the numbering table could not be made (said)
   // One partner's calculation, made, taken over and computed in one transaction: its number, with
   // the header in the KAMOBR buffer; 0 when none was made (said, and nothing is left of it).
   std::int32_t calculate(const CardRequest& request, const std::string& partner);
-
- private:
-  bool ready_ = false;
 };
 
 // What a run of NOVI OBRAČUNI made.
