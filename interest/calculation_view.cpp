@@ -65,10 +65,9 @@ class VidiObracun : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] {
-      total();
-      showState();
-    };
+    brw_.onTotals = [this] { total(); };
+    brw_.setTotalColumns({7});  // UKKAM under the list
+    brw_.onRefill = [this] { showState(); };
     // What a payment covered is said in words; an interest line says nothing more.
     brw_.onRow = [this] { local("STAVKA") = std::string(paymentWords(dormat::KAMSTA().DUGPOT.str())); };
   }

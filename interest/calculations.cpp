@@ -48,7 +48,7 @@ const WindowResource& browseKamobrWindow() {
                                      {"&STAVKE OBRAČUNA", ButtonStavke},
                                      {"&KNJIŽENJE", ButtonKnjizenje},
                                      {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
-                                     {"OBRIŠI OBRAČUN", ButtonObrisi},
+                                     {"O&BRIŠI OBRAČUN", ButtonObrisi},
                                      {"S&TORNO KNJIŽENJA", ButtonStorno},
                                      {"&NOVI OBRAČUNI", ButtonNovi}})
                          .place(8, 38, 724, 170))
@@ -71,7 +71,7 @@ const WindowResource& browseKamobrWindow() {
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 732, 192))
           .add(TabBroj, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(TabAnalitika, tab("?TAB:3", "&2) ANALITIKA").in(CurrentTab))
-          .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
+          .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "O&BRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           // Reached by their letters and the list's popup menu; Tab keeps to the buttons above.
@@ -80,7 +80,7 @@ const WindowResource& browseKamobrWindow() {
                                .skip()
                                .withTip("Obračuni cele kartice za sve komitente sa dugom, odjednom")
                                .place(604, 226, 80, 16))
-          .add(ButtonSvi, button("?SVIOBRACUNI", "SVI O&BRAČUNI").skip().hidden().place(604, 4, 80, 14))
+          .add(ButtonSvi, button("?SVIOBRACUNI", "SVI OBR&AČUNI").skip().hidden().place(604, 4, 80, 14))
           .help("Obračuni kamata sa komitentom, glavnicom i kamatom, i kada su izračunati; crveno su oni kojima "
                 "su posle obračuna izmenjeni zaglavlje, promene ili kamatne stope (ispis i knjiženje ih prvo ponovo "
                 "izračunaju). Insert dodaje obračun (prazan broj dobija sledeći slobodan), Enter ga menja, Delete "

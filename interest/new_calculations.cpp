@@ -201,7 +201,7 @@ const WindowResource& noviObracuniWindow() {
           .local("PRIHOD", fw::FieldType::Text, 3)
           .add(PromptKonto, prompt("&Konto:").place(8, 8, 96, 10))
           .add(Konto, entry("?KONTO", "KONTO", "N03").required().place(108, 8, 22, 10))
-          .add(ButtonKonto, button("?CallLookup", "").skip().place(132, 8, 12, 10))
+          .add(ButtonKonto, button("?CallLookup", "").skip().withTip("Izbor konta sa spiska").place(132, 8, 12, 10))
           .add(KontoNaziv, string("?SIN:NAZIV", "SIN:NAZIV", "s40").place(148, 8, 176, 10))
           .add(PromptDatum, prompt("&Datum obračuna:").place(8, 24, 96, 10))
           .add(Datum, entry("?DATUM", "DATUM", "D6").required().place(108, 24, 50, 10))
@@ -209,7 +209,7 @@ const WindowResource& noviObracuniWindow() {
           .add(Od, entry("?OD", "OD", "D6").place(108, 40, 50, 10))
           .add(PromptVk, prompt("&Vrsta kamatnih stopa:").place(8, 56, 96, 10))
           .add(Vk, entry("?VK", "VK", "n02").required().place(108, 56, 18, 10))
-          .add(ButtonVk, button("?CallLookup:2", "").skip().place(128, 56, 12, 10))
+          .add(ButtonVk, button("?CallLookup:2", "").skip().withTip("Izbor vrste kamatnih stopa sa spiska").place(128, 56, 12, 10))
           .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").place(144, 56, 180, 10))
           .add(Metod, option("?METOD", "Metod obračuna", "METOD").place(8, 72, 316, 24))
           .add(MetodProst, radio("prost", "0").in(Metod).place(16, 82, 60, 10))
@@ -220,7 +220,7 @@ const WindowResource& noviObracuniWindow() {
           .add(Napomena, label("Novi obračun cele kartice za svakog komitenta konta sa dugom na taj dan.")
                              .place(8, 126, 316, 10))
           .add(Ok, button("?OK", "&IZRAČUNAJ").isDefault().withIcon("WAOK.ICO").place(216, 160, 52, 16))
-          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(272, 160, 52, 16))
+          .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(272, 160, 52, 16))
           .help("Obračuni kamate za ceo mesec odjednom: konto (npr. 201), datum do kog se računa, od kog dana se "
                 "uzima kartica (prazno: od prvog knjiženja svakog komitenta), vrsta kamatnih stopa i metod. Za "
                 "svakog komitenta konta čija kartica na taj dan ima dug pravi se novi obračun, preuzima cela "

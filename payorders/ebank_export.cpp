@@ -43,6 +43,7 @@ const WindowResource& fileNameWindow() {
                 "Enter prelazi na „OK“; Enter na „OK“ izvozi virmane, Esc odustaje bez izvoza.")
           .add(Name, entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))
           .add(Ok, button("?OK", "&OK")
+                   .isDefault()
                    .withIcon("WAOK.ICO")
                    .withTip("Accept operation")
                    .noEnterMove()

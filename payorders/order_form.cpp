@@ -67,7 +67,7 @@ const WindowResource& unosVirmanaWindow() {
           .add(PromptS3, prompt("SVRHA (3)").place(8, 110, 40, 10))
           .add(S3, entry("?VIR:S3", "VIR:S3", "s30").place(50, 110, 110, 10))
           .add(P1, entry("?VIR:P1", "VIR:P1", "s30").place(12, 138, 144, 10))
-          .add(CallLookup, button("?CALLLOOKUP", "...").place(158, 138, 16, 10))
+          .add(CallLookup, button("?CALLLOOKUP", "...").withTip("Izbor poverioca sa spiska").place(158, 138, 16, 10))
           .add(RpoRacun, dropList("?RPO:RACUN", "VIR:RACUNP", "80L|M~Racun~L(2)@s20@")
                              .orders({{"RPO:PO_KONTU", Locator::None}})
                              .fields({"RPO:RACUN"})
@@ -82,9 +82,9 @@ const WindowResource& unosVirmanaWindow() {
           .add(Button8, button("?BUTTON8", "").withTip("Današnji datum").place(278, 154, 12, 10))
           .add(PromptHitno, prompt("HITNO").place(300, 154, 28, 10))
           .add(Hitno, entry("?VIR:HITNO", "VIR:HITNO", "s1").place(330, 154, 14, 10))
-          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(252, 184, 52, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(308, 184, 52, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
+          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(252, 184, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(308, 184, 52, 16))
+          .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
           // The frames of the debtor and creditor blocks and the captions of the reference numbers.
           .add(group("").place(6, 28, 172, 52))
           .add(group("").place(6, 124, 172, 52))
@@ -96,8 +96,9 @@ const WindowResource& unosVirmanaWindow() {
                 "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
                 "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
                 "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
-                "Broj naloga dodeljuje se pri upisu. Enter i strelice prelaze na sledeće polje, + na numeričkoj "
-                "tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, OK upisuje, Esc odustaje.")
+                "Broj naloga dodeljuje se pri upisu. Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), "
+                "Ctrl+H ili + na numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O "
+                "upisuje, Esc odustaje.")
           .done();
   return w;
 }
@@ -144,6 +145,7 @@ class UnosVirmana : public FormManager {
                     pavren::errors(), pavren::settings(), dormat::VIRMANI_FM(), unos_virmana::Ok, unos_virmana::Cancel,
                     TitleStyle::TableName) {
     creditorAccounts_.addRange([] { return fw::Value{dormat::NAZIVI().ANALITIKA.str()}; });
+    addHistoryKey(fw::KeypadPlus);  // beside Ctrl+H, as the order form has always taken it
   }
 
  protected:
@@ -156,11 +158,11 @@ class UnosVirmana : public FormManager {
     v.D2 = fw::firstChars(g.ADRESA.str(), 30);
     v.D3 = fw::firstChars(g.MESTO.str(), 30);
     v.VALUTA = "RSD";
-    v.DATUMV = fw::today();
+    v.DATUMV = dormat::dateInWorkingPeriod();
   }
   bool takeEvent(const Event& e) override {
     // The accounts come from their lists, never from the last order.
-    if (e.type == EventType::Key && fw::isHistoryKey(e.key)) {
+    if (e.type == EventType::Key && historyKey(e.key)) {
       const int c = e.control ? e.control : window().focus;
       if (c == unos_virmana::RacRacun || c == unos_virmana::RpoRacun) return true;
     }

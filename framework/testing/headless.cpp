@@ -318,6 +318,7 @@ std::optional<std::string> Headless::askFileName(const std::string& title, const
 }
 
 bool Headless::print(const report::Document& pages, std::string&) {
+  while (next_ < steps_.size() && steps_[next_].kind == Kind::Ticks) ++next_;  // the report's window has closed
   printed.push_back(pages);
   return true;
 }

@@ -59,6 +59,7 @@ class DebitNoteTest : public testing_support::LedgerTest {
     fw::testing::Headless ui;
     ui.answerTarget(fw::ui::ReportTarget::Pdf);
     ui.on("Report KNJIŽNO ZADUŽENJE").tickToEnd();
+    ui.answerFile(std::nullopt);  // the file dialog cancelled: the preview comes
     ui.answerPreview(fw::ui::PreviewChoice::Cancel);
     ISPISZADUZENJEKAM();
     EXPECT_TRUE(ui.ok()) << ui.report();

@@ -80,6 +80,7 @@ class FreshnessTest : public testing_support::LedgerTest {
     if (current || answer == fw::ui::BtnYes) {
       ui.answerTarget(fw::ui::ReportTarget::Pdf);
       ui.on("Report KAMSTA").tickToEnd();
+      ui.answerFile(std::nullopt);  // the file dialog cancelled: the preview comes
       ui.answerPreview(fw::ui::PreviewChoice::Cancel);
     }
     ISPISOBRACUNAKAM();
