@@ -12,6 +12,7 @@
 #include "framework/core/text.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -28,14 +29,6 @@ std::optional<std::int32_t> dateOf(const std::string& text) {
   const std::int64_t day = fw::toInt(*v);
   if (day <= 0) return std::nullopt;
   return static_cast<std::int32_t>(day);
-}
-
-// What was written to standard output reached it; otherwise it is said, and the command fails.
-int finished(std::ostream& out, int code) {
-  out.flush();
-  if (out) return code;
-  std::cerr << "Izlaz komande nije mogao da se upiše na standardni izlaz.\n";
-  return 1;
 }
 
 // A real as every double reads back from it, for the CSV lines.
@@ -145,12 +138,14 @@ int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& 
     } else {
       dormat::NAZIVI_DEF().clear();
       dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
-      const std::string name = dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? dormat::NAZIVI().NAZIV1.str() : "";
-      char line[200];
-      std::snprintf(line, sizeof line, "%s  %s/%s %-30s  glavnica %18s  kamata %16s\n", n5(h.BROJ).c_str(),
-                    h.SINTETIKA.str().c_str(), h.ANALITIKA.str().c_str(), fw::padRight(name, 30).c_str(),
-                    money(h.GLAVNICA).c_str(), money(h.KAMATA).c_str());
-      text += line;
+      const std::string name =
+          dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? shown(dormat::NAZIVI().NAZIV1.str()) : "";
+      // The name whole, in 30 columns at least.
+      const std::size_t width = fw::charCount(name);
+      const std::string padded = width < 30 ? name + std::string(30 - width, ' ') : name;
+      char line[160];
+      std::snprintf(line, sizeof line, "  glavnica %18s  kamata %16s\n", money(h.GLAVNICA).c_str(), money(h.KAMATA).c_str());
+      text += n5(h.BROJ) + "  " + h.SINTETIKA.str() + "/" + h.ANALITIKA.str() + " " + padded + line;
     }
   }
   if (csv) {
@@ -162,7 +157,7 @@ int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& 
   }
   out << text;
   if (failed) std::cerr << "Obračuna koji nisu napravljeni: " << failed << ".\n";
-  return finished(out, failed ? 1 : 0);
+  return failed ? 1 : 0;  // what it printed is checked as every command's output is
 }
 
 int postCommand(const Module& tolvex, const Arguments& args, std::ostream& out) {
@@ -200,7 +195,7 @@ int postCommand(const Module& tolvex, const Arguments& args, std::ostream& out) 
           << fw::trim(h.ANALITIKA.str()) << " duguje, " << fw::trim(h.SINPRI.str())
           << (fw::trim(h.ANAPRI.str()).empty() ? "" : "/" + fw::trim(h.ANAPRI.str())) << " potražuje).\n";
   }
-  return finished(out, failed ? 1 : 0);
+  return failed ? 1 : 0;
 }
 
 }  // namespace host

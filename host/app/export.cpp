@@ -9,6 +9,7 @@
 #include "framework/core/text.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -77,7 +78,7 @@ int exportCommand(const Module& pavren, const Arguments& args, const std::string
   if (leftOut.empty()) return 0;
   out << "Izostavljeni nalozi: " << leftOut.size() << "\n";
   for (const LeftOutLine& l : leftOut)
-    out << "  nalog " << l.rb << ", " << l.creditor << ", račun " << l.account << ": " << l.reason << "\n";
+    out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason) << "\n";
   return 3;
 }
 

@@ -38,7 +38,7 @@ DEFINE_TABLE(VKAM, VkamRecord, TableBuilder<R1>("VKAM", "VKAM")
 
 using R2 = KstopeRecord;
 DEFINE_TABLE(KSTOPE, KstopeRecord, TableBuilder<R2>("KSTOPE", "KST")
-    .description("kamatna stopa")
+    .description("kamatna stopa").counted("kamatnu stopu", "kamatne stope", "kamatnih stopa")
     .field("VK", &R2::VK, "n02").field("MGD", &R2::MGD).date("DATUM", &R2::DATUM)
     .field("G_STOPA", &R2::G_STOPA, "n17.4").field("M_STOPA", &R2::M_STOPA, "n15.6")
     .field("D_STOPA", &R2::D_STOPA, "n15.6").field("P_STOPA", &R2::P_STOPA)
@@ -46,7 +46,7 @@ DEFINE_TABLE(KSTOPE, KstopeRecord, TableBuilder<R2>("KSTOPE", "KST")
 
 using R3 = KamobrRecord;
 DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
-    .description("obračun kamate")
+    .description("obračun kamate").counted("obračun", "obračuna", "obračuna")
     .field("BROJ", &R3::BROJ, "n05").field("SINTETIKA", &R3::SINTETIKA, "N03")
     .field("ANALITIKA", &R3::ANALITIKA, "N05").date("DATUM", &R3::DATUM).date("VALUTA", &R3::VALUTA)
     .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF).range(0, 2)
@@ -61,7 +61,7 @@ DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
 
 using R4 = KamproRecord;
 DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
-    .description("promena u obračunu kamate")
+    .description("promena u obračunu kamate").counted("promenu", "promene", "promena")
     .field("BROJ", &R4::BROJ).date("DATUM", &R4::DATUM).date("VALUTA", &R4::VALUTA)
     .field("DUGUJE", &R4::DUGUJE, "n-17.2").field("POTRAZUJE", &R4::POTRAZUJE, "n-17.2")
     .field("RECNO", &R4::RECNO)
@@ -69,7 +69,7 @@ DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
 
 using R5 = KamstaRecord;
 DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
-    .description("stavka obračuna kamate")
+    .description("stavka obračuna kamate").counted("stavku", "stavke", "stavki")
     .field("BROJ", &R5::BROJ).field("DUGPOT", &R5::DUGPOT).date("ODDANA", &R5::ODDANA)
     .date("DODANA", &R5::DODANA).field("D_STOPA", &R5::D_STOPA, "n15.6").field("M_STOPA", &R5::M_STOPA, "n15.6")
     .field("G_STOPA", &R5::G_STOPA, "n17.4").field("IZNOS", &R5::IZNOS, "n-17.2")
@@ -78,7 +78,7 @@ DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
 
 using R19 = KamizrRecord;
 DEFINE_TABLE(KAMIZR, KamizrRecord, TableBuilder<R19>("KAMIZR", "KAMIZR")
-    .description("poslednji obračun kamate")
+    .description("poslednji obračun kamate").counted("zapis o obračunu", "zapisa o obračunu", "zapisa o obračunu")
     .field("BROJ", &R19::BROJ, "n05").date("DATUM", &R19::DATUM).field("VREME", &R19::VREME, "T7")
     .range(0, 8639999)
     .field("ZAGLAVLJE", &R19::ZAGLAVLJE).field("PROMENE", &R19::PROMENE).field("STOPE", &R19::STOPE)
@@ -86,7 +86,7 @@ DEFINE_TABLE(KAMIZR, KamizrRecord, TableBuilder<R19>("KAMIZR", "KAMIZR")
 
 using R6 = SkprometRecord;
 DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
-    .description("knjiženje na kartici partnera")
+    .description("knjiženje na kartici partnera").counted("knjiženje", "knjiženja", "knjiženja")
     .field("LASTUSER", &R6::LASTUSER).field("SINTETIKA", &R6::SINTETIKA, "N03")
     .field("ANALITIKA", &R6::ANALITIKA, "N05").field("NALOG", &R6::NALOG, "s6")
     .field("VRSTAVEZE", &R6::VRSTAVEZE, "s1").field("VEZA", &R6::VEZA, "s9")
@@ -105,13 +105,20 @@ DEFINE_TABLE(NAZIVI, NaziviRecord, TableBuilder<R7>("NAZIVI", "NAZ")
     .field("ZIRORACUN", &R7::ZIRORACUN, "s22")
     .key("PO_KONTU", {"ANALITIKA"}, fw::Unique).says("Partner sa šifrom {ANALITIKA} već postoji.")
     .key("PO_NAZIVU", {"NAZIV1"}, fw::Duplicates, true)
-    .relation("RPOVER", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Cascade))
+    .relation("RPOVER", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Cascade)
+    // A partner with postings or calculations is neither deleted nor given another code.
+    .relation("SKPROMET", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Restrict))
 
 using R8 = SintetikRecord;
 DEFINE_TABLE(SINTETIK, SintetikRecord, TableBuilder<R8>("SINTETIK", "SIN")
     .description("sintetički konto")
     .field("SINTETIKA", &R8::SINTETIKA, "N03").field("NAZIV", &R8::NAZIV, "s40")
-    .key("PO_SINT", {"SINTETIKA"}, fw::Unique).says("Konto {SINTETIKA} već postoji."))
+    .key("PO_SINT", {"SINTETIKA"}, fw::Unique).says("Konto {SINTETIKA} već postoji.")
+    // Nor an account that postings or calculations use, as their account or revenue account.
+    .relation("SKPROMET", {"SINTETIKA"}, {"SINTETIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"SINTETIKA"}, {"SINTETIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"SINTETIKA"}, {"SINPRI"}, DeleteRule::Restrict))
 
 using R9 = KalkulRecord;
 DEFINE_TABLE(ULKALKUL, KalkulRecord, TableBuilder<R9>("ULKALKUL", "ULK")
@@ -160,7 +167,7 @@ DEFINE_TABLE(SERIJE, SerijeRecord, TableBuilder<R13>("SERIJE", "SER")
 
 using R14 = VirmaniRecord;
 DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
-    .description("virman")
+    .description("virman").counted("nalog", "naloga", "naloga")
     .field("BROJ", &R14::BROJ, "n05").field("RB", &R14::RB, "n3")
     .field("D1", &R14::D1, "s30").field("D2", &R14::D2, "s30").field("D3", &R14::D3, "s30")
     .field("S1", &R14::S1, "s30").field("S2", &R14::S2, "s30").field("S3", &R14::S3, "s30")
@@ -174,7 +181,7 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
 
 using R15 = RpoverRecord;
 DEFINE_TABLE(RPOVER, RpoverRecord, TableBuilder<R15>("RPOVER", "RPO")
-    .description("račun poverioca")
+    .description("račun poverioca").counted("račun", "računa", "računa")
     .field("ANALITIKA", &R15::ANALITIKA).field("RACUN", &R15::RACUN, "s20")
     .key("PO_KONTU", {"ANALITIKA", "RACUN"}))
 
@@ -215,8 +222,7 @@ const fw::Schema& schema() {
 // Books of version 1 have no record of the runs: their calculations read as not computed until
 // they are computed again, since what their lines were computed from is not known.
 void addCalculationRuns(fw::Database& db) {
-  if (fw::tableExists(db, "KAMIZR")) return;
-  for (const auto& statement : KAMIZR_DEF().ddl(db.dialect())) db.exec(statement);
+  if (!fw::tableExists(db, "KAMIZR")) fw::createTable(db, KAMIZR_DEF());
 }
 
 const std::vector<std::string_view>& interestTables() {

@@ -39,7 +39,7 @@ const fw::DayNumber kToday = fw::dayFromDate(2025, 3, 5);  // "050325" in HALCOM
 constexpr std::int16_t kSeries = 7;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
-std::string reason(int error) { return std::system_category().message(error); }
+std::string reason(int error) { return fw::systemReason(error); }
 
 const char* procedureOf(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
 void exportWith(EbankFormat f) { f == EbankFormat::Halcom ? EXPORTVIR2HALCOM(3, 1247.06) : EXPORTVIR2OFFICE(3, 1247.06); }
@@ -396,10 +396,10 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
   };
   const std::vector<Case> cases = {
       {"a folder that does not exist", "nema/nalozi.txt", false,
-       "Datoteka „nema/nalozi.txt“ ne može da se napravi (" + reason(ENOENT) + "). Nijedan nalog nije izvezen."},
+       "Datoteka „nema/nalozi.txt“ ne može da se napravi: " + reason(ENOENT) + ". Nijedan nalog nije izvezen."},
       {"a folder", "mapa", false, "„mapa“ je fascikla, a ne datoteka. Nijedan nalog nije izvezen."},
       {"a full device", "/dev/full", true,
-       "Upis u datoteku „/dev/full“ nije uspeo (" + reason(ENOSPC) + "). U „/dev/full“ je možda upisan samo deo."},
+       "Upis u datoteku „/dev/full“ nije uspeo: " + reason(ENOSPC) + ". U „/dev/full“ je možda upisan samo deo."},
   };
   fs::create_directory(dir_ / "mapa");
   for (const Case& c : cases) {
@@ -493,7 +493,7 @@ TEST_F(EbankExportTest, WindowlessExportRefusesWhatItCannotDo) {
   };
   const std::vector<Case> cases = {
       {"pdf", "a.txt", "", 2, "Nepoznat oblik datoteke „pdf“: poznati su HALCOM i OFFICE."},
-      {"halcom", "nema/a.txt", "", 1, "Datoteka „nema/a.txt“ ne može da se napravi (" + reason(ENOENT) + ")."},
+      {"halcom", "nema/a.txt", "", 1, "Datoteka „nema/a.txt“ ne može da se napravi: " + reason(ENOENT) + "."},
       {"halcom", "a.txt", "VIR:NEMA=1", 1, "Upit nije ispravan: "},
   };
   for (const Case& c : cases) {

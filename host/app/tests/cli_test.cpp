@@ -163,8 +163,8 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series 1 --format halcom", "Navedite --series"},
       {e + "--series 1 --format halcom --file", "Iza --file treba navesti DATOTEKA."},
       {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznata opcija „--zip“ komande export."},
-      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (" + std::system_category().message(ENOENT) + ")"},
-      {e + "--series 1 --format halcom --file /dev/full", "nije uspeo (" + std::system_category().message(ENOSPC) + ")"},
+      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ")"},
+      {e + "--series 1 --format halcom --file /dev/full", "nije uspeo: na disku nema mesta (" + std::system_category().message(ENOSPC) + ")"},
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
   };
   for (const Case& c : cases) {
