@@ -27,8 +27,9 @@ class TakeoverSql {
   virtual std::vector<std::string> documentUpdates(const std::string& ostavke) const = 0;
 
   // A new calculation's changes: the postings of one document (parameters: account, partner, link
-  // kind, link), and of the whole card the debits due and the credits posted in a period
-  // (parameters: account, partner). The number and the days are written into the text.
+  // kind, link), and of the whole card the debits due (those without a due date by their posting
+  // date) and the credits posted in a period (parameters: account, partner). The number and the
+  // days are written into the text.
   virtual std::string documentChanges(std::int32_t broj) const;
   virtual std::string cardDebits(std::int32_t broj, std::int32_t from, std::int32_t to) const;
   virtual std::string cardCredits(std::int32_t broj, std::int32_t from, std::int32_t to) const;

@@ -49,14 +49,15 @@ DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
     .description("obračun kamate").counted("obračun", "obračuna", "obračuna")
     .field("BROJ", &R3::BROJ, "n05").field("SINTETIKA", &R3::SINTETIKA, "N03")
     .field("ANALITIKA", &R3::ANALITIKA, "N05").date("DATUM", &R3::DATUM).date("VALUTA", &R3::VALUTA)
-    .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF)
+    .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF).range(0, 2)
     .field("GLAVNICA", &R3::GLAVNICA, "n-17.2").field("KAMATA", &R3::KAMATA, "n-17.2")
     .field("KNJIZI", &R3::KNJIZI).field("SINPRI", &R3::SINPRI, "N03").field("ANAPRI", &R3::ANAPRI, "N05")
     .field("PROKNJIZEN", &R3::PROKNJIZEN).field("VK", &R3::VK, "n02")
     .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Obračun sa tim rednim brojem već postoji!")
     .key("PO_ANALITICI", {"ANALITIKA", "BROJ"})
     .relation("KAMPRO", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
-    .relation("KAMSTA", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
+    .relation("KAMSTA", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
+    .relation("KAMIZR", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
 
 using R4 = KamproRecord;
 DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
@@ -74,6 +75,14 @@ DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
     .field("G_STOPA", &R5::G_STOPA, "n17.4").field("IZNOS", &R5::IZNOS, "n-17.2")
     .field("KAMATA", &R5::KAMATA, "n-17.2").field("RECNO", &R5::RECNO)
     .key("PO_BROJU", {"BROJ", "ODDANA"}))
+
+using R19 = KamizrRecord;
+DEFINE_TABLE(KAMIZR, KamizrRecord, TableBuilder<R19>("KAMIZR", "KAMIZR")
+    .description("poslednji obračun kamate").counted("zapis o obračunu", "zapisa o obračunu", "zapisa o obračunu")
+    .field("BROJ", &R19::BROJ, "n05").date("DATUM", &R19::DATUM).field("VREME", &R19::VREME, "T7")
+    .range(0, 8639999)
+    .field("ZAGLAVLJE", &R19::ZAGLAVLJE).field("PROMENE", &R19::PROMENE).field("STOPE", &R19::STOPE)
+    .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Obračun {BROJ} već ima zapis o poslednjem obračunu."))
 
 using R6 = SkprometRecord;
 DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
@@ -214,11 +223,18 @@ const fw::Schema& schema() {
     for (const fw::TableDef* t :
          {&VKAM_DEF(), &KSTOPE_DEF(), &KAMOBR_DEF(), &KAMPRO_DEF(), &KAMSTA_DEF(), &SKPROMET_DEF(), &NAZIVI_DEF(),
           &SINTETIK_DEF(), &ULKALKUL_DEF(), &MKALKUL_DEF(), &SERIJE_DEF(), &VIRMANI_DEF(), &RPOVER_DEF(),
-          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF()})
+          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &KAMIZR_DEF()})
       sc.add(t);
+    sc.addUpgrade(2, addCalculationRuns);
     return sc;
   }();
   return s;
+}
+
+// Books of versions 1 and 2 have no record of the runs: their calculations read as not computed until
+// they are computed again, since what their lines were computed from is not known.
+void addCalculationRuns(fw::Database& db) {
+  if (!fw::tableExists(db, "KAMIZR")) fw::createTable(db, KAMIZR_DEF());
 }
 
 const std::vector<std::string_view>& interestTables() {

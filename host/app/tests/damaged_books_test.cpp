@@ -24,20 +24,20 @@ class DamagedBooksTest : public program::BooksProgramTest {};
 const std::vector<std::string>& everyCommand() {
   static const std::vector<std::string> commands = {
       "compute --all", "compute 1", "export --series 1 --format halcom --file nalozi.txt",
-      "print IspisKSTOPA --rate-type 1 --pdf stope.pdf", "rates export --type 1", ""};
+      "print IspisKSTOPA --rate-type 1 --pdf stope.pdf", "rates export --type 1",
+      "calculate --account 201 --all-partners --to 31.12.23", "post --calculation 5", ""};
   return commands;
 }
 
 TEST_F(DamagedBooksTest, ATableMissingFromBooksOfTheirVersionIsDamageAndNothingIsMade) {
+  const std::string version = std::to_string(dormat::kSchemaVersion);
   struct Case {
     std::vector<std::string> dropped;
     std::string said;
   };
   const Case cases[] = {
-      {{"KAMSTA"}, "nedostaje tabela KAMSTA, koju knjige verzije " + std::to_string(dormat::kSchemaVersion) +
-                       " imaju: knjige su oštećene"},
-      {{"NAZIVI", "SKPROMET"},
-       "nedostaju tabele SKPROMET, NAZIVI, koje knjige verzije " + std::to_string(dormat::kSchemaVersion) + " imaju"},
+      {{"KAMSTA"}, "nedostaje tabela KAMSTA, koju knjige verzije " + version + " imaju: knjige su oštećene"},
+      {{"NAZIVI", "SKPROMET"}, "nedostaju tabele SKPROMET, NAZIVI, koje knjige verzije " + version + " imaju"},
   };
   for (const Case& c : cases) {
     const std::string db = books("b.db");
