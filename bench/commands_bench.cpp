@@ -14,7 +14,7 @@
 // Each job and its floors run by turns, --pairs times (5 unless given); the median of each side
 // goes into the ratio.
 //
-//   bench_commands [--calculations=N,M,...] [--million=0] [--pairs=N] [benchmark options]
+//   bench_commands [--calculations=N,M,...] [--million=0] [--pairs=N] [--keep=1] [benchmark options]
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -199,7 +199,7 @@ std::string thousands(long n) {
 
 int main(int argc, char** argv) {
   std::string calculationList = "10000,50000";
-  int million = 1, pairs = 5;
+  int million = 1, pairs = 5, keep = 0;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--calculations=", 15) == 0) {
       calculationList = argv[i] + 15;
@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
     }
   bench::takeOption(argc, argv, "--million", million);
   bench::takeOption(argc, argv, "--pairs", pairs);
+  bench::takeOption(argc, argv, "--keep", keep);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::vector<int> calculations = numbersIn(calculationList);
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     bench::ScratchDir dir("knjige-bench-commands");
+    if (keep) dir.keep();
     std::filesystem::create_directories(dir.file("home"));
     gEnvironment = {"KNJIGE_HOME=" + dir.file("home")};
     const std::string knjige = KNJIGE_BIN, shell = KNJIGE_SQLITE_SHELL, floor = KNJIGE_FLOOR;

@@ -36,6 +36,10 @@ class ScratchDir {
     path_ = pattern;
   }
   ~ScratchDir() {
+    if (kept_) {
+      std::fprintf(stderr, "the books are kept in %s\n", path_.c_str());
+      return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
     if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", path_.c_str(), ec.message().c_str());
@@ -43,9 +47,12 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Left in place at the end, for a profiler to run the program on the same files.
+  void keep() { kept_ = true; }
 
  private:
   std::filesystem::path path_;
+  bool kept_ = false;
 };
 
 // The usual console output, and each benchmark's wall time per iteration (the median over

@@ -207,6 +207,7 @@ int rates(const char* books, int type, const char* csv) {
       k.d = r;
       k.g = (std::pow(1 + r / 100, dy) - 1) * 100;
       k.m = (std::pow(1 + r / 100, dm) - 1) * 100;
+      k.p = r;  // a daily rate is its own proportional daily rate
     }
     parsed.push_back(k);
   }

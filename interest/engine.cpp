@@ -1,8 +1,11 @@
+// The interest engine: a calculation's changes folded into balance periods, cut at every rate
+// change, one interest line per piece written, the header's totals and the record of the run.
 #include "interest/engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -11,7 +14,6 @@
 #include "framework/ui/frontend.h"
 #include "framework/core/picture.h"
 #include "framework/data/view.h"
-#include "host/dormat/tables.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
 
@@ -36,20 +38,35 @@ struct Rate {
   double g, m, d, p;
 };
 
-// The rates of the types read in the open batch: within a batch that holds its units nothing but
-// its units writes the books (Database::batchSerial), and of the rates the engine writes only the
-// boundary rows, which empty this. Outside a batch the rates are read anew for every run.
-struct RateCache {
-  std::uint64_t connection = 0, batch = 0;
-  std::map<std::uint8_t, std::vector<Rate>> types;
-  std::map<std::uint8_t, std::string> fingerprints;  // of the rates of each type read
-  void clear() {
-    types.clear();
-    fingerprints.clear();
-  }
+// A rate type as the runs of a batch read it once: its rates with the boundary rows, and their
+// fingerprint.
+struct RateType {
+  std::vector<Rate> rates;
+  std::string fingerprint;
 };
-RateCache& rateCache() {
-  thread_local RateCache c;
+
+// What the runs of one batch read once. Within a batch that holds its units nothing but its units
+// writes the books (Database::batchSerial), and they write of these only the boundary rows, which
+// a type has before it is kept here. Outside a batch every run reads them anew.
+struct BatchCache {
+  std::uint64_t connection = 0, batch = 0;
+  std::map<std::uint8_t, RateType> types;
+  // The type as the open batch has read it; null outside a batch or before the first read.
+  const RateType* find(std::uint8_t vk) {
+    fw::Database& db = fw::threadDatabase();
+    if (db.batchSerial() == 0) return nullptr;
+    if (connection != db.id() || batch != db.batchSerial()) {
+      types.clear();
+      connection = db.id();
+      batch = db.batchSerial();
+    }
+    auto it = types.find(vk);
+    return it == types.end() ? nullptr : &it->second;
+  }
+  void clear() { types.clear(); }
+};
+BatchCache& batchCache() {
+  thread_local BatchCache c;
   return c;
 }
 
@@ -59,6 +76,8 @@ struct RunFailed {};
 void check(fw::Result r) {
   if (r != fw::Result::Ok) throw RunFailed{};
 }
+
+std::string dayText(std::int32_t day, const char* picture) { return fw::format(static_cast<std::int64_t>(day), picture); }
 
 void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
   auto& fm = dormat::KSTOPE_FM();
@@ -70,69 +89,77 @@ void addBoundaryRow(int year, int month, int day, std::uint8_t vk) {
     dormat::KSTOPE_DEF().clear();
     dormat::KSTOPE().VK = vk;
     dormat::KSTOPE().DATUM = fw::dayFromDate(year, month, day);
-    // A run of another calculation of the same type may have added it in the meantime.
-    rateCache().clear();
-    r = fm.tryInsert();
+    r = fm.tryInsert();  // a run of another calculation of the same type may have added it meanwhile
     if (r != fw::Result::Duplicate) check(r);
   } else {
     check(r);
   }
 }
 
-std::vector<Rate> ratesOf(std::uint8_t vk) {
-  std::vector<Rate> rates;
+// The type's boundary rows added where they are missing, then its rates read with their
+// fingerprint; kept for the rest of the batch when one is open.
+const RateType& prepareType(std::uint8_t vk, RateType& own) {
+  addBoundaryRow(1910, 1, 1, vk);
+  addBoundaryRow(2039, 12, 31, vk);
+  RateType t;
   fw::View v(dormat::KSTOPE_FM());
   v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
   v.setRange({static_cast<std::int64_t>(vk)});
   dormat::KstopeRecord r;  // a record of the run's own: the buffer stays as the caller left it
+  Fingerprint f;
   v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
-    rates.push_back(Rate{r.DATUM, r.G_STOPA, r.M_STOPA, r.D_STOPA, r.P_STOPA});
+    t.rates.push_back(Rate{r.DATUM, r.G_STOPA, r.M_STOPA, r.D_STOPA, r.P_STOPA});
+    addRate(f, r.DATUM, r.G_STOPA, r.M_STOPA, r.D_STOPA, r.P_STOPA);
     return true;
   });
-  return rates;
-}
-
-const std::vector<Rate>& ratesFor(std::uint8_t vk, std::vector<Rate>& own) {
-  fw::Database& db = fw::threadDatabase();
-  RateCache& c = rateCache();
-  if (db.batchSerial() == 0) {
-    c.clear();
-    own = ratesOf(vk);
-    return own;
+  t.fingerprint = f.hex();
+  BatchCache& c = batchCache();
+  if (fw::threadDatabase().batchSerial() != 0) {
+    c.find(vk);  // makes the cache the open batch's
+    return c.types[vk] = std::move(t);
   }
-  if (c.connection != db.id() || c.batch != db.batchSerial()) {
-    c.clear();
-    c.connection = db.id();
-    c.batch = db.batchSerial();
-  }
-  auto it = c.types.find(vk);
-  if (it == c.types.end()) it = c.types.emplace(vk, ratesOf(vk)).first;
-  return it->second;
-}
-
-// The fingerprint of a type's rates as the run reads them, once per batch like the rates.
-std::string ratesFingerprintOf(std::uint8_t vk, const std::vector<Rate>& rates) {
-  RateCache& c = rateCache();
-  const bool cached = fw::threadDatabase().batchSerial() != 0;
-  if (cached)
-    if (auto it = c.fingerprints.find(vk); it != c.fingerprints.end()) return it->second;
-  Fingerprint f;
-  for (const Rate& r : rates) addRate(f, r.datum, r.g, r.m, r.d, r.p);
-  if (cached) c.fingerprints[vk] = f.hex();
-  return f.hex();
+  return own = std::move(t);
 }
 
 // The change of a row, as a message names it: its date, due date and amounts.
 std::string changeText(std::int32_t datum, std::int32_t valuta, double debit, double credit) {
-  return "Promena od " + fw::format(static_cast<std::int64_t>(datum), "D5") + " (valuta " +
-         fw::format(static_cast<std::int64_t>(valuta), "D5") + ", duguje " + fw::format(debit, "n-17.2") +
-         ", potražuje " + fw::format(credit, "n-17.2") + ")";
+  return "Promena od " + dayText(datum, "D5") + " (valuta " + dayText(valuta, "D5") + ", duguje " +
+         fw::format(debit, "n-17.2") + ", potražuje " + fw::format(credit, "n-17.2") + ")";
+}
+
+// A change added to the queue: the first debit opens the "D" entry, every other change a "P"
+// entry (a later debit as a negative credit).
+void enqueue(std::map<Key, Period>& tab, std::int32_t datum, std::int32_t valuta, double debit, double credit,
+             bool& firstDebitSeen) {
+  static const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
+  if (firstDebitSeen && debit != 0) {  // a later debit is a negative credit
+    credit = -debit;
+    debit = 0;
+  }
+  Key key;
+  Period p;
+  double amount;
+  if (debit != 0) {
+    key = {valuta, 'D'};
+    p.valuta = valuta > day1900 ? valuta : datum;
+    amount = debit;
+    firstDebitSeen = true;
+  } else {
+    // A later debit takes effect after its due date, or after its posting date when it has none.
+    const std::int32_t keyDate = credit < 0 && valuta != 0 ? valuta : datum;
+    key = {keyDate, 'P'};
+    p.valuta = keyDate + 1;
+    amount = credit;
+  }
+  auto [it, inserted] = tab.try_emplace(key, p);
+  if (inserted) it->second.iznos = amount;
+  else it->second.iznos += amount;
+  if (key.second == 'P') (amount < 0 ? it->second.added : it->second.paid) += amount < 0 ? -amount : amount;
 }
 
 std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number, Fingerprint& used) {
   std::map<Key, Period> tab;
   bool firstDebitSeen = false;
-  const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
   fw::View v(dormat::KAMPRO_FM());
   v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
   v.setRange({static_cast<std::int64_t>(broj)});
@@ -140,37 +167,13 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number, F
   bool refused = false;
   v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
     addChange(used, r);
-    const std::int32_t datum = r.DATUM, valuta = r.VALUTA;
-    double debit = r.DUGUJE, credit = r.POTRAZUJE;
-    if (!std::isfinite(debit) || !std::isfinite(credit)) {
-      errors().report(changeText(datum, valuta, debit, credit) + " nema iznos koji je broj: obračun " + number +
+    if (!std::isfinite(r.DUGUJE) || !std::isfinite(r.POTRAZUJE)) {
+      errors().report(changeText(r.DATUM, r.VALUTA, r.DUGUJE, r.POTRAZUJE) + " nema iznos koji je broj: obračun " + number +
                       " nije urađen.");
       refused = true;
       return false;
     }
-    if (firstDebitSeen && debit != 0) {  // a later debit is a negative credit
-      credit = -debit;
-      debit = 0;
-    }
-    Key key;
-    Period p;
-    double amount;
-    if (debit != 0) {
-      key = {valuta, 'D'};
-      p.valuta = valuta > day1900 ? valuta : datum;
-      amount = debit;
-      firstDebitSeen = true;
-    } else {
-      // A later debit takes effect after its due date, or after its posting date when it has none.
-      const std::int32_t keyDate = credit < 0 && valuta != 0 ? valuta : datum;
-      key = {keyDate, 'P'};
-      p.valuta = keyDate + 1;
-      amount = credit;
-    }
-    auto [it, inserted] = tab.try_emplace(key, p);
-    if (inserted) it->second.iznos = amount;
-    else it->second.iznos += amount;
-    if (key.second == 'P') (amount < 0 ? it->second.added : it->second.paid) += amount < 0 ? -amount : amount;
+    enqueue(tab, r.DATUM, r.VALUTA, r.DUGUJE, r.POTRAZUJE, firstDebitSeen);
     return true;
   });
   if (refused) throw RunFailed{};
@@ -187,40 +190,74 @@ void balances(std::map<Key, Period>& tab, std::int32_t calcDate) {
   }
 }
 
-// What the header's totals are made of: each written line's first day, base and interest, and
-// whether it is an interest line (not what a payment covered).
-struct Written {
-  std::int32_t oddana;
-  double iznos, kamata;
-  bool interest = true;
+// A line the run wrote: an interest line ("D", "P") or what a payment covered on its day ("K" of
+// the interest, "G" of the principal), with its place among the segments (RECNO's counter).
+struct Line {
+  std::int32_t oddana, dodana, counter;
+  char dugpot;
+  double d, m, g, iznos, kamata;
+  bool interest() const { return dugpot == 'D' || dugpot == 'P'; }
 };
 
-// One interest line of a segment, or (DUGPOT "K" or "G") what a payment covered of the interest
-// or of the principal on its day.
-void writeLine(std::int32_t broj, const std::string& prefix, char dugpot, std::int32_t from, std::int32_t to,
-               const Rate& rate, double base, double interest, int counter, std::vector<Written>& written) {
-  auto& line = dormat::KAMSTA();
-  char recno[48];
-  line.BROJ = broj;
-  line.DUGPOT = std::string(1, dugpot);
-  line.ODDANA = from;
-  line.DODANA = to;
-  line.D_STOPA = rate.d;
-  line.M_STOPA = rate.m;
-  line.G_STOPA = rate.g;
-  line.IZNOS = base;
-  line.KAMATA = interest;
-  std::snprintf(recno, sizeof recno, "%s%04d", prefix.c_str(), counter);  // n05 + n04
-  line.RECNO = recno;
-  check(dormat::KAMSTA_FM().insert());
-  written.push_back({from, base, interest, dugpot == 'D' || dugpot == 'P'});
-}
+// The lines of one run, each inserted as it is made through one statement prepared for the run.
+class Lines {
+ public:
+  Lines(std::int32_t broj, const std::string& prefix)
+      : broj_(broj),
+        prefix_(prefix),
+        insert_(fw::threadDatabase().cached("INSERT INTO KAMSTA (BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, "
+                                            "IZNOS, KAMATA, RECNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {
+    lines_.reserve(64);
+  }
+
+  void write(char dugpot, std::int32_t from, std::int32_t to, const Rate& rate, double base, double interest, int counter) {
+    const Line l{from, to, counter, dugpot, rate.d, rate.m, rate.g, base, interest};
+    fw::Statement& st = *insert_;
+    st.bind(1, std::int64_t{broj_});
+    st.bind(2, std::string(1, dugpot));
+    st.bind(3, std::int64_t{from});
+    st.bind(4, std::int64_t{to});
+    st.bind(5, l.d);
+    st.bind(6, l.m);
+    st.bind(7, l.g);
+    st.bind(8, base);
+    st.bind(9, interest);
+    st.bind(10, recno(counter));
+    st.step();
+    st.reset();
+    lines_.push_back(l);
+  }
+
+  // The lines in the key order of KAMSTA (first day, then as written), as the books give them back.
+  const std::vector<Line>& ordered() {
+    auto byDay = [](const Line& a, const Line& b) { return a.oddana < b.oddana; };
+    if (!std::is_sorted(lines_.begin(), lines_.end(), byDay)) std::stable_sort(lines_.begin(), lines_.end(), byDay);
+    return lines_;
+  }
+
+  // RECNO: the calculation's number as five digits ("n05"), then the counter as four ("n04").
+  std::string recno(int counter) const {
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, counter);
+    const std::size_t digits = ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0;
+    std::string out = prefix_;
+    if (digits < 4) out.append(4 - digits, '0');
+    out.append(buf, digits);
+    return out;
+  }
+
+ private:
+  std::int32_t broj_;
+  const std::string& prefix_;
+  fw::CachedStatement insert_;
+  std::vector<Line> lines_;
+};
 
 // A segment's interest that is no number ends the run, said.
 void checkInterest(double interest, std::int32_t start, std::int32_t end, const std::string& number) {
   if (std::isfinite(interest)) return;
-  errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
-                  fw::format(static_cast<std::int64_t>(end), "D5") + " nije broj: obračun " + number + " nije urađen.");
+  errors().report("Kamata za period od " + dayText(start, "D5") + " do " + dayText(end, "D5") + " nije broj: obračun " +
+                  number + " nije urađen.");
   throw RunFailed{};
 }
 
@@ -244,9 +281,8 @@ void segments(const std::vector<Rate>& rates, std::int32_t start, std::int32_t e
   }
 }
 
-void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::vector<Written>& written) {
+void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, const std::string& number, Lines& out) {
   const auto& h = dormat::KAMOBR();
-  const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
   int counter = 0;
   double carried = 0;
   for (const auto& [key, period] : tab) {
@@ -262,16 +298,16 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
         interest = base * days * rate.p / 100;
       } else {
         if (!(1 + rate.g / 100 > 0)) {
-          errors().report("Kamatna stopa od " + fw::format(rate.g, "n-17.4") + " % (od " + fw::format(static_cast<std::int64_t>(rate.datum), "D6") +
-                          ") nema konformnu vrednost: obračun " + prefix + " nije urađen.");
+          errors().report("Kamatna stopa od " + fw::format(rate.g, "n-17.4") + " % (od " + dayText(rate.datum, "D6") +
+                          ") nema konformnu vrednost: obračun " + number + " nije urađen.");
           throw RunFailed{};
         }
         // days / Y as the correctly rounded quotient, then the literal base E.
         interest = (std::pow(kE, (days / year) * std::log(1 + rate.g / 100)) - 1) * base;
       }
-      checkInterest(interest, start, segEnd, prefix);
+      checkInterest(interest, start, segEnd, number);
       ++counter;
-      if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, base, interest, counter, written);
+      if (interest != 0) out.write(key.second, start, segEnd, rate, base, interest, counter);
       carried = h.KONF != kSimple ? carried + interest : 0;
       return true;
     });
@@ -283,9 +319,7 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
 // only what is left of it reduces the principal; a later debit adds to the principal. Each payment
 // writes what it covered: a "K" line with the interest it paid, a "G" line with the principal.
 void writeLinesInterestFirst(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::int32_t calcDate,
-                             std::vector<Written>& written) {
-  const auto& h = dormat::KAMOBR();
-  const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
+                             const std::string& number, Lines& out) {
   const Rate none{0, 0, 0, 0, 0};
   int counter = 0;
   double principal = 0, unpaid = 0;
@@ -298,38 +332,67 @@ void writeLinesInterestFirst(const std::map<Key, Period>& tab, const std::vector
       const double toPrincipal = period.paid - toInterest;
       unpaid -= toInterest;
       principal += period.added - toPrincipal;
-      if (toInterest > 0) writeLine(h.BROJ, prefix, 'K', key.first, key.first, none, toInterest, 0, ++counter, written);
-      if (toPrincipal > 0) writeLine(h.BROJ, prefix, 'G', key.first, key.first, none, toPrincipal, 0, ++counter, written);
+      if (toInterest > 0) out.write('K', key.first, key.first, none, toInterest, 0, ++counter);
+      if (toPrincipal > 0) out.write('G', key.first, key.first, none, toPrincipal, 0, ++counter);
     }
     segments(rates, period.valuta, period.dodatuma, [&](std::int32_t start, std::int32_t segEnd, const Rate& rate) {
       if (principal < 0) return false;
       const double days = segEnd >= start ? static_cast<double>(segEnd - start + 1) : 0.0;
       const double interest = principal * days * rate.p / 100;
-      checkInterest(interest, start, segEnd, prefix);
+      checkInterest(interest, start, segEnd, number);
       ++counter;
-      if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, principal, interest, counter, written);
+      if (interest != 0) out.write(key.second, start, segEnd, rate, principal, interest, counter);
       unpaid += interest;
       return true;
     });
   }
 }
 
-// The totals as the lines read back in the key order of KAMSTA give them (first day, then the
-// order they were written): the sum of the interest and the base of the first line.
-void totals(std::vector<Written>& written) {
+// The totals as the lines in the key order of KAMSTA give them: the sum of the interest and the
+// base of the first interest line (not what a payment covered).
+void totals(const std::vector<Line>& ordered) {
   auto& h = dormat::KAMOBR();
-  std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) { return a.oddana < b.oddana; });
   double sum = 0;
-  for (const auto& w : written) sum += w.kamata;
+  for (const Line& l : ordered) sum += l.kamata;
   h.KAMATA = sum;
-  // The principal is the base of the first interest line, not what a payment covered.
-  auto first = std::find_if(written.begin(), written.end(), [](const Written& w) { return w.interest; });
-  h.GLAVNICA = first == written.end() ? 0 : first->iznos;
+  auto first = std::find_if(ordered.begin(), ordered.end(), [](const Line& l) { return l.interest(); });
+  h.GLAVNICA = first == ordered.end() ? 0 : first->iznos;
 }
 
-}  // namespace
+// The header's totals written back to its row, read in this run's transaction: nothing else of
+// it has changed since.
+void writeTotals(const std::string& number) {
+  const auto& h = dormat::KAMOBR();
+  fw::CachedStatement st = fw::threadDatabase().cached("UPDATE KAMOBR SET GLAVNICA=?, KAMATA=? WHERE BROJ=?");
+  st->bind(1, h.GLAVNICA);
+  st->bind(2, h.KAMATA);
+  st->bind(3, std::int64_t{h.BROJ});
+  st->step();
+  if (st->changes() == 0) {
+    errors().report("Obračun " + number + " više ne postoji.");
+    throw RunFailed{};
+  }
+}
 
-namespace {
+// Each line handed to the caller as a record of KAMSTA, in the order the books keep them.
+void handOver(const std::vector<Line>& ordered, const Lines& lines, const LineSink& sink) {
+  if (!sink.line) return;
+  dormat::KamstaRecord r;
+  r.BROJ = dormat::KAMOBR().BROJ;
+  for (const Line& l : ordered) {
+    r.DUGPOT = std::string_view(&l.dugpot, 1);
+    r.ODDANA = l.oddana;
+    r.DODANA = l.dodana;
+    r.D_STOPA = l.d;
+    r.M_STOPA = l.m;
+    r.G_STOPA = l.g;
+    r.IZNOS = l.iznos;
+    r.KAMATA = l.kamata;
+    r.RECNO = lines.recno(l.counter);
+    sink.line(sink.context, r);
+  }
+}
+
 // The notice the engine shows while it runs.
 const fw::ui::WindowResource& noticeWindow() {
   static const fw::ui::WindowResource& w =
@@ -337,43 +400,22 @@ const fw::ui::WindowResource& noticeWindow() {
   return w;
 }
 [[maybe_unused]] const bool resources = fw::ui::declareResources([] { noticeWindow(); });
-}  // namespace
 
-bool computeInterest() {
-  fw::ui::NoticeWindow notice(noticeWindow());
+// The header of the run read anew inside its transaction, and what refuses it: a calculation no
+// longer there, a rate type that does not exist (it gets no boundary rows), a posted calculation,
+// a method no form writes. The type as the batch has read it, or null.
+const RateType* readHeader(const dormat::KamobrRecord& before, const std::string& number, Outcome& refusal) {
   auto& h = dormat::KAMOBR();
-  auto& hfm = dormat::KAMOBR_FM();
-  const dormat::KamobrRecord before = h;
-  const dormat::VkamRecord typeBefore = dormat::VKAM();
-  const std::int64_t beforeRow = hfm.currentRow();
-  const std::string number = fw::format(static_cast<std::int64_t>(before.BROJ), "n05");
-  // The headers and the rates with their related tables, the changes, the types and the lines.
-  fw::TableSet tables{fw::withRelated(hfm), fw::withRelated(dormat::KSTOPE_FM()), dormat::KAMPRO_FM(), dormat::VKAM_FM(),
-                      dormat::KAMSTA_FM()};
-  if (tables.open() != fw::Result::Ok) return false;
-  try {
-    // The whole run is one transaction: a failure anywhere leaves the old lines and totals.
-    fw::Database& db = fw::threadDatabase();
-    fw::Transaction tx(db);
-    // Two runs of one calculation on a server take turns: the header row stays locked to the end.
-    if (const std::string lock = db.dialect().lockRowsSql("KAMOBR", "BROJ=?"); !lock.empty())
-      fw::execute(db, lock, {static_cast<std::int64_t>(before.BROJ)});
-    // The run's first statement writes, so the header read next is the row as it stands, not the
-    // copy the caller read earlier: what another user saved meanwhile is kept.
-    if (db.dialect().numbersAsParameters())
-      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=?", {static_cast<std::int64_t>(before.BROJ)}));
-    else
-      check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
-                                      fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
-    dormat::KAMOBR_DEF().clear();
-    h.BROJ = before.BROJ;
-    const fw::Result found = hfm.tryFetch("PO_BROJU");
-    if (found == fw::Result::NotFound) {
-      errors().report("Obračun " + number + " više ne postoji.");
-      throw RunFailed{};
-    }
-    check(found);
-    // A rate type that does not exist gets no boundary rows: the run is refused.
+  dormat::KAMOBR_DEF().clear();
+  h.BROJ = before.BROJ;
+  const fw::Result found = dormat::KAMOBR_FM().tryFetch("PO_BROJU");
+  if (found != fw::Result::Ok) {
+    refusal = found == fw::Result::NotFound ? Outcome::Missing : Outcome::Unreadable;
+    throw RunFailed{};
+  }
+  const RateType* known = batchCache().find(h.VK);
+  if (!known) {
+    const dormat::VkamRecord typeBefore = dormat::VKAM();
     dormat::VKAM_DEF().clear();
     dormat::VKAM().VK = h.VK;
     const fw::Result type = dormat::VKAM_FM().tryFetch("PO_VK");
@@ -384,43 +426,89 @@ bool computeInterest() {
       throw RunFailed{};
     }
     check(type);
-    if (h.PROKNJIZEN != 0) {
-      errors().report("Obračun " + number + " je proknjižen: ponovo se računa tek kad se knjiženje stornira.");
-      throw RunFailed{};
-    }
-    if (h.KONF > kInterestFirst) {  // only where the books were written around the forms
-      errors().report("Obračun " + number + " ima nepoznat metod obračuna (" + std::to_string(h.KONF) +
-                      "): nije urađen.");
-      throw RunFailed{};
-    }
-    addBoundaryRow(1910, 1, 1, h.VK);
-    addBoundaryRow(2039, 12, 31, h.VK);
-    Fingerprint changes;
-    auto tab = buildQueue(h.BROJ, number, changes);
-    balances(tab, h.DATUM);
-    std::vector<Written> written;
-    std::vector<Rate> own;
-    const std::vector<Rate>& typeRates = ratesFor(h.VK, own);
-    if (h.KONF == kInterestFirst) writeLinesInterestFirst(tab, typeRates, h.DATUM, written);
-    else writeLines(tab, typeRates, written);
-    totals(written);
-    check(hfm.update());
-    // What this run computed from, so a later change of any of it shows.
-    recordRun(h.BROJ, {headerFingerprint(h), changes.hex(), ratesFingerprintOf(h.VK, typeRates)});
+  }
+  if (h.PROKNJIZEN != 0) {
+    errors().report("Obračun " + number + " je proknjižen: ponovo se računa tek kad se knjiženje stornira.");
+    throw RunFailed{};
+  }
+  if (h.KONF > kInterestFirst) {  // only where the books were written around the forms
+    errors().report("Obračun " + number + " ima nepoznat metod obračuna (" + std::to_string(h.KONF) + "): nije urađen.");
+    throw RunFailed{};
+  }
+  return known;
+}
+
+// The run inside its transaction: the old lines deleted, the header read as it stands, the new
+// lines, the totals and the record of the run written.
+void run(const dormat::KamobrRecord& before, const std::string& number, const LineSink& sink, Outcome& refusal) {
+  fw::Database& db = fw::threadDatabase();
+  // Two runs of one calculation on a server take turns: the header row stays locked to the end.
+  if (const std::string lock = db.dialect().lockRowsSql("KAMOBR", "BROJ=?"); !lock.empty())
+    fw::execute(db, lock, {static_cast<std::int64_t>(before.BROJ)});
+  // The run's first statement writes, so the header read next is the row as it stands, not the
+  // copy the caller read earlier: what another user saved meanwhile is kept.
+  if (db.dialect().numbersAsParameters())
+    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=?", {static_cast<std::int64_t>(before.BROJ)}));
+  else
+    check(dormat::KAMSTA_FM().send("DELETE FROM KAMSTA WHERE BROJ=" +
+                                    fw::format(static_cast<std::int64_t>(before.BROJ), "N05")));
+  const RateType* type = readHeader(before, number, refusal);
+  auto& h = dormat::KAMOBR();
+  RateType own;
+  if (!type) type = &prepareType(h.VK, own);
+  Fingerprint changes;
+  auto tab = buildQueue(h.BROJ, number, changes);
+  balances(tab, h.DATUM);
+  Lines lines(h.BROJ, number);
+  if (h.KONF == kInterestFirst) writeLinesInterestFirst(tab, type->rates, h.DATUM, number, lines);
+  else writeLines(tab, type->rates, number, lines);
+  const std::vector<Line>& ordered = lines.ordered();
+  totals(ordered);
+  writeTotals(number);
+  // What this run computed from, so a later change of any of it shows.
+  recordRun(h.BROJ, {headerFingerprint(h), changes.hex(), type->fingerprint});
+  handOver(ordered, lines, sink);
+}
+
+}  // namespace
+
+Outcome computeInterest(const LineSink& sink) {
+  fw::ui::NoticeWindow notice(noticeWindow());
+  auto& h = dormat::KAMOBR();
+  auto& hfm = dormat::KAMOBR_FM();
+  const dormat::KamobrRecord before = h;
+  const std::int64_t beforeRow = hfm.currentRow();
+  const std::string number = fw::format(static_cast<std::int64_t>(before.BROJ), "n05");
+  // The headers and the rates with their related tables, the changes, the types and the lines.
+  fw::TableSet tables{fw::withRelated(hfm), fw::withRelated(dormat::KSTOPE_FM()), dormat::KAMPRO_FM(), dormat::VKAM_FM(),
+                      dormat::KAMSTA_FM()};
+  if (tables.open() != fw::Result::Ok) return Outcome::Failed;
+  Outcome refusal = Outcome::Failed;
+  try {
+    // The whole run is one transaction: a failure anywhere leaves the old lines and totals.
+    fw::Transaction tx(fw::threadDatabase());
+    run(before, number, sink, refusal);
     tx.commit();
-    return true;
+    return Outcome::Computed;
   } catch (const RunFailed&) {
   } catch (const fw::DbError& e) {
     // A value of the books no run can use (a change's amount that is no number), or a database
     // that refused a read or a write: nothing of the run is kept.
     errors().report("Obračun " + number + " nije urađen: " + e.what());
+    refusal = Outcome::Failed;
   }
   // The unit is undone, and what it read may be undone with it.
-  rateCache().clear();
+  batchCache().clear();
   h = before;
-  dormat::VKAM() = typeBefore;
   hfm.setCurrentRow(beforeRow);
-  return false;
+  return refusal;
+}
+
+bool computeInterest() {
+  const Outcome o = computeInterest(LineSink{});
+  if (o == Outcome::Missing)
+    errors().report("Obračun " + fw::format(static_cast<std::int64_t>(dormat::KAMOBR().BROJ), "n05") + " više ne postoji.");
+  return o == Outcome::Computed;
 }
 
 bool isPaymentLine(const std::string& dugpot) { return dugpot == "K" || dugpot == "G"; }
@@ -441,5 +529,11 @@ const char* methodName(std::uint8_t konf) {
 }  // namespace tolvex
 
 extern "C" void OBRACUNKAM() { tolvex::computeInterest(); }
+extern "C" int TOLVEX_COMPUTE(std::int32_t broj, void (*line)(void* context, const dormat::KamstaRecord& line),
+                              void* context) {
+  dormat::KAMOBR_DEF().clear();
+  dormat::KAMOBR().BROJ = broj;
+  return static_cast<int>(tolvex::computeInterest(tolvex::LineSink{line, context}));
+}
 extern "C" std::int32_t BRDM(std::int32_t day) { return fw::daysInMonthOf(day); }
 extern "C" std::int32_t BRDG(std::int32_t day) { return fw::daysInYearOf(day); }

@@ -4,9 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "host/dormat/tables.h"
+
 extern "C" {
 // Computes the calculation whose header is in the KAMOBR record buffer.
 void OBRACUNKAM();
+// The run of a batch command: calculation `broj` read and computed as OBRACUNKAM computes it, each
+// line it wrote handed to `line` (when given) in the order the books keep them, before the run's
+// transaction ends; the header with its new totals is left in the KAMOBR buffer. The outcome as
+// tolvex::Outcome numbers it.
+int TOLVEX_COMPUTE(std::int32_t broj, void (*line)(void* context, const dormat::KamstaRecord& line), void* context);
 // Days in the month / in the year of a day number.
 std::int32_t BRDM(std::int32_t day);
 std::int32_t BRDG(std::int32_t day);
@@ -33,5 +40,16 @@ inline constexpr double kE = 2.71828182846;
 // OBRACUNKAM with its outcome: false when the run failed and was rolled back (the lines and
 // totals are as before; the failure has been reported through the module's error object).
 bool computeInterest();
+
+// How a run ended: computed; refused or failed, said through the module's error object; the
+// calculation is not in the books (not said); its header could not be read (said by its table).
+// Every run but a computed one leaves the lines, the totals and the buffer as they were.
+enum class Outcome : int { Computed = 0, Failed = 1, Missing = 2, Unreadable = 3 };
+// Where a run hands its lines, once written: each as a record of KAMSTA.
+struct LineSink {
+  void (*line)(void* context, const dormat::KamstaRecord& line) = nullptr;
+  void* context = nullptr;
+};
+Outcome computeInterest(const LineSink& sink);
 
 }  // namespace tolvex

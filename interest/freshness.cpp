@@ -2,6 +2,7 @@
 // calculation's lines as the list, the view, the documents and the posting read it.
 #include "interest/freshness.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,14 +27,18 @@ void Fingerprint::bytes(const char* p, std::size_t n) {
 
 void Fingerprint::add(std::int64_t v) {
   char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%lld;", static_cast<long long>(v));
-  bytes(buf, static_cast<std::size_t>(n));
+  char* end = std::to_chars(buf, buf + sizeof buf - 1, v).ptr;  // as "%lld"
+  *end++ = ';';
+  bytes(buf, static_cast<std::size_t>(end - buf));
 }
 
+// The digits are those of "%.15g", which to_chars gives without the cost of printf.
 void Fingerprint::add(double v) {
   char buf[40];
-  const int n = v == 0 ? std::snprintf(buf, sizeof buf, "0;") : std::snprintf(buf, sizeof buf, "%.15g;", v);
-  bytes(buf, static_cast<std::size_t>(n));
+  char* end = v == 0 ? buf + 1 : std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15).ptr;
+  if (v == 0) buf[0] = '0';
+  *end++ = ';';
+  bytes(buf, static_cast<std::size_t>(end - buf));
 }
 
 void Fingerprint::add(const std::string& text) {
@@ -157,13 +162,17 @@ CalculationState StateReader::read(const dormat::KamobrRecord& h) {
 }
 
 void recordRun(std::int32_t broj, const Inputs& used) {
+  const std::int32_t day = fw::today(), time = fw::clockHundredths();
+  // The record of the calculation's earlier run rewritten, or the first one made.
+  if (fw::execute(fw::threadDatabase(), "UPDATE KAMIZR SET DATUM=?, VREME=?, ZAGLAVLJE=?, PROMENE=?, STOPE=? WHERE BROJ=?",
+                  {std::int64_t{day}, std::int64_t{time}, used.header, used.changes, used.rates, std::int64_t{broj}}) > 0)
+    return;
   fw::FileManager& fm = dormat::KAMIZR_FM();
   auto& r = dormat::KAMIZR();
-  fw::execute(fw::threadDatabase(), "DELETE FROM KAMIZR WHERE BROJ=?", {std::int64_t{broj}});
   dormat::KAMIZR_DEF().clear();
   r.BROJ = broj;
-  r.DATUM = fw::today();
-  r.VREME = fw::clockHundredths();
+  r.DATUM = day;
+  r.VREME = time;
   r.ZAGLAVLJE = used.header;
   r.PROMENE = used.changes;
   r.STOPE = used.rates;

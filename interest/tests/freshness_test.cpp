@@ -1,7 +1,11 @@
 // A calculation whose header, changes or rates were edited after its last run is marked in the
 // list and in its view, and its printout computes it again first, so what it prints is what its
 // lines give; one edited back is current again, and one never computed is marked too.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "framework/core/daynum.h"
@@ -188,6 +192,48 @@ TEST_F(FreshnessTest, DecliningToComputeAgainPrintsNothing) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Obračun 00001 nije ažuran (nije izračunat). Pre štampe treba ga ponovo izračunati. Izračunati ga sada?");
   EXPECT_TRUE(lines(1).empty());
+}
+
+// A fingerprint is that of the values' digits as "%.15g" and "%lld" print them, so the records
+// of runs made before stay current: the same hash for every kind of number.
+TEST(Fingerprint, IsThatOfTheValuesPrintedDigits) {
+  auto printed = [](const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(buf);
+  };
+  tolvex::Fingerprint pinned;
+  pinned.add(0.1);
+  pinned.add(std::int64_t{1234567});
+  EXPECT_EQ(pinned.hex(), "fa60a1a276b75d5a");  // of "0.1;1234567;"
+  std::vector<double> values = {0.0, -0.0, 0.1, 2.675, 1.0 / 3, -184500.0, 50000000.0, 123456789012345678.0, 1e22, 1e-300,
+                                4.9e-324, 1.7976931348623157e308, 921643.8356164383, -1e-5, 100000.0, 1e15, 1e16,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {  // values of every size and precision
+    bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isnan(v)) continue;
+    values.push_back(v);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 2000000000000) - 1000000000000) / 100);
+  }
+  for (double v : values) {
+    tolvex::Fingerprint f;
+    f.add(v);
+    char text[40];
+    if (v == 0) std::snprintf(text, sizeof text, "0;");
+    else std::snprintf(text, sizeof text, "%.15g;", v);
+    ASSERT_EQ(f.hex(), printed(text)) << text;
+  }
+  for (std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{45291}, std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max()}) {
+    tolvex::Fingerprint f;
+    f.add(v);
+    ASSERT_EQ(f.hex(), printed(std::to_string(v) + ";")) << v;
+  }
 }
 
 }  // namespace

@@ -70,6 +70,25 @@ TEST_F(CliTest, ComputeRecomputesAndPrintsLinesAsCsv) {
   EXPECT_NE(all.out.find("Ukupna kamata: 15.598,72"), std::string::npos) << all.out;
 }
 
+// Each calculation's heading names its method: the method of payments applied to interest
+// first is a simple one, never the conformal.
+TEST_F(CliTest, ComputeNamesTheMethodOfEachCalculation) {
+  std::string db = (home_ / "m.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  {
+    auto books = fw::openSqlite(db);
+    fw::execute(*books, "UPDATE KAMOBR SET KONF = CASE BROJ WHEN 2 THEN 1 WHEN 3 THEN 2 ELSE 0 END");
+    books->close();
+  }
+  const Outcome listed = run("compute --db " + db + " 1 2 3");
+  ASSERT_EQ(listed.code, 0) << listed.out;
+  std::vector<std::string> headings;
+  std::istringstream in(listed.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Obračun ", 0) == 0) headings.push_back(line.substr(line.find("  na dan ") + 19));
+  EXPECT_EQ(headings, (std::vector<std::string>{"  prost metod", "  konformni metod", "  prost metod, uplate prvo na kamatu"}));
+}
+
 TEST_F(CliTest, ComputeErrorsGoToStandardErrorWithAFailureCode) {
   std::string db = (home_ / "c.db").string();
   ASSERT_EQ(run("demo --db " + db).code, 0);
