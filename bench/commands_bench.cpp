@@ -149,9 +149,11 @@ std::string digest(const std::string& path, const char* sql) {
 const char* kLinesSql = "SELECT BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, IZNOS, KAMATA, RECNO FROM KAMSTA "
                         "ORDER BY BROJ, ODDANA, rowid";
 const char* kHeadersSql = "SELECT BROJ, GLAVNICA, KAMATA FROM KAMOBR ORDER BY BROJ";
+// The records of the runs but their day and time, which differ from run to run.
+const char* kRunsSql = "SELECT BROJ, ZAGLAVLJE, PROMENE, STOPE FROM KAMIZR ORDER BY BROJ";
 
 // The shell's script: in one transaction, for each calculation, the delete, the read of its changes
-// in date order and the inserts of exactly the lines the program wrote.
+// in date order, the inserts of exactly the lines the program wrote and its record of the run.
 std::string shellScript(const std::string& written, const std::string& script) {
   sqlite3* db = bench::sqliteOpen(written);
   std::ofstream out(script);
@@ -162,6 +164,10 @@ std::string shellScript(const std::string& written, const std::string& script) {
       "SELECT 'INSERT INTO KAMSTA VALUES(' || quote(BROJ) || ',' || quote(DUGPOT) || ',' || quote(ODDANA) || ',' || "
       "quote(DODANA) || ',' || quote(D_STOPA) || ',' || quote(M_STOPA) || ',' || quote(G_STOPA) || ',' || quote(IZNOS) || "
       "',' || quote(KAMATA) || ',' || quote(RECNO) || ');' FROM KAMSTA WHERE BROJ=? ORDER BY rowid");
+  sqlite3_stmt* run = bench::sqlitePrepare(
+      db,
+      "SELECT 'UPDATE KAMIZR SET DATUM=' || DATUM || ', VREME=' || VREME || ', ZAGLAVLJE=' || quote(ZAGLAVLJE) || "
+      "', PROMENE=' || quote(PROMENE) || ', STOPE=' || quote(STOPE) || ' WHERE BROJ=' || BROJ || ';' FROM KAMIZR WHERE BROJ=?");
   while (sqlite3_step(calcs) == SQLITE_ROW) {
     const int broj = sqlite3_column_int(calcs, 0);
     out << "DELETE FROM KAMSTA WHERE BROJ=" << broj << ";\n"
@@ -170,7 +176,11 @@ std::string shellScript(const std::string& written, const std::string& script) {
     sqlite3_bind_int(lines, 1, broj);
     while (sqlite3_step(lines) == SQLITE_ROW) out << reinterpret_cast<const char*>(sqlite3_column_text(lines, 0)) << "\n";
     sqlite3_reset(lines);
+    sqlite3_bind_int(run, 1, broj);
+    while (sqlite3_step(run) == SQLITE_ROW) out << reinterpret_cast<const char*>(sqlite3_column_text(run, 0)) << "\n";
+    sqlite3_reset(run);
   }
+  sqlite3_finalize(run);
   sqlite3_finalize(lines);
   sqlite3_finalize(calcs);
   sqlite3_close_v2(db);
@@ -259,7 +269,8 @@ int main(int argc, char** argv) {
       // The floor's first run: the same rows as the program's.
       bench::check(bench::runProgram(j.floor.argv, {}, gEnvironment).has_value(), "the floor failed");
       bench::check(digest(floorBooks, kLinesSql) == digest(program, kLinesSql) &&
-                       digest(floorBooks, kHeadersSql) == digest(program, kHeadersSql),
+                       digest(floorBooks, kHeadersSql) == digest(program, kHeadersSql) &&
+                       digest(floorBooks, kRunsSql) == digest(program, kRunsSql),
                    "the floor wrote other rows than the program for " + set.name);
       if (set.changes < 1000000) {
         std::filesystem::copy_file(program, shellBooks);

@@ -5,19 +5,21 @@
 //   bench_floor compute BOOKS LINES        the calculations of LINES (bench_commands writes it from
 //                                          the program's first run): for each, its header read, its
 //                                          old lines deleted, its changes read in date order, the
-//                                          same lines inserted, the header's totals written back;
-//                                          the lines printed
+//                                          same lines inserted, the header's totals written back,
+//                                          the record of the run rewritten; the lines printed
 //   bench_floor start BOOKS                the books opened and one calculation's header read
 //   bench_floor rates BOOKS TYPE TABLE     a rate table in the program's own form read into a rate
 //                                          type: every line parsed, its rates derived as the rate
 //                                          form derives them, added where the type has none
 #include <sqlite3.h>
+#include <sys/time.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,15 @@ void close(sqlite3* db) {
   if (sqlite3_close(db) != SQLITE_OK) die(db, "close");
 }
 
+// A date as a day number (day 1 is 1 January 1801).
+int dayOf(int d, int m, int y) {
+  auto days = [](long year, long month, long day) {  // days from 1 March of year 0
+    if (month <= 2) --year, month += 12;
+    return 365 * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5 + day - 1;
+  };
+  return static_cast<int>(days(y, m, d) - days(1801, 1, 1) + 1);
+}
+
 int compute(const char* books, const char* linesFile) {
   std::vector<bench::FloorCalculation> calculations;
   std::vector<bench::FloorLine> lines;
@@ -77,6 +88,11 @@ int compute(const char* books, const char* linesFile) {
   sqlite3_stmt* ins = prepare(db, "INSERT INTO KAMSTA (BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, IZNOS, "
                                   "KAMATA, RECNO) VALUES (?,?,?,?,?,?,?,?,?,?)");
   sqlite3_stmt* totals = prepare(db, "UPDATE KAMOBR SET GLAVNICA=?, KAMATA=? WHERE BROJ=?");
+  sqlite3_stmt* run = prepare(db, "UPDATE KAMIZR SET DATUM=?, VREME=?, ZAGLAVLJE=?, PROMENE=?, STOPE=? WHERE BROJ=?");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int today = dayOf(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
   exec(db, "BEGIN IMMEDIATE");
   struct Change {
     int datum, valuta;
@@ -119,6 +135,16 @@ int compute(const char* books, const char* linesFile) {
     sqlite3_bind_double(totals, 2, c.kamata);
     sqlite3_bind_int(totals, 3, c.broj);
     done(db, totals, "the totals");
+    timeval clock{};
+    gettimeofday(&clock, nullptr);
+    localtime_r(&clock.tv_sec, &local);
+    sqlite3_bind_int(run, 1, today);
+    sqlite3_bind_int(run, 2, ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + clock.tv_usec / 10000);
+    sqlite3_bind_text(run, 3, c.header, -1, SQLITE_STATIC);
+    sqlite3_bind_text(run, 4, c.changes, -1, SQLITE_STATIC);
+    sqlite3_bind_text(run, 5, c.rates, -1, SQLITE_STATIC);
+    sqlite3_bind_int(run, 6, c.broj);
+    done(db, run, "the record of the run");
     at += c.lines;
   }
   exec(db, "COMMIT");
@@ -134,7 +160,7 @@ int compute(const char* books, const char* linesFile) {
     std::printf("  Glavnica: %.2f   Ukupna kamata: %.2f\n\n", c.glavnica, c.kamata);
     at += c.lines;
   }
-  for (sqlite3_stmt* st : {header, del, changes, ins, totals}) sqlite3_finalize(st);
+  for (sqlite3_stmt* st : {header, del, changes, ins, totals, run}) sqlite3_finalize(st);
   close(db);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -148,15 +174,6 @@ int start(const char* books) {
   sqlite3_finalize(header);
   close(db);
   return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-// A date as a day number (day 1 is 1 January 1801).
-int dayOf(int d, int m, int y) {
-  auto days = [](long year, long month, long day) {  // days from 1 March of year 0
-    if (month <= 2) --year, month += 12;
-    return 365 * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5 + day - 1;
-  };
-  return static_cast<int>(days(y, m, d) - days(1801, 1, 1) + 1);
 }
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

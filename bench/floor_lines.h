@@ -1,6 +1,6 @@
-// The interest lines and header totals the program wrote in its first run of a benchmark, kept in
-// a file for the floor (bench_floor compute) to write the very same rows: calculation by
-// calculation, in the order of their numbers.
+// The interest lines, header totals and records of the runs the program wrote in its first run of
+// a benchmark, kept in a file for the floor (bench_floor compute) to write the very same rows:
+// calculation by calculation, in the order of their numbers.
 #pragma once
 #include <sqlite3.h>
 
@@ -17,6 +17,7 @@ struct FloorCalculation {
   std::int32_t broj = 0;
   std::uint64_t lines = 0;
   double glavnica = 0, kamata = 0;
+  char header[24] = {}, changes[24] = {}, rates[24] = {};  // the fingerprints of the run's record (KAMIZR)
 };
 
 struct FloorLine {
@@ -36,8 +37,10 @@ inline bool takeFloorLines(const std::string& books, std::int32_t only, std::vec
   }
   sqlite3_stmt* h = nullptr;
   sqlite3_stmt* l = nullptr;
-  bool ok = sqlite3_prepare_v2(db, "SELECT BROJ, GLAVNICA, KAMATA FROM KAMOBR WHERE ?=0 OR BROJ=? ORDER BY BROJ", -1, &h,
-                               nullptr) == SQLITE_OK &&
+  bool ok = sqlite3_prepare_v2(db,
+                               "SELECT o.BROJ, o.GLAVNICA, o.KAMATA, r.ZAGLAVLJE, r.PROMENE, r.STOPE FROM KAMOBR o "
+                               "JOIN KAMIZR r ON r.BROJ = o.BROJ WHERE ?=0 OR o.BROJ=? ORDER BY o.BROJ",
+                               -1, &h, nullptr) == SQLITE_OK &&
             sqlite3_prepare_v2(db,
                                "SELECT BROJ, DUGPOT, ODDANA, DODANA, D_STOPA, M_STOPA, G_STOPA, IZNOS, KAMATA, RECNO "
                                "FROM KAMSTA WHERE BROJ=? ORDER BY rowid",
@@ -51,6 +54,9 @@ inline bool takeFloorLines(const std::string& books, std::int32_t only, std::vec
     c.broj = sqlite3_column_int(h, 0);
     c.glavnica = sqlite3_column_double(h, 1);
     c.kamata = sqlite3_column_double(h, 2);
+    char* prints[] = {c.header, c.changes, c.rates};
+    for (int k = 0; k < 3; ++k)
+      std::snprintf(prints[k], sizeof c.header, "%s", reinterpret_cast<const char*>(sqlite3_column_text(h, 3 + k)));
     sqlite3_bind_int(l, 1, c.broj);
     while (sqlite3_step(l) == SQLITE_ROW) {
       FloorLine x;

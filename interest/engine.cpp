@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/core/daynum.h"
@@ -32,6 +33,8 @@ struct Period {
   double paid = 0, added = 0;
 };
 using Key = std::pair<std::int32_t, char>;
+// The queue of the periods in key order.
+using Queue = std::vector<std::pair<Key, Period>>;
 
 struct Rate {
   std::int32_t datum;
@@ -128,9 +131,8 @@ std::string changeText(std::int32_t datum, std::int32_t valuta, double debit, do
 }
 
 // A change added to the queue: the first debit opens the "D" entry, every other change a "P"
-// entry (a later debit as a negative credit).
-void enqueue(std::map<Key, Period>& tab, std::int32_t datum, std::int32_t valuta, double debit, double credit,
-             bool& firstDebitSeen) {
+// entry (a later debit as a negative credit). Entries of one key are merged once all are read.
+void enqueue(Queue& tab, std::int32_t datum, std::int32_t valuta, double debit, double credit, bool& firstDebitSeen) {
   static const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
   if (firstDebitSeen && debit != 0) {  // a later debit is a negative credit
     credit = -debit;
@@ -138,30 +140,56 @@ void enqueue(std::map<Key, Period>& tab, std::int32_t datum, std::int32_t valuta
   }
   Key key;
   Period p;
-  double amount;
   if (debit != 0) {
     key = {valuta, 'D'};
     p.valuta = valuta > day1900 ? valuta : datum;
-    amount = debit;
+    p.iznos = debit;
     firstDebitSeen = true;
   } else {
     // A later debit takes effect after its due date, or after its posting date when it has none.
     const std::int32_t keyDate = credit < 0 && valuta != 0 ? valuta : datum;
     key = {keyDate, 'P'};
     p.valuta = keyDate + 1;
-    amount = credit;
+    p.iznos = credit;
+    (credit < 0 ? p.added : p.paid) = credit < 0 ? -credit : credit;
   }
-  auto [it, inserted] = tab.try_emplace(key, p);
-  if (inserted) it->second.iznos = amount;
-  else it->second.iznos += amount;
-  if (key.second == 'P') (amount < 0 ? it->second.added : it->second.paid) += amount < 0 ? -amount : amount;
+  tab.emplace_back(key, p);
 }
 
-std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number, Fingerprint& used) {
-  std::map<Key, Period> tab;
+// The entries in key order, those of one key merged into the first read: its first day kept,
+// the amounts added in the order they were read.
+void mergeKeys(Queue& tab) {
+  auto byKey = [](const Queue::value_type& a, const Queue::value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(tab.begin(), tab.end(), byKey)) std::stable_sort(tab.begin(), tab.end(), byKey);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tab.size(); ++i) {
+    if (kept > 0 && tab[kept - 1].first == tab[i].first) {
+      Period& into = tab[kept - 1].second;
+      into.iznos += tab[i].second.iznos;
+      into.paid += tab[i].second.paid;
+      into.added += tab[i].second.added;
+    } else {
+      tab[kept++] = tab[i];
+    }
+  }
+  tab.resize(kept);
+}
+
+// The view of a calculation's changes in date order, made once per thread: a batch of runs makes
+// its statement's text once.
+fw::View& changesView() {
+  thread_local std::unique_ptr<fw::View> v;
+  if (!v) {
+    v = std::make_unique<fw::View>(dormat::KAMPRO_FM());
+    v->setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
+  }
+  return *v;
+}
+
+Queue buildQueue(std::int32_t broj, const std::string& number, Fingerprint& used) {
+  Queue tab;
   bool firstDebitSeen = false;
-  fw::View v(dormat::KAMPRO_FM());
-  v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
+  fw::View& v = changesView();
   v.setRange({static_cast<std::int64_t>(broj)});
   dormat::KamproRecord r;  // each change as a copy: the table and the buffer stay as they are
   bool refused = false;
@@ -177,10 +205,11 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number, F
     return true;
   });
   if (refused) throw RunFailed{};
+  mergeKeys(tab);
   return tab;
 }
 
-void balances(std::map<Key, Period>& tab, std::int32_t calcDate) {
+void balances(Queue& tab, std::int32_t calcDate) {
   double saldo = 0;
   for (auto it = tab.begin(); it != tab.end(); ++it) {
     saldo += it->first.second == 'D' ? it->second.iznos : -it->second.iznos;
@@ -281,7 +310,7 @@ void segments(const std::vector<Rate>& rates, std::int32_t start, std::int32_t e
   }
 }
 
-void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, const std::string& number, Lines& out) {
+void writeLines(const Queue& tab, const std::vector<Rate>& rates, const std::string& number, Lines& out) {
   const auto& h = dormat::KAMOBR();
   int counter = 0;
   double carried = 0;
@@ -318,7 +347,7 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
 // principal still owed; a payment settles the interest accrued and unpaid on its day first, and
 // only what is left of it reduces the principal; a later debit adds to the principal. Each payment
 // writes what it covered: a "K" line with the interest it paid, a "G" line with the principal.
-void writeLinesInterestFirst(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::int32_t calcDate,
+void writeLinesInterestFirst(const Queue& tab, const std::vector<Rate>& rates, std::int32_t calcDate,
                              const std::string& number, Lines& out) {
   const Rate none{0, 0, 0, 0, 0};
   int counter = 0;

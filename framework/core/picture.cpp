@@ -104,42 +104,52 @@ Picture parseTimePicture(std::string_view s, Picture p) {
 
 // ---- numbers -------------------------------------------------------------------------------
 
-// A number as decimal digits, already rounded to the decimals it is shown with.
+// A number as decimal digits, already rounded to the decimals it is shown with: the whole part
+// (no leading zeros, "0" for none), then exactly the requested number of fraction digits, in a
+// buffer of its own (a double's digits, however small or large, and a picture's decimals fit).
 struct Decimal {
   bool negative = false;
-  std::string whole;     // no leading zeros; "0" for a zero whole part
-  std::string fraction;  // exactly the requested number of digits
+  char digits[512];
+  int start = 0, wholeDigits = 0, decimals = 0;
+  std::string_view whole() const { return {digits + start, static_cast<std::size_t>(wholeDigits)}; }
+  std::string_view fraction() const { return {digits + start + wholeDigits, static_cast<std::size_t>(decimals)}; }
   bool isZero() const {
-    return whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    for (int i = start, end = start + wholeDigits + decimals; i < end; ++i)
+      if (digits[i] != '0') return false;
+    return true;
   }
 };
 
 // Rounds half away from zero on the decimal text. A double is taken as its shortest
 // round-trip text, the digits a user typed or a sum shows, so 2.675 gives 2.68 and 0.125
 // gives 0.13 although the binary values lie just below / exactly on the half.
-Decimal roundDecimal(bool negative, std::string whole, std::string fraction, int decimals) {
+Decimal roundDecimal(bool negative, std::string_view whole, std::string_view fraction, int decimals) {
   Decimal d;
   d.negative = negative;
-  if (fraction.size() > static_cast<std::size_t>(decimals)) {
-    const bool up = fraction[decimals] >= '5';
-    fraction.resize(decimals);
-    if (up) {
-      std::string digits = whole + fraction;
-      std::size_t k = digits.size();
-      while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
-      if (k == 0)
-        digits.insert(digits.begin(), '1');
-      else
-        ++digits[k - 1];
-      whole = digits.substr(0, digits.size() - decimals);
-      fraction = digits.substr(digits.size() - decimals);
+  d.decimals = decimals;
+  // digits[0] is kept for a carry out of the first digit.
+  char* out = d.digits + 1;
+  whole.copy(out, whole.size());
+  const std::size_t kept = std::min(fraction.size(), static_cast<std::size_t>(decimals));
+  fraction.copy(out + whole.size(), kept);
+  std::fill(out + whole.size() + kept, out + whole.size() + decimals, '0');
+  int n = static_cast<int>(whole.size()) + decimals;
+  d.start = 1;
+  if (fraction.size() > kept && fraction[kept] >= '5') {
+    int k = n;
+    while (k > 0 && out[k - 1] == '9') out[--k] = '0';
+    if (k == 0) {
+      d.digits[0] = '1';
+      d.start = 0;
+      ++n;
+    } else {
+      ++out[k - 1];
     }
   }
-  fraction.append(decimals - fraction.size(), '0');
-  const std::size_t firstSignificant = whole.find_first_not_of('0');
-  whole = firstSignificant == std::string::npos ? "0" : whole.substr(firstSignificant);
-  d.whole = whole;
-  d.fraction = fraction;
+  int wholeDigits = n - decimals;
+  while (wholeDigits > 1 && d.digits[d.start] == '0') ++d.start, --wholeDigits;
+  if (wholeDigits == 0) d.digits[--d.start] = '0', wholeDigits = 1;  // no whole part: "0"
+  d.wholeDigits = wholeDigits;
   if (d.isZero()) d.negative = false;
   return d;
 }
@@ -155,7 +165,9 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
     const bool negative = *i < 0;
     // The magnitude of INT64_MIN does not fit int64, so it is taken as unsigned.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(*i) : static_cast<std::uint64_t>(*i);
-    return roundDecimal(negative, std::to_string(magnitude), {}, decimals);
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude);
+    return roundDecimal(negative, std::string_view(buf, static_cast<std::size_t>(end - buf)), {}, decimals);
   }
   if (const auto* r = std::get_if<double>(&v)) {
     if (!std::isfinite(*r)) return std::nullopt;
@@ -164,36 +176,42 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
     if (ec != std::errc()) return std::nullopt;
     const std::string_view text(buf, end - buf);
     const std::size_t point = text.find('.');
-    std::string whole(text.substr(0, point));
-    std::string fraction(point == std::string_view::npos ? std::string_view{} : text.substr(point + 1));
-    return roundDecimal(std::signbit(*r), std::move(whole), std::move(fraction), decimals);
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    return roundDecimal(std::signbit(*r), whole, fraction, decimals);
   }
   return std::nullopt;
 }
 
-std::string group(const std::string& whole) {
-  std::string out;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back('.');
-    out.push_back(whole[i]);
-  }
-  return out;
-}
-
-// A value that holds no number is shown as its text rather than as a made-up zero.
+// A value that holds no number is shown as its text rather than as a made-up zero. The digits
+// are laid out from the right in one buffer: fraction, decimal mark, grouped whole part, padding.
 std::string formatNumber(const Value& v, const Picture& p) {
   if (const double* r = std::get_if<double>(&v); r && !std::isfinite(*r)) return kNoNumber;
   const auto d = decimalOf(v, p.decimals);
   if (!d) return toText(v);
   if (p.blankWhenZero && d->isZero()) return {};
-  std::string digits = p.grouping ? group(d->whole) : d->whole;
-  if (p.decimals > 0) digits += "," + d->fraction;
-  const std::size_t width = static_cast<std::size_t>(p.width);
+  const std::string_view whole = d->whole(), fraction = d->fraction();
+  const std::size_t width = static_cast<std::size_t>(std::max(p.width, 0));
+  char buf[1200];
+  char* const end = buf + sizeof buf;
+  char* at = end;
+  if (p.decimals > 0) {
+    at -= fraction.size();
+    fraction.copy(at, fraction.size());
+    *--at = ',';
+  }
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (p.grouping && i > 0 && i % 3 == 0) *--at = '.';
+    *--at = whole[whole.size() - 1 - i];
+  }
   const std::size_t sign = d->negative ? 1 : 0;
-  if (p.zeroPad && digits.size() + sign < width) digits.insert(0, width - sign - digits.size(), '0');
-  if (d->negative) digits.insert(0, 1, '-');
-  if (p.blankPad && digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
+  auto length = [&] { return static_cast<std::size_t>(end - at); };
+  if (p.zeroPad && length() + sign < width)
+    for (std::size_t pad = width - sign - length(); pad > 0 && at > buf + 1; --pad) *--at = '0';
+  if (d->negative) *--at = '-';
+  if (p.blankPad && length() < width)
+    for (std::size_t pad = width - length(); pad > 0 && at > buf; --pad) *--at = ' ';
+  return std::string(at, end);
 }
 
 // ---- dates and times -----------------------------------------------------------------------
@@ -210,9 +228,16 @@ std::string formatDate(const Value& v, const Picture& p) {
   if (day == 0) return {};
   const CivilDate c = day > 0 && day <= INT32_MAX ? dateFromDay(static_cast<DayNumber>(day)) : CivilDate{};
   if (c.year == 0) return std::to_string(day);
-  std::string out = twoDigits(c.day) + "." + twoDigits(c.month) + ".";
-  out += p.fourDigitYear ? std::to_string(c.year) : twoDigits(c.year % 100);
-  return out;
+  char buf[24] = {static_cast<char>('0' + c.day / 10 % 10), static_cast<char>('0' + c.day % 10), '.',
+                  static_cast<char>('0' + c.month / 10 % 10), static_cast<char>('0' + c.month % 10), '.'};
+  char* end = buf + 6;
+  if (p.fourDigitYear) {
+    end = std::to_chars(end, buf + sizeof buf, c.year).ptr;
+  } else {
+    *end++ = static_cast<char>('0' + c.year % 100 / 10);
+    *end++ = static_cast<char>('0' + c.year % 10);
+  }
+  return std::string(buf, end);
 }
 
 std::string formatTime(const Value& v, const Picture& p) {
@@ -240,7 +265,7 @@ bool isPlace(char c) { return c == '<' || c == '#'; }
 std::string formatPattern(const Value& v, const Picture& p) {
   const auto d = decimalOf(v, 0);
   if (!d) return toText(v);
-  const std::string digits = d->whole == "0" ? "" : d->whole;
+  const std::string digits = d->whole() == "0" ? "" : std::string(d->whole());
   const std::string& pat = p.pattern;
   std::vector<std::size_t> places;
   for (std::size_t i = 0; i < pat.size(); ++i)

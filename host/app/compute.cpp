@@ -69,13 +69,17 @@ class Listing {
   void begin() { mark_ = text_.size(); }
   void line(const dormat::KamstaRecord& r) {
     if (csv_) return csvLine(r);
-    char line[200];
-    const long long days = static_cast<long long>(r.DODANA) - r.ODDANA + 1;
-    std::snprintf(line, sizeof line, "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s\n", shown(r.DUGPOT.str()).c_str(),
-                  fw::format(std::int64_t{r.ODDANA}, d5_).c_str(), fw::format(std::int64_t{r.DODANA}, d5_).c_str(), days,
-                  fw::format(r.G_STOPA, rate_).c_str(), fw::format(r.IZNOS, money_).c_str(),
-                  fw::format(r.KAMATA, money_).c_str());
-    text_ += line;
+    // "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s"
+    text_ += "  ";
+    padded(shown(r.DUGPOT.str()), 3, false);
+    padded(fw::format(std::int64_t{r.ODDANA}, d5_), 8, false);
+    padded(fw::format(std::int64_t{r.DODANA}, d5_), 8, false);
+    char days[24];
+    const auto [end, ec] = std::to_chars(days, days + sizeof days, static_cast<long long>(r.DODANA) - r.ODDANA + 1);
+    padded(std::string_view(days, ec == std::errc() ? static_cast<std::size_t>(end - days) : 0), 5, true);
+    padded(fw::format(r.G_STOPA, rate_), 13, true);
+    padded(fw::format(r.IZNOS, money_), 20, true);
+    padded(fw::format(r.KAMATA, money_), 18, true, "\n");
   }
   // The calculation's run is kept: its heading goes before its lines (read now, after the run,
   // so that nothing the listing reads can fail the run), its totals after them.
@@ -99,6 +103,14 @@ class Listing {
   }
 
  private:
+  // A field as printf's "%*s" (`right`) or "%-*s" pads it, in bytes, and what follows it.
+  void padded(std::string_view field, std::size_t width, bool right, const char* after = "  ") {
+    const std::size_t pad = field.size() < width ? width - field.size() : 0;
+    if (right) text_.append(pad, ' ');
+    text_ += field;
+    if (!right) text_.append(pad, ' ');
+    text_ += after;
+  }
   void csvLine(const dormat::KamstaRecord& r) {
     whole(text_, r.BROJ);
     text_ += ',';
