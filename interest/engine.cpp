@@ -239,11 +239,15 @@ class Lines {
     lines_.reserve(64);
   }
 
+  // Each binding replaces the last line's, so the statement needs no reset between lines; the
+  // texts stay in the object until the next line.
   void write(char dugpot, std::int32_t from, std::int32_t to, const Rate& rate, double base, double interest, int counter) {
     const Line l{from, to, counter, dugpot, rate.d, rate.m, rate.g, base, interest};
     fw::Statement& st = *insert_;
+    dugpot_ = dugpot;
+    recno_ = recno(counter);
     st.bind(1, std::int64_t{broj_});
-    st.bind(2, std::string(1, dugpot));
+    st.bindText(2, std::string_view(&dugpot_, 1));
     st.bind(3, std::int64_t{from});
     st.bind(4, std::int64_t{to});
     st.bind(5, l.d);
@@ -251,9 +255,8 @@ class Lines {
     st.bind(7, l.g);
     st.bind(8, base);
     st.bind(9, interest);
-    st.bind(10, recno(counter));
+    st.bindText(10, recno_);
     st.step();
-    st.reset();
     lines_.push_back(l);
   }
 
@@ -280,6 +283,8 @@ class Lines {
   const std::string& prefix_;
   fw::CachedStatement insert_;
   std::vector<Line> lines_;
+  char dugpot_ = 0;
+  std::string recno_;
 };
 
 // A segment's interest that is no number ends the run, said.

@@ -56,6 +56,9 @@ class Statement {
  public:
   virtual ~Statement() = default;
   virtual void bind(int index, const Value& v) = 0;
+  // Binds a text that stays as it is, where it is, until the statement has run with it: a driver
+  // may read it then instead of copying it now.
+  virtual void bindText(int index, std::string_view text) { bind(index, Value{std::string(text)}); }
   // Executes (first call) or advances; true while a result row is available.
   virtual bool step() = 0;
   virtual int columnCount() = 0;

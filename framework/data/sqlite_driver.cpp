@@ -164,11 +164,15 @@ class SqliteStatement final : public Statement {
   }
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
+  // Binding again runs the statement anew.
+  void ready() {
+    if (state_ == State::Ready) return;
+    sqlite3_reset(st_);
+    state_ = State::Ready;
+  }
+
   void bind(int index, const Value& v) override {
-    if (state_ != State::Ready) {  // binding again runs the statement anew
-      sqlite3_reset(st_);
-      state_ = State::Ready;
-    }
+    ready();
     int rc = SQLITE_OK;
     if (isNull(v)) {
       rc = sqlite3_bind_null(st_, index);
@@ -181,6 +185,11 @@ class SqliteStatement final : public Statement {
       rc = sqlite3_bind_text64(st_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     check(db_, rc, c_.get());
+  }
+
+  void bindText(int index, std::string_view text) override {
+    ready();
+    check(db_, sqlite3_bind_text64(st_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8), c_.get());
   }
 
   bool step() override {
@@ -278,9 +287,17 @@ class SqliteStatement final : public Statement {
   std::int64_t changes_ = 0;
 };
 
+// What a savepoint keeps to undo its unit (the pages as they were before it) stays in memory up
+// to this size before it goes to a temporary file: a unit of a batch, a calculation of thousands
+// of changes, is undone or released without a file of its own.
+constexpr int kUnitJournalInMemory = 8 << 20;
+
 class SqliteDatabase final : public Database {
  public:
   SqliteDatabase(const std::string& path, const SqliteOptions& o) : path_(path) {
+    // Before the library's first use in the process; later it is kept as it was set (or refused).
+    static const bool configured [[maybe_unused]] =
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kUnitJournalInMemory) == SQLITE_OK;
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->waitMs = o.waitMs > 0 ? o.waitMs : 0;

@@ -23,7 +23,7 @@ namespace {
 
 // The listing waiting for its part's commit is written out once it reaches this size, so the
 // memory of a run stays the same however many calculations it computes.
-constexpr std::size_t kPartBytes = 4 << 20;
+constexpr std::size_t kPartBytes = 1 << 20;
 
 // The engine's outcomes (TOLVEX_COMPUTE): computed, failed and said, no such calculation, a
 // header that could not be read (said by its table).
