@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/daynum.h"
+#include "framework/core/picture.h"
 #include "framework/data/database.h"
 #include "program.h"
 
@@ -206,6 +207,89 @@ TEST_F(ComputeOutputTest, AThousandGeneratedCalculationsGiveTheirLinesAndTotals)
   const Outcome text = run("compute --all --db " + db);
   ASSERT_EQ(text.code, 0);
   expect("compute-generated.digest", digest(csv.out, text.out, totals(db)));
+}
+
+// A month-end run long enough to be committed in parts: every calculation is listed once, in
+// order, with the lines and totals the books hold, and one that is refused in a later part leaves
+// the others, before and after it, computed and kept.
+TEST_F(ComputeOutputTest, ARunInSeveralPartsListsAndKeepsEveryCalculationOnce) {
+  const std::string db = books();
+  constexpr int kCalculations = 4000;  // about four megabytes of listing
+  {
+    auto h = fw::openSqlite(db, existing());
+    fw::Transaction tx(*h);
+    fw::execute(*h, "DELETE FROM KAMSTA");
+    fw::execute(*h, "DELETE FROM KAMPRO");
+    fw::execute(*h, "DELETE FROM KAMOBR");
+    auto header = h->prepare("INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, VK, PROKNJIZEN) "
+                             "VALUES (?, '201', '00101', ?, ?, 'Obračun', ?, 1, ?)");
+    auto change = h->prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?, ?, ?, ?, ?, ?)");
+    const std::int32_t end = fw::dayFromDate(2023, 12, 31);
+    for (std::int64_t broj = 1; broj <= kCalculations; ++broj) {
+      int k = 1;
+      for (const fw::Value& v : {fw::Value{broj}, fw::Value{std::int64_t{end}}, fw::Value{std::int64_t{end}},
+                                 fw::Value{broj % 3}, fw::Value{std::int64_t{broj == 3500}}})
+        header->bind(k++, v);
+      header->step();
+      header->reset();
+      const struct {
+        int month, day;
+        double debit, credit;
+      } changes[] = {{1, 10, 100000.0 + static_cast<double>(broj), 0}, {4, 15, 0, 30000}, {8, 20, 0, 20000}};
+      for (const auto& c : changes) {
+        const std::int64_t day = fw::dayFromDate(2023, c.month, c.day);
+        k = 1;
+        for (const fw::Value& v : {fw::Value{broj}, fw::Value{day}, fw::Value{day}, fw::Value{c.debit}, fw::Value{c.credit},
+                                   fw::Value{std::to_string(broj) + "-" + std::to_string(c.month)}})
+          change->bind(k++, v);
+        change->step();
+        change->reset();
+      }
+    }
+    header.reset();
+    change.reset();
+    tx.commit();
+    h->close();
+  }
+  const Outcome text = run("compute --all --db " + db);
+  EXPECT_EQ(text.code, 1);
+  ASSERT_GT(text.out.size(), 3u << 20);
+  std::vector<std::int64_t> listed;
+  std::map<std::int64_t, std::string> totalsListed;
+  std::istringstream in(text.out);
+  std::int64_t current = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Obračun ", 0) == 0) listed.push_back(current = std::stoll(line.substr(9, 5)));
+    if (line.rfind("  Glavnica: ", 0) == 0) totalsListed[current] = line.substr(line.find("kamata: ") + 8);
+  }
+  std::vector<std::int64_t> expected;
+  for (std::int64_t broj = 1; broj <= kCalculations; ++broj)
+    if (broj != 3500) expected.push_back(broj);
+  EXPECT_EQ(listed, expected);
+  EXPECT_NE(run("compute 3500 --db " + db, true).out.find("Obračun 03500 je proknjižen"), std::string::npos);
+  // What was listed is what the books keep: the totals, the lines and the record of each run.
+  auto h = fw::openSqlite(db, existing());
+  auto st = h->prepare("SELECT o.BROJ, o.KAMATA, (SELECT COUNT(*) FROM KAMSTA s WHERE s.BROJ = o.BROJ), "
+                       "(SELECT COUNT(*) FROM KAMIZR r WHERE r.BROJ = o.BROJ) FROM KAMOBR o ORDER BY o.BROJ");
+  int checked = 0;
+  while (st->step()) {
+    const std::int64_t broj = fw::toInt(st->column(0));
+    const bool refused = broj == 3500;
+    EXPECT_EQ(fw::toInt(st->column(2)) > 0, !refused) << broj;
+    EXPECT_EQ(fw::toInt(st->column(3)), refused ? 0 : 1) << broj;
+    if (!refused) {
+      EXPECT_EQ(totalsListed[broj], fw::format(st->column(1), "n-17.2")) << broj;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, kCalculations);
+  st.reset();
+  h->close();
+  const Outcome csv = run("compute --all --csv --db " + db);
+  std::istringstream lines(csv.out);
+  std::map<std::int64_t, int> perCalculation;
+  for (std::string line; std::getline(lines, line);) ++perCalculation[std::stoll(line.substr(0, line.find(',')))];
+  EXPECT_EQ(perCalculation.size(), expected.size());
 }
 
 }  // namespace
