@@ -171,6 +171,18 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::int64_t> roundedUnits(double value, int decimals) {
+  const auto d = decimalOf(Value{value}, decimals);
+  if (!d || d->whole.size() + d->fraction.size() > 18) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : d->whole + d->fraction) n = n * 10 + (c - '0');
+  return d->negative ? -n : n;
+}
+
+namespace {
+
 std::string group(const std::string& whole) {
   std::string out;
   for (std::size_t i = 0; i < whole.size(); ++i) {
