@@ -1,0 +1,99 @@
+// Books made by an older program open in this one: each upgrade step adds what its version lacks,
+// and the rows already there keep what they held, on every database the storage tests run on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/data/tests/backends.h"
+#include "framework/data/view.h"
+#include "host/dormat/database.h"
+#include "host/dormat/tables.h"
+
+namespace {
+
+class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
+ protected:
+  void SetUp() override {
+    db_ = GetParam().open();
+    if (!db_) GTEST_SKIP() << GetParam().name << " is not available here";
+  }
+  void TearDown() override {
+    if (dormat::connected()) dormat::disconnect();
+  }
+
+  // The books as the program of `version` made them: its tables, its version, one order and one series.
+  void makeBooks(int version) {
+    fw::Database& db = *db_;
+    for (const fw::TableDef* t : dormat::schema().tables()) {
+      if (t->name == "IZVOZI" && version < 3) continue;
+      fw::TableDef old = *t;
+      if (t->name == "VIRMANI" && version < 2) {
+        old.fields.resize(22);  // up to VIR:HITNO
+        old.keys.pop_back();    // PO_VEZI
+      }
+      for (const std::string& s : old.ddl(db.dialect())) db.exec(s);
+    }
+    db.exec("CREATE TABLE " + db.dialect().quote("SCHEMA_VERZIJA") + " (VERZIJA " +
+            db.dialect().columnType(fw::ColumnType::Integer, 0) + " NOT NULL)");
+    fw::execute(db, "INSERT INTO " + db.dialect().quote("SCHEMA_VERZIJA") + " (VERZIJA) VALUES (?)",
+                {std::int64_t{version}});
+    fw::execute(db, "INSERT INTO SERIJE (BROJ, DATUM, OPIS) VALUES (5, 81000, 'Zakup')");
+    fw::execute(db, "INSERT INTO VIRMANI (BROJ, RB, P1, S1, IZNOS, RACUNP, SH, VALUTA) VALUES (5, 1, ?, ?, 1234.5, ?, 221, ?)",
+                {std::string("Agrohemija Čačak"), std::string("Zakup magacina"), std::string("170-3000456-52"),
+                 std::string("RSD")});
+  }
+
+  std::unique_ptr<fw::Database> db_;
+};
+
+TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirRows) {
+  for (int version : {1, 2}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    if (version == 2) {
+      db_ = GetParam().open();
+      ASSERT_TRUE(db_);
+    }
+    makeBooks(version);
+    dormat::attach(std::move(db_));  // prepares the schema: the steps from `version` on
+    fw::Database& db = fw::threadDatabase();
+    EXPECT_EQ(fw::Schema::storedVersion(db), dormat::kSchemaVersion);
+
+    // The order reads back whole, with the new fields empty, and takes them.
+    dormat::VIRMANI_DEF().clear();
+    dormat::VIRMANI().BROJ = 5;
+    dormat::VIRMANI().RB = 1;
+    ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
+    EXPECT_EQ(dormat::VIRMANI().P1.str(), "Agrohemija Čačak");
+    EXPECT_EQ(dormat::VIRMANI().IZNOS, 1234.5);
+    EXPECT_EQ(dormat::VIRMANI().SH, 221);
+    EXPECT_EQ(dormat::VIRMANI().QRSVRHA.str(), "");
+    EXPECT_EQ(dormat::VIRMANI().VEZA.str(), "");
+    dormat::VIRMANI().QRSVRHA = "Zakup";
+    dormat::VIRMANI().SINTETIKA = "435";
+    dormat::VIRMANI().ANALITIKA = "00201";
+    dormat::VIRMANI().VRSTAVEZE = "1";
+    dormat::VIRMANI().VEZA = "200052001";
+    ASSERT_EQ(dormat::VIRMANI_FM().update(), fw::Result::Ok);
+    fw::View byDocument(dormat::VIRMANI_FM());
+    byDocument.setOrder(dormat::VIRMANI_DEF().key("PO_VEZI"));
+    byDocument.setRange({std::string("435"), std::string("00201"), std::string("1"), std::string("200052001")});
+    EXPECT_EQ(byDocument.first(5).size(), 1u);
+
+    // The series gains its exports.
+    dormat::IZVOZI_DEF().clear();
+    dormat::IZVOZI().BROJ = 5;
+    dormat::IZVOZI().OBLIK = "HALCOM";
+    dormat::IZVOZI().DATOTEKA = "/home/knjige/Dokumenti/Serija_00005.txt";
+    dormat::IZVOZI().NALOGA = 1;
+    dormat::IZVOZI().IZNOS = 1234.5;
+    EXPECT_EQ(dormat::IZVOZI_FM().insert(), fw::Result::Ok);
+    EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM IZVOZI WHERE BROJ=5")), 1);
+    dormat::disconnect();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, UpgradeTest, ::testing::ValuesIn(testing_support::testBackends()),
+                         testing_support::backendName);
+
+}  // namespace
