@@ -16,10 +16,12 @@ class Module;
 int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments& args,
                    std::ostream& out);
 
-// knjige export --series N --format halcom|office --file PATH [--query EXPR]: the orders of a
-// series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is taken from
-// callerFolder. Prints the orders written and those left out. Returns the exit code: 0, 3 when
-// orders were left out, 1 for a failure, 2 for bad arguments.
+// knjige export --series N --format halcom|office --file PATH [--query EXPR] [--again]: the
+// orders of a series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is
+// taken from callerFolder. Prints the orders written, those left out and those written that want
+// a look (an account failing its control number, a probable second payment). Returns the exit
+// code: 0, 3 when orders were left out, 4 when the series was exported before (without --again),
+// 1 for a failure, 2 for bad arguments.
 int exportCommand(const Module& pavren, const Arguments& args, const std::string& callerFolder,
                   std::ostream& out);
 

@@ -165,7 +165,8 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
     .field("VRSTAVEZE", &R14::VRSTAVEZE, "s1").field("VEZA", &R14::VEZA, "s9")
     .key("PO_RB", {"BROJ", "RB"}, fw::Unique).says("Virman sa tim rednim brojem već postoji!")
     .key("PO_BROJU", {"BROJ", "RB"})
-    .key("PO_VEZI", {"SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"}))
+    .key("PO_VEZI", {"SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
+    .key("PO_PRIMAOCU", {"RACUNP", "DATUMV"}))
 
 using R19 = IzvoziRecord;
 DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R19>("IZVOZI", "IZV")
@@ -204,10 +205,13 @@ DEFINE_TABLE(POSTAVKE, PostavkeRecord, TableBuilder<R18>("POSTAVKE", "POS")
 namespace {
 
 // Books of version 1 to 2: an order keeps the purpose its IPS QR code carries and the ledger
-// document it pays.
+// document it pays, and the orders are found by their creditor account.
 void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
   fw::addColumns(db, VIRMANI_DEF(), {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"});
-  db.exec(VIRMANI_DEF().ddl(db.dialect()).back());  // the index PO_VEZI, declared last
+  // The indexes of PO_VEZI and PO_PRIMAOCU, declared last: the orders of a document, and those
+  // paying the same account (the search for an order paid twice).
+  const std::vector<std::string> ddl = VIRMANI_DEF().ddl(db.dialect());
+  for (std::size_t i = ddl.size() - 2; i < ddl.size(); ++i) db.exec(ddl[i]);
 }
 
 // Books of version 2 to 3: the exports of a series, made at once (the table is new and empty).

@@ -128,7 +128,9 @@ TEST_F(OrdersTest, TheQueryNarrowsTheTotalsAndTheExportsButNotTheSeriesPrints) {
   ui.on("LISTA VIRMANA").close();
   IZRADA();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_TRUE(ui.messages.empty()) << ui.report();
+  // Nothing but the word of what went into which file.
+  EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{"Izvezeno naloga: 2 (ukupno 246.000,01) u datoteku „" +
+                                                         (dir_ / "upit.txt").string() + "“."}));
 
   const std::string file = read(dir_ / "upit.txt");
   ASSERT_EQ(file.size(), 2 * pavren::kHalcomLineBytes);

@@ -110,8 +110,10 @@ TEST_F(WalkTest, FromACreditorToTheBanksFileAndThePrintedSeries) {
   BROWSEPOVERIOCI();
   BROWSEVIRSERIJE();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  ASSERT_EQ(ui.messages.size(), 1u) << ui.report();  // where the series was written, and nothing else
-  EXPECT_EQ(ui.messages[0].text, "Izveštaj je upisan u PDF datoteku " + (dir_ / "serija.pdf").string() + ".");
+  // Where the orders and the series were written, and nothing else.
+  EXPECT_EQ(messageTexts(ui),
+            (std::vector<std::string>{"Izvezeno naloga: 1 (ukupno 2.500,00) u datoteku „" + (dir_ / "nalozi.txt").string() + "“.",
+                                      "Izveštaj je upisan u PDF datoteku " + (dir_ / "serija.pdf").string() + "."}));
 
   std::ifstream in(dir_ / "nalozi.txt", std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};

@@ -109,7 +109,7 @@ TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
   };
   const std::vector<Case> cases = {
       {"--series 1 --format halcom --file nalozi.txt", 3, 184, "Izvezeno naloga: 3 (serija 00001)"},
-      {"--series 1 --format OFFICE --file nalozi.txt --query 'VIR:IZNOS>1000'", 2, 182,
+      {"--series 1 --format OFFICE --file nalozi.txt --query 'VIR:IZNOS>1000' --again", 2, 182,
        "Izvezeno naloga: 2 (serija 00001)"},
       {"--format office --series 2 --file nalozi.txt", 2, 182, "Izvezeno naloga: 2 (serija 00002)"},
   };
@@ -146,6 +146,74 @@ TEST_F(CliTest, ExportListsTheOrdersLeftOut) {
                        ".\nIzostavljeni nalozi: 1\n  nalog 3, Povraćaj Đurić, račun 160-123456-78: Iznos ne sme biti "
                        "negativan.\n");
   EXPECT_EQ(crlfLines(fileBytes(file)).size(), 2u);
+}
+
+// The command says what it left out (exit 3) and which orders it wrote want a look, as the window
+// does; a series exported before goes out again only with --again (exit 4 without).
+TEST_F(CliTest, ExportSaysWhatItLeftOutAndWhatToCheckAndRefusesASecondExport) {
+  std::string db = (home_ / "k.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  struct Added {
+    std::int16_t rb;
+    const char* p1;
+    const char* racunp;
+    double iznos;
+    const char* line;  // what the command prints for it
+  };
+  // Series 2 holds order 1 (Elektrodistribucija Kraljevo, 127.890,30) and order 2 (Žitopromet a.d.).
+  const std::vector<Added> added = {
+      {3, "Bez računa", "", 100, "  nalog 3, Bez računa, račun : Nalog nema račun primaoca.\n"},
+      {4, "Bez crtice banke", "1601245588-27", 100,
+       "  nalog 4, Bez crtice banke, račun 1601245588-27: Račun primaoca nema crticu posle trocifrene oznake banke "
+       "(upisuje se kao 160-245588-27), pa bi u datoteku otišao drugi račun.\n"},
+      {5, "Pogrešna kontrola", "160-245588-28", 100,
+       "  nalog 5, Pogrešna kontrola, račun 160-245588-28: Kontrolni broj računa „160-245588-28“ nije ispravan: po "
+       "banci i broju računa treba da bude 27.\n"},
+  };
+  dormat::attach(fw::openSqlite(db));
+  for (const Added& a : added) {
+    dormat::VIRMANI_DEF().clear();
+    dormat::VIRMANI().BROJ = 2;
+    dormat::VIRMANI().RB = a.rb;
+    dormat::VIRMANI().P1 = a.p1;
+    dormat::VIRMANI().RACUNP = a.racunp;
+    dormat::VIRMANI().IZNOS = a.iznos;
+    dormat::VIRMANI().SH = 221;
+    ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  }
+  // Order 1 typed again into series 3: the same account, amount and reference in the same month.
+  dormat::VIRMANI_DEF().clear();
+  dormat::VIRMANI().BROJ = 2;
+  dormat::VIRMANI().RB = 1;
+  ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
+  const std::string account = dormat::VIRMANI().RACUNP.str();
+  dormat::VIRMANI().BROJ = 3;
+  dormat::VIRMANI().RB = 9;
+  ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  dormat::disconnect();
+
+  const fs::path file = home_ / "serija2.txt";
+  const std::string e = "export --db " + db + " --series 2 --format halcom --file " + file.string();
+  const Outcome first = run(e);
+  EXPECT_EQ(first.code, 3);
+  EXPECT_EQ(first.out, "Izvezeno naloga: 3 (serija 00002) u datoteku " + file.string() + ".\nIzostavljeni nalozi: 2\n" +
+                           added[0].line + added[1].line + "Upisani nalozi koje treba proveriti: 2\n" + added[2].line +
+                           "  nalog 1, Elektrodistribucija Kraljevo, račun " + account +
+                           ": verovatno ponavlja plaćanje: kao serija 00003, nalog 9 (datum valute 17.04.23).\n");
+  EXPECT_EQ(crlfLines(fileBytes(file)).size(), 3u);
+
+  // Again: refused, the file as the first export left it.
+  std::ofstream(file, std::ios::binary) << "PREDATO BANCI\r\n";
+  const Outcome second = run(e, true);
+  EXPECT_EQ(second.code, 4);
+  EXPECT_NE(second.out.find("Serija 00002 je već izvezena: "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("HALCOM, 3 naloga, ukupno 127.990,37, u datoteku „" + file.string() + "“."), std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("navedite --again."), std::string::npos) << second.out;
+  EXPECT_EQ(fileBytes(file), "PREDATO BANCI\r\n");
+  const Outcome third = run(e + " --again");
+  EXPECT_EQ(third.code, 3) << third.out;
+  EXPECT_EQ(crlfLines(fileBytes(file)).size(), 3u);
 }
 
 TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {

@@ -30,7 +30,7 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
       fw::TableDef old = *t;
       if (t->name == "VIRMANI" && version < 2) {
         old.fields.resize(22);  // up to VIR:HITNO
-        old.keys.pop_back();    // PO_VEZI
+        old.keys.resize(2);     // PO_RB and PO_BROJU
       }
       for (const std::string& s : old.ddl(db.dialect())) db.exec(s);
     }

@@ -233,10 +233,16 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     QWidget* name = t::control(w, 1);
     EXPECT_TRUE(t::focusArrives(name));
     t::press(name, Qt::Key_A, Qt::ControlModifier);
-    t::type(name, QStringLiteral("nalozi.txt"));  // the entry takes 40 characters: in the current folder
+    t::type(name, QString::fromStdString(exportFile.string()));  // the whole path
     t::press(name, Qt::Key_Return);
   });
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", keyAt(2, Qt::Key_Return));  // OK
+  d.on("LISTA VIRMANA", [&](QWidget* box) {  // how many orders went into which file
+    auto* m = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text().toStdString(), "Izvezeno naloga: 1 (ukupno 2.500,00) u datoteku „" + exportFile.string() + "“.");
+    t::press(box, Qt::Key_Return);
+  });
   // The series on the order form: the third button after the list, then PDF in the preview.
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));
