@@ -336,6 +336,7 @@ void paymentOrders() {
   OBRACUNI().BROJ = 1;
   OBRACUNI().MESEC = 3;
   insert(OBRACUNI_FM());
+  OBRACUNI_DEF().clear();  // no payroll is loaded: the export proposes the series' own file name
 }
 
 // Every calculation computed, so the list shows its principal and interest from the first start.

@@ -58,7 +58,7 @@ TEST_F(WalkTest, FromACreditorToTheBanksFileAndThePrintedSeries) {
   ui.on("IZABERI SERIJU VIRMANA").key(bs::List, fw::InsertKey);
   ui.on("Record Will Be Added  (New)").type(us::Datum, "5.3.25").type(us::Opis, "Dobavljači, mart").press(us::Ok);
   ui.on("IZABERI SERIJU VIRMANA")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(bs::List).list.cells, (std::vector<Rows>{{"00001", "Dobavljači, mart", "05.03.25"}})); })
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(bs::List).list.cells, (std::vector<Rows>{{"00001", "Dobavljači, mart", "05.03.25", ""}})); })
       .press(bs::ButtonObrada);
   // Two orders: the creditor by a part of the name, then by the lookup button.
   ui.on("LISTA VIRMANA").key(iz::List, fw::InsertKey);
