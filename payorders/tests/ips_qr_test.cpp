@@ -68,6 +68,14 @@ TEST(IpsText, TheTagsOfAnOrderInTheirOrder) {
        },
        "K:PR|V:01|C:1|R:170000000300045652|N:Agrohemija Čačak\r\nČačak|I:RSD1234567,50|P:Šećerana \"Đurđevak\" "
        "d.o.o.\r\nČačak|SF:221|S:Plaćanje računa 117 i 118, mart|RO:972912023011701"},
+      {"the order's own purpose for the code, where the printed one is longer than the code takes",
+       [](dormat::VirmaniRecord& v) {
+         v.S1 = "Plaćanje računa RN-2023-0117";
+         v.S2 = "po ugovoru 45/2022 od 12.12.";
+         v.QRSVRHA = " Račun RN-2023-0117 ";
+       },
+       "K:PR|V:01|C:1|R:170000000300045652|N:Agrohemija Čačak\r\nČačak|I:RSD245000,00|P:Šećerana \"Đurđevak\" "
+       "d.o.o.\r\nČačak|SF:221|S:Račun RN-2023-0117|RO:972912023011701"},
       {"no model: 00 and the reference as written; no payer, no purpose, no place",
        [](dormat::VirmaniRecord& v) {
          v.MO = 0;

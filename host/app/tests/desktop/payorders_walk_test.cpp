@@ -182,6 +182,7 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on(form, keyAt(uv::Datumv, Qt::Key_Tab));
   d.on(form, keyAt(uv::Button8, Qt::Key_Tab));
   d.on(form, keyAt(uv::Hitno, Qt::Key_Tab));
+  d.on(form, keyAt(uv::QrSvrha, Qt::Key_Tab));
   d.on(form, keyAt(uv::Ok, Qt::Key_Return));
   // The second order: the creditor through the lookup button.
   d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
@@ -206,6 +207,7 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on(form, keyAt(uv::Datumv, Qt::Key_Tab));
   d.on(form, keyAt(uv::Button8, Qt::Key_Tab));
   d.on(form, keyAt(uv::Hitno, Qt::Key_Tab));
+  d.on(form, keyAt(uv::QrSvrha, Qt::Key_Tab));
   d.on(form, keyAt(uv::Ok, Qt::Key_Return));
   // The total and the count; the query of the orders over 1.000,00 (the fifth row: the amount).
   d.on("LISTA VIRMANA", [](QWidget* w) {
