@@ -14,6 +14,8 @@ namespace dormat {
 
 namespace {
 
+constexpr unsigned kEciUtf8 = 26;  // the ECI assignment number of UTF-8
+
 // Longest contents of the tags, in characters (a line break counts two).
 constexpr std::size_t kNameMax = 70, kPayerMax = 70, kPurposeMax = 35, kReferenceMax = 23;
 constexpr std::int64_t kMaxCents = 99999999999999;  // 999.999.999.999,99
@@ -212,10 +214,24 @@ IpsText ipsText(const IpsPayment& v) {
   return out;
 }
 
-std::optional<fw::report::Matrix> qrCode(std::string_view text) {
+namespace {
+
+// The text in byte mode behind an ECI marker that names it UTF-8 (ECI 26), so a reader does not
+// take its Serbian letters for Latin-1; without the marker where the library refuses it.
+QRcode* encoded(std::string_view text) {
+  std::unique_ptr<QRinput, void (*)(QRinput*)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
+  if (input && QRinput_appendECIheader(input.get(), kEciUtf8) == 0 &&
+      QRinput_append(input.get(), QR_MODE_8, static_cast<int>(text.size()),
+                     reinterpret_cast<const unsigned char*>(text.data())) == 0)
+    if (QRcode* code = QRcode_encodeInput(input.get())) return code;
   const std::string s(text);
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
-                                                  &QRcode_free);
+  return QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+}
+
+}  // namespace
+
+std::optional<fw::report::Matrix> qrCode(std::string_view text) {
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(encoded(text), &QRcode_free);
   if (!code || code->width <= 0) return std::nullopt;
   fw::report::Matrix m;
   m.size = code->width;

@@ -18,6 +18,7 @@
 #include "payorders/module.h"
 #include "payorders/tests/module_fixture.h"
 #include "payorders/reports.h"
+#include "payorders/settings_window.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(IpsText, AnOrderThatCannotCarryACodeSaysWhy) {
 }
 
 TEST(QrCode, ATextBeyondTheLargestCodeHasNone) {
-  const auto small = pavren::qrCode("K:PR|V:01|C:1");
+  const auto small = pavren::qrCode("K:PR|V:01");  // with its ECI marker, what the smallest code holds
   ASSERT_TRUE(small);
   EXPECT_EQ(small->size, 21);  // the smallest code
   EXPECT_EQ(small->margin, 4);
@@ -260,6 +261,41 @@ TEST_F(IpsPrintTest, EachOrderCarriesItsCodeAndThoseThatCannotAreListedAtTheEnd)
     EXPECT_NE(note[i].find(c.reason), std::string::npos) << note[i];
   }
   EXPECT_TRUE(codes(pages.back()).empty());
+}
+
+// The module's settings window switches the code on and off under the key the print reads.
+TEST_F(IpsPrintTest, TheSettingsWindowSwitchesTheCodeOnAndOff) {
+  namespace pv = pavren::podesavanja_virmana;
+  struct Case {
+    const char* before;  // the setting as the file has it; null: none
+    bool toggle;
+    bool ok;             // OK, else Esc
+    bool shownOn, on;
+    const char* written;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, true, true, false, true, "1"},
+      {"Da", true, true, true, false, "0"},     // the word the file took before reads as on
+      {"1", true, false, true, true, "1"},      // cancelled: as it was
+      {"0", false, true, false, false, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + (c.toggle ? ", toggled" : "") + (c.ok ? ", OK" : ", Esc"));
+    if (c.before) { ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, c.before)); }
+    else pavren::settings().remove(pavren::kSettingsGroup, pavren::kIpsQrSetting);
+    fw::testing::Headless ui;
+    ui.on("PODEŠAVANJA VIRMANA").check([&](fw::ui::Window& w) {
+      EXPECT_EQ(w.at(pv::IpsQr).choice, c.shownOn ? 1 : 0);
+    });
+    if (c.toggle) ui.toggle(pv::IpsQr);
+    if (c.ok) ui.press(pv::Ok);
+    else ui.close();
+    PODESAVANJAVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(dormat::G().GLOBALRESPONSE, c.ok ? fw::RESP_COMPLETED : fw::RESP_CANCELLED);
+    EXPECT_EQ(pavren::ipsQrOn(), c.on);
+    EXPECT_EQ(pavren::settings().fetch(pavren::kSettingsGroup, pavren::kIpsQrSetting, "(none)"), c.ok ? c.written : c.before);
+  }
 }
 
 }  // namespace

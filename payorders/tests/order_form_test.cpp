@@ -660,7 +660,7 @@ TEST_F(OrderFormTest, TheFormSaysWhetherTheOrderWillCarryAnIpsQrCode) {
   ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(text("SELECT S1 || '|' || S2 || '|' || QRSVRHA FROM VIRMANI"),
             "Plaćanje računa RN-2023-0117 i|RN-2023-0118, mart 2023|Računi RN-2023-0117 i 0118");
-  ASSERT_TRUE(pavren::settings().update("PAVREN", "IPS QR", "0"));
+  pavren::settings().remove("PAVREN", "IPS QR");  // the module's settings outlive the test
 }
 
 }  // namespace

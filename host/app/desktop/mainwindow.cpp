@@ -72,7 +72,7 @@ const char* MainWindow::helpText() {
          "poslova oba modula. Svaki posao se otvara svojim tasterom, klikom ili iz menija.\n"
          "F2: vrste kamatnih stopa; F3: obračuni kamata.\n"
          "F5: serije virmana; F6: poverioci; F7: računi dužnika.\n"
-         "F8: podaci o firmi; F9: baza podataka.\n"
+         "F8: podaci o firmi; F9: baza podataka; F10: podešavanja virmana.\n"
          "Tab i strelice prelaze sa posla na posao, Enter otvara izabrani; Alt i podvučeno slovo otvaraju "
          "meni; F1 u svakom prozoru daje njegovu pomoć; Ctrl+Q završava rad.";
 }
@@ -154,6 +154,8 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
       {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, radna godina i period.", "UpdateFirma", nullptr},
       {setupMenu, setup, "&Baza podataka...", "F9", "Gde se nalaze knjige; važi od sledećeg pokretanja.", "UpdateBaza",
        nullptr},
+      {setupMenu, setup, "Podešavanja &virmana...", "F10", "IPS QR kod na štampanim nalozima.", "PODESAVANJAVIRMANA",
+       &pavren},
   };
   for (const Item& it : items) {
     std::function<void()> run;
