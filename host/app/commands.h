@@ -25,6 +25,13 @@ int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments
 int exportCommand(const Module& pavren, const Arguments& args, const std::string& callerFolder,
                   std::ostream& out);
 
+// knjige orders from-ledger --series N --account KONTO [--partner ŠIFRA...] [--due-to DATUM]: an
+// order of each open invoice of the account's suppliers (of those partners, due by that date) at
+// the end of series N, through PAVREN_ORDERSFROMLEDGER. Prints the orders made and the invoices not
+// taken with why. Returns the exit code: 0, 3 when invoices were not taken, 4 when the series was
+// exported before, 1 for a failure, 2 for bad arguments.
+int ordersCommand(const Module& pavren, const Arguments& args, std::ostream& out);
+
 // knjige print REPORT --pdf PATH (--rate-type N | --calculation N | --series N [--order RB]): a
 // printed report of a module (REPORT is its procedure's name) written without windows to a PDF
 // file; a relative PATH is taken from callerFolder. Returns the exit code: 0, 1 for a failure,

@@ -138,9 +138,10 @@ int main(int argc, char** argv) {
     if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
     if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
     // The modules the command works with: the interest module for compute and rates, the
-    // payment-order module for export, both for the window, the demo and print. A module that is
-    // not needed is not loaded, which keeps the start of a batch command short.
-    const bool needsTolvex = command != "export", needsPavren = command != "compute" && command != "rates";
+    // payment-order module for export and orders, both for the window, the demo and print. A
+    // module that is not needed is not loaded, which keeps the start of a batch command short.
+    const bool needsTolvex = command != "export" && command != "orders",
+               needsPavren = command != "compute" && command != "rates";
     struct Modules {
       std::optional<host::Module> tolvex, pavren;
       std::vector<host::Module*> initialised;
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
     if (!openExisting()) return 1;
     if (command == "compute") return finish(host::computeCommand(*tolvexModule, errors, args, std::cout));
     if (command == "export") return finish(host::exportCommand(*pavrenModule, args, callerFolder, std::cout));
+    if (command == "orders") return finish(host::ordersCommand(*pavrenModule, args, std::cout));
     if (command == "print") return finish(host::printCommand(*tolvexModule, *pavrenModule, args, callerFolder, std::cout));
     if (command == "rates") return finish(host::ratesCommand(*tolvexModule, args, callerFolder, std::cout));
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();

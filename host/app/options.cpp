@@ -36,6 +36,16 @@ const std::vector<CommandSpec>& commands() {
         {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
         {"--again", "", "izvozi i seriju koja je već izvezena (inače izlaz 4)"},
         kHelp}},
+      {"orders",
+       "from-ledger",
+       "pravi naloge serije od otvorenih računa dobavljača na kontu (izlaz 3: neki računi nisu uzeti; 4: serija je "
+       "već izvezena)",
+       {kDb,
+        {"--series", "BROJ", "serija u koju idu nalozi", number("broj serije")},
+        {"--account", "KONTO", "konto dobavljača, npr. 435"},
+        {"--partner", "ŠIFRA...", "samo ovi dobavljači (šifre odvojene zarezom)"},
+        {"--due-to", "DATUM", "samo računi koji dospevaju do tog datuma (dd.mm.gggg); račun bez valute je dospeo"},
+        kHelp}},
       {"print",
        "IZVEŠTAJ",
        "upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, "

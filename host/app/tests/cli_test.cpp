@@ -1,6 +1,7 @@
 // The host program's commands, run as a bookkeeper or a scheduled job would run them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,57 @@ TEST_F(CliTest, ExportSaysWhatItLeftOutAndWhatToCheckAndRefusesASecondExport) {
   const Outcome third = run(e + " --again");
   EXPECT_EQ(third.code, 3) << third.out;
   EXPECT_EQ(crlfLines(fileBytes(file)).size(), 3u);
+}
+
+// knjige orders from-ledger on the demo books: an order of each open invoice of the suppliers, and
+// the second run takes none of them again.
+TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
+  std::string db = (home_ / "o.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  const std::string o = "orders from-ledger --db " + db + " ";
+  const Outcome first = run(o + "--series 1 --account 435");
+  EXPECT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(first.out,
+            "Napravljeno naloga: 4 (serija 00001), ukupno 117.700,00.\n"
+            "  nalog 4: Agrohemija Čačak (00201), račun 170-3000456-52, 31.000,00; veza 200052001\n"
+            "    dobavljač ima 2 računa; uzet je 170-3000456-52\n"
+            "  nalog 5: Transport Ćuprija (00202), račun 310-208833-43, 36.000,00; veza 100041002, račun dobavljača MP-41/23\n"
+            "  nalog 6: Transport Ćuprija (00202), račun 310-208833-43, 38.400,00; veza 200034002, račun dobavljača 78/23\n"
+            "  nalog 7: Transport Ćuprija (00202), račun 310-208833-43, 12.300,00; veza 200043002\n");
+  const Outcome again = run(o + "--series 2 --account 435 --partner 202,203 --due-to 31.05.2023");
+  EXPECT_EQ(again.code, 3) << again.out;
+  EXPECT_EQ(again.out,
+            "Napravljeno naloga: 0 (serija 00002), ukupno 0,00.\nNisu uzeti: 2\n"
+            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: već je u nalogu 6 serije 00001\n"
+            "  Transport Ćuprija (00202), veza 200043002, 12.300,00: već je u nalogu 7 serije 00001\n");
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--series 1", 2, "Navedite --series BROJ i --account KONTO."},
+      {"--series 1 --account 435 --due-to 31.13.2023", 2, "„31.13.2023“ nije datum (dd.mm.gggg, npr. 31.05.2023)."},
+      {"--series 77 --account 435", 1, "Serija 00077 ne postoji."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(o + c.args, true);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+  // A series exported before takes no more orders.
+  ASSERT_EQ(run("export --db " + db + " --series 3 --format halcom --file " + (home_ / "s3.txt").string()).code, 0);
+  const Outcome exported = run(o + "--series 3 --account 435", true);
+  EXPECT_EQ(exported.code, 4) << exported.out;
+  EXPECT_NE(exported.out.find("Serija 00003 je već izvezena: "), std::string::npos) << exported.out;
+  // What could not be printed is said, with a failure code.
+  struct stat st;
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) return;  // a container without the device
+  const Outcome full = program::shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
+                                      "' '" KNJIGE_BIN "' " + o + "--series 4 --account 435 2>&1 >/dev/full");
+  EXPECT_EQ(full.code, 1) << full.out;
+  EXPECT_NE(full.out.find("nije ispisan na standardni izlaz"), std::string::npos) << full.out;
 }
 
 TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
