@@ -316,7 +316,7 @@ const WindowResource& izborRacunaWindow() {
           .local("OZNACENO", fw::FieldType::Text, 60)
           .add(PromptKonto, prompt("&Konto:").place(8, 6, 28, 10))
           .add(Konto, entry("?KONTO", "KONTO", "N03").place(38, 6, 24, 10))
-          .add(PromptDospece, prompt("Dospeće &do:").place(76, 6, 46, 10))
+          .add(PromptDospece, prompt("Dosp&eće do:").place(76, 6, 46, 10))
           .add(Dospece, entry("?DOSPECE", "DOSPECE", "D5").place(124, 6, 44, 10))
           .add(List, list("?BROWSE:1",
                           "10C|M~X~@s1@26L(2)|M~Šifra~@s5@104L(2)|M~Dobavljač~@s30@40L(2)|M~Veza~@s9@36C|M~Datum~@d5@"
@@ -327,12 +327,12 @@ const WindowResource& izborRacunaWindow() {
                                   "OTVORENO", "OST:IZNOS", "NAPOMENA", "OST:SINTETIKA", "OST:VRSTAVEZE", "OST:STATUS",
                                   "OST:DUGUJE", "OST:POTRAZUJE", "OST:BRRACUNA"})
                          .withPopup({{"&OZNAČI", ButtonOznaci}, {"&SVE", ButtonSve}, {"DO &DOSPEĆA", ButtonDospele},
-                                     {"&NIJEDAN", ButtonNijedan}, {"&IZNOS...", ButtonIznos}})
+                                     {"NI&JEDAN", ButtonNijedan}, {"&IZNOS...", ButtonIznos}})
                          .place(8, 22, 544, 176))
           .add(ButtonOznaci, button("?OZNACI", "&OZNAČI").skip().place(8, 204, 60, 16))
           .add(ButtonSve, button("?SVE", "&SVE").skip().place(72, 204, 40, 16))
           .add(ButtonDospele, button("?DOSPELE", "DO &DOSPEĆA").skip().place(116, 204, 64, 16))
-          .add(ButtonNijedan, button("?NIJEDAN", "&NIJEDAN").skip().place(184, 204, 50, 16))
+          .add(ButtonNijedan, button("?NIJEDAN", "NI&JEDAN").skip().place(184, 204, 50, 16))
           .add(ButtonIznos, button("?IZNOS", "&IZNOS...").skip().place(238, 204, 50, 16))
           .add(PromptRacun, prompt("&Račun dobavljača:").place(298, 206, 66, 10))
           .add(Racun, dropList("?RPO:RACUN", "RACUN", "80L(2)|M~Račun~@s20@")
@@ -347,11 +347,12 @@ const WindowResource& izborRacunaWindow() {
                 "otvorenim iznosom, datumom dospeća (valuta) i brojem računa dobavljača. Označeni računi postaju "
                 "nalozi serije: primalac i njegov račun, iznos za plaćanje, svrha „Plaćanje računa“ i broj računa, "
                 "šifra 221.\n"
-                "Razmak ili Alt+O označava i skida oznaku; Alt+S označava sve, Alt+D sve što dospeva do upisanog "
-                "datuma, Alt+N skida sve oznake; Alt+I menja iznos za plaćanje. Dobavljaču sa više računa račun se "
-                "bira u polju „Račun dobavljača“ (Alt+R).\n"
-                "Račun dobavljača bez računa u banci i račun koji je već u nalogu neizvezene serije se ne uzimaju; "
-                "napomena kaže zašto. Alt+N... Alt+A (NAPRAVI NALOGE) pravi naloge, Esc zatvara prozor bez naloga.")
+                "Razmak ili Alt+O označava i skida oznaku; Alt+S označava sve, Alt+D sve što dospeva do datuma u "
+                "polju „Dospeće do“ (Alt+E), Alt+J skida sve oznake; Alt+I menja iznos za plaćanje. Dobavljaču sa "
+                "više računa račun se bira u polju „Račun dobavljača“ (Alt+R); Alt+K bira drugi konto.\n"
+                "Računi dobavljača bez računa u banci i računi koji su već u nalogu neizvezene serije se ne uzimaju, "
+                "a SVE ne uzima ni one koje plaća nalog izvezene serije; napomena kaže zašto. Alt+N (NAPRAVI NALOGE) "
+                "pravi naloge, Esc zatvara prozor bez naloga.")
           .done();
   return w;
 }

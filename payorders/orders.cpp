@@ -32,7 +32,7 @@ const WindowResource& izradaWindow() {
                          .fields({"VIR:P1", "VIR:RACUNP", "VIR:S1", "VIR:DATUMV", "VIR:IZNOS", "VIR:S2", "VIR:S3",
                                   "VIR:BROJ", "VIR:RB"})
                          .withPopup({{"HALCOM", ButtonHalcom}, {"OFFICE", ButtonOffice},
-                                     {"IZ OTVORENIH &STAVKI", ButtonOtvorene}})
+                                     {"IZ &OTVORENIH STAVKI", ButtonOtvorene}})
                          .place(8, 34, 488, 144))
           .add(Select, button("?SELECT:2", "&Select").hidden())
           .add(Insert, button("?INSERT:3", "&Insert").hidden())
@@ -52,12 +52,12 @@ const WindowResource& izradaWindow() {
           .add(Ukvirmana, string("?UKVIRMANA", "UKVIRMANA", "n4").flag(Right | Bold).place(340, 190, 40, 10))
           .add(Close, button("?CLOSE", "Close").hidden())
           .add(Help, button("?HELP", "Help").hidden())
-          .add(ButtonOtvorene, button("?OTVORENE", "IZ OTVORENIH &STAVKI").skip().place(164, 188, 150, 16))
+          .add(ButtonOtvorene, button("?OTVORENE", "IZ &OTVORENIH STAVKI").skip().place(164, 188, 150, 16))
           .help("Nalozi jedne serije, sa ukupnim iznosom i brojem naloga ispod liste. Insert dodaje nalog, Enter ga "
                 "menja, Delete briše; kucanje broja traži nalog, klik na zaglavlje kolone ređa po njoj. UPIT sužava "
                 "listu (na primer iznos > 1000); zbir, broj i izvoz HALCOM i OFFICE idu samo na naloge koji ostanu. "
                 "ISPIS SELEKTOVANOG VIRMANA štampa izabrani nalog, ISPIS SERIJE VIRMANA i SPISAK celu seriju.\n"
-                "Alt+S (IZ OTVORENIH STAVKI) pravi naloge od otvorenih računa dobavljača iz knjiga. Desni taster miša "
+                "Alt+O (IZ OTVORENIH STAVKI) pravi naloge od otvorenih računa dobavljača iz knjiga. Desni taster miša "
                 "otvara meni liste, Esc zatvara prozor.")
           .done();
   return w;
