@@ -159,22 +159,57 @@ std::string OpenInvoices::Standing::note() const {
   if (accounts.empty()) return "dobavljač nema račun: nalog ne može da se napravi";
   if (!ordered.empty()) return "već je u nalogu " + ordered;
   if (!exported.empty()) return "plaćen nalogom " + exported;
+  if (!similar.empty()) return "možda je u nalogu " + similar + " (isti račun primaoca i iznos)";
   if (accounts.size() > 1) return "dobavljač ima " + std::to_string(accounts.size()) + " računa";
   return {};
+}
+
+bool OpenInvoices::exported(std::int16_t series) {
+  auto e = exports_.find(series);
+  if (e == exports_.end()) e = exports_.emplace(series, lastExportOf(series, errors_)).first;
+  return e->second.has_value();
+}
+
+const std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>>& OpenInvoices::typedOrders(
+    const std::string& account) {
+  auto it = typed_.find(account);
+  if (it != typed_.end()) return it->second;
+  std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>> list;
+  try {
+    fw::View v(dormat::VIRMANI_FM());
+    v.setOrder(dormat::VIRMANI_DEF().key("PO_PRIMAOCU"));
+    v.setRange({account});
+    dormat::VirmaniRecord r;
+    std::vector<dormat::VirmaniRecord> found;
+    v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+      if (fw::trim(r.VEZA.str()).empty()) found.push_back(r);
+      return true;
+    });
+    for (const dormat::VirmaniRecord& o : found)
+      if (!exported(o.BROJ)) list.emplace_back(o.BROJ, o.RB, fw::roundedUnits(o.IZNOS, 2).value_or(0));
+  } catch (const fw::DbError& e) {
+    errors_.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+  }
+  return typed_[account] = std::move(list);
 }
 
 OpenInvoices::Standing OpenInvoices::standing(const dormat::OstavkeRecord& d) {
   Standing s;
   s.accounts = standingAccounts(d.ANALITIKA.str());
   const auto it = orders_.find({d.ANALITIKA.str(), d.VRSTAVEZE.str(), d.VEZA.str()});
-  if (it == orders_.end()) return s;
-  for (const auto& [series, rb] : it->second) {
-    auto e = exports_.find(series);
-    if (e == exports_.end()) e = exports_.emplace(series, lastExportOf(series, errors_)).first;
-    const std::string order = std::to_string(rb) + " serije " + seriesText(series);
-    if (!e->second) s.ordered = order;  // not yet with the bank: not taken twice
-    else s.exported = order + ", izvezene " + fw::format(std::int64_t{e->second->DATUM}, "D5");
+  if (it != orders_.end()) {
+    for (const auto& [series, rb] : it->second) {
+      const std::string order = std::to_string(rb) + " serije " + seriesText(series);
+      if (!exported(series)) s.ordered = order;  // not yet with the bank: not taken twice
+      else s.exported = order + ", izvezene " + fw::format(std::int64_t{exports_[series]->DATUM}, "D5");
+    }
+    return s;
   }
+  // An order typed by hand that pays what the document owes to the supplier's account.
+  const std::int64_t owed = fw::roundedUnits(openAmountOf(d), 2).value_or(0);
+  for (const std::string& account : s.accounts)
+    for (const auto& [series, rb, amount] : typedOrders(account))
+      if (amount == owed && s.similar.empty()) s.similar = std::to_string(rb) + " serije " + seriesText(series);
   return s;
 }
 
@@ -319,7 +354,7 @@ const WindowResource& izborRacunaWindow() {
           .add(PromptDospece, prompt("Dosp&eće do:").place(76, 6, 46, 10))
           .add(Dospece, entry("?DOSPECE", "DOSPECE", "D5").place(124, 6, 44, 10))
           .add(List, list("?BROWSE:1",
-                          "10C|M~X~@s1@26L(2)|M~Šifra~@s5@104L(2)|M~Dobavljač~@s30@40L(2)|M~Veza~@s9@36C|M~Datum~@d5@"
+                          "10C|M~X~@s1@26L(2)|M~Šifra~@s5@104L(2)|M~Dobavljač~@s30@46L(2)|M~Veza~@s9@36C|M~Datum~@d5@"
                           "36C|M~Valuta~@d5b@62L(2)|M~Broj računa~@s20@58R(2)|M~Otvoreno~@n-15.2@58R(2)|M~Za plaćanje~"
                           "@n-15.2@120L(2)|M~Napomena~@s80@")
                          .orders({{"OST:PO_VEZI", Locator::Step}})
@@ -351,8 +386,9 @@ const WindowResource& izborRacunaWindow() {
                 "polju „Dospeće do“ (Alt+E), Alt+J skida sve oznake; Alt+I menja iznos za plaćanje. Dobavljaču sa "
                 "više računa račun se bira u polju „Račun dobavljača“ (Alt+R); Alt+K bira drugi konto.\n"
                 "Računi dobavljača bez računa u banci i računi koji su već u nalogu neizvezene serije se ne uzimaju, "
-                "a SVE ne uzima ni one koje plaća nalog izvezene serije; napomena kaže zašto. Alt+N (NAPRAVI NALOGE) "
-                "pravi naloge, Esc zatvara prozor bez naloga.")
+                "a SVE ne uzima ni one koje plaća nalog izvezene serije ili možda plaća nalog otkucan rukom (isti "
+                "račun i iznos); napomena kaže zašto. Alt+N (NAPRAVI NALOGE) pravi naloge, Esc zatvara prozor bez "
+                "naloga.")
           .done();
   return w;
 }
@@ -556,8 +592,8 @@ void IzOtvorenihStavki::toggle() {
   brw_.refill();
 }
 
-// Every document that can be taken and is not paid by an order of an exported series (those wait
-// for the ledger to show the payment), or of them those due by the date typed.
+// Every document that can be taken and that no order of an exported series pays (those wait for the
+// ledger to show the payment) nor perhaps an order typed by hand, or of them those due by the date.
 void IzOtvorenihStavki::markAll(bool byDueDate) {
   update(izbor_racuna::Dospece);
   const fw::DayNumber due = static_cast<fw::DayNumber>(fw::toInt(local("DOSPECE")));
@@ -580,7 +616,7 @@ void IzOtvorenihStavki::markAll(bool byDueDate) {
       v.load(r);
       dormat::OstavkeRecord& d = dormat::OSTAVKE();
       const OpenInvoices::Standing s = items_.standing(d);
-      if (d.STATUS == 1 || !s.takeable() || !s.exported.empty()) continue;
+      if (d.STATUS == 1 || !s.takenByAll()) continue;
       if (byDueDate && d.VALUTA > due) continue;  // no due date: due at once
       d.STATUS = 1;
       if (!write()) return;
@@ -736,9 +772,9 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
   std::vector<dormat::OstavkeRecord> left;
   try {
     for (const dormat::OstavkeRecord& d : documents) {
-      // As SVE marks them: one an order of an exported series pays waits for the ledger to show it.
+      // As SVE marks them: one an order pays, or perhaps pays, waits for the bookkeeper or the ledger.
       const pavren::OpenInvoices::Standing s = items.standing(d);
-      if (!s.takeable() || !s.exported.empty()) {
+      if (!s.takenByAll()) {
         say('X', 0, d, d.IZNOS, "", s.note());
         left.push_back(d);
         continue;

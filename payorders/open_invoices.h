@@ -76,7 +76,12 @@ class OpenInvoices {
     std::vector<std::string> accounts;  // the supplier's accounts, in their order
     std::string ordered;   // "nalog 3 serije 00005": an order of a series not yet exported pays it
     std::string exported;  // "nalog 2 serije 00003, izvezene 05.03.25": an order of an exported series pays it
+    // "nalog 2 serije 00001": an order typed by hand, of a series not yet exported, pays the same
+    // amount to an account of the supplier; perhaps this invoice.
+    std::string similar;
     bool takeable() const { return !accounts.empty() && ordered.empty(); }
+    // What marking every document takes: those no order pays or perhaps pays.
+    bool takenByAll() const { return takeable() && exported.empty() && similar.empty(); }
     // Why it cannot be taken, or what to look at before it is: empty when nothing.
     std::string note() const;
   };
@@ -93,6 +98,10 @@ class OpenInvoices {
  private:
   const std::vector<std::string>& standingAccounts(const std::string& partner);
   bool readOrders();
+  bool exported(std::int16_t series);
+  // The orders typed by hand (no document) of series not yet exported that pay `account`: their
+  // series, number and amount in hundredths.
+  const std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>>& typedOrders(const std::string& account);
 
   fw::ErrorClass& errors_;
   fw::ErrorClass* tableErrors_ = nullptr;  // what OSTAVKE reported through before
@@ -103,6 +112,7 @@ class OpenInvoices {
   // (partner, link kind, link) -> the orders that pay it: series and number.
   std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::pair<std::int16_t, std::int16_t>>> orders_;
   std::map<std::int16_t, std::optional<dormat::IzvoziRecord>> exports_;
+  std::map<std::string, std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>>> typed_;  // account -> orders
 };
 
 // A document chosen and what its order pays.

@@ -227,6 +227,15 @@ TEST_F(OpenInvoicesTest, TheCommandMakesAnOrderOfEachOpenInvoiceAndSaysWhatItLef
        {"X|0" + transport + "200034002|78/23|38.400,00||već je u nalogu 1 serije 00005",
         "N|1" + transport + "100041002|MP-41/23|36.000,00|310-208833-43|",
         "N|2" + transport + "200043002||12.300,00|310-208833-43|"}},
+      {"an order typed by hand of the same amount to the supplier's account, in a series not yet exported",
+       [] {
+         orderedIn(5, "", "", false);  // typed by hand: no document
+         fw::execute(fw::threadDatabase(), "UPDATE VIRMANI SET IZNOS=38400, SINTETIKA='' WHERE BROJ=5");
+       },
+       "202", 0, 3,
+       {"X|0" + transport + "200034002|78/23|38.400,00||možda je u nalogu 1 serije 00005 (isti račun primaoca i iznos)",
+        "N|1" + transport + "100041002|MP-41/23|36.000,00|310-208833-43|",
+        "N|2" + transport + "200043002||12.300,00|310-208833-43|"}},
       {"an invoice in an order of an exported series, still open in the ledger",
        [] { orderedIn(6, "00202", "100041002", true); }, "202", 0, 3,
        {"X|0" + transport + "100041002|MP-41/23|36.000,00||plaćen nalogom 1 serije 00006, izvezene 15.06.23",

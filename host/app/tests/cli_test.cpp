@@ -223,21 +223,26 @@ TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
   std::string db = (home_ / "o.db").string();
   ASSERT_EQ(run("demo --db " + db).code, 0);
   const std::string o = "orders from-ledger --db " + db + " ";
+  // Order 2 of series 1, typed by hand, pays invoice 78/23 of Transport Ćuprija: the same amount to
+  // its account, so that invoice waits for the bookkeeper.
   const Outcome first = run(o + "--series 1 --account 435");
-  EXPECT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(first.code, 3) << first.out;
   EXPECT_EQ(first.out,
-            "Napravljeno naloga: 4 (serija 00001), ukupno 117.700,00.\n"
+            "Napravljeno naloga: 3 (serija 00001), ukupno 79.300,00.\n"
             "  nalog 4: Agrohemija Čačak (00201), račun 170-3000456-52, 31.000,00; veza 200052001\n"
             "    dobavljač ima 2 računa; uzet je 170-3000456-52\n"
             "  nalog 5: Transport Ćuprija (00202), račun 310-208833-43, 36.000,00; veza 100041002, račun dobavljača MP-41/23\n"
-            "  nalog 6: Transport Ćuprija (00202), račun 310-208833-43, 38.400,00; veza 200034002, račun dobavljača 78/23\n"
-            "  nalog 7: Transport Ćuprija (00202), račun 310-208833-43, 12.300,00; veza 200043002\n");
+            "  nalog 6: Transport Ćuprija (00202), račun 310-208833-43, 12.300,00; veza 200043002\n"
+            "Nisu uzeti: 1\n"
+            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: možda je u nalogu 2 serije "
+            "00001 (isti račun primaoca i iznos)\n");
   const Outcome again = run(o + "--series 2 --account 435 --partner 202,203 --due-to 31.05.2023");
   EXPECT_EQ(again.code, 3) << again.out;
   EXPECT_EQ(again.out,
             "Napravljeno naloga: 0 (serija 00002), ukupno 0,00.\nNisu uzeti: 2\n"
-            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: već je u nalogu 6 serije 00001\n"
-            "  Transport Ćuprija (00202), veza 200043002, 12.300,00: već je u nalogu 7 serije 00001\n");
+            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: možda je u nalogu 2 serije "
+            "00001 (isti račun primaoca i iznos)\n"
+            "  Transport Ćuprija (00202), veza 200043002, 12.300,00: već je u nalogu 6 serije 00001\n");
   struct Case {
     std::string args;
     int code;
