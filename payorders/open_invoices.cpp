@@ -340,7 +340,7 @@ const WindowResource& izborRacunaWindow() {
   using namespace izbor_racuna;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "OTVORENE$QUICKWINDOW", "IZBOR RAČUNA ZA PLAĆANJE")
-          .size(560, 262)
+          .size(600, 262)
           .local("KONTO", fw::FieldType::Text, 3)
           .local("DOSPECE", fw::FieldType::Date)
           .local("IZBOR", fw::FieldType::Text, 1)
@@ -355,15 +355,15 @@ const WindowResource& izborRacunaWindow() {
           .add(Dospece, entry("?DOSPECE", "DOSPECE", "D5").place(124, 6, 44, 10))
           .add(List, list("?BROWSE:1",
                           "10C|M~X~@s1@26L(2)|M~Šifra~@s5@104L(2)|M~Dobavljač~@s30@46L(2)|M~Veza~@s9@36C|M~Datum~@d5@"
-                          "36C|M~Valuta~@d5b@62L(2)|M~Broj računa~@s20@58R(2)|M~Otvoreno~@n-15.2@58R(2)|M~Za plaćanje~"
-                          "@n-15.2@120L(2)|M~Napomena~@s80@")
+                          "36C|M~Valuta~@d5b@56L(2)|M~Broj računa~@s20@58R(2)|M~Otvoreno~@n-15.2@58R(2)|M~Za plaćanje~"
+                          "@n-15.2@170L(2)|M~Napomena~@s80@")
                          .orders({{"OST:PO_VEZI", Locator::Step}})
                          .fields({"IZBOR", "OST:ANALITIKA", "NAZ:NAZIV1", "OST:VEZA", "OST:DATUM", "OST:VALUTA", "BROJRN",
                                   "OTVORENO", "OST:IZNOS", "NAPOMENA", "OST:SINTETIKA", "OST:VRSTAVEZE", "OST:STATUS",
                                   "OST:DUGUJE", "OST:POTRAZUJE", "OST:BRRACUNA"})
                          .withPopup({{"&OZNAČI", ButtonOznaci}, {"&SVE", ButtonSve}, {"DO &DOSPEĆA", ButtonDospele},
                                      {"NI&JEDAN", ButtonNijedan}, {"&IZNOS...", ButtonIznos}})
-                         .place(8, 22, 544, 176))
+                         .place(8, 22, 584, 176))
           .add(ButtonOznaci, button("?OZNACI", "&OZNAČI").skip().place(8, 204, 60, 16))
           .add(ButtonSve, button("?SVE", "&SVE").skip().place(72, 204, 40, 16))
           .add(ButtonDospele, button("?DOSPELE", "DO &DOSPEĆA").skip().place(116, 204, 64, 16))
@@ -375,7 +375,7 @@ const WindowResource& izborRacunaWindow() {
                           .fields({"RPO:RACUN"})
                           .place(366, 205, 110, 12))
           .add(Oznaceno, string("?OZNACENO", "OZNACENO", "s60").flag(Bold).place(8, 226, 280, 10))
-          .add(ButtonNapravi, button("?NAPRAVI", "&NAPRAVI NALOGE").skip().place(452, 240, 100, 16))
+          .add(ButtonNapravi, button("?NAPRAVI", "&NAPRAVI NALOGE").skip().place(492, 240, 100, 16))
           .add(Close, button("?CLOSE", "Close").hidden())
           .add(Help, button("?HELP", "Help").hidden())
           .help("Otvoreni računi dobavljača na kontu (435 za dobavljače u zemlji), svih dobavljača odjednom, sa "
