@@ -1,7 +1,8 @@
 // The e-bank export of a series of 30 000 payment orders without windows, against its floor: a
 // plain writer of the same bytes, the orders read with plain SQLite calls and each line's
 // fixed-width fields written straight into a buffer (the text through a table from UTF-8 to code
-// page 1250), the file written with fwrite. The floor checks nothing and keeps no previous file.
+// page 1250), the file written with the program's durability: into a temporary file beside it,
+// synced, renamed over the target, the folder synced. The floor checks nothing.
 //
 //   bench_export [--orders=N] [benchmark options]
 #include <algorithm>
@@ -263,11 +264,7 @@ void plain(benchmark::State& state, Setup* s) {
         while ((rc = sqlite3_step(sel)) == SQLITE_ROW) out.append(line, halcomLine(line, sel, date));
         bench::sqliteCheck(s->plain, rc, "read VIRMANI");
         sqlite3_reset(sel);
-        const std::string& name = s->plainFiles[static_cast<std::size_t>(b - 1)];
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        if (!f) throw std::runtime_error("cannot create " + name);
-        std::fwrite(out.data(), 1, out.size(), f);
-        if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + name);
+        bench::writeDurably(s->plainFiles[static_cast<std::size_t>(b - 1)], out);
       }
     }
   } catch (const std::exception& e) {

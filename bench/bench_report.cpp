@@ -1,9 +1,11 @@
 // A calculation report of many interest lines written to a PDF file through the report runtime
-// (rows read, bands laid out into pages, pages painted, document information written, the file
-// written whole), against its floor: the same texts and lines painted with the same fonts and pens
-// straight onto a PDF writer with plain Qt calls. Also the memory the report takes per line.
+// (rows read, bands laid out into pages, each page painted as it is laid out and its bytes sent to
+// the file, document information added, the file renamed once whole), against its floor: the same
+// texts and lines painted with the same fonts and pens straight onto a PDF writer with plain Qt
+// calls, into a temporary file synced and renamed as the program's files are. At 1 000, 10 000
+// and 100 000 lines, by turns; also the peak memory a run of the report takes at each size.
 //
-//   bench_report [--lines=N] [benchmark options]
+//   bench_report [--lines=N,M,...] [--pairs=N] [benchmark options]
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -11,10 +13,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -42,19 +46,24 @@
 
 namespace {
 
-constexpr std::int32_t kBroj = 1;
+// A report of one size: its calculation, and its pages as the report laid them out, for the floor.
+struct Size {
+  int lines = 0;
+  std::int32_t broj = 0;
+  std::string pdf, floorPdf;
+  fw::report::Document pages;
+  std::optional<long> memoryKb;
+};
 
 struct Setup {
-  int lines = 10000;
-  std::string pdf;
-  fw::report::Document pages;  // as the report laid them out, for the baseline
+  std::vector<Size> sizes;
 };
 
 using bench::check;
 using bench::gSink;
 
-// A calculation with its partner and `lines` interest lines of ten days each.
-void fill(const Setup& s) {
+// The partner and the firm.
+void fillPartner() {
   auto& db = fw::threadDatabase();
   fw::Transaction tx(db);
   dormat::G().NAZIVFIRME = "Šećerana „Đurđevak“ d.o.o.";
@@ -66,6 +75,14 @@ void fill(const Setup& s) {
   dormat::NAZIVI().ADRESA = "Hajduk Veljkova 5";
   dormat::NAZIVI().SEDISTE = "Šabac";
   check(dormat::NAZIVI_FM().insert() == fw::Result::Ok, "NAZIVI");
+  tx.commit();
+}
+
+// A calculation of the partner with `lines` interest lines of ten days each.
+void fill(const Size& s) {
+  auto& db = fw::threadDatabase();
+  fw::Transaction tx(db);
+  const std::int32_t kBroj = s.broj;
   dormat::KAMOBR_DEF().clear();
   dormat::KAMOBR().BROJ = kBroj;
   dormat::KAMOBR().SINTETIKA = "201";
@@ -98,9 +115,10 @@ void fill(const Setup& s) {
 }
 
 // The report as the calculations list runs it: the calculation and its partner in the buffers.
-void runReport(const Setup& s) {
+void runReport(const Size& s) {
+  fw::ui::setBatchReportFile(s.pdf);
   dormat::KAMOBR_DEF().clear();
-  dormat::KAMOBR().BROJ = kBroj;
+  dormat::KAMOBR().BROJ = s.broj;
   check(dormat::KAMOBR_FM().fetch("PO_BROJU") == fw::Result::Ok, "KAMOBR");
   dormat::NAZIVI().ANALITIKA = "00101";
   check(dormat::NAZIVI_FM().fetch("PO_KONTU") == fw::Result::Ok, "NAZIVI");
@@ -109,7 +127,7 @@ void runReport(const Setup& s) {
   check(dormat::G().GLOBALRESPONSE == dormat::RESP_COMPLETED, "the report did not complete");
 }
 
-void report(benchmark::State& state, Setup* s) {
+void report(benchmark::State& state, Size* s) {
   try {
     for (auto _ : state) runReport(*s);
   } catch (const std::exception& e) {
@@ -120,10 +138,12 @@ void report(benchmark::State& state, Setup* s) {
 // The same primitives painted with plain Qt calls: one writer on the file, one painter, each font
 // made once, the pens and the text boxes the report's painter uses, the painter's font and pen
 // changed only where they change.
-void plain(benchmark::State& state, Setup* s) {
+void plain(benchmark::State& state, Size* s) {
   using namespace fw::report;
+  const std::string temporary = s->floorPdf + ".floor-new";
   for (auto _ : state) {
-    QPdfWriter writer(QString::fromStdString(s->pdf));
+    {
+    QPdfWriter writer(QString::fromStdString(temporary));
     writer.setResolution(1200);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p(&writer);
@@ -174,12 +194,24 @@ void plain(benchmark::State& state, Setup* s) {
       }
     }
     p.end();
+    }
+    // Synced and renamed over the target, as the program's files are.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    const int dir = ::open(std::filesystem::path(s->floorPdf).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!synced || ::rename(temporary.c_str(), s->floorPdf.c_str()) != 0 || dir < 0 || ::fsync(dir) != 0) {
+      if (dir >= 0) ::close(dir);
+      state.SkipWithError("the floor's file could not be written");
+      break;
+    }
+    ::close(dir);
   }
 }
 
 // The peak memory one run of the report takes beyond what the process held before it, in a child
 // process of its own (the peak is the kernel's count of the child's resident pages).
-std::optional<long> reportMemory(const Setup& s) {
+std::optional<long> reportMemory(const Size& s) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   const pid_t pid = fork();
@@ -218,19 +250,35 @@ std::optional<long> reportMemory(const Setup& s) {
 
 int main(int argc, char** argv) {
   Setup s;
-  const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
-  bench::takeOption(argc, argv, "--lines", s.lines);
+  std::string lineList = "1000,10000,100000";
+  int pairs = 5;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--lines=", 8) == 0) {
+      lineList = argv[i] + 8;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  bench::takeOption(argc, argv, "--pairs", pairs);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (s.lines < 1) {
-    std::fprintf(stderr, "bench_report: --lines must be at least 1\n");
-    return 1;
+  for (std::size_t from = 0; from < lineList.size();) {
+    std::size_t at = lineList.find(',', from);
+    if (at == std::string::npos) at = lineList.size();
+    Size z;
+    z.lines = std::atoi(lineList.substr(from, at - from).c_str());
+    z.broj = static_cast<std::int32_t>(s.sizes.size() + 1);
+    if (z.lines < 1) {
+      std::fprintf(stderr, "bench_report: --lines are numbers of at least 1\n");
+      return 1;
+    }
+    s.sizes.push_back(z);
+    from = at + 1;
   }
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int rc = 0;
   try {
     bench::ScratchDir dir("knjige-bench-report");
-    s.pdf = dir.file("obracun.pdf");
     struct Session {
       Session() {
         tolvex::errors().setSink(&gSink);
@@ -245,11 +293,16 @@ int main(int argc, char** argv) {
     };
     dormat::attach(fw::openSqlite(dir.file("kamata.db")));
     Session session;
-    std::fprintf(stderr, "filling KAMSTA with %d lines...\n", s.lines);
-    fill(s);
-    // Batch runs: no window, the pages go to the PDF file.
-    fw::ui::setBatchReportFile(s.pdf);
-    const std::optional<long> memory = reportMemory(s);  // before this process painted anything
+    fillPartner();
+    for (Size& z : s.sizes) {
+      std::fprintf(stderr, "filling KAMSTA with %d lines...\n", z.lines);
+      z.pdf = dir.file("obracun-" + std::to_string(z.lines) + ".pdf");
+      z.floorPdf = dir.file("floor-" + std::to_string(z.lines) + ".pdf");
+      fill(z);
+    }
+    // Batch runs: no window, the pages go to the PDF file. The memory is measured before this
+    // process painted anything.
+    for (Size& z : s.sizes) z.memoryKb = reportMemory(z);
 
     int qargc = 1;
     char name[] = "bench_report";
@@ -258,30 +311,56 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     // The pages as the report lays them out, kept once for the floor: written whole, not streamed.
     fw::report::setPdfStreamMaker(nullptr);
-    fw::report::setPdfWriter([&s](const fw::report::Document& d, const std::string&, std::string&) {
-      s.pages = d;
+    Size* current = nullptr;
+    fw::report::setPdfWriter([&current](const fw::report::Document& d, const std::string&, std::string&) {
+      current->pages = d;
       return true;
     });
-    runReport(s);
-    check(!s.pages.pages.empty(), "the report made no pages");
+    for (Size& z : s.sizes) {
+      current = &z;
+      runReport(z);
+      check(!z.pages.pages.empty(), "the report made no pages");
+    }
     fw::qt::installReportOutput();
 
-    for (auto* b : {benchmark::RegisterBenchmark("report", report, &s), benchmark::RegisterBenchmark("plain", plain, &s)}) {
-      b->Unit(benchmark::kMillisecond)->UseRealTime();
-      if (!minTimeGiven) b->MinTime(5.0);  // a run takes about a second: give each side a few
-    }
+    for (int turn = 0; turn < pairs; ++turn)
+      for (Size& z : s.sizes) {
+        const std::string n = std::to_string(z.lines);
+        for (auto* b : {benchmark::RegisterBenchmark(("report_" + n).c_str(), report, &z),
+                        benchmark::RegisterBenchmark(("floor_" + n).c_str(), plain, &z)}) {
+          b->Unit(benchmark::kMillisecond)->UseRealTime();
+          if (z.lines >= 100000) b->Iterations(1);
+          else if (!bench::optionGiven(argc, argv, "--benchmark_min_time")) b->MinTime(z.lines >= 10000 ? 1.0 : 0.3);
+        }
+      }
     bench::Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 
-    std::size_t primitives = 0;
-    for (const auto& p : s.pages.pages) primitives += p.items.size();
-    std::printf("\n%d interest lines, %zu pages, %zu primitives\n", s.lines, s.pages.pages.size(), primitives);
-    summary.time("report to PDF", "report");
-    summary.time("floor", "plain");
-    summary.goal("report of " + std::to_string(s.lines) + " lines to PDF", "report", "plain", 1.2);
-    if (memory)
-      std::printf("memory: %.2f KB per line (goal <= 3.00, %s), %ld KB for the run\n", static_cast<double>(*memory) / s.lines,
-                  static_cast<double>(*memory) / s.lines <= 3.0 ? "holds" : "does not hold", *memory);
+    std::printf("\nThe report through the report runtime into a PDF file, against the same pages painted straight onto "
+                "QPdfWriter (the median of %d turns each).\n",
+                pairs);
+    for (const Size& z : s.sizes) {
+      std::size_t primitives = 0;
+      for (const auto& p : z.pages.pages) primitives += p.items.size();
+      const std::string n = std::to_string(z.lines);
+      std::printf("%d interest lines: %zu pages, %zu primitives\n", z.lines, z.pages.pages.size(), primitives);
+      summary.goal("report of " + n + " lines to PDF", "report_" + n, "floor_" + n, 1.2);
+    }
+    for (const Size& z : s.sizes)
+      if (z.memoryKb)
+        std::printf("peak memory of the report of %d lines: %.1f MB beyond the process before it (%.2f KB a line)\n", z.lines,
+                    static_cast<double>(*z.memoryKb) / 1024, static_cast<double>(*z.memoryKb) / z.lines);
+    const Size* ten = nullptr;
+    const Size* hundred = nullptr;
+    for (const Size& z : s.sizes) {
+      if (z.lines == 10000) ten = &z;
+      if (z.lines == 100000) hundred = &z;
+    }
+    if (ten && hundred && ten->memoryKb && hundred->memoryKb && *ten->memoryKb > 0) {
+      const double r = static_cast<double>(*hundred->memoryKb) / static_cast<double>(*ten->memoryKb);
+      std::printf("peak memory at 100 000 lines over that at 10 000: %.2f (goal: flat, 0.90 to 1.10, %s)\n", r,
+                  r >= 0.9 && r <= 1.1 ? "holds" : "does not hold");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_report: %s\n", e.what());
     rc = 1;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +90,18 @@ class Summary : public benchmark::ConsoleReporter {
                 shown(*b).c_str());
   }
 
+  // The same row with a second floor beside the first: "…, floor 1.52 s; 0.84 of the sqlite3 shell"
+  void goal(const std::string& label, const std::string& job, const std::string& floor, double goal,
+            const std::string& second, const std::string& secondName) const {
+    auto a = seconds(job), b = seconds(floor), c = seconds(second);
+    if (!a || !b || *b <= 0) return;
+    const double r = *a / *b;
+    std::printf("%s: %.2f (goal <= %.2f, %s), floor %s", label.c_str(), r, goal, r <= goal ? "holds" : "does not hold",
+                shown(*b).c_str());
+    if (c && *c > 0) std::printf("; %.2f of %s (%s)", *a / *c, secondName.c_str(), shown(*c).c_str());
+    std::printf("\n");
+  }
+
   static std::string shown(double s) {
     char buf[32];
     if (s < 1e-3) std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
@@ -133,6 +147,25 @@ inline sqlite3_stmt* sqlitePrepare(sqlite3* db, const char* sql) {
   return st;
 }
 
+// What a floor writes, with the program's durability: a temporary file beside the target, synced,
+// renamed over it, and the folder synced.
+inline void writeDurably(const std::string& target, std::string_view bytes) {
+  const std::string temporary = target + ".floor-new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + temporary);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write " + temporary);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("cannot sync " + temporary);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) throw std::runtime_error("cannot rename " + temporary);
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) throw std::runtime_error("cannot sync the folder of " + target);
+  ::close(dir);
+}
+
 // Messages of the program while it is measured: kept, so a failure can say what went wrong.
 inline fw::CaptureSink gSink;
 
@@ -143,8 +176,9 @@ inline void check(bool ok, const std::string& what) {
 
 // Runs a program to its end as a user's shell would, its standard input from `input` (empty:
 // none), what it prints thrown away; the wall time in seconds, or nothing when it did not exit 0.
+// With `peakKb`, the largest resident size the process reached, in kilobytes.
 inline std::optional<double> runProgram(const std::vector<std::string>& argv, const std::string& input = {},
-                                        const std::vector<std::string>& environment = {}) {
+                                        const std::vector<std::string>& environment = {}, long* peakKb = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -164,8 +198,10 @@ inline std::optional<double> runProgram(const std::vector<std::string>& argv, co
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return std::nullopt;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
   const auto end = std::chrono::steady_clock::now();
+  if (peakKb) *peakKb = usage.ru_maxrss;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return std::chrono::duration<double>(end - start).count();
 }

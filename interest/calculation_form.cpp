@@ -39,26 +39,26 @@ const WindowResource& updateKamobrWindow() {
           .add(Broj, entry("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").in(TabGeneral).place(106, 22, 30, 10))
           .add(PromptSintetika, prompt("SINTETIKA:").in(TabGeneral).place(10, 36, 92, 10))
           .add(Sintetika, entry("?KAMOBR:SINTETIKA", "KAMOBR:SINTETIKA", "N03").in(TabGeneral).place(106, 36, 22, 10))
-          .add(ButtonSintetika, button("?CallLookup", "").skip().in(TabGeneral).place(130, 36, 12, 10))
+          .add(ButtonSintetika, button("?CallLookup", "").skip().withTip("Izbor konta sa spiska").in(TabGeneral).place(130, 36, 12, 10))
           .add(PromptAnalitika, prompt("ANALITIKA:").in(TabGeneral).place(10, 50, 92, 10))
           .add(Analitika, entry("?KAMOBR:ANALITIKA", "KAMOBR:ANALITIKA", "N05").in(TabGeneral).place(106, 50, 30, 10))
-          .add(ButtonAnalitika, button("?CallLookup:2", "").skip().in(TabGeneral).place(138, 50, 12, 10))
+          .add(ButtonAnalitika, button("?CallLookup:2", "").skip().withTip("Izbor komitenta sa spiska").in(TabGeneral).place(138, 50, 12, 10))
           .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(TabGeneral).place(154, 50, 186, 10))
           .add(PromptDatum, prompt("DATUM:").in(TabGeneral).place(10, 64, 92, 10))
           .add(Datum, entry("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").in(TabGeneral).place(106, 64, 44, 10))
           .add(PromptValuta, prompt("VALUTA:").in(TabGeneral).place(10, 78, 92, 10))
           .add(Valuta, entry("?KAMOBR:VALUTA", "KAMOBR:VALUTA", "D5").in(TabGeneral).place(106, 78, 44, 10))
           .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").in(TabGeneral).hidden().place(290, 80, 44, 10))
-          .add(ButtonPreuzmiRacun, button("?PreuzmiStavke", "PREUZMI STAVKE RAČUNA").in(TabGeneral).hidden()
+          .add(ButtonPreuzmiRacun, button("?PreuzmiStavke", "PREUZMI &STAVKE RAČUNA").in(TabGeneral).hidden()
                                        .place(158, 62, 120, 14))
-          .add(ButtonPreuzmiKarticu, button("?PreuzmiKarticu", "PREUZMI CELU KARTICU").in(TabGeneral).hidden()
+          .add(ButtonPreuzmiKarticu, button("?PreuzmiKarticu", "PREUZMI CELU &KARTICU").in(TabGeneral).hidden()
                                          .place(158, 78, 120, 14))
-          .add(PromptOd, label("Od").in(TabGeneral).hidden().place(282, 80, 8, 10))
+          .add(PromptOd, label("Od").in(TabGeneral).hidden().place(278, 80, 12, 10))
           .add(PromptOpis, prompt("OPIS:").in(TabGeneral).place(10, 96, 92, 10))
           .add(Opis, entry("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").in(TabGeneral).place(106, 96, 160, 10))
           .add(PromptVk, prompt("VRSTA KAMATNIH STOPA:").in(TabGeneral).place(10, 110, 92, 10))
           .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
-          .add(ButtonVk, button("?CallLookup:3", "").skip().in(TabGeneral).place(126, 110, 12, 10))
+          .add(ButtonVk, button("?CallLookup:3", "").skip().withTip("Izbor vrste kamatnih stopa sa spiska").in(TabGeneral).place(126, 110, 12, 10))
           .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
           .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(106, 126, 150, 10))
           .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
@@ -67,7 +67,7 @@ const WindowResource& updateKamobrWindow() {
           .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
           .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
           .add(Sinpri, entry("?KAMOBR:SINPRI", "KAMOBR:SINPRI", "N03").in(TabKontiranje).place(106, 38, 22, 10))
-          .add(ButtonSinpri, button("?CallLookup:4", "").skip().in(TabKontiranje).place(130, 38, 12, 10))
+          .add(ButtonSinpri, button("?CallLookup:4", "").skip().withTip("Izbor konta prihoda sa spiska").in(TabKontiranje).place(130, 38, 12, 10))
           .add(PromptAnapri, prompt("ANALITIKA").in(TabKontiranje).place(10, 52, 92, 10))
           .add(Anapri, entry("?KAMOBR:ANAPRI", "KAMOBR:ANAPRI", "N05").in(TabKontiranje).place(106, 52, 30, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").withTip("Accept data and close the window")
@@ -78,9 +78,10 @@ const WindowResource& updateKamobrWindow() {
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
                 "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
                 "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
-                "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa. Dugmad "
-                "pored šifara otvaraju spiskove; Enter prelazi na sledeće polje, Ctrl+H vraća vrednost iz "
-                "poslednjeg sačuvanog obračuna.")
+                "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa (Alt+S i "
+                "Alt+K). Dugmad pored šifara otvaraju spiskove; Enter prelazi na sledeće polje i preskače dugmad "
+                "(Tab ih obilazi), Ctrl+H vraća vrednost iz poslednjeg sačuvanog obračuna. Novi obračun nosi "
+                "današnji datum ako je u periodu knjiženja, inače poslednji dan perioda.")
           .done();
   return w;
 }
@@ -170,7 +171,7 @@ class UpdateKamobr : public FormManager {
 
   void primeFields() override {
     auto& h = dormat::KAMOBR();
-    if (h.DATUM == 0) h.DATUM = fw::today();
+    if (h.DATUM == 0) h.DATUM = dormat::dateInWorkingPeriod();
     if (h.VK == 0)
       h.VK = static_cast<std::uint8_t>(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT MIN(VK) FROM VKAM")));
   }

@@ -58,7 +58,8 @@ class VidiObracun : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
+    brw_.setTotalColumns({7});  // UKKAM under the list
   }
 
  protected:

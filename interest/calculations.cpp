@@ -41,7 +41,7 @@ const WindowResource& browseKamobrWindow() {
                                      {"&STAVKE OBRAČUNA", ButtonStavke},
                                      {"&KNJIŽENJE", ButtonKnjizenje},
                                      {"KNJIŽNO &ZADUŽENJE", ButtonZaduzenje},
-                                     {"OBRIŠI OBRAČUN", ButtonObrisi}})
+                                     {"O&BRIŠI OBRAČUN", ButtonObrisi}})
                          .place(8, 38, 664, 170))
           .add(Select, button("?SELECT:2", "&Select").hidden().place(520, 226, 50, 16))
           .add(View, button("?VIEW:3", "&View").hidden().place(520, 226, 50, 16))
@@ -62,7 +62,7 @@ const WindowResource& browseKamobrWindow() {
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 22, 672, 192))
           .add(TabBroj, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(TabAnalitika, tab("?TAB:3", "&2) ANALITIKA").in(CurrentTab))
-          .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "OBRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
+          .add(ButtonObrisi, button("?BUTTONNORECORDS:6", "O&BRIŠI OBRAČUN").hidden().place(8, 4, 80, 14))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .help("Obračuni kamata sa komitentom, glavnicom i kamatom. Insert dodaje obračun (prazan broj "

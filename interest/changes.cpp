@@ -31,7 +31,7 @@ const WindowResource& browsePromeneWindow() {
                          .orders({{"KAMPRO:PO_BROJU", Locator::Incremental}})
                          .fields({"KAMPRO:DATUM", "KAMPRO:VALUTA", "KAMPRO:DUGUJE", "KAMPRO:POTRAZUJE", "KAMPRO:BROJ",
                                   "KAMPRO:RECNO"})
-                         .withPopup({{"OBRAČUN", ButtonObracun}, {"&ISPIS", ButtonIspis}})
+                         .withPopup({{"&OBRAČUN", ButtonObracun}, {"&ISPIS", ButtonIspis}})
                          .place(8, 36, 314, 150))
           .add(Select, button("?SELECT:2", "&Select").hidden())
           .add(View, button("?VIEW:3", "&View").hidden())
@@ -42,7 +42,7 @@ const WindowResource& browsePromeneWindow() {
           .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
           .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
           .add(Opis, string("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").flag(Bold).place(44, 6, 200, 10))
-          .add(ButtonObracun, button("?BUTTONNORECORDS", "OBRAČUN").withIcon("MONEY.ICO").place(74, 204, 64, 16))
+          .add(ButtonObracun, button("?BUTTONNORECORDS", "&OBRAČUN").withIcon("MONEY.ICO").place(74, 204, 64, 16))
           .add(UkPot, string("?UKPOT", "UKPOT", "n-17.2").flag(Right | Bold).place(238, 194, 74, 10))
           .add(UkDug, string("?UKDUG", "UKDUG", "n-17.2").flag(Right | Bold).place(141, 194, 74, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
@@ -100,7 +100,8 @@ class BrowsePromene : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObracun, ButtonIspis});
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
+    brw_.setTotalColumns({3, 4});  // UKDUG and UKPOT under the list
   }
 
  protected:

@@ -38,11 +38,11 @@ const WindowResource& browseVkamWindow() {
           .add(List, list("?BROWSE:1", "39C|M~VRSTA~@n02@80L(2)|M~OPIS~@s40@")
                          .orders({{"VKAM:PO_VK", Locator::Step}})
                          .fields({"VKAM:VK", "VKAM:OPIS"})
-                         .withPopup({{"KAMATNE STOPE", ButtonStope}})
+                         .withPopup({{"&KAMATNE STOPE", ButtonStope}})
                          .place(8, 22, 264, 142))
           .add(Select, button("?SELECT:2", "&Select").hidden().place(150, 172, 45, 14))
           .add(View, button("?VIEW:3", "&View").hidden().place(150, 172, 45, 14))
-          .add(ButtonStope, button("?BUTTONNORECORDS", "KAMATNE STOPE").place(8, 172, 80, 16))
+          .add(ButtonStope, button("?BUTTONNORECORDS", "&KAMATNE STOPE").place(8, 172, 80, 16))
           .add(Insert, button("?INSERT:4", "&Insert").hidden())
           .add(Change, button("?CHANGE:4", "&Change").hidden())
           .add(Delete, button("?DELETE:4", "&Delete").hidden())
@@ -267,7 +267,25 @@ class UpdateKstope : public FormManager {
                     dormat::KSTOPE_FM(), update_kstope::Ok, update_kstope::Cancel, TitleStyle::Record) {}
 
  protected:
-  void primeFields() override { dormat::KSTOPE().MGD = kMesecni; }
+  // A new rate is entered at the level of its type's last rate (the statutory rates are annual,
+  // others monthly); the first rate of a type at the monthly level.
+  void primeFields() override {
+    dormat::KstopeRecord fresh = dormat::KSTOPE();
+    std::string level = kMesecni;
+    auto& channel = dormat::KSTOPE_FM();
+    if (channel.send("SELECT * FROM KSTOPE WHERE VK=? AND DATUM=(SELECT MAX(DATUM) FROM KSTOPE WHERE VK=? AND "
+                     "DATUM>=? AND DATUM<=?)",
+                     {std::int64_t{fresh.VK}, std::int64_t{fresh.VK}, std::int64_t{kFirstListedRate},
+                      std::int64_t{kLastListedRate}}) == fw::Result::Ok &&
+        channel.next()) {
+      const std::string last = dormat::KSTOPE().MGD.str();
+      if (last == kGodisnji || last == kMesecni || last == kDnevni) level = last;
+      while (channel.next()) {
+      }
+    }
+    dormat::KSTOPE() = fresh;
+    dormat::KSTOPE().MGD = level;
+  }
   bool init() override {
     if (!FormManager::init()) return false;
     enableByLevel();

@@ -94,9 +94,9 @@ const WindowResource& vidiStavkeWindow() {
           .add(Sintetika, string("?SKP:SINTETIKA", "SKP:SINTETIKA", "n03").place(8, 16, 20, 10))
           .add(Analitika, string("?SKP:ANALITIKA", "SKP:ANALITIKA", "n05").place(32, 16, 30, 10))
           .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").disabled().place(360, 4, 50, 10))
-          .add(Calendar, button("?CALENDAR", "").withIcon("CALENDAR.ICO").disabled().place(414, 4, 14, 10))
+          .add(Calendar, button("?CALENDAR", "").withIcon("CALENDAR.ICO").withTip("Izbor datuma u kalendaru").disabled().place(414, 4, 14, 10))
           .add(DoDatuma, entry("?DODATUMA", "DODATUMA", "d5").disabled().place(360, 16, 50, 10))
-          .add(Calendar2, button("?CALENDAR:2", "").withIcon("CALENDAR.ICO").disabled().place(414, 16, 14, 10))
+          .add(Calendar2, button("?CALENDAR:2", "").withIcon("CALENDAR.ICO").withTip("Izbor datuma u kalendaru").disabled().place(414, 16, 14, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .add(TrStanje, string("?TRSTANJE", "TRSTANJE", "n-17.2").flag(Right | Bold).place(208, 206, 72, 10))
@@ -184,7 +184,7 @@ class PreuzmiStavke : public WindowManager {
     brw_.disableWhenEmpty({ButtonVidiStavke});
     brw_.setLayouts("tolvex");
     brw_.onRow = [this] { local("OTVORENO") = dormat::OSTAVKE().DUGUJE - dormat::OSTAVKE().POTRAZUJE; };
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
   }
 
  protected:
@@ -243,7 +243,7 @@ class VidiStavke : public WindowManager {
     brw_.addRange([] { return fw::Value{dormat::OSTAVKE().VEZA.str()}; });
     brw_.setClose(vidi_stavke::Close);
     brw_.setLayouts("tolvex", {{1, 1}});
-    brw_.onRefill = [this] { total(); };
+    brw_.onTotals = [this] { total(); };
   }
 
  protected:

@@ -25,9 +25,9 @@ const WindowResource& defineAccountForm(const AccountFormSpec& s) {
       .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
       .add(PromptRacun, prompt(s.prompt).in(Tab1).place(10, 22, 36, 10))
       .add(Racun, entry("?" + s.field, s.field, "s20").in(Tab1).place(50, 22, 100, 10))
-      .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(86, 48, 50, 16))
-      .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(140, 48, 50, 16))
-      .add(Help, button("?HELP", "Help").hidden().noEnterMove())
+      .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(86, 48, 50, 16))
+      .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(140, 48, 50, 16))
+      .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
       .help(s.help)
       .done();
 }

@@ -2,6 +2,8 @@
 // the confirmation that lets the user keep a value a bank's control number would refuse.
 #include "payorders/checks.h"
 
+#include <algorithm>
+
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -129,20 +131,42 @@ std::optional<std::vector<std::pair<std::int16_t, OtherOrder>>> probableDuplicat
   std::vector<std::pair<std::int16_t, OtherOrder>> out;
   try {
     fw::Database& db = fw::threadDatabase();
+    const fw::TableDef& t = dormat::VIRMANI_DEF();
+    const fw::FieldDef& racunp = t.fields[static_cast<std::size_t>(t.fieldOf("RACUNP"))];
+    const fw::FieldDef& rbField = t.fields[static_cast<std::size_t>(t.fieldOf("RB"))];
+    std::string why;
+    // The accounts of the series that other orders pay too, from the index on the account: most
+    // orders pay an account no other order of the books pays, and are not looked at again.
+    std::vector<std::string> repeated;
+    {
+      auto st = db.cached("SELECT A.RACUNP FROM VIRMANI AS A WHERE A.BROJ=? AND A.RACUNP<>'' AND EXISTS (SELECT 1 FROM "
+                          "VIRMANI AS B WHERE B.RACUNP=A.RACUNP AND NOT (B.BROJ=A.BROJ AND B.RB=A.RB)) GROUP BY A.RACUNP");
+      st->bind(1, std::int64_t{series});
+      while (st->step()) {
+        const auto a = fw::storedValue(racunp, st->column(0), why);
+        if (!a) throw fw::DbError(0, "", why);
+        repeated.push_back(fw::toText(*a));
+      }
+    }
     auto st = db.cached(
         "SELECT A.RB,B.BROJ,B.RB,B.DATUMV FROM VIRMANI AS A JOIN VIRMANI AS B ON B.RACUNP=A.RACUNP AND B.MO=A.MO AND "
         "B.POZIVO=A.POZIVO AND B.IZNOS>A.IZNOS-0.005 AND B.IZNOS<A.IZNOS+0.005 AND B.DATUMV>=A.DATUMV-" +
         std::to_string(kDuplicateDays) + " AND B.DATUMV<=A.DATUMV+" + std::to_string(kDuplicateDays) +
-        " AND NOT (B.BROJ=A.BROJ AND B.RB=A.RB) WHERE A.BROJ=? AND A.RACUNP<>'' ORDER BY A.RB,B.BROJ,B.RB");
-    st->bind(1, std::int64_t{series});
-    const fw::TableDef& t = dormat::VIRMANI_DEF();
-    std::string why;
-    while (st->step()) {
-      const auto rb = fw::storedValue(t.fields[static_cast<std::size_t>(t.fieldOf("RB"))], st->column(0), why);
-      const auto o = rb ? otherOrder(*st, 1, why) : std::nullopt;
-      if (!o) throw fw::DbError(0, "", why);
-      out.emplace_back(static_cast<std::int16_t>(fw::toInt(*rb)), *o);
+        " AND NOT (B.BROJ=A.BROJ AND B.RB=A.RB) WHERE A.BROJ=? AND A.RACUNP=? ORDER BY A.RB,B.BROJ,B.RB");
+    for (const std::string& account : repeated) {
+      st->reset();
+      st->bind(1, std::int64_t{series});
+      st->bind(2, account);
+      while (st->step()) {
+        const auto rb = fw::storedValue(rbField, st->column(0), why);
+        const auto o = rb ? otherOrder(*st, 1, why) : std::nullopt;
+        if (!o) throw fw::DbError(0, "", why);
+        out.emplace_back(static_cast<std::int16_t>(fw::toInt(*rb)), *o);
+      }
     }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : std::pair(a.second.series, a.second.rb) < std::pair(b.second.series, b.second.rb);
+    });
   } catch (const fw::DbError& e) {
     errors.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
     return std::nullopt;

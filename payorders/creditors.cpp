@@ -55,8 +55,8 @@ const WindowResource& browsePoverociWindow() {
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 352, 148))
           .add(TabNaziv, tab("?TAB:1", "Naziv").in(CurrentTab))
           .add(TabSifra, tab("?TAB:2", "Sifra").in(CurrentTab))
-          .add(Close, button("?CLOSE", "Close").hidden())
-          .add(Help, button("?HELP", "Help").hidden())
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
           .help("Poverioci (komitenti) i njihovi tekući računi. Gornja lista: Insert dodaje poverioca, Enter ga "
                 "menja, Delete ga briše zajedno sa računima; kartice Naziv i Sifra biraju redosled, a kucanje traži "
                 "poverioca. Donja lista: računi izabranog poverioca, menjaju se u samoj listi — Insert dodaje red, "
@@ -84,11 +84,11 @@ const WindowResource& unosPoveriocaWindow() {
           .add(Sediste, entry("?NAZ:SEDISTE", "NAZ:SEDISTE", "s30").in(Tab1).place(58, 64, 166, 10))
           .add(PromptPib, prompt("PIB").in(Tab1).place(10, 78, 44, 10))
           .add(Pib, entry("?NAZ:ZIRORACUN", "NAZ:ZIRORACUN", "s22").in(Tab1).place(58, 78, 124, 10))
-          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(126, 104, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(180, 104, 50, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
+          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(126, 104, 50, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(180, 104, 50, 16))
+          .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
           .help("Poverilac (komitent): šifra od pet cifara (42 se upisuje kao 00042), naziv, adresa, sedište i PIB. "
-                "Enter i strelice prelaze na sledeće polje, Ctrl+' vraća vrednost polja iz poslednjeg upisanog "
+                "Enter i strelice prelaze na sledeće polje, Ctrl+H vraća vrednost polja iz poslednjeg upisanog "
                 "poverioca, OK upisuje, Esc odustaje.")
           .done();
   return w;
@@ -98,7 +98,7 @@ const WindowResource& updateRpoverWindow() {
   static const WindowResource& w = defineAccountForm(
       {"pavren$pavren002", "P59$QUICKWINDOW", "Update the RPOVER File", "Racun:", "RPO:RACUN",
        "Tekući račun poverioca, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj se javlja "
-       "pre upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
+       "pre upisa. Ctrl+H vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
   return w;
 }
 

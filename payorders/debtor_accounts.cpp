@@ -31,8 +31,8 @@ const WindowResource& browseDuzRacuniWindow() {
           .add(Delete, button("?DELETE:3", "&Delete").hidden())
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 232, 162))
           .add(Tab1, tab("?TAB:1", "Racuni").in(CurrentTab))
-          .add(Close, button("?CLOSE", "Close").hidden())
-          .add(Help, button("?HELP", "Help").hidden())
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
           .help("Tekući računi firme, sa kojih idu plaćanja; nalog nudi jedan od njih za račun dužnika. Računi se "
                 "menjaju u samoj listi: Insert dodaje red, Enter ga upisuje, Esc odustaje, strelice upisuju i "
                 "prelaze na drugi red, Delete briše. Račun se piše kao banka-račun-kontrolni broj (160-245588-27); "
@@ -46,7 +46,7 @@ const WindowResource& unosDuzRacunaWindow() {
   static const WindowResource& w = defineAccountForm(
       {"pavren$pavren002", "P11$QUICKWINDOW", "Update the RACUNI File", "RACUN", "RAC:RACUN",
        "Tekući račun firme, kao banka-račun-kontrolni broj (160-245588-27); neispravan kontrolni broj se javlja pre "
-       "upisa. Ctrl+' vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
+       "upisa. Ctrl+H vraća račun iz poslednjeg upisa, OK upisuje, Esc odustaje."});
   return w;
 }
 

@@ -52,6 +52,7 @@ const WindowResource& fileNameWindow() {
                 "Enter prelazi na „OK“; Enter na „OK“ izvozi virmane, Esc odustaje bez izvoza.")
           .add(Name, entry("?EXP_DAT", "EXP_DAT", "s1000").place(8, 10, 344, 12))
           .add(Ok, button("?OK", "&OK")
+                   .isDefault()
                    .withIcon("WAOK.ICO")
                    .withTip("Accept operation")
                    .noEnterMove()

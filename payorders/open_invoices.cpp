@@ -376,8 +376,8 @@ const WindowResource& izborRacunaWindow() {
                           .place(366, 205, 110, 12))
           .add(Oznaceno, string("?OZNACENO", "OZNACENO", "s60").flag(Bold).place(8, 226, 280, 10))
           .add(ButtonNapravi, button("?NAPRAVI", "&NAPRAVI NALOGE").skip().place(492, 240, 100, 16))
-          .add(Close, button("?CLOSE", "Close").hidden())
-          .add(Help, button("?HELP", "Help").hidden())
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
           .help("Otvoreni računi dobavljača na kontu (435 za dobavljače u zemlji), svih dobavljača odjednom, sa "
                 "otvorenim iznosom, datumom dospeća (valuta) i brojem računa dobavljača. Označeni računi postaju "
                 "nalozi serije: primalac i njegov račun, iznos za plaćanje, svrha „Plaćanje računa“ i broj računa, "
@@ -685,7 +685,7 @@ void IzOtvorenihStavki::makeOrders() {
                   ", ukupno " + amountText(sum) + (debtor.empty() ? "" : ", sa računa " + debtor) + "?",
               MessageIcon::Question, BtnYes | BtnNo, BtnYes) != BtnYes)
     return;
-  const auto numbers = pavren::makeOrders(series_.BROJ, chosen, debtor, fw::today(), errors());
+  const auto numbers = pavren::makeOrders(series_.BROJ, chosen, debtor, dormat::dateInWorkingPeriod(), errors());
   if (!numbers) return;
   dormat::SERIJE() = series_;
   message("Napravljeno je " + counted(static_cast<std::int64_t>(numbers->size()), "nalog", "naloga") + " u seriji " +
@@ -781,7 +781,7 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
       }
       chosen.push_back({d, items.accountFor(d.ANALITIKA.str()), d.IZNOS});
     }
-    const auto numbers = pavren::makeOrders(series, chosen, pavren::debtorAccountFor(series, errors), fw::today(), errors);
+    const auto numbers = pavren::makeOrders(series, chosen, pavren::debtorAccountFor(series, errors), dormat::dateInWorkingPeriod(), errors);
     if (!numbers) return 1;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
       const pavren::ChosenInvoice& c = chosen[i];

@@ -123,7 +123,7 @@ struct ChosenInvoice {
 };
 // The orders of the chosen documents at the end of series `series`, in one transaction, numbered
 // after the highest of the series: the firm as debtor (its account `debtorAccount`), the supplier
-// as creditor, `valueDate`. The numbers given, in the order of `chosen`; nothing when one could not
+// as creditor, `valueDate` (a new order's date: today inside the working period). The numbers given, in the order of `chosen`; nothing when one could not
 // be written (reported), and then none is.
 std::optional<std::vector<std::int16_t>> makeOrders(std::int16_t series, const std::vector<ChosenInvoice>& chosen,
                                                     const std::string& debtorAccount, fw::DayNumber valueDate,

@@ -38,8 +38,8 @@ const WindowResource& unosVirmanaWindow() {
   using namespace unos_virmana;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "P83$QUICKWINDOW", "Update the VIRMANI File")
-          .size(364, 232)
-          .add(CurrentTab, sheet("?CurrentTab").place(2, 2, 360, 176))
+          .size(364, 234)
+          .add(CurrentTab, sheet("?CurrentTab").place(2, 2, 360, 206))
           .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
           .add(Broj, entry("?VIR:BROJ", "VIR:BROJ", "n05").disabled().place(8, 18, 28, 10))
           .add(Rb, entry("?VIR:RB", "VIR:RB", "n3").disabled().place(40, 18, 22, 10))
@@ -71,7 +71,7 @@ const WindowResource& unosVirmanaWindow() {
           .add(PromptS3, prompt("SVRHA (3)").place(8, 110, 40, 10))
           .add(S3, entry("?VIR:S3", "VIR:S3", "s30").place(50, 110, 110, 10))
           .add(P1, entry("?VIR:P1", "VIR:P1", "s30").place(12, 138, 144, 10))
-          .add(CallLookup, button("?CALLLOOKUP", "...").place(158, 138, 16, 10))
+          .add(CallLookup, button("?CALLLOOKUP", "...").withTip("Izbor poverioca sa spiska").place(158, 138, 16, 10))
           .add(RpoRacun, dropList("?RPO:RACUN", "VIR:RACUNP", "80L|M~Racun~L(2)@s20@")
                              .orders({{"RPO:PO_KONTU", Locator::None}})
                              .fields({"RPO:RACUN"})
@@ -88,12 +88,12 @@ const WindowResource& unosVirmanaWindow() {
           .add(Button8, button("?BUTTON8", "").withTip("Današnji datum").place(278, 154, 12, 10))
           .add(PromptHitno, prompt("HITNO").place(300, 154, 28, 10))
           .add(Hitno, entry("?VIR:HITNO", "VIR:HITNO", "s1").place(330, 154, 14, 10))
-          .add(PromptQrSvrha, prompt("Svrha u IPS QR &kodu:").place(8, 182, 76, 10))
-          .add(QrSvrha, entry("?VIR:QRSVRHA", "VIR:QRSVRHA", "s35").place(86, 182, 150, 10))
-          .add(Note, label("").place(8, 196, 350, 12))
-          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(252, 212, 52, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(308, 212, 52, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
+          .add(PromptQrSvrha, prompt("Svrha u IPS QR &kodu:").place(186, 170, 100, 8))
+          .add(QrSvrha, entry("?VIR:QRSVRHA", "VIR:QRSVRHA", "s35").place(186, 180, 168, 10))
+          .add(Note, label("").place(8, 180, 170, 22))
+          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(252, 214, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(308, 214, 52, 16))
+          .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
           // The frames of the debtor and creditor blocks and the captions of the reference numbers.
           .add(group("").place(6, 28, 172, 52))
           .add(group("").place(6, 124, 172, 52))
@@ -112,9 +112,9 @@ const WindowResource& unosVirmanaWindow() {
                 "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
                 "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
                 "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
-                "kraću svrhu za kod, koju možete promeniti.\n"
-                "Enter i strelice prelaze na sledeće polje, + na numeričkoj tastaturi vraća vrednost polja iz "
-                "poslednjeg upisanog naloga, OK upisuje, Esc odustaje.")
+                "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
+                "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
+                "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.")
           .done();
   return w;
 }
@@ -218,6 +218,7 @@ class UnosVirmana : public FormManager {
                     pavren::errors(), pavren::settings(), dormat::VIRMANI_FM(), unos_virmana::Ok, unos_virmana::Cancel,
                     TitleStyle::TableName) {
     creditorAccounts_.addRange([] { return fw::Value{dormat::NAZIVI().ANALITIKA.str()}; });
+    addHistoryKey(fw::KeypadPlus);  // beside Ctrl+H, as the order form has always taken it
   }
 
  protected:
@@ -230,11 +231,11 @@ class UnosVirmana : public FormManager {
     v.D2 = fw::firstChars(g.ADRESA.str(), 30);
     v.D3 = fw::firstChars(g.MESTO.str(), 30);
     v.VALUTA = "RSD";
-    v.DATUMV = fw::today();
+    v.DATUMV = dormat::dateInWorkingPeriod();
   }
   bool takeEvent(const Event& e) override {
     // The accounts come from their lists, never from the last order.
-    if (e.type == EventType::Key && fw::isHistoryKey(e.key)) {
+    if (e.type == EventType::Key && historyKey(e.key)) {
       const int c = e.control ? e.control : window().focus;
       if (c == unos_virmana::RacRacun || c == unos_virmana::RpoRacun) return true;
     }

@@ -31,8 +31,8 @@ const WindowResource& izradaWindow() {
                          .orders({{"VIR:PO_RB", Locator::Incremental}})
                          .fields({"VIR:P1", "VIR:RACUNP", "VIR:S1", "VIR:DATUMV", "VIR:IZNOS", "VIR:S2", "VIR:S3",
                                   "VIR:BROJ", "VIR:RB"})
-                         .withPopup({{"HALCOM", ButtonHalcom}, {"OFFICE", ButtonOffice},
-                                     {"IZ &OTVORENIH STAVKI", ButtonOtvorene}})
+                         .withPopup({{"&HALCOM", ButtonHalcom}, {"&OFFICE", ButtonOffice},
+                                     {"IZ OTVORENIH S&TAVKI", ButtonOtvorene}})
                          .place(8, 34, 488, 144))
           .add(Select, button("?SELECT:2", "&Select").hidden())
           .add(Insert, button("?INSERT:3", "&Insert").hidden())
@@ -43,21 +43,21 @@ const WindowResource& izradaWindow() {
           .add(SerBroj, string("?SER:BROJ", "SER:BROJ", "n05").flag(Bold).place(10, 20, 30, 10))
           .add(SerOpis, string("?SER:OPIS", "SER:OPIS", "s50").flag(Bold).place(44, 20, 250, 10))
           .add(Ukupno, string("?UKUPNO", "UKUPNO", "n-15.2B").flag(Right | Bold).place(394, 190, 102, 10))
-          .add(ButtonSpisak, button("?BUTTON10", "SPISAK").place(416, 210, 80, 16))
-          .add(ButtonJedan, button("?BUTTON9", "ISPIS SELEKTOVANOG VIRMANA").place(8, 210, 150, 16))
-          .add(ButtonSerija, button("?BUTTON8", "ISPIS SERIJE VIRMANA").place(8, 188, 150, 16))
-          .add(ButtonHalcom, button("?BUTTONNORECORDS", "HALCOM").place(164, 210, 74, 16))
-          .add(ButtonOffice, button("?BUTTONNORECORDS:2", "OFFICE").place(242, 210, 74, 16))
+          .add(ButtonSpisak, button("?BUTTON10", "S&PISAK").place(416, 210, 80, 16))
+          .add(ButtonJedan, button("?BUTTON9", "ISPIS &SELEKTOVANOG VIRMANA").place(8, 210, 150, 16))
+          .add(ButtonSerija, button("?BUTTON8", "ISPIS S&ERIJE VIRMANA").place(8, 188, 150, 16))
+          .add(ButtonHalcom, button("?BUTTONNORECORDS", "&HALCOM").place(164, 210, 74, 16))
+          .add(ButtonOffice, button("?BUTTONNORECORDS:2", "&OFFICE").place(242, 210, 74, 16))
           .add(ButtonUpit, button("?QUERY", "&UPIT").place(326, 210, 86, 16))
           .add(Ukvirmana, string("?UKVIRMANA", "UKVIRMANA", "n4").flag(Right | Bold).place(340, 190, 40, 10))
-          .add(Close, button("?CLOSE", "Close").hidden())
-          .add(Help, button("?HELP", "Help").hidden())
-          .add(ButtonOtvorene, button("?OTVORENE", "IZ &OTVORENIH STAVKI").skip().place(164, 188, 150, 16))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
+          .add(ButtonOtvorene, button("?OTVORENE", "IZ OTVORENIH S&TAVKI").skip().place(164, 188, 150, 16))
           .help("Nalozi jedne serije, sa ukupnim iznosom i brojem naloga ispod liste. Insert dodaje nalog, Enter ga "
                 "menja, Delete briše; kucanje broja traži nalog, klik na zaglavlje kolone ređa po njoj. UPIT sužava "
                 "listu (na primer iznos > 1000); zbir, broj i izvoz HALCOM i OFFICE idu samo na naloge koji ostanu. "
                 "ISPIS SELEKTOVANOG VIRMANA štampa izabrani nalog, ISPIS SERIJE VIRMANA i SPISAK celu seriju.\n"
-                "Alt+O (IZ OTVORENIH STAVKI) pravi naloge od otvorenih računa dobavljača iz knjiga. Desni taster miša "
+                "Alt+T (IZ OTVORENIH STAVKI) pravi naloge od otvorenih računa dobavljača iz knjiga. Desni taster miša "
                 "otvara meni liste, Esc zatvara prozor.")
           .done();
   return w;
@@ -85,7 +85,8 @@ class Izrada : public WindowManager {
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonHalcom, ButtonOffice});
     brw_.setLayouts("pavren");
-    brw_.onRefill = [this] { totals(); };
+    brw_.onTotals = [this] { totals(); };
+    brw_.setTotalColumns({5});  // UKUPNO under the list
   }
 
  protected:

@@ -36,7 +36,7 @@ const WindowResource& browseSerijeWindow() {
                           "33R(2)|M~SERIJA~C(0)@n05@190L(2)|M~OPIS~@s50@50R(2)|M~DATUM~C(0)@D5@70L(2)|M~IZVEZENO~@s20@")
                          .orders({{"SER:PO_BROJU", Locator::Incremental}, {"SER:PO_OPISU", Locator::Incremental}})
                          .fields({"SER:BROJ", "SER:OPIS", "SER:DATUM", "IZVEZENO"})
-                         .withPopup({{"OBRADA VIRMANA", ButtonObrada}, {"&KOPIRAJ SERIJU", ButtonKopiraj}})
+                         .withPopup({{"&OBRADA VIRMANA", ButtonObrada}, {"&KOPIRAJ SERIJU", ButtonKopiraj}})
                          .place(8, 20, 394, 152))
           .add(Select, button("?SELECT:2", "&Select").hidden())
           .add(Insert, button("?INSERT", "&Insert").hidden())
@@ -45,9 +45,9 @@ const WindowResource& browseSerijeWindow() {
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 402, 172))
           .add(TabSerija, tab("?TAB:2", "Serija").in(CurrentTab))
           .add(TabOpis, tab("?TAB:3", "Opis").in(CurrentTab))
-          .add(Close, button("?CLOSE", "Close").hidden())
-          .add(Help, button("?HELP", "Help").hidden())
-          .add(ButtonObrada, button("?BUTTONNORECORDS", "OBRADA VIRMANA").place(8, 182, 290, 16))
+          .add(Close, button("?CLOSE", "&Close").hidden())
+          .add(Help, button("?HELP", "&Help").hidden())
+          .add(ButtonObrada, button("?BUTTONNORECORDS", "&OBRADA VIRMANA").place(8, 182, 290, 16))
           .add(ButtonKopiraj, button("?BUTTONNORECORDS:2", "&KOPIRAJ SERIJU").skip().place(302, 182, 100, 16))
           .help("Serije virmana: nalozi koji se pripremaju, štampaju i šalju banci zajedno. Insert dodaje seriju "
                 "(broj ostavljen prazan dobija sledeći slobodan), Enter je menja, Delete je briše zajedno sa "
@@ -93,11 +93,11 @@ const WindowResource& unosSerijeWindow() {
           .add(Datum, entry("?SER:DATUM", "SER:DATUM", "D5").in(Tab1).place(50, 36, 44, 10))
           .add(PromptOpis, prompt("OPIS").in(Tab1).place(10, 50, 36, 10))
           .add(Opis, entry("?SER:OPIS", "SER:OPIS", "s50").in(Tab1).place(50, 50, 188, 10))
-          .add(Ok, button("?OK", "OK").isDefault().noEnterMove().place(140, 76, 50, 16))
-          .add(Cancel, button("?CANCEL", "Cancel").noEnterMove().place(194, 76, 50, 16))
-          .add(Help, button("?HELP", "Help").hidden().noEnterMove())
+          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(140, 76, 50, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(194, 76, 50, 16))
+          .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
           .help("Serija virmana: datum i opis. Broj nove serije ostavite prazan: pri upisu dobija sledeći broj posle "
-                "najvećeg. Otkucan broj koji već postoji se odbija. Ctrl+' vraća vrednost polja iz poslednje upisane "
+                "najvećeg. Otkucan broj koji već postoji se odbija. Ctrl+H vraća vrednost polja iz poslednje upisane "
                 "serije, OK upisuje, Esc odustaje.")
           .done();
   return w;
@@ -264,7 +264,7 @@ class KopirajSeriju : public WindowManager {
   bool init() override {
     from_ = dormat::SERIJE();
     if (!WindowManager::init()) return false;
-    local("DATUM") = std::int64_t{fw::today()};
+    local("DATUM") = std::int64_t{dormat::dateInWorkingPeriod()};  // a new record's date
     local("OPIS") = from_.OPIS.str();
     return true;
   }

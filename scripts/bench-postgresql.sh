@@ -3,16 +3,17 @@
 # local socket and stopped at the end): the program through ODBC against the same statements
 # through libpq.
 #
-#   scripts/bench-postgresql.sh                       the engine and the take-over, one after the other
+#   scripts/bench-postgresql.sh                       the engine, the take-over and the batch, one after the other
 #   scripts/bench-postgresql.sh engine [ARGS]         bench_engine, e.g. --changes=20000
 #   scripts/bench-postgresql.sh takeover [ARGS]       bench_takeover, e.g. --postings=100000
+#   scripts/bench-postgresql.sh server [ARGS]         bench_server: compute --all and the export, e.g. --calculations=5000
 #   scripts/bench-postgresql.sh --changes=20000 ...   bench_engine with these arguments
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 case "${1:-}" in
-  engine | takeover) benches=("$1"); shift ;;
-  "") benches=(engine takeover) ;;
+  engine | takeover | server) benches=("$1"); shift ;;
+  "") benches=(engine takeover server) ;;
   *) benches=(engine) ;;
 esac
 for b in "${benches[@]}"; do

@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2
   libqrencode-dev zbar-tools
-  dpkg-dev file
+  dpkg-dev file lintian desktop-file-utils devscripts appstream
+  libxlsxwriter-dev python3-openpyxl
   qt6-base-dev qt6-l10n-tools qt6-translations-l10n xvfb xauth
   qt6-virtualkeyboard-plugin qml6-module-qtquick qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-folderlistmodel

@@ -19,6 +19,36 @@ control=$(dpkg-deb --field "$deb")
 for field in "Package: knjige" "Depends:" "fonts-liberation2" "libqt6widgets6" "libqrencode4" "libsqlite3-0"; do
   grep -q "$field" <<<"$control" || fail "u opisu paketa nema „$field“"
 done
+# Debian's own checks: lintian finds no error and no warning, the desktop entry and the AppStream
+# description are valid, and every binary carries Debian's hardening.
+echo "== lintian =="
+lintian --fail-on error,warning --display-level ">=warning" "$deb" || fail "lintian javlja greške ili upozorenja"
+echo "lintian: bez grešaka i upozorenja"
+echo "== desktop-file-validate =="
+desktop-file-validate "$here/packaging/knjige.desktop" || fail "prečica nije ispravna"
+echo "desktop-file-validate: ispravno"
+if command -v appstreamcli >/dev/null; then
+  echo "== appstreamcli validate =="
+  appstreamcli validate --no-net --explain "$here/packaging/example.knjige.Knjige.metainfo.xml" || fail "opis za prodavnice programa nije ispravan"
+fi
+echo "== hardening-check =="
+unpacked="$scratch/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+# Every binary is position-independent, stack-protected, with read-only relocations and immediate
+# binding. Debian 12's dpkg-buildflags gives no control-flow protection, so that check is left out;
+# fortified functions are asked of the libraries whose copying has sizes the compiler knows (in the
+# others libstdc++'s copies have none, so hardening-check finds only unprotected calls although
+# they were built with the same _FORTIFY_SOURCE).
+binaries=$(find "$unpacked/usr" -type f \( -name knjige -o -name '*.so' \) | sort)
+# shellcheck disable=SC2086
+hardening-check --nocfprotection --nofortify --quiet $binaries || fail "neki program nije izgrađen sa Debianovom zaštitom"
+for lib in libknjframework libdormat libknjhost libknjqt libtolvex libpavren; do
+  hardening-check --nocfprotection "$(grep "/$lib.so$" <<<"$binaries")" | grep -q 'Fortify Source functions: yes' ||
+    fail "$lib.so nije izgrađen sa zaštićenim funkcijama (_FORTIFY_SOURCE)"
+done
+hardening-check --nocfprotection $binaries | grep -E '^/|: (yes|no|unknown)' | sed "s|$unpacked||" | grep -v 'ignored' || true
+echo "hardening-check: $(wc -l <<<"$binaries") datoteka, sve zaštićene"
+
 # apt finds everything the package depends on (simulated: nothing is installed on this machine).
 apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt ne može da zadovolji zavisnosti paketa"; }
@@ -34,7 +64,8 @@ dpkg --root="$root" --log=/dev/null --force-depends --force-not-root -i "$deb" \
 libs=$(dpkg-deb --contents "$deb" | grep -o '\./usr/lib/[^ ]*/knjige/$' | sed 's|^\./||') || fail "paket nema svoju fasciklu biblioteka"
 for f in usr/bin/knjige "$libs"libtolvex.so "$libs"libpavren.so "$libs"libknjqt.so "$libs"libknjdesktop.so "$libs"libknjhost.so \
          usr/share/knjige/statutory-rates-demo.csv usr/share/knjige/qt_sr_Latn.qm usr/share/applications/knjige.desktop \
-         usr/share/icons/hicolor/scalable/apps/knjige.svg usr/share/man/man1/knjige.1.gz usr/share/doc/knjige/copyright; do
+         usr/share/icons/hicolor/scalable/apps/knjige.svg usr/share/man/man1/knjige.1.gz usr/share/doc/knjige/copyright \
+         usr/share/doc/knjige/changelog.gz usr/share/metainfo/example.knjige.Knjige.metainfo.xml; do
   [ -e "$root/$f" ] || fail "paket nije instalirao $f"
 done
 grep -q '^Categories=Office;Finance;' "$root/usr/share/applications/knjige.desktop" || fail "prečica nije u meniju Office/Finance"
@@ -47,6 +78,7 @@ user="$scratch/korisnik"
 mkdir -p "$user/home" "$user/radna"
 run() { (cd "$user/radna" && env -i PATH=/usr/bin:/bin HOME="$user/home" LANG=C.UTF-8 TZ=Europe/Belgrade "$root/usr/bin/knjige" "$@"); }
 run --help | grep -q '^  knjige rates' || fail "knjige --help ne navodi komande"
+[ "$(run --version)" = "knjige $(dpkg-deb --field "$deb" Version)" ] || fail "knjige --version ne ispisuje verziju paketa"
 run demo >"$scratch/demo.log" || { cat "$scratch/demo.log"; fail "knjige demo nije uspeo"; }
 # The demo's rates hold every row of the installed table of statutory rates (and the demo's own).
 rates=$(grep -v '^#' "$root/usr/share/knjige/statutory-rates-demo.csv" | tail -n +2 | grep -c .)

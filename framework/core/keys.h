@@ -12,12 +12,10 @@ inline constexpr int InsertKey = 45, DeleteKey = 46;
 inline constexpr int F1Key = 112, F2Key = 113, F5Key = 116, F10Key = 121;
 inline constexpr int ShiftTab = ShiftKey + TabKey;
 inline constexpr int CtrlD = CtrlKey + 'D';
-inline constexpr int CtrlH = CtrlKey + 'H';     // 584, the history key
-inline constexpr int CtrlQuote = CtrlKey + 0xDE; // Ctrl with the key 0xDE, history key of some keyboards
-inline constexpr int KeypadPlus = 107;          // history key on the keypad
+inline constexpr int CtrlH = CtrlKey + 'H';     // 584, the history key of every form
+inline constexpr int CtrlQuote = CtrlKey + 0xDE; // Ctrl with the key 0xDE (the apostrophe)
+inline constexpr int KeypadPlus = 107;          // plus on the keypad: a form may take it as a second history key
 inline constexpr int CtrlPgUp = CtrlKey + PgUpKey, CtrlPgDn = CtrlKey + PgDnKey;
-
-inline bool isHistoryKey(int code) { return code == CtrlH || code == CtrlQuote || code == KeypadPlus; }
 
 int pendingKey();
 void setPendingKey(int code);

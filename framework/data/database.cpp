@@ -2,7 +2,9 @@
 // statements, nested transactions and batches of units.
 #include "framework/data/database.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <list>
 #include <stdexcept>
 #include <unordered_map>
@@ -134,6 +136,22 @@ bool tableExists(Database& db, std::string_view physicalName) {
   CachedStatement st = db.cached(db.dialect().tableExistsSql(scratch));
   st->bind(1, std::string(scratch ? physicalName.substr(1) : physicalName));
   return st->step();
+}
+
+std::vector<std::string> tableNames(Database& db) {
+  CachedStatement st = db.cached(db.dialect().tableNamesSql());
+  std::vector<std::string> names;
+  while (st->step()) {
+    std::string n = toText(st->column(0));
+    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(std::move(n));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Database::prepared(std::string_view name) const {
+  return std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end();
 }
 
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params) {

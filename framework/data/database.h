@@ -125,6 +125,10 @@ class Database {
   // Row identity of the last row this connection inserted.
   virtual std::int64_t lastInsertId() = 0;
   virtual std::string description() const = 0;  // for messages: driver and file or server, never a password
+  // The tables of the schema that Schema::prepare found or made on this connection: a table's
+  // open takes them as there without looking for them again. Names as declared.
+  void markPrepared(std::vector<std::string> names) { prepared_ = std::move(names); }
+  bool prepared(std::string_view name) const;
   // Ends the connection, writing what the database keeps in its log into the database itself;
   // throws DbError when that fails (nothing committed is lost: the log stays for the next open).
   // The destructor closes a connection that was not closed, silently.
@@ -146,6 +150,7 @@ class Database {
   std::shared_ptr<StatementCache> cache_;
   std::uint64_t id_;
   std::uint64_t batchSerial_ = 0;
+  std::vector<std::string> prepared_;
 };
 
 struct SqliteOptions {
@@ -183,6 +188,9 @@ Value queryValue(Database& db, std::string_view sql, const std::vector<Value>& p
 // Whether a table of this physical name is there; a '#' name is looked for among the connection's
 // own scratch tables.
 bool tableExists(Database& db, std::string_view physicalName);
+// The names of every table the connection sees (scratch tables aside), upper-cased, read with one
+// statement.
+std::vector<std::string> tableNames(Database& db);
 // Executes with bound parameters; returns the number of changed rows.
 std::int64_t execute(Database& db, std::string_view sql, const std::vector<Value>& params = {});
 

@@ -27,6 +27,9 @@ class Dialect {
   virtual std::string createScratchPrefix(std::string_view name) const = 0;  // "CREATE TABLE " or "CREATE TEMP TABLE "
   // A query with one parameter, the table name (without quotes or '#'), that returns a row when it exists.
   virtual std::string tableExistsSql(bool scratch) const = 0;
+  // A query without parameters that returns the name of every table the connection sees (scratch
+  // tables aside), in one statement.
+  virtual std::string tableNamesSql() const = 0;
   // Expression for a case-insensitive comparison operand (UPPER(x)).
   virtual std::string upperExpr(std::string_view expr) const = 0;
   // The collation clause of case-insensitive keys: Serbian Latin order, upper and lower case alike.

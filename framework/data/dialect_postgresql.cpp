@@ -60,6 +60,9 @@ class PostgresqlDialect final : public Dialect {
                    : "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname=ANY(pg_catalog.current_schemas(false)) "
                      "AND tablename=LOWER(?)";
   }
+  std::string tableNamesSql() const override {
+    return "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname=ANY(pg_catalog.current_schemas(false))";
+  }
 
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return std::string(" COLLATE ") + quote(kCollation); }

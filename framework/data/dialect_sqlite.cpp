@@ -48,6 +48,7 @@ class SqliteDialect final : public Dialect {
     return scratch ? "SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name=?"
                    : "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?";
   }
+  std::string tableNamesSql() const override { return "SELECT name FROM sqlite_master WHERE type='table'"; }
 
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return " COLLATE SRPSKI"; }

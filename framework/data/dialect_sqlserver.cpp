@@ -48,6 +48,7 @@ class SqlServerDialect final : public Dialect {
     return scratch ? "SELECT 1 WHERE OBJECT_ID(N'tempdb..' + QUOTENAME(N'#' + ?), N'U') IS NOT NULL"
                    : "SELECT 1 FROM sys.tables WHERE name=?";
   }
+  std::string tableNamesSql() const override { return "SELECT name FROM sys.tables"; }
 
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return " COLLATE Serbian_Latin_100_CI_AS"; }

@@ -139,7 +139,7 @@ Result FileManager::open() {
   try {
     Database& db = threadDatabase();
     if (existsOn_ == db.id()) return Result::Ok;
-    if (!tableExists(db, physical_)) {
+    if (!db.prepared(physical_) && !tableExists(db, physical_)) {
       --uses_;
       return fail(msg::OpenFailed, "tabela ne postoji u bazi " + db.description() + ".");
     }

@@ -1,5 +1,7 @@
 #include "framework/data/schema.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -401,8 +403,9 @@ constexpr const char* kVersionTable = "SCHEMA_VERZIJA";
 
 const char* Schema::versionTable() { return kVersionTable; }
 
-int Schema::storedVersion(Database& db) {
-  if (!tableExists(db, kVersionTable)) return 0;
+int Schema::storedVersion(Database& db) { return tableExists(db, kVersionTable) ? storedVersionOf(db) : 0; }
+
+int Schema::storedVersionOf(Database& db) {
   const Value v = queryValue(db, std::string("SELECT VERZIJA FROM ") + db.dialect().quote(kVersionTable));
   // A version that does not fit is refused: cut to an int it could pass for an older database.
   FieldDef version;
@@ -418,7 +421,14 @@ int Schema::storedVersion(Database& db) {
 }
 
 void Schema::prepare(Database& db) const {
-  int stored = storedVersion(db);
+  // What the books hold is read with one statement.
+  const std::vector<std::string> names = tableNames(db);
+  auto there = [&](const std::string& table) {
+    std::string u = table;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::binary_search(names.begin(), names.end(), u);
+  };
+  int stored = there(kVersionTable) ? storedVersionOf(db) : 0;
   if (stored > version_) {
     throw SchemaError("Baza podataka je verzije " + std::to_string(stored) +
                       ", a ovaj program zna samo do verzije " + std::to_string(version_) +
@@ -426,8 +436,14 @@ void Schema::prepare(Database& db) const {
   }
   std::vector<const TableDef*> missing;
   for (const TableDef* t : tables_)
-    if (t->hasLayout && !tableExists(db, t->name)) missing.push_back(t);
-  if (stored == version_ && missing.empty()) return;
+    if (t->hasLayout && !there(t->name)) missing.push_back(t);
+  std::vector<std::string> declared;
+  for (const TableDef* t : tables_)
+    if (t->hasLayout) declared.push_back(t->name);
+  if (stored == version_ && missing.empty()) {
+    db.markPrepared(std::move(declared));
+    return;
+  }
   Transaction tx(db);
   if (stored > 0) {
     for (int v = stored; v < version_; ++v) {
@@ -460,6 +476,7 @@ void Schema::prepare(Database& db) const {
             {static_cast<std::int64_t>(version_)});
   }
   tx.commit();
+  db.markPrepared(std::move(declared));
 }
 
 }  // namespace fw

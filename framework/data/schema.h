@@ -310,6 +310,7 @@ class Schema {
   static const char* versionTable();  // "SCHEMA_VERZIJA"
 
  private:
+  static int storedVersionOf(class Database& db);  // the version table is there
   int version_;
   std::vector<const TableDef*> tables_;
   std::vector<std::pair<int, Upgrade>> upgrades_;

@@ -16,9 +16,13 @@ void View::addJoin(FileManager& table, std::vector<std::pair<std::string, std::s
   for (const auto& [p, c] : primaryToJoined)
     j.on.emplace_back(primary_.def().fieldOf(p), table.def().fieldOf(c));
   joins_.push_back(std::move(j));
+  made_.clear();
 }
 
-void View::setOrder(const KeyDef& key) { order_ = &key; }
+void View::setOrder(const KeyDef& key) {
+  order_ = &key;
+  made_.clear();
+}
 void View::setRange(std::vector<Value> leading) { range_ = std::move(leading); }
 void View::setBounds(std::optional<Value> low, std::optional<Value> high) {
   low_ = std::move(low);
@@ -123,6 +127,16 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
 
 std::string View::orderedSelect(const std::string& where, bool descending, int n) const {
   const Dialect& d = threadDatabase().dialect();
+  // A list reads the same few shapes page after page: each text is made once, by what it is made of.
+  std::string key = where;
+  key += descending ? "\x1f" "D" : "\x1f" "A";
+  key += std::to_string(n);
+  key += "\x1f";
+  key += std::to_string(reinterpret_cast<std::uintptr_t>(&d));
+  key += primary_.sqlName();
+  for (const Join& j : joins_) key += j.fm->sqlName();
+  for (const Made& m : made_)
+    if (m.key == key) return m.sql;
   std::string sql = selectSql();
   std::string sel = "SELECT " + (n > 0 ? d.limitPrefix(n) : std::string()) + sql.substr(7);
   if (!where.empty()) sel += " WHERE " + where;
@@ -131,6 +145,8 @@ std::string View::orderedSelect(const std::string& where, bool descending, int n
   if (order_)
     for (int fi : order_->fields) sel += keyExpr(fi) + dir + ", ";
   sel += alias(0) + "." + d.rowIdName() + dir + (n > 0 ? d.limitSuffix(n) : std::string());
+  if (made_.size() >= 8) made_.erase(made_.begin());
+  made_.push_back({std::move(key), sel});
   return sel;
 }
 

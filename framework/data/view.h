@@ -112,6 +112,11 @@ class View {
   std::optional<Value> low_, high_;
   Filter filter_;
   bool deliverFaults_ = false;
+  // The statements' texts orderedSelect() made last, by what each was made of.
+  struct Made {
+    std::string key, sql;
+  };
+  mutable std::vector<Made> made_;
 };
 
 }  // namespace fw

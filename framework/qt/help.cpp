@@ -48,7 +48,14 @@ void showHelp(QWidget* parent, const std::string& title, const std::string& text
 }
 
 std::string helpOf(const ui::Window& w) {
-  if (!w.resource().help.empty()) return w.resource().help;
+  // Keys every window of its kind takes, said wherever the window has such a control.
+  bool drops = false;
+  for (int n = 1; n <= w.count(); ++n) drops = drops || w.control(n).kind == ui::Kind::DropList;
+  const std::string dropKeys =
+      drops ? "\nPadajuća lista se otvara sa Alt+strelica nadole ili F4; u otvorenoj listi strelice biraju, Enter "
+              "prihvata, Esc je zatvara. Strelice na zatvorenoj listi prelaze na susedno polje."
+            : "";
+  if (!w.resource().help.empty()) return w.resource().help + dropKeys;
   bool list = false, entries = false;
   for (int n = 1; n <= w.count(); ++n) {
     const ui::Kind k = w.control(n).kind;
@@ -61,9 +68,10 @@ std::string helpOf(const ui::Window& w) {
            "Desni taster miša ili taster menija: meni liste, sa rasporedima kolona.\n"
            "Esc zatvara prozor.";
   if (entries)
-    return "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+    return "Enter i strelica nadole: sledeće polje, strelica nagore: prethodno (dugmad preskaču, osim OK).\n"
+           "Tab i Shift+Tab obilaze i dugmad; Alt i podvučeno slovo pritiska dugme.\n"
            "Ctrl+H vraća vrednost polja iz poslednjeg sačuvanog zapisa.\n"
-           "Enter na dugmetu ga pritiska; Esc odustaje.";
+           "Enter na dugmetu ga pritiska; Esc odustaje." + dropKeys;
   return "Esc zatvara prozor.";
 }
 

@@ -97,6 +97,15 @@ class ListDelegate : public QStyledItemDelegate {
   }
   void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
+ protected:
+  // The row's keys are the list's (Enter saves the row, Esc gives it up, Tab goes to the next
+  // cell): the delegate sees them first and would otherwise close the editor on the first Esc,
+  // leaving the row in editing for a second one.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QObject*>(view_)->eventFilter(o, e)) return true;
+    return QStyledItemDelegate::eventFilter(o, e);
+  }
+
  private:
   ListView* view_;
 };

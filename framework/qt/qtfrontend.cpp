@@ -78,6 +78,17 @@ void QtFrontEnd::refresh(ui::Window& w) {
   if (WindowView* v = view(w)) v->refresh();
 }
 
+void QtFrontEnd::busy(ui::Window& w, bool on) {
+  if (!on) {
+    QApplication::restoreOverrideCursor();
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The window is painted now, as it is: the work that follows keeps the event loop busy.
+  if (WindowView* v = view(w)) v->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 unsigned QtFrontEnd::message(const ui::MessageBoxSpec& asked) {
   // Over the dialog the user is in: a window of the runtime, or one of the front end's own (the
   // print preview).

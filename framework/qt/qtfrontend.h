@@ -39,6 +39,7 @@ class QtFrontEnd : public ui::FrontEnd {
   void close(ui::Window& w) override;
   ui::Event wait(ui::Window& w) override;
   void refresh(ui::Window& w) override;
+  void busy(ui::Window& w, bool on) override;
   unsigned message(const ui::MessageBoxSpec& asked) override;
   void beep() override;
   std::optional<DayNumber> pickDate(DayNumber start, const std::string& title) override;

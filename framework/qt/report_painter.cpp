@@ -1,7 +1,6 @@
 #include "framework/qt/report_painter.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -126,40 +125,66 @@ std::string numberAfter(std::string_view text, std::string_view key, std::size_t
 }
 
 // The writer names only a title and a creator: the whole information dictionary is written anew
-// as an update appended to the document, as PDF readers expect. The document is in memory: the
-// file is written once, whole, and never read back.
-bool addInformation(QByteArray& pdf, const report::DocumentInfo& info, std::string& error) {
-  const std::string_view text(pdf.constData(), static_cast<std::size_t>(pdf.size()));  // read in place
-  const std::size_t trailer = text.rfind("trailer");
-  const std::size_t startxref = text.rfind("startxref");
+// as an update appended to the document, as PDF readers expect. The update is made from the
+// document's last bytes (`tail`, its trailer) and its length (`size`); nothing is read back.
+bool informationUpdate(std::string_view tail, std::size_t size, const report::DocumentInfo& info, std::string& update,
+                       std::string& error) {
+  const std::size_t trailer = tail.rfind("trailer");
+  const std::size_t startxref = tail.rfind("startxref");
   if (trailer == std::string::npos || startxref == std::string::npos) {
     error = "PDF datoteka nema završni rečnik";
     return false;
   }
-  const std::string size = numberAfter(text, "/Size", trailer);
-  const std::string root = numberAfter(text, "/Root", trailer);
-  const std::string previous = numberAfter(text, "startxref", startxref);
-  if (size.empty() || root.empty() || previous.empty()) {
+  const std::string objects = numberAfter(tail, "/Size", trailer);
+  const std::string root = numberAfter(tail, "/Root", trailer);
+  const std::string previous = numberAfter(tail, "startxref", startxref);
+  if (objects.empty() || root.empty() || previous.empty()) {
     error = "PDF datoteka nema završni rečnik";
     return false;
   }
-  const long object = std::strtol(size.c_str(), nullptr, 10);
-  std::string update = text.empty() || text.back() == '\n' ? "" : "\n";
-  const std::size_t objectAt = text.size() + update.size();
+  const long object = std::strtol(objects.c_str(), nullptr, 10);
+  update = tail.empty() || tail.back() == '\n' ? "" : "\n";
+  const std::size_t objectAt = size + update.size();
   const std::string producer = info.producer.empty() ? std::string("Qt ") + qVersion() : info.producer;
   update += std::to_string(object) + " 0 obj\n<<\n/Title " + pdfText(info.title) + "\n/Author " + pdfText(info.author) +
             "\n/Subject " + pdfText(info.subject) + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " +
             pdfText(info.creator) + "\n/Producer " + pdfText(producer) + "\n/CreationDate (D:" +
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z)\n>>\nendobj\n";
-  const std::size_t xrefAt = text.size() + update.size();
+  const std::size_t xrefAt = size + update.size();
   char entry[32];
   std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", objectAt);
   update += "xref\n" + std::to_string(object) + " 1\n" + entry + "trailer\n<<\n/Size " + std::to_string(object + 1) + "\n/Root " +
             root + "\n/Info " + std::to_string(object) + " 0 R\n/Prev " + previous + "\n>>\nstartxref\n" +
             std::to_string(xrefAt) + "\n%%EOF\n";
-  pdf.append(update.data(), static_cast<qsizetype>(update.size()));
   return true;
 }
+
+// The PDF writer's bytes handed on to the file writer as they come, with their count and the last
+// few kilobytes (where the trailer stands) kept for the information update.
+class FileWriterDevice final : public QIODevice {
+ public:
+  explicit FileWriterDevice(fw::FileWriter& out) : out_(out) {}
+  std::size_t written() const { return written_; }
+  std::string_view tail() const { return tail_; }
+  bool failed() const { return out_.failed(); }
+  bool seek(qint64 pos) override { return pos == static_cast<qint64>(written_) && QIODevice::seek(pos); }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 n) override {
+    if (n < 0 || !out_.write(std::string_view(data, static_cast<std::size_t>(n)))) return -1;
+    written_ += static_cast<std::size_t>(n);
+    tail_.append(data, static_cast<std::size_t>(n));
+    if (tail_.size() > 2 * kTail) tail_.erase(0, tail_.size() - kTail);
+    return n;
+  }
+
+ private:
+  static constexpr std::size_t kTail = 8192;
+  fw::FileWriter& out_;
+  std::size_t written_ = 0;
+  std::string tail_;
+};
 
 // The dark modules of a code as one filled path, a rectangle per run of a row, without smoothing:
 // touching modules leave no seams on the screen, the printer or in the PDF.
@@ -260,10 +285,11 @@ void paintPage(QPainter& p, const Page& page, double s) { PagePainter(p, s).pain
 
 namespace {
 
-// The PDF in memory, page after page; the file is written once, whole, when it is finished.
+// The PDF page after page, its bytes going to the file writer's temporary file as the writer makes
+// them; the file takes the target's name once the document and its information are whole.
 class QtPdfStream final : public report::PdfStream {
  public:
-  explicit QtPdfStream(const report::DocumentInfo& info) : info_(info) {}
+  QtPdfStream(const report::DocumentInfo& info, const std::string& path) : info_(info), out_(path), device_(out_) {}
 
   bool add(const Page& page, std::string& error) override {
     if (!error_.empty()) {
@@ -271,12 +297,11 @@ class QtPdfStream final : public report::PdfStream {
       return false;
     }
     if (!writer_) {
-      if (!ensureApplication(error_)) {
+      if (!ensureApplication(error_) || !open()) {
         error = error_;
         return false;
       }
-      buffer_.open(QIODevice::WriteOnly);
-      writer_ = std::make_unique<QPdfWriter>(&buffer_);
+      writer_ = std::make_unique<QPdfWriter>(&device_);
       writer_->setResolution(1200);
       writer_->setTitle(q(info_.title));
       writer_->setCreator(q(info_.creator));
@@ -292,10 +317,14 @@ class QtPdfStream final : public report::PdfStream {
     }
     pagePainter_->paint(page);
     ++pages_;
+    if (device_.failed()) {
+      error = error_ = out_.error();
+      return false;
+    }
     return true;
   }
 
-  bool finish(const std::string& path, std::string& error) override {
+  bool finish(std::string& error) override {
     if (!error_.empty()) {
       error = error_;
       return false;
@@ -305,21 +334,39 @@ class QtPdfStream final : public report::PdfStream {
       return false;
     }
     pagePainter_.reset();
-    if (!painter_.end()) {
+    const bool ended = painter_.end();
+    writer_.reset();
+    device_.close();
+    if (device_.failed()) {
+      error = out_.error();
+      return false;
+    }
+    if (!ended) {
       error = "PDF dokument nije dovršen";
       return false;
     }
-    writer_.reset();
-    QByteArray pdf = buffer_.data();
-    buffer_.close();
-    buffer_.setData(QByteArray());
-    if (!addInformation(pdf, info_, error)) return false;
-    return fw::writeWhole(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
+    std::string update;
+    if (!informationUpdate(device_.tail(), device_.written(), info_, update, error)) return false;
+    if (!out_.write(update) || !out_.commit()) {
+      error = out_.error();
+      return false;
+    }
+    return true;
   }
 
  private:
+  bool open() {
+    if (!out_.open()) {
+      error_ = out_.error();
+      return false;
+    }
+    device_.open(QIODevice::WriteOnly);
+    return true;
+  }
+
   report::DocumentInfo info_;
-  QBuffer buffer_;
+  fw::FileWriter out_;  // abandoned, the target untouched, unless finish() commits it
+  FileWriterDevice device_;
   std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
   std::optional<PagePainter> pagePainter_;
@@ -329,8 +376,8 @@ class QtPdfStream final : public report::PdfStream {
 
 }  // namespace
 
-std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info) {
-  return std::make_unique<QtPdfStream>(info);
+std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info, const std::string& path) {
+  return std::make_unique<QtPdfStream>(info, path);
 }
 
 bool writePdf(const Document& d, const std::string& path, std::string& error) {
@@ -338,10 +385,10 @@ bool writePdf(const Document& d, const std::string& path, std::string& error) {
     error = "izveštaj nema nijednu stranu";
     return false;
   }
-  QtPdfStream stream(d.info);
+  QtPdfStream stream(d.info, path);
   for (const Page& page : d.pages)
     if (!stream.add(page, error)) return false;
-  return stream.finish(path, error);
+  return stream.finish(error);
 }
 
 bool printPages(const Document& d, QPrinter& printer, std::string& error) {

@@ -48,7 +48,7 @@ class PagePainter {
 };
 
 // A PDF made page by page (report::PdfStream) with this painter.
-std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info);
+std::unique_ptr<report::PdfStream> makePdfStream(const report::DocumentInfo& info, const std::string& path);
 
 // Writes the pages to a PDF file with the document information, fonts embedded and text
 // compressed. False with the reason in `error`.

@@ -123,8 +123,14 @@ QString styleFor(ui::Kind kind, bool required) {
     case ui::Kind::Option:
       return "QGroupBox { " + look + " margin-top: 1.3ex; padding-top: 0.6ex; }"
              " QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }";
-    case ui::Kind::DropList: return "QComboBox { " + look + " padding: 0px 4px; }";
-    case ui::Kind::List: return "QTableView { " + look + " }";
+    // The items of an open drop list and a list's highlighted row keep a dark highlight with light
+    // text over the yellow, so the highlighted one stays readable.
+    case ui::Kind::DropList:
+      return "QComboBox { " + look + " padding: 0px 4px; }"
+             " QComboBox QAbstractItemView { background-color: white; color: black; font-weight: normal;"
+             " selection-background-color: #1c3f94; selection-color: white; }";
+    case ui::Kind::List:
+      return "QTableView { " + look + " selection-background-color: #1c3f94; selection-color: white; }";
     default: return {};
   }
 }

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -150,6 +151,7 @@ void WindowView::buildControl(int n) {
     case Kind::Prompt: {
       auto* l = new QLabel(qs(s.text), canvas_);
       l->setAlignment(labelAlignment(c));
+      l->setWordWrap(c.at.h > 12);  // a text given room for more than one line takes it
       widget = l;
       break;
     }
@@ -635,9 +637,30 @@ void WindowView::placeMarker() {
   }
   const QRect g = slots_[static_cast<std::size_t>(f - 1)].widget->geometry();
   const int line = std::min(g.height(), units_.py(10));
-  marker_->move(g.left() - units_.px(8), g.top() + (line - marker_->height()) / 2);
-  marker_->show();
-  marker_->raise();
+  const int y = g.top() + (line - marker_->height()) / 2;
+  // The marker stands 8 units left of the control, or just right of it where a label or another
+  // control is on the left or the window's edge is too near; where neither side is free it is left
+  // out (the focus look still marks the control).
+  auto freeAt = [&](int x) {
+    const QRect r(x, y, marker_->width(), marker_->height());
+    const int edge = units_.px(2);  // never on the window's very edge
+    if (r.left() < edge || r.right() >= canvas_->width() - edge) return false;
+    for (int n = 1; n <= w_.count(); ++n) {
+      const Slot& s = slots_[static_cast<std::size_t>(n - 1)];
+      if (n == f || !s.widget || !s.widget->isVisible() || isContainer(w_.control(n).kind)) continue;
+      if (w_.control(n).kind == Kind::String && w_.at(n).screen.empty() && w_.at(n).text.empty()) continue;
+      if (s.widget->geometry().intersects(r)) return false;
+    }
+    return true;
+  };
+  for (int x : {g.left() - units_.px(8), g.right() + 1 + units_.px(2)})
+    if (freeAt(x)) {
+      marker_->move(x, y);
+      marker_->show();
+      marker_->raise();
+      return;
+    }
+  marker_->hide();
 }
 
 void WindowView::focusChanged(QWidget* old, QWidget* now) {
@@ -692,6 +715,8 @@ bool WindowView::keyOn(int n, QKeyEvent* e) {
     case Qt::Key_Down:
       if (keepsEnter || c.kind == Kind::Text) return false;
       if (c.kind == Kind::DropList && (e->modifiers() & Qt::AltModifier)) return false;  // Alt+Down opens the list
+      if (c.kind == Kind::DropList && static_cast<QComboBox*>(slots_[static_cast<std::size_t>(n - 1)].widget)->view()->isVisible())
+        return false;  // in an open list the arrows choose
       settle();
       return key(e->key() == Qt::Key_Up ? UpKey : DownKey);
     case Qt::Key_Escape:
@@ -710,11 +735,13 @@ bool WindowView::keyOn(int n, QKeyEvent* e) {
       return true;
     }
   const int plain = code & 0xFF;
+  if (c.kind == Kind::DropList && code == F1Key + 3) return false;  // F4 opens the list, as Alt+Down does
   const bool functionKey = plain >= F1Key && plain <= F1Key + 23;
   bool pressesControl = false;
   for (int m = 1; m <= w_.count(); ++m)
     if (w_.control(m).key == code && code != 0) pressesControl = true;
-  if (isHistoryKey(code) || functionKey || pressesControl) {
+  const bool history = std::find(w_.historyKeys.begin(), w_.historyKeys.end(), code) != w_.historyKeys.end();
+  if (history || functionKey || pressesControl) {
     settle();
     return key(code);
   }

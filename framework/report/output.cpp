@@ -50,13 +50,13 @@ void setPdfStreamMaker(PdfStreamMaker maker) {
   makerSlot() = std::move(maker);
 }
 
-std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info) {
+std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info, const std::string& path) {
   PdfStreamMaker m;
   {
     std::lock_guard<std::mutex> lock(gWriterMutex);
     m = makerSlot();
   }
-  return m ? m(info) : nullptr;
+  return m ? m(info, path) : nullptr;
 }
 
 std::string pdfPathFor(const std::string& asked) {

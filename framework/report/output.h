@@ -32,23 +32,24 @@ bool hasPdfWriter();
 // Through the registered writer; false with a reason when none is registered or it failed.
 bool writePdf(const Document& pages, const std::string& path, std::string& error);
 
-// A PDF made page by page as a report lays its pages out, each page painted and let go: memory
-// stays flat however long the report. The document is made in memory and written whole by
-// finish(); a stream dropped unfinished writes nothing.
+// A PDF made page by page as a report lays its pages out, each page painted and let go, its bytes
+// going out to a temporary file beside the target as they are made: memory stays flat however long
+// the report. finish() gives the file the target's name once it is whole; a stream dropped
+// unfinished leaves the target as it was.
 class PdfStream {
  public:
   virtual ~PdfStream() = default;
   // Paints the next page; false with the reason in `error` (later pages then fail too).
   virtual bool add(const Page& page, std::string& error) = 0;
-  // The document with its information into `path`, whole or not at all.
-  virtual bool finish(const std::string& path, std::string& error) = 0;
+  // The document with its information completed under the target's name, whole or not at all.
+  virtual bool finish(std::string& error) = 0;
 };
 // Makes the streams (the desktop layer registers one beside its writer); a document's information
-// is known when it begins.
-using PdfStreamMaker = std::function<std::unique_ptr<PdfStream>(const DocumentInfo& info)>;
+// and the file it goes to are known when it begins.
+using PdfStreamMaker = std::function<std::unique_ptr<PdfStream>(const DocumentInfo& info, const std::string& path)>;
 void setPdfStreamMaker(PdfStreamMaker maker);
-// A new stream, or null when no maker is registered.
-std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info);
+// A new stream into `path`, or null when no maker is registered.
+std::unique_ptr<PdfStream> makePdfStream(const DocumentInfo& info, const std::string& path);
 
 class ReportTargetSelectorClass {
  public:

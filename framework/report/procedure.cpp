@@ -109,6 +109,12 @@ std::uint8_t ReportProcedure::finish() {
   }
   pdf_.setProposedName(proposedFileName());
   if (stream_) return finishStream() ? RESP_COMPLETED : RESP_CANCELLED;
+  // A target chosen before the run is where the pages go: the printer dialog or the file dialog
+  // opens at once. Cancelling it (or a failure it reported) brings the preview, so the pages are
+  // one key away from the screen.
+  if (askFirst_ && ui::interactive() && !preview_.skip()) {
+    if (target_ == ReportTarget::Printer ? toPrinter() : target_ == ReportTarget::Pdf && toPdf()) return RESP_COMPLETED;
+  }
   // The preview stays open while its pages go to the printer or a PDF file, as often as the user
   // asks; the report is done when they went out at least once.
   bool out = false;
@@ -132,7 +138,10 @@ void ReportProcedure::beginStream() {
   stream_.reset();
   streamError_.clear();
   if (!streamsToPdf()) return;
-  stream_ = makePdfStream(pdf_.documentInfo());
+  // A batch run is never asked for the name: it is the one set, or the batch PDF file.
+  streamPath_ = pdf_.path();
+  if (!streamPath_) return;
+  stream_ = makePdfStream(pdf_.documentInfo(), *streamPath_);
   if (!stream_) return;  // no streaming writer: the pages are kept and written at the end
   report_.setPageSink([this](Page&& page) {
     if (!streamError_.empty()) return;
@@ -143,11 +152,10 @@ void ReportProcedure::beginStream() {
 
 bool ReportProcedure::finishStream() {
   std::unique_ptr<PdfStream> stream = std::move(stream_);
-  const std::optional<std::string> path = pdf_.path();
-  if (!path) return false;
   std::string error = streamError_;
-  const bool ok = error.empty() && stream->finish(*path, error);
-  return pdf_.wrote(*path, ok, error, errors());
+  const bool ok = error.empty() && stream->finish(error);
+  stream.reset();  // an unfinished file goes before the failure is told
+  return pdf_.wrote(*streamPath_, ok, error, errors());
 }
 
 bool ReportProcedure::toPrinter() {

@@ -50,8 +50,9 @@ class ReportProcedure : public ui::WindowManager {
   ReportTargetSelectorClass& targetSelector() { return targets_; }
   PrintPreviewClass& preview() { return preview_; }
   PdfReportGenerator& pdf() { return pdf_; }
-  // The output-target choice is offered before any row is read; refusing it ends the report.
-  // Otherwise the preview offers the targets.
+  // The output-target choice is offered before any row is read; refusing it ends the report, and
+  // the pages then go straight to the printer dialog or the file dialog of the target chosen, the
+  // preview coming only when that dialog is cancelled. Otherwise the preview offers the targets.
   void askTargetFirst(bool on) { askFirst_ = on; }
   ReportTarget target() const { return target_; }
   // As laid out by the last run; a batch run that streams its PDF keeps none of them.
@@ -94,6 +95,7 @@ class ReportProcedure : public ui::WindowManager {
   Document pages_;  // in a streamed run, only its name and information
   std::vector<StoredFault> faults_;  // of the rows printed with marks
   std::unique_ptr<PdfStream> stream_;
+  std::optional<std::string> streamPath_;  // the file the stream writes
   std::string streamError_;  // the first page the stream could not take, and why
 };
 

@@ -325,6 +325,7 @@ std::optional<std::string> Headless::askFolder(const std::string& title, const s
 }
 
 bool Headless::print(const report::Document& pages, std::string&) {
+  while (next_ < steps_.size() && steps_[next_].kind == Kind::Ticks) ++next_;  // the report's window has closed
   printed.push_back(pages);
   return true;
 }

@@ -6,12 +6,14 @@
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
+#include "framework/ui/listexport.h"
 
 namespace fw::ui {
 
 namespace {
 constexpr int ActSelect = PopupSelect, ActInsert = PopupInsert, ActChange = PopupChange, ActDelete = PopupDelete,
-              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault;
+              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault,
+              ActExport = PopupExport;
 }
 
 BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primary)
@@ -249,17 +251,25 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
   const int n = std::max(1, wm_.window().at(list_).list.pageSize);
   std::vector<View::Row> rows;
   try {
+    // One row more than the page holds tells whether the page ends the list, without a read of its own.
     if (at) {
       rows.push_back(*at);
-      auto rest = view_.after(*at, n - 1);
+      auto rest = view_.after(*at, n);
+      atBottom_ = static_cast<int>(rest.size()) < n;
+      if (!*atBottom_) rest.pop_back();
       rows.insert(rows.end(), rest.begin(), rest.end());
       if (static_cast<int>(rows.size()) < n) {
-        auto more = view_.before(rows.front(), n - static_cast<int>(rows.size()));
+        const int wanted = n - static_cast<int>(rows.size());
+        auto more = view_.before(rows.front(), wanted);
+        if (static_cast<int>(more.size()) < wanted) atTop_ = true;
         keepIndex += static_cast<int>(more.size());
         rows.insert(rows.begin(), more.begin(), more.end());
       }
     } else {
-      rows = view_.first(n);
+      rows = view_.first(n + 1);
+      atTop_ = true;
+      atBottom_ = static_cast<int>(rows.size()) <= n;
+      if (!*atBottom_) rows.pop_back();
       keepIndex = 0;
     }
   } catch (const DbError& e) {
@@ -301,6 +311,10 @@ void BrowseClass::render() {
   ls.cells.clear();
   ls.icons.clear();
   const std::size_t columns = shownFormat_.columns.size();
+  // Each column's picture is read once, not once a cell.
+  pictures_.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (pictures_[c].source != shownFormat_.columns[c].picture) pictures_[c] = parsePicture(shownFormat_.columns[c].picture);
   for (const auto& row : page_) {
     view_.load(row);
     rowIcons_.assign(columns, 0);
@@ -309,30 +323,46 @@ void BrowseClass::render() {
     for (std::size_t c = 0; c < columns; ++c) {
       const ListColumn& col = shownFormat_.columns[c];
       Value v = c < bindings_.size() && bindings_[c].get ? bindings_[c].get() : Value{};
-      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, col.picture));
+      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, pictures_[c]));
     }
     ls.cells.push_back(std::move(cells));
     ls.icons.push_back(rowIcons_);
   }
   ls.selected = selected_;
-  ls.thumb = thumbPosition();
   if (!page_.empty()) {
     try {
-      ls.atTop = view_.before(page_.front(), 1).empty();
-      ls.atBottom = view_.after(page_.back(), 1).empty();
+      ls.atTop = atTop_ ? *atTop_ : view_.before(page_.front(), 1).empty();
+      ls.atBottom = atBottom_ ? *atBottom_ : view_.after(page_.back(), 1).empty();
     } catch (const DbError&) {
       ls.atTop = ls.atBottom = true;
     }
   } else {
     ls.atTop = ls.atBottom = true;
   }
+  atTop_.reset();
+  atBottom_.reset();
   // The highlighted row stays in the buffers, as forms and actions expect.
   if (selected_ >= 0) loadSelected();
   for (int c : disableWhenEmpty_)
     if (c) wm_.enable(c, !page_.empty());
   if (select_) wm_.hide(select_, !isSelectMode());
-  buildPopup();
   if (onRefill) onRefill();
+  // What the page itself does not need follows once it is shown: the scroll thumb, the popup
+  // menu (with the saved layouts), the totals.
+  detailsPending_ = true;
+  totalsPending_ = static_cast<bool>(onTotals);
+}
+
+void BrowseClass::followUp() {
+  if (detailsPending_) {
+    detailsPending_ = false;
+    wm_.window().at(list_).list.thumb = thumbPosition();
+    buildPopup();
+  }
+  if (totalsPending_) {
+    totalsPending_ = false;
+    if (onTotals) onTotals();
+  }
 }
 
 double BrowseClass::thumbPosition() {
@@ -388,6 +418,8 @@ void BrowseClass::buildPopup() {
       ls.popup.push_back({m.text, m.control, 0, s.hidden, s.disabled});
     }
   }
+  if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
+  ls.popup.push_back({"Izvoz u &tabelu…", 0, ActExport, false, page_.empty()});
   if (store_) {
     ls.layouts = store_->names(app_, wm_.procedure(), layoutNumber());
     ls.layout = store_->current(app_, wm_.procedure(), layoutNumber()).value_or("");
@@ -749,6 +781,7 @@ void BrowseClass::popupChoice(int item, const std::string& text) {
       applyLayout();
       render();
       break;
+    case ActExport: exportAsked(); break;
     default:
       break;
   }
@@ -869,5 +902,44 @@ bool BrowseClass::takeEvent(const Event& e) {
 }
 
 void BrowseClass::closing() {}
+
+bool BrowseClass::exportTo(const std::string& path, std::string& error, int* rows) {
+  ListExport e;
+  e.title = wm_.window().title;
+  e.format = shownFormat_;
+  e.columns = bindings_.empty() ? bindingsOf(fields_, view_) : bindings_;
+  e.totals = totalColumns_;
+  e.onRow = onRow;
+  sheet::Table t;
+  try {
+    t = listTable(view_, e);
+  } catch (const std::exception& ex) {
+    error = ex.what();
+    loadSelected();
+    return false;
+  }
+  loadSelected();  // the highlighted row is in the buffers again, as forms and actions expect
+  if (rows) *rows = static_cast<int>(t.rows.size());
+  return sheet::write(t, path, error);
+}
+
+void BrowseClass::exportAsked() {
+  const std::optional<std::string> asked =
+      frontEnd().askFileName("Izvoz liste u tabelu", wm_.procedure() + ".xlsx", "Tabele (*.xlsx);;CSV datoteke (*.csv)");
+  if (!asked || asked->empty()) return;
+  std::string path = *asked;
+  // A name without an extension becomes a workbook.
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".xlsx";
+  std::string error;
+  int rows = 0;
+  if (!exportTo(path, error, &rows)) {
+    if (!error.empty() && error.back() != '.') error += ".";
+    message("Tabela " + path + " nije upisana: " + error, MessageIcon::Hand);
+    return;
+  }
+  message("Lista je upisana u tabelu " + path + " (redova: " + std::to_string(rows) + ").", MessageIcon::Information);
+}
 
 }  // namespace fw::ui

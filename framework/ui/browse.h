@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "framework/ui/formatstore.h"
 #include "framework/ui/listformat.h"
@@ -54,8 +55,11 @@ class BrowseClass : public EventHandler {
   // Per row, after the row is in the buffers: computed locals and icons (setIcon).
   std::function<void()> onRow;
   void setIcon(int column, int icon);
-  // After every refill: totals over the range, enabling rules.
+  // After every refill: enabling rules and whatever else the page itself needs.
   std::function<void()> onRefill;
+  // After a refill once the page is shown: the totals over the whole range, which may take a
+  // while over many rows (the front end shows a wait cursor meanwhile).
+  std::function<void()> onTotals;
 
   // Insert, change, delete and view go through procedure `number` of the window with the request;
   // the controls are the (usually hidden) buttons that stand for them (0: none).
@@ -71,6 +75,13 @@ class BrowseClass : public EventHandler {
   // List layouts: application, procedure and the layout number of each sort order.
   void setLayouts(std::string application, std::map<int, int> orderToLayout = {});
   void setHeaderSorting(bool on) { headerSorting_ = on; }
+  // The columns (from 1) whose totals the list shows under it; its spreadsheet gets a total row
+  // of them.
+  void setTotalColumns(std::vector<int> columns) { totalColumns_ = std::move(columns); }
+  // Every row of the list's range in its current order, with its columns, to a spreadsheet (.xlsx,
+  // or CSV for a name ending in ".csv"); false with `error` set. The popup's "Izvoz u tabelu…"
+  // asks for the name and calls it.
+  bool exportTo(const std::string& path, std::string& error, int* rows = nullptr);
   // Rows are inserted, changed and deleted inside the list instead of through a form: Enter saves
   // the row, Esc gives it up, Up and Down save it and move on; a delete asks first.
   void setEditInPlace(int insertControl = 0, int changeControl = 0, int deleteControl = 0);
@@ -95,6 +106,9 @@ class BrowseClass : public EventHandler {
   bool takeEvent(const Event& e) override;
   void refresh(bool force) override;
   void closing() override;
+  bool followUpPending() const override { return detailsPending_ || totalsPending_; }
+  bool followUpSlow() const override { return totalsPending_; }
+  void followUp() override;
 
   // The format the list shows now (the program's or a saved layout).
   const ListFormat& format() const;
@@ -123,6 +137,7 @@ class BrowseClass : public EventHandler {
   bool isSelectMode() const;
   bool updatesAllowed() const;
   void popupChoice(int item, const std::string& text);
+  void exportAsked();
   void beginEdit(bool insert);
   bool saveEdit();
   void endEdit();
@@ -160,12 +175,17 @@ class BrowseClass : public EventHandler {
   ListFormat programFormat_;
   ListFormat shownFormat_;
   bool headerSorting_ = true;
+  std::vector<int> totalColumns_;
   std::optional<KeyDef> headerKey_;
   std::vector<View::Row> page_;
   int selected_ = -1;
   std::string locatorText_;
   bool locatorShown_ = false;  // the status bar shows the locator's text
   bool filled_ = false;
+  bool detailsPending_ = false;  // the page is new: its thumb and popup menu are still to be made
+  bool totalsPending_ = false;   // the page is new and its totals have not been computed
+  std::optional<bool> atTop_, atBottom_;
+  std::vector<Picture> pictures_;  // the shown columns' pictures, read  // what the read of a page found out about its ends
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;

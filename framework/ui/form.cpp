@@ -1,5 +1,6 @@
 #include "framework/ui/form.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -40,8 +41,18 @@ FormManager::FormManager(std::string procedure, const WindowResource& window, Ta
       cancel_(cancelControl),
       style_(style) {}
 
+void FormManager::addHistoryKey(int key) {
+  if (!historyKey(key)) historyKeys_.push_back(key);
+  if (opened()) window().historyKeys = historyKeys_;
+}
+
+bool FormManager::historyKey(int code) const {
+  return std::find(historyKeys_.begin(), historyKeys_.end(), code) != historyKeys_.end();
+}
+
 bool FormManager::init() {
   if (!WindowManager::init()) return false;
+  window().historyKeys = historyKeys_;
   setTitle(formTitle(style_, request, file_.def().name));
   if (request == REQ_DELETE) {
     // A delete is carried out after a confirmation, without showing the form.
@@ -105,7 +116,7 @@ bool FormManager::takeEvent(const Event& e) {
     close(RESP_CANCELLED);
     return true;
   }
-  if (e.type == EventType::Key && isHistoryKey(e.key)) {
+  if (e.type == EventType::Key && historyKey(e.key)) {
     recallHistory(e.control ? e.control : window().focus);
     return true;
   }

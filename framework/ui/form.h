@@ -2,6 +2,9 @@
 // The request decides the title, how the record is primed or fetched, read-only entries in view
 // mode, and what OK does; history keys recall a field from the last saved record.
 #pragma once
+#include <vector>
+
+#include "framework/core/keys.h"
 #include "framework/data/filemanager.h"
 #include "framework/ui/windowmanager.h"
 
@@ -22,6 +25,10 @@ class FormManager : public WindowManager {
 
   FileManager& file() { return file_; }
   bool viewOnly() const { return request == REQ_VIEW; }
+  // Ctrl+H recalls a field's last saved value in every form; a form adds a key of its own (the
+  // order form keeps the keypad's plus), which then no longer types its character.
+  void addHistoryKey(int key);
+  bool historyKey(int code) const;
 
  protected:
   bool init() override;
@@ -44,6 +51,7 @@ class FormManager : public WindowManager {
 
  private:
   FileManager& file_;
+  std::vector<int> historyKeys_{CtrlH};
   int ok_, cancel_;
   TitleStyle style_;
 };

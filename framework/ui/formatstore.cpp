@@ -23,9 +23,10 @@ constexpr const char* kCreateCurrent =
 
 constexpr const char* kKey = "APP = ?1 AND PROCEDURE_NAME = ?2 AND SORT_ORDER = ?3";
 
-std::unique_ptr<Statement> prepareKeyed(Database& db, const std::string& sql, const std::string& app,
-                                        const std::string& procedure, int sortOrder) {
-  auto st = db.prepare(sql);
+// Kept by the store's connection: a list asks for its layouts after every page it shows.
+CachedStatement prepareKeyed(Database& db, const std::string& sql, const std::string& app, const std::string& procedure,
+                             int sortOrder) {
+  CachedStatement st = db.cached(sql);
   st->bind(1, Value(app));
   st->bind(2, Value(procedure));
   st->bind(3, Value(static_cast<std::int64_t>(sortOrder)));

@@ -60,6 +60,9 @@ class FrontEnd {
   // The next event of a modal window (blocks until there is one).
   virtual Event wait(Window& w) = 0;
   virtual void refresh(Window& w) = 0;
+  // Work the user waits for follows (a list's totals): the window is shown as it is now, with a
+  // wait cursor until busy(w, false).
+  virtual void busy(Window& w, bool on) {}
   // Shows a message box and returns the button pressed.
   virtual unsigned message(const MessageBoxSpec& box) = 0;
   virtual void beep() = 0;

@@ -18,7 +18,7 @@ const WindowResource& defineProgressWindow(std::string group, std::string name, 
       .add(progress_window::Bar, progress("?PROGRESS:THERMOMETER").place(15, 15, 111, 12))
       .add(progress_window::UserText, centred("?PROGRESS:USERSTRING", "").place(0, 3, 141, 10))
       .add(progress_window::Percent, centred("?PROGRESS:PCTTEXT", "0% Completed").place(0, 30, 141, 10))
-      .add(progress_window::Cancel, button("?PROGRESS:CANCEL", "Cancel").withIcon("WACANCEL.ICO").withTip(std::move(cancelTip)).place(45, 42, 50, 15))
+      .add(progress_window::Cancel, button("?PROGRESS:CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip(std::move(cancelTip)).place(45, 42, 50, 15))
       .done();
 }
 

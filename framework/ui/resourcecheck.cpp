@@ -1,16 +1,38 @@
 #include "framework/ui/resourcecheck.h"
 
+#include <cctype>
+#include <map>
 #include <set>
 
 #include "framework/core/picture.h"
+#include "framework/core/text.h"
 #include "framework/ui/binding.h"
 #include "framework/ui/listformat.h"
 
 namespace fw::ui {
 
+std::string altLetter(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {  // "&&" is an ampersand of the caption itself
+      ++i;
+      continue;
+    }
+    std::size_t len = 1;
+    const auto lead = static_cast<unsigned char>(caption[i + 1]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    const std::string letter = upper(caption.substr(i + 1, len));
+    return letter == " " ? std::string() : letter;
+  }
+  return {};
+}
+
 std::vector<std::string> resourceFaults(const WindowResource& w) {
   std::vector<std::string> out;
   std::set<std::string> equates, locals;
+  std::map<std::string, int> letters;  // Alt letter -> the shown button that has it
   for (const auto& l : w.locals) locals.insert(l.name);
   auto known = [&](const std::string& use) { return locals.count(use) > 0 || resolveVariable(use).has_value(); };
   for (int n = 1; n <= w.count(); ++n) {
@@ -30,6 +52,31 @@ std::vector<std::string> resourceFaults(const WindowResource& w) {
       }
     } else if (c.kind == Kind::Tab || c.kind == Kind::Radio) {
       fault(std::string(kindName(c.kind)) + " mora da stoji u kontroli koja ga drži");
+    }
+    if ((c.kind == Kind::Prompt || c.kind == Kind::Tab || c.kind == Kind::Check || c.kind == Kind::Option ||
+         c.kind == Kind::Radio) && !c.has(Hidden)) {
+      // A prompt's letter goes to its field, a tab's to its page: no button may share it.
+      if (const std::string letter = altLetter(c.text); !letter.empty()) {
+        auto [at, fresh] = letters.emplace(letter, n);
+        if (!fresh)
+          fault("Alt+" + letter + " već pripada kontroli „" + w.control(at->second).text + "“ (kontrola " +
+                std::to_string(at->second) + ")");
+      }
+    }
+    if (c.kind == Kind::Button) {
+      // Every button is reached from the keyboard: a caption by its Alt letter, one letter per
+      // button of the window; a button without words (an icon, "...") says in its tip what it does.
+      bool words = false;
+      for (unsigned char ch : c.text) words = words || std::isalnum(ch) || ch >= 0x80;
+      const std::string letter = altLetter(c.text);
+      if (words && letter.empty()) fault("dugme „" + c.text + "“ nema slovo za Alt (&)");
+      if (!words && c.tip.empty()) fault("dugme bez natpisa nema savet koji kaže šta radi");
+      if (!letter.empty() && !c.has(Hidden)) {
+        auto [at, fresh] = letters.emplace(letter, n);
+        if (!fresh)
+          fault("Alt+" + letter + " već pripada kontroli „" + w.control(at->second).text + "“ (kontrola " +
+                std::to_string(at->second) + ")");
+      }
     }
     if (!c.use.empty() && !known(c.use)) fault("nepoznata promenljiva " + c.use);
     if (!c.picture.empty() && !isValidPicture(c.picture)) fault("neispravna slika " + c.picture);

@@ -11,7 +11,7 @@
 namespace fw::ui {
 
 // The actions of a list's own popup items (PopupItem::action).
-enum PopupAction { PopupSelect = 1, PopupInsert, PopupChange, PopupDelete, PopupView, PopupFormats = 10, PopupSetup, PopupDefault };
+enum PopupAction { PopupSelect = 1, PopupInsert, PopupChange, PopupDelete, PopupView, PopupFormats = 10, PopupSetup, PopupDefault, PopupExport };
 
 struct PopupItem {
   std::string text;     // "&ISPIS OBRAČUNA"; "-" for a separator
@@ -73,19 +73,36 @@ class Window {
   WindowPlacement placement;        // size and position; the front end keeps it current
   int timer = 0;                    // timer interval in hundredths of a second, 0: none
   std::vector<int> alertKeys;       // keys that produce an alert event for the window
+  std::vector<int> historyKeys;     // keys that recall a field's last saved value (forms)
   int depth = 0;                    // nesting: 1 for the first window of a procedure call chain
 
   // Whether a control is shown and can take the focus (not hidden, not disabled, in the tab order,
   // its tab selected).
   bool visible(int number) const;
   bool focusable(int number) const;
-  // The next/previous control in the tab order from `from`.
+  // The next/previous control in the tab order from `from`. The tab order follows the layout
+  // (layoutOrder), not the order the resource lists its controls in.
   int nextFocus(int from, bool backward = false) const;
+  // The next/previous field for Enter and the arrows: as Tab, but of the buttons only the window's
+  // default one (OK), so moving from field to field never presses a button that changes the form.
+  int nextField(int from, bool backward = false) const;
+  const std::vector<int>& tabOrder() const { return order_; }
 
  private:
+  int step(int from, bool backward, bool fieldsOnly) const;
+
   const WindowResource* resource_;
   std::string procedure_;
   std::vector<ControlState> controls_;
+  std::vector<int> order_;  // control numbers in tab order
+  std::vector<int> place_;  // each control's index in order_
 };
+
+// The controls of a window in the order a reader meets them: the layout is cut into columns where
+// a gap runs from top to bottom, then into rows where a gap runs across, again inside each part;
+// what cannot be cut reads left to right, top to bottom. A sheet's tabs are read each on its own
+// and come where the sheet stands; controls without a place keep their resource order after the
+// placed ones.
+std::vector<int> layoutOrder(const WindowResource& w);
 
 }  // namespace fw::ui

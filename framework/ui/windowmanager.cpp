@@ -48,7 +48,7 @@ std::uint8_t WindowManager::run() {
     return response;
   }
   reset(false);
-  if (window_->focus == 0) window_->focus = window_->nextFocus(0);
+  if (window_->focus == 0) window_->focus = window_->nextField(0);
   frontEnd().open(*window_);
   shown_ = true;
   while (!closing_) {
@@ -58,6 +58,7 @@ std::uint8_t WindowManager::run() {
       posted_.pop_front();
     } else {
       refresh();
+      followUp();
       e = frontEnd().wait(*window_);
     }
     dispatch(e);
@@ -261,6 +262,28 @@ void WindowManager::reset(bool force) {
   display();
 }
 
+void WindowManager::followUp() {
+  // The window has been shown as it is; the wait cursor stands while the rest is done, and the
+  // window is shown again with it.
+  struct Busy {
+    Window* w = nullptr;
+    ~Busy() {
+      if (w) frontEnd().busy(*w, false);
+    }
+  } busy;
+  bool followed = false;
+  for (auto* h : handlers_) {
+    if (!h->followUpPending()) continue;
+    if (!busy.w && shown_ && h->followUpSlow()) {
+      busy.w = window_.get();
+      frontEnd().busy(*busy.w, true);
+    }
+    h->followUp();
+    followed = true;
+  }
+  if (followed) refresh();
+}
+
 void WindowManager::refresh() {
   if (window_ && shown_) frontEnd().refresh(*window_);
 }
@@ -346,8 +369,9 @@ void WindowManager::takeCloseEvent() {
 }
 
 void WindowManager::takeKey(const Event& e) {
-  // Enter, Up and Down move the focus like Tab and Shift+Tab; Enter on a button presses it, and
-  // controls marked so keep Enter's usual meaning.
+  // Enter, Up and Down move the focus from field to field as Tab and Shift+Tab do, passing over
+  // every button but the default one (nextField); Enter on a button presses it, and controls
+  // marked so keep Enter's usual meaning.
   int n = e.control ? e.control : window_->focus;
   const bool known = n >= 1 && n <= window_->count();
   const bool onButton = known && window_->control(n).kind == Kind::Button;
@@ -355,14 +379,14 @@ void WindowManager::takeKey(const Event& e) {
   const bool keepsEnter = known && window_->control(n).has(NoEnterMove);
   // An entry's value is accepted while it still has the focus; then the focus moves on, unless
   // the procedure moved it elsewhere meanwhile.
-  auto acceptThenMove = [&](bool backward) {
+  auto acceptThenMove = [&](bool backward, bool fieldsOnly) {
     if (known && !onButton && !onList) {
       if (!update(n)) return;
       window_->focus = n;
       dispatch(Event{EventType::Accepted, n});
       if (closing_ || window_->focus != n) return;
     }
-    window_->focus = window_->nextFocus(n, backward);
+    window_->focus = fieldsOnly ? window_->nextField(n, backward) : window_->nextFocus(n, backward);
   };
   switch (e.key) {
     case EnterKey:
@@ -370,15 +394,19 @@ void WindowManager::takeKey(const Event& e) {
         post(Event{EventType::Accepted, n});
         return;
       }
-      acceptThenMove(false);
+      acceptThenMove(false, true);
+      break;
+    case DownKey:
+      acceptThenMove(false, true);
+      break;
+    case UpKey:
+      acceptThenMove(true, true);
       break;
     case TabKey:
-    case DownKey:
-      acceptThenMove(false);
+      acceptThenMove(false, false);
       break;
     case ShiftTab:
-    case UpKey:
-      acceptThenMove(true);
+      acceptThenMove(true, false);
       break;
     case EscKey:
       takeCloseEvent();

@@ -44,6 +44,11 @@ class EventHandler {
   // Called before the window is shown and whenever it is refreshed.
   virtual void refresh(bool force) {}
   virtual void closing() {}
+  // Work that waits until the window shows what it holds (a list's totals): true when some is
+  // left; followUp() does it, under the front end's wait cursor when it may take a while.
+  virtual bool followUpPending() const { return false; }
+  virtual bool followUpSlow() const { return false; }
+  virtual void followUp() {}
 };
 
 class WindowManager {
@@ -89,6 +94,7 @@ class WindowManager {
   // Re-reads the lists and shows everything again.
   void reset(bool force = false);
   void refresh();            // the front end shows the model as it is
+  void followUp();           // the handlers' work that waits until the window is shown
 
   void select(int control);  // moves the focus
   void hide(int control, bool on = true);

@@ -100,6 +100,14 @@ int main(int argc, char** argv) {
     std::cout << host::usage();
     return 0;
   }
+  if (command.empty() && rest.size() == 1 && (rest[0] == "--version" || rest[0] == "-V")) {
+    std::cout << "knjige " << KNJIGE_VERSION << "\n" << std::flush;
+    if (!std::cout) {
+      std::cerr << "Verzija nije ispisana: standardni izlaz ne prima podatke.\n";
+      return 1;
+    }
+    return 0;
+  }
   const host::CommandSpec* known = host::findCommand(command);
   if (!known) {
     std::cerr << "Nepoznata komanda „" << command << "“.\n\n" << host::usage();

@@ -48,10 +48,14 @@ const std::vector<CommandSpec>& commands() {
         kHelp}},
       {"print",
        "IZVEŠTAJ",
-       "upisuje izveštaj u PDF datoteku; IZVEŠTAJ je IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, "
-       "IspisVirmana1v ili IspisTrake",
+       "upisuje izveštaj u PDF datoteku (ili listu u tabelu); IZVEŠTAJ je IspisKSTOPA, IspisObracunaKAM, IspisKamObr, "
+       "IspisVirmanav, IspisVirmana1v ili IspisTrake",
        {kDb,
         {"--pdf", "DATOTEKA", "PDF datoteka (bez nastavka imena dobija „.pdf“)", std::nullopt, true},
+        {"--xlsx", "DATOTEKA",
+         "umesto PDF-a tabela sa redovima liste (.xlsx; CSV za ime sa „.csv“), za izveštaje koji su liste: IspisKSTOPA, "
+         "IspisObracunaKAM, IspisTrake",
+         std::nullopt, true},
         {"--rate-type", "N", "vrsta kamatne stope (IspisKSTOPA)", number("broj vrste kamatne stope", 255)},
         {"--calculation", "N", "obračun (IspisObracunaKAM, IspisKamObr)", number("broj obračuna")},
         {"--series", "N", "serija naloga (IspisVirmanav, IspisTrake, IspisVirmana1v)", number("broj serije")},
@@ -91,7 +95,7 @@ std::string synopsis(const CommandSpec& c) {
 std::string usage() {
   std::string out = "Upotreba:\n";
   for (const auto& c : commands()) out += "  " + synopsis(c) + "\n      " + c.summary + "\n";
-  out += "\nknjige KOMANDA --help opisuje opcije komande.\n";
+  out += "\nknjige KOMANDA --help opisuje opcije komande; knjige --version ispisuje verziju programa.\n";
   return out;
 }
 

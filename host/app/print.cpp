@@ -1,5 +1,6 @@
 // knjige print: one of the printed reports of the modules, run without windows into a PDF file,
-// with the record the report needs loaded into the buffers as its list would leave it.
+// with the record the report needs loaded into the buffers as its list would leave it; a report
+// that is a list also into a spreadsheet (--xlsx), with the columns of its list.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "framework/core/picture.h"
+#include "framework/data/view.h"
 #include "framework/report/output.h"
+#include "framework/sheet/sheet.h"
 #include "framework/ui/frontend.h"
+#include "framework/ui/listexport.h"
+#include "framework/ui/resource.h"
 #include "host/app/commands.h"
 #include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
@@ -23,17 +28,71 @@ namespace {
 
 enum class Needs { RateType, Calculation, Series, Order };
 
+// A report that is a list: the list window whose columns its spreadsheet takes, the table and
+// order of its rows (ranged by what the report prints) and the columns the list totals.
+struct ListOfReport {
+  const char* group;
+  const char* window;
+  const char* table;
+  const char* order;
+  std::vector<int> totals;
+};
+
 struct ReportEntry {
   const char* name;    // the procedure's name, as given on the command line
   const char* module;  // "tolvex" or "pavren"
   Needs needs;
+  std::optional<ListOfReport> list = std::nullopt;
 };
 
-constexpr ReportEntry kReports[] = {
-    {"IspisKSTOPA", "tolvex", Needs::RateType},      {"IspisObracunaKAM", "tolvex", Needs::Calculation},
+const ReportEntry kReports[] = {
+    {"IspisKSTOPA", "tolvex", Needs::RateType, ListOfReport{"tolvex$tolvex001", "P60$QUICKWINDOW", "KSTOPE", "PO_DATUMU", {}}},
+    {"IspisObracunaKAM", "tolvex", Needs::Calculation,
+     ListOfReport{"tolvex$tolvex002", "P21$QUICKWINDOW", "KAMSTA", "PO_BROJU", {7}}},
     {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisVirmanav", "pavren", Needs::Series},
-    {"IspisVirmana1v", "pavren", Needs::Order},      {"IspisTrake", "pavren", Needs::Series},
+    {"IspisVirmana1v", "pavren", Needs::Order},
+    {"IspisTrake", "pavren", Needs::Series, ListOfReport{"pavren$pavren001", "P68$QUICKWINDOW", "VIRMANI", "PO_RB", {5}}},
 };
+
+// The rows of a report that is a list into a spreadsheet, with its list's columns; the buffers
+// hold the record the report prints (load). 0 when written, 1 with the reason printed.
+int writeList(const ReportEntry& r, const std::string& path, std::int64_t key, std::ostream& out) {
+  const fw::ui::WindowResource* w = fw::ui::findWindow(r.list->group, r.list->window);
+  fw::FileManager* table = dormat::fileManager(r.list->table);
+  if (!w || !table) {
+    std::cerr << "Lista izveštaja " << r.name << " nije u programu.\n";
+    return 1;
+  }
+  const fw::ui::Control& list = w->control(1);
+  fw::ui::ListExport e;
+  e.title = w->title;
+  e.format = fw::ui::parseListFormat(list.format);
+  e.totals = r.list->totals;
+  fw::View view(*table);
+  view.setOrder(table->def().key(r.list->order));
+  view.setRange({fw::Value{key}});
+  e.columns = fw::ui::bindingsOf(list.rowFields, view);
+  std::string error;
+  int rows = 0;
+  if (table->open() != fw::Result::Ok) return 1;  // said by the file manager
+  struct Closing {
+    fw::FileManager& fm;
+    ~Closing() { fm.close(); }
+  } closing{*table};
+  try {
+    const fw::sheet::Table t = fw::ui::listTable(view, e);
+    rows = static_cast<int>(t.rows.size());
+    if (!fw::sheet::write(t, path, error)) {
+      std::cerr << "Tabela " << path << " nije upisana: " << error << (error.empty() || error.back() != '.' ? "." : "") << "\n";
+      return 1;
+    }
+  } catch (const std::exception& ex) {
+    std::cerr << "Tabela " << path << " nije upisana: " << ex.what() << "\n";
+    return 1;
+  }
+  out << "Lista izveštaja " << r.name << " je upisana u tabelu " << path << " (redova: " << rows << ").\n";
+  return 0;
+}
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -110,10 +169,18 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     std::cerr << "Nepoznat izveštaj „" << args.operands()[0] << "“.\n";
     return 2;
   }
-  const std::optional<std::string> pdf = args.value("--pdf"), rateType = args.value("--rate-type"),
+  const std::optional<std::string> pdf = args.value("--pdf"), xlsx = args.value("--xlsx"), rateType = args.value("--rate-type"),
                                    calculation = args.value("--calculation"), series = args.value("--series"),
                                    order = args.value("--order");
-  if (!pdf || pdf->empty()) {
+  if (pdf && xlsx) {
+    std::cerr << "Navedite jedno: --pdf ili --xlsx.\n";
+    return 2;
+  }
+  if (xlsx && !report->list) {
+    std::cerr << "Izveštaj " << report->name << " nije lista: --xlsx uzimaju IspisKSTOPA, IspisObracunaKAM i IspisTrake.\n";
+    return 2;
+  }
+  if (!xlsx && (!pdf || pdf->empty())) {
     std::cerr << "Navedite PDF datoteku: --pdf DATOTEKA.\n";
     return 2;
   }
@@ -141,6 +208,12 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
   // The numbers are read and checked by the command line's reader.
   const std::optional<std::int64_t> key = args.number(option);
   const std::optional<std::int64_t> rb = args.number("--order");
+  if (xlsx) {
+    std::string sheet = *xlsx;
+    if (sheet[0] != '/' && !callerFolder.empty()) sheet = callerFolder + "/" + sheet;
+    if (!load(*report, *key, rb)) return 1;
+    return writeList(*report, sheet, *key, out);
+  }
   std::string path = *pdf;
   if (path[0] != '/' && !callerFolder.empty()) path = callerFolder + "/" + path;
   // The name as given, or with ".pdf" when it has no extension and names nothing that exists.

@@ -53,7 +53,7 @@ const WindowResource& updateFirmaWindow() {
           .add(PromptSistem, prompt("Operativni &sistem:").place(8, 104, 76, 10))
           .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 104, 168, 10))
           .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(150, 126, 52, 16))
-          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(206, 126, 52, 16))
+          .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 126, 52, 16))
           .done();
   return w;
 }
@@ -63,12 +63,13 @@ const WindowResource& updateBazaWindow() {
   static const WindowResource& w =
       defineWindow(kGroup, "BAZA$FORM", "Baza podataka")
           .size(304, 118)
-          .help("Gde se nalaze knjige: ugrađena baza u jednoj SQLite datoteci, ili zajednička baza firme preko ODBC-a "
-                "(SQL Server ili PostgreSQL). Za ODBC se upisuje niz za vezu bez lozinke i ime promenljive okruženja "
-                "u kojoj je lozinka; lozinka se nikad ne upisuje u datoteku. Nova podešavanja važe od sledećeg "
-                "pokretanja programa.\n"
-                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno; razmak otvara "
-                "spisak izbora.\n"
+          .help("Gde se nalaze knjige: u datoteci na ovom računaru, ili u zajedničkoj bazi firme na serveru (SQL "
+                "Server ili PostgreSQL). Za server se upisuje adresa baze, kao što je daje administrator (na primer "
+                "Driver={PostgreSQL Unicode};Server=server;Database=knjige;Uid=knjigovodja), bez lozinke: lozinku "
+                "program čita iz sistema, iz promenljive okruženja čije je ime u polju „Lozinka iz okruženja“, i "
+                "nikad je ne upisuje ni ne prikazuje. „Proveri vezu“ se odmah povezuje sa ovim podacima i kaže šta je "
+                "našao; nova podešavanja važe od sledećeg pokretanja programa.\n"
+                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
                 "Enter na dugmetu „U redu“ upisuje podešavanja, Esc odustaje bez promena.")
           .local("VRSTA", fw::FieldType::Text, 40)
           .local("DATOTEKA", fw::FieldType::Text, 1000)
@@ -77,17 +78,19 @@ const WindowResource& updateBazaWindow() {
           .local("LOZINKA", fw::FieldType::Text, 60)
           .add(PromptVrsta, prompt("&Vrsta baze:").place(8, 8, 92, 10))
           .add(Vrsta, dropList("?VRSTA", "VRSTA").withItems({kSqlite, kOdbc}).place(104, 7, 192, 12))
-          .add(PromptDatoteka, prompt("&Datoteka:").place(8, 24, 92, 10))
+          .add(PromptDatoteka, prompt("&Datoteka knjiga:").place(8, 24, 92, 10))
           .add(Datoteka, entry("?DATOTEKA", "DATOTEKA", "s1000").place(104, 24, 136, 10))
           .add(Izaberi, button("?IZABERI", "&Izaberi...").skip().place(244, 22, 52, 14))
-          .add(PromptJezik, prompt("&Jezik baze:").place(8, 40, 92, 10))
+          .add(PromptJezik, prompt("Vrsta &servera:").place(8, 40, 92, 10))
           .add(Jezik, dropList("?JEZIK", "JEZIK").withItems({kSqlServer, kPostgres}).place(104, 39, 80, 12))
-          .add(PromptVeza, prompt("&Niz za vezu (bez lozinke):").place(8, 56, 92, 10))
+          .add(PromptVeza, prompt("&Adresa baze (bez lozinke):").place(8, 56, 92, 10))
           .add(Veza, entry("?VEZA", "VEZA", "s1000").place(104, 56, 192, 10))
-          .add(PromptLozinka, prompt("&Promenljiva sa lozinkom:").place(8, 72, 92, 10))
+          .add(PromptLozinka, prompt("&Lozinka iz okruženja:").place(8, 72, 92, 10))
           .add(Lozinka, entry("?LOZINKA", "LOZINKA", "s60").place(104, 72, 120, 10))
           .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(190, 96, 52, 16))
-          .add(Cancel, button("?CANCEL", "&Otkaži").withIcon("WACANCEL.ICO").place(246, 96, 52, 16))
+          .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(246, 96, 52, 16))
+          .add(Proveri, button("?PROVERI", "&Proveri vezu").withTip("Povezuje se sa ovim podacima i kaže šta je našao")
+                            .place(8, 96, 70, 16))
           .done();
   return w;
 }
@@ -211,6 +214,7 @@ class UpdateBaza : public WindowManager {
       case Vrsta: enableByDriver(); break;
       case Izaberi: chooseFile(); break;
       case Ok: save(); break;
+      case Proveri: tryConnection(); break;
       default: break;
     }
   }
@@ -250,20 +254,28 @@ class UpdateBaza : public WindowManager {
     for (const Dialect& d : kDialects)
       if (s.dialect == d.shown) s.dialect = d.stored;
     if (!odbc()) return !s.file.empty() || refuse("Upišite datoteku baze.", Datoteka);
-    if (s.dialect.empty()) return refuse("Izaberite jezik baze.", Jezik);
-    if (s.connection.empty()) return refuse("Upišite ODBC niz za vezu sa bazom.", Veza);
+    if (s.dialect.empty()) return refuse("Izaberite vrstu servera.", Jezik);
+    if (s.connection.empty()) return refuse("Upišite adresu baze na serveru.", Veza);
     // The password is never written to a file: it comes from the environment variable named here.
     std::string upper = fw::upper(s.connection);
     upper.erase(std::remove(upper.begin(), upper.end(), ' '), upper.end());
     for (const char* key : {"PWD=", "PASSWORD="})
       if (upper.find(key) != std::string::npos)
-        return refuse("Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi.", Veza);
+        return refuse("Lozinka se ne upisuje u adresu baze: program je čita iz promenljive okruženja čije je ime u polju "
+                      "„Lozinka iz okruženja“.", Veza);
     const std::string& v = s.passwordVariable;
     auto plain = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
     if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || !std::all_of(v.begin(), v.end(), plain)))
       return refuse("Ime promenljive okruženja sme da ima samo slova engleske abecede, cifre i „_“, i ne počinje cifrom.",
                     Lozinka);
     return true;
+  }
+  // Connects with what the form holds, without saving it, and says what it found.
+  void tryConnection() {
+    dormat::DbSettings s;
+    if (!updateAll(*this) || !checked(s)) return;
+    const dormat::ConnectionCheck c = dormat::checkConnection(s);
+    message(c.text, c.reached ? MessageIcon::Information : MessageIcon::Hand);
   }
   void save() {
     dormat::DbSettings s;

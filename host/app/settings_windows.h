@@ -24,11 +24,11 @@ enum : int {
 namespace update_baza {
 enum : int {
   PromptVrsta = 1, Vrsta, PromptDatoteka, Datoteka, Izaberi, PromptJezik, Jezik, PromptVeza, Veza, PromptLozinka, Lozinka,
-  Ok, Cancel
+  Ok, Cancel, Proveri
 };
 // The drivers and dialects as the drop lists show them.
 inline constexpr const char* kSqlite = "Ugrađena baza (SQLite datoteka)";
-inline constexpr const char* kOdbc = "Zajednička baza preko ODBC-a";
+inline constexpr const char* kOdbc = "Zajednička baza na serveru (ODBC)";
 inline constexpr const char* kSqlServer = "SQL Server";
 inline constexpr const char* kPostgres = "PostgreSQL";
 }  // namespace update_baza
@@ -46,7 +46,8 @@ using DatabaseFileChooser = std::function<std::optional<std::string>(const std::
 
 // "Baza podataka": the driver (an SQLite file, or ODBC with the SQL Server or PostgreSQL dialect),
 // the connection string and the name of the environment variable that holds the password (never
-// the password itself), into the settings file on OK. They take effect at the next start.
+// the password itself), into the settings file on OK. They take effect at the next start;
+// "Proveri vezu" connects with them at once and says what it found, saving nothing.
 std::uint8_t updateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser = {});
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/dormat/database.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -152,6 +154,36 @@ void connect(const DbSettings& s, Books books) { attach(open(s, books)); }
 bool holdsBooks(const DbSettings& s) {
   auto db = open(s, Books::Create);
   return fw::Schema::storedVersion(*db) > 0;
+}
+
+ConnectionCheck checkConnection(const DbSettings& s) {
+  ConnectionCheck c;
+  struct stat st;
+  if ((s.driver == "sqlite" || s.driver.empty()) && !s.file.empty() && ::stat(s.file.c_str(), &st) != 0) {
+    c.text = "Datoteka knjiga „" + s.file + "“ ne postoji: program je pravi, sa praznim knjigama, pri prvom pokretanju "
+             "sa ovim podešavanjima.";
+    return c;
+  }
+  try {
+    auto db = open(s, Books::MustExist);
+    c.reached = true;
+    const int version = fw::Schema::storedVersion(*db);
+    c.text = "Veza je uspostavljena: " + db->description() + " sadrži knjige (verzija " + std::to_string(version);
+    if (version > kSchemaVersion)
+      c.text += "), novije od ovog programa (" + std::to_string(kSchemaVersion) + "): potreban je noviji program.";
+    else if (version < kSchemaVersion)
+      c.text += "), starije od ovog programa: biće nadograđene pri prvom otvaranju.";
+    else
+      c.text += ").";
+    db->close();
+  } catch (const fw::NoDatabaseError& e) {
+    c.text = std::string("Baza je dostupna, ali u njoj još nema knjiga: ") + e.what() +
+             " Knjige se prave pri prvom pokretanju sa ovim podešavanjima.";
+    c.reached = true;
+  } catch (const std::exception& e) {
+    c.text = std::string("Veza nije uspostavljena: ") + e.what();
+  }
+  return c;
 }
 
 bool isConnectionString(const std::string& value) {

@@ -35,6 +35,14 @@ enum class Books {
 void connect(const DbSettings& settings, Books books = Books::Create);
 // Whether the database already holds books (a schema version), for commands that make new ones.
 bool holdsBooks(const DbSettings& settings);
+// A trial connection with these settings, made and dropped at once, nothing made or changed in
+// the database: what it found, as the user reads it (books of which version, a database without
+// books, a refusal with its reason). `reached` is whether the database answered at all.
+struct ConnectionCheck {
+  bool reached = false;
+  std::string text;
+};
+ConnectionCheck checkConnection(const DbSettings& settings);
 // The books named on the command line: an ODBC connection string ("Driver=...;..." or "DSN=...")
 // or else a SQLite file. A connection string takes its dialect from the driver's name where that
 // tells it (PostgreSQL, SQLite, FreeTDS or SQL Server); a data source name keeps the settings' one.

@@ -38,4 +38,10 @@ struct Globals {
 // This thread's globals.
 Globals& G();
 
+// The date a new record starts with: `day` (today) when it falls in the books' working period
+// (ODDATUMA to DODATUMA), else the period's last day, so work in last year's books is dated in
+// that year; `day` when the books name no period.
+std::int32_t dateInWorkingPeriod(std::int32_t day);
+std::int32_t dateInWorkingPeriod();  // of today
+
 }  // namespace dormat

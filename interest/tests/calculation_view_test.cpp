@@ -69,13 +69,12 @@ TEST_F(CalculationViewTest, TheTotalIsThatOfEveryLineAndTheViewPrintsTheCalculat
       .press(vo::ButtonIspis)
       .answerTarget(fw::ui::ReportTarget::Printer);
   ui.on("Report KAMSTA").tickToEnd();
-  ui.answerPreview(fw::ui::PreviewChoice::Cancel);
   ui.on("OBRAČUN KAMATE").check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, vo::List); }).close();
   VIDIOBRACUNKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  ASSERT_EQ(ui.previews.size(), 1u);
+  ASSERT_EQ(ui.printed.size(), 1u);
   std::string printed;
-  for (const auto& page : ui.previews[0].pages)
+  for (const auto& page : ui.printed[0].pages)
     for (const auto* t : page.texts()) printed += t->text + "|";
   EXPECT_NE(printed.find("OBRAČUN KAMATE BROJ"), std::string::npos);
   EXPECT_NE(printed.find(fw::format(total, "n-17.2")), std::string::npos) << printed;

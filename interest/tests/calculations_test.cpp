@@ -51,7 +51,7 @@ TEST_F(CalculationsTest, AnEmptyListOffersNoActionAndCtrlDShowsADisabledDelete) 
       .check([](fw::ui::Window& w) {
         EXPECT_FALSE(w.at(bk::ButtonObrisi).hidden);
         EXPECT_TRUE(w.at(bk::ButtonObrisi).disabled);
-        const auto* item = popupItem(w, "OBRIŠI OBRAČUN");
+        const auto* item = popupItem(w, "O&BRIŠI OBRAČUN");
         ASSERT_NE(item, nullptr);
         EXPECT_FALSE(item->hidden);
         EXPECT_TRUE(item->disabled);

@@ -167,7 +167,7 @@ TEST_F(RateWindowsTest, TheRateListKeepsItsPlaceAndGoesToATypedDate) {
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
   ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
-  ui.on("Record Will Be Added").type(uk::Datum, "15.3.23").type(uk::MStopa, "1").press(uk::Ok);
+  ui.on("Record Will Be Added").type(uk::Datum, "15.3.23").type(uk::GStopa, "1").press(uk::Ok);  // annual, as the last
   ui.on("KAMATNE STOPE")
       .check([&](fw::ui::Window& w) { EXPECT_EQ(highlighted(w), "15.03.23"); })
       .key(bk::List, fw::EnterKey);
@@ -192,6 +192,41 @@ TEST_F(RateWindowsTest, TheRateListKeepsItsPlaceAndGoesToATypedDate) {
   fw::setWorkingYear(0);
   ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(rates(1), 20);
+}
+// A new rate is proposed at the level of its type's last listed rate, so a type of annual
+// statutory rates goes on annually; a type without rates starts monthly.
+TEST_F(RateWindowsTest, ANewRateStartsAtTheLevelOfItsTypesLastRate) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<fw::DayNumber, const char*>> rates;  // of type 1
+    const char* proposed;
+    int open;
+  };
+  const Case cases[] = {
+      {"no rates", {}, "Mesečni", uk::MStopa},
+      {"annual", {{day(1, 1, 2022), "Godišnji"}}, "Godišnji", uk::GStopa},
+      {"the last one counts", {{day(1, 1, 2022), "Godišnji"}, {day(1, 7, 2022), "Dnevni"}}, "Dnevni", uk::DStopa},
+      {"not a boundary row", {{day(1, 1, 2022), "Godišnji"}, {day(31, 12, 2039), "Dnevni"}}, "Godišnji", uk::GStopa},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(dormat::KSTOPE_FM().send("DELETE FROM KSTOPE"), fw::Result::Ok);
+    for (const auto& [datum, level] : c.rates) addRate(1, datum, 10, 0, 0, 0, level);
+    addRate(2, day(1, 1, 2023), 0, 1, 0, 0, "Mesečni");  // another type's later rate
+    dormat::VKAM().VK = 1;
+    fw::testing::Headless ui;
+    ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
+    ui.on("Record Will Be Added")
+        .check([&](fw::ui::Window& w) {
+          EXPECT_EQ(w.at(uk::Level).screen, c.proposed);
+          EXPECT_FALSE(w.at(c.open).disabled);
+          EXPECT_EQ(w.at(uk::Datum).screen, "");  // the rest as a new record starts
+        })
+        .press(uk::Cancel);
+    ui.on("KAMATNE STOPE").close();
+    BROWSEKSTOPE();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+  }
 }
 
 TEST_F(RateWindowsTest, ChangingTheLevelOnlyMovesTheEnabledEntry) {
@@ -341,7 +376,7 @@ TEST_F(RateWindowsTest, RefusalsNameTheRateAndTheTypeAsTheListShowsThem) {
   ui.on("KAMATNE STOPE").key(bk::List, fw::InsertKey);
   ui.on("Record Will Be Added")
       .type(uk::Datum, "15.3.23")
-      .type(uk::MStopa, "1")
+      .type(uk::GStopa, "1")
       .press(uk::Ok)
       .check([&](fw::ui::Window&) {
         ASSERT_EQ(ui.messages.size(), 3u);

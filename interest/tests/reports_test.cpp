@@ -105,15 +105,17 @@ TEST_F(InterestReportsTest, ACalculationPrintsOneLinePerPeriodWithBothEndsCounte
       .check([](fw::ui::Window& w) {
         EXPECT_EQ(w.at(3).text, "0% Completed");
         EXPECT_EQ(w.at(2).text, "");
-        EXPECT_EQ(w.control(4).text, "Cancel");
+        EXPECT_EQ(w.control(4).text, "&Cancel");
         EXPECT_EQ(w.control(4).tip, "Cancel Report");
         EXPECT_EQ(w.timer, 10);
       })
       .tickToEnd();
+  ui.answerFile(std::nullopt);  // the file dialog cancelled: the preview comes
   ui.answerPreview(PreviewChoice::Cancel);
   ISPISOBRACUNAKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
   ASSERT_EQ(ui.targetChoices.size(), 1u);
+  EXPECT_EQ(ui.fileQuestions.size(), 1u);
   EXPECT_EQ(ui.targetChoices[0], (std::vector<ReportTarget>{ReportTarget::Printer, ReportTarget::Pdf}));
   ASSERT_EQ(ui.previews.size(), 1u);
   const Document& d = ui.previews[0];
@@ -148,9 +150,8 @@ TEST_F(InterestReportsTest, TheTotalIsTheSumOfTheColumnAcrossPagesWithTheHeaderO
   }
   fw::testing::Headless ui;
   ui.answerTarget(ReportTarget::Printer);
-  ui.on("IspisObracunaKAM").tickToEnd();
-  ui.answerPreview(PreviewChoice::Printer);
-  ISPISOBRACUNAKAM();
+  ui.on("Report KAMSTA").tickToEnd();
+  ISPISOBRACUNAKAM();  // the printer chosen first: the pages go there without a preview
   ASSERT_TRUE(ui.ok()) << ui.report();
   ASSERT_EQ(ui.printed.size(), 1u);
   const Document& d = ui.printed[0];
@@ -209,11 +210,11 @@ TEST_F(InterestReportsTest, ACalculationWithoutLinesPrintsItsHeadersAndAZeroTota
   fw::testing::Headless ui;
   ui.answerTarget(ReportTarget::Printer);
   ui.on("Report KAMSTA").tickToEnd();
-  ui.answerPreview(PreviewChoice::Cancel);
   ISPISOBRACUNAKAM();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  ASSERT_EQ(ui.previews.size(), 1u);
-  const Page& p = ui.previews[0].pages.at(0);
+  EXPECT_TRUE(ui.previews.empty());
+  ASSERT_EQ(ui.printed.size(), 1u);
+  const Page& p = ui.printed[0].pages.at(0);
   EXPECT_NE(find(p, "OBRAČUN KAMATE BROJ"), nullptr);
   EXPECT_EQ(column(p, kKamata, kDetailTop, kFooter), (std::vector<std::string>{"0,00"}));
 }
@@ -228,12 +229,11 @@ TEST_F(InterestReportsTest, TheChangesReportLeavesZeroCellsEmptyWhileItsTotalsSh
   fw::testing::Headless ui;
   ui.answerTarget(ReportTarget::Printer);
   ui.on("Report KAMPRO").tickToEnd();
-  ui.answerPreview(PreviewChoice::Cancel);
   ISPISKAMOBR();
   fw::setTodayOverride(0);
   fw::setClockOverride(-1);
   ASSERT_TRUE(ui.ok()) << ui.report();
-  const Page& p = ui.previews.at(0).pages.at(0);
+  const Page& p = ui.printed.at(0).pages.at(0);
   const double top = 46, bottom = 280;
   EXPECT_EQ(column(p, 7, top, bottom), (std::vector<std::string>{"05.01.23", "10.01.23"}));  // key order
   EXPECT_EQ(column(p, 56, top, bottom), (std::vector<std::string>{"15.01.23", "20.01.23"}));
@@ -252,10 +252,9 @@ TEST_F(InterestReportsTest, TheChangesTotalsShowZeroWhenEveryDebitIsZero) {
   fw::testing::Headless ui;
   ui.answerTarget(ReportTarget::Printer);
   ui.on("Report KAMPRO").tickToEnd();
-  ui.answerPreview(PreviewChoice::Cancel);
   ISPISKAMOBR();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_EQ(column(ui.previews.at(0).pages.at(0), 106, 46, 280), (std::vector<std::string>{"", "0,00"}));
+  EXPECT_EQ(column(ui.printed.at(0).pages.at(0), 106, 46, 280), (std::vector<std::string>{"", "0,00"}));
 }
 
 TEST_F(InterestReportsTest, ThePdfCarriesTheDocumentInformationOfTheReport) {
@@ -278,8 +277,7 @@ TEST_F(InterestReportsTest, ThePdfCarriesTheDocumentInformationOfTheReport) {
     fw::testing::Headless ui;
     ui.answerTarget(ReportTarget::Pdf);
     ui.on(c.window).tickToEnd();
-    ui.answerPreview(PreviewChoice::Pdf);
-    ui.answerFile(std::string("/tmp/") + c.name);
+    ui.answerFile(std::string("/tmp/") + c.name);  // PDF chosen first: the file dialog at once
     c.procedure();
     ASSERT_TRUE(ui.ok()) << ui.report();
     auto it = written.find(std::string("/tmp/") + c.name + ".pdf");
@@ -296,10 +294,11 @@ TEST_F(InterestReportsTest, AFailedPdfIsReportedAndACancelledFileNameWritesNothi
     fw::testing::Headless ui;
     ui.answerTarget(ReportTarget::Pdf);
     ui.on("Report KAMSTA").tickToEnd();
-    ui.answerPreview(PreviewChoice::Pdf);
     ui.answerFile(std::nullopt);
+    ui.answerPreview(PreviewChoice::Cancel);  // a cancelled file dialog brings the preview
     ISPISOBRACUNAKAM();
     ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(ui.previews.size(), 1u);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(dormat::G().GLOBALRESPONSE, dormat::RESP_CANCELLED);
   }
@@ -310,8 +309,8 @@ TEST_F(InterestReportsTest, AFailedPdfIsReportedAndACancelledFileNameWritesNothi
   fw::testing::Headless ui;
   ui.answerTarget(ReportTarget::Pdf);
   ui.on("Report KAMSTA").tickToEnd();
-  ui.answerPreview(PreviewChoice::Pdf);
   ui.answerFile("/tmp/obracun.pdf");
+  ui.answerPreview(PreviewChoice::Cancel);  // after the failure the preview is there to try again
   ISPISOBRACUNAKAM();
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "PDF datoteka /tmp/obracun.pdf nije upisana: disk je pun.");

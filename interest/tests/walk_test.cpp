@@ -88,7 +88,6 @@ TEST_F(WalkTest, FromANewCalculationToItsPrintoutAndDeletion) {
       .press(vo::ButtonIspis)
       .answerTarget(fw::ui::ReportTarget::Pdf);
   ui.on("Report KAMSTA").tickToEnd();
-  ui.answerPreview(fw::ui::PreviewChoice::Pdf);
   ui.answerFile(std::string("/tmp/obracun-00001"));
   ui.on("OBRAČUN KAMATE").close();
   ui.on("OBRAČUNI KAMATA").key(bk::List, fw::CtrlD).press(bk::ButtonObrisi).answer(fw::ui::BtnYes).check([](fw::ui::Window& w) {

@@ -248,7 +248,7 @@ TEST_F(CreditorsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedPartner) {
       .type(up::Sifra, "301")
       .type(up::Naziv, "Drugi")
       .focus(up::Sediste)
-      .key(up::Sediste, fw::CtrlQuote)
+      .key(up::Sediste, fw::CtrlH)
       .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(up::Sediste).screen, "Valjevo"); })
       .press(up::Ok);
   request(fw::REQ_INSERT);

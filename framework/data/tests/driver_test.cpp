@@ -2,6 +2,7 @@
 // the statements the program shares between SQLite and SQL Server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -478,6 +479,11 @@ TEST_P(DriverTest, ExistenceQueriesFindTablesAndScratchTables) {
             d().columnType(ColumnType::Integer, 0) + ")");
   EXPECT_TRUE(exists(true, "DRV_TMP"));
   EXPECT_FALSE(exists(false, "DRV_TMP"));  // not a table of the shared database
+  // Every table in one statement, upper-cased whatever case the server keeps, scratch tables aside.
+  const std::vector<std::string> names = fw::tableNames(*db_);
+  EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "DRV_ITEM"));
+  EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "DRV_TMP"));
+  EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "DRV_NONE"));
   fw::execute(*db_, "INSERT INTO " + d().scratchName("#DRV_TMP") + " VALUES (?)", {std::int64_t{4}});
   EXPECT_EQ(fw::toInt(fw::queryValue(*db_, "SELECT I FROM " + d().scratchName("#DRV_TMP"))), 4);
   db_->exec("DROP TABLE " + d().scratchName("#DRV_TMP"));

@@ -35,6 +35,7 @@ class TestDialect : public fw::Dialect {
   std::string scratchName(std::string_view n) const override { return std::string(n); }
   std::string createScratchPrefix(std::string_view) const override { return "CREATE TEMP TABLE "; }
   std::string tableExistsSql(bool) const override { return "SELECT 1 FROM sqlite_master WHERE name=?"; }
+  std::string tableNamesSql() const override { return "SELECT name FROM sqlite_master WHERE type='table'"; }
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return ""; }
   std::string concatOp() const override { return "||"; }

@@ -255,7 +255,8 @@ TEST_F(ReportProcedureTest, ABatchRunToAPdfFileSendsItsPagesOneByOneAsTheyAreLai
       }
       return true;
     }
-    bool finish(const std::string& path, std::string&) override {
+    std::string path;
+    bool finish(std::string&) override {
       finished->push_back(path);
       return true;
     }
@@ -268,8 +269,9 @@ TEST_F(ReportProcedureTest, ABatchRunToAPdfFileSendsItsPagesOneByOneAsTheyAreLai
     std::vector<std::string> pages, finished;
     std::size_t mostHeld = 0;
     Spisak s(errors, settings_, *fm_, 4);
-    setPdfStreamMaker([&](const DocumentInfo&) {
+    setPdfStreamMaker([&](const DocumentInfo&, const std::string& path) {
       auto c = std::make_unique<Capture>();
+      c->path = path;
       c->pages = &pages;
       c->finished = &finished;
       c->procedure = &s;

@@ -544,4 +544,64 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "Formats.FDB"));
 }
 
+// A list whose totals follow its page: the window is shown with the page first, then the totals
+// are computed under the wait cursor and the window is shown again with them.
+class TotalsWindow : public WindowManager {
+ public:
+  enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
+  TotalsWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm)
+      : WindowManager("TotalsWindow", listWindow(), {}, e, s), brw_(*this, List, fm) {
+    brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
+    for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
+    brw_.setClose(Close);
+    brw_.onTotals = [this] {
+      local("TOTAL") = brw_.view().sums({itemDef().fieldOf("AMOUNT")})[0];
+      display(Total);
+    };
+  }
+
+ protected:
+  bool openTables() override { return true; }
+  void takeAccepted(int control) override {
+    if (control == Akcija) reset(true);
+  }
+
+ private:
+  BrowseClass brw_;
+};
+
+// What the window showed each time the front end was asked to show it, and the wait cursor.
+struct ShowingLog : fw::testing::Headless {
+  std::vector<std::string> shown;
+  void refresh(Window& w) override {
+    shown.push_back(std::to_string(w.at(1).list.cells.size()) + " rows, total " + w.at(6).screen);
+  }
+  void busy(Window&, bool on) override { shown.push_back(on ? "wait cursor" : "cursor back"); }
+};
+
+TEST_F(BrowseTest, TheFirstPageIsShownBeforeItsTotalsWhichFollowUnderAWaitCursor) {
+  for (int i = 1; i <= 30; ++i) add(i, ("stavka " + std::to_string(i)).c_str(), i);
+  ShowingLog ui;
+  ui.on("LISTA")
+      .check([&](Window& w) {
+        EXPECT_EQ(w.at(6).screen, "465,00");
+        EXPECT_EQ(ui.shown, (std::vector<std::string>{"12 rows, total 0,00", "wait cursor", "12 rows, total 465,00",
+                                                      "cursor back"}));
+        ui.shown.clear();
+      })
+      .tick()
+      .check([&](Window&) { EXPECT_EQ(ui.shown, (std::vector<std::string>{"12 rows, total 465,00"})); })  // nothing new to total
+      .press(2)
+      .check([&](Window& w) {
+        // A refill totals again, after the new page is shown.
+        EXPECT_EQ(ui.shown.size(), 5u);
+        EXPECT_EQ(ui.shown.at(2), "wait cursor");
+        EXPECT_EQ(w.at(6).screen, "465,00");
+      })
+      .close();
+  TotalsWindow w(errors_, settings_, *fm_);
+  w.execute();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
 }  // namespace

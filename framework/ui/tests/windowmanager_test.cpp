@@ -237,7 +237,7 @@ TEST_F(WindowManagerTest, ACodeUnderANumbersPictureIsStoredAsTyped) {
   EXPECT_EQ(calls.accepted, (std::vector<int>{8, 8}));
 }
 
-TEST_F(WindowManagerTest, EnterUpAndDownMoveTheFocusLikeTab) {
+TEST_F(WindowManagerTest, EnterUpAndDownMoveFromFieldToFieldAndTabReachesTheButtons) {
   fw::IniClass settings(ini_);
   Calls calls;
   fw::testing::Headless ui;
@@ -246,16 +246,18 @@ TEST_F(WindowManagerTest, EnterUpAndDownMoveTheFocusLikeTab) {
       .key(2, fw::EnterKey)
       .check([](Window& w) { EXPECT_EQ(w.focus, 3); })
       .key(3, fw::DownKey)
-      .check([](Window& w) { EXPECT_EQ(w.focus, 5); })  // 4 is outside the tab order
-      .key(5, fw::UpKey)
+      .check([](Window& w) { EXPECT_EQ(w.focus, 7); })  // 4 is outside the tab order, 5 and 6 are buttons
+      .key(7, fw::UpKey)
       .check([](Window& w) { EXPECT_EQ(w.focus, 3); })
+      .key(3, fw::TabKey)
+      .check([](Window& w) { EXPECT_EQ(w.focus, 5); })  // Tab stops on the buttons too
       .key(7, fw::EnterKey)  // keeps Enter: accepted, the focus stays
-      .check([&](Window& w) { EXPECT_EQ(w.focus, 3); })
+      .check([&](Window& w) { EXPECT_EQ(w.focus, 5); })
       .key(5, fw::EnterKey);  // Enter on a button presses it
   TestWindow w(errors_, settings, calls);
   EXPECT_EQ(w.execute(), fw::RESP_COMPLETED);
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_EQ(calls.accepted, (std::vector<int>{2, 3, 7}));
+  EXPECT_EQ(calls.accepted, (std::vector<int>{2, 3, 7, 3, 7}));
 }
 
 TEST_F(WindowManagerTest, AlertKeysAndTimers) {

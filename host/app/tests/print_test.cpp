@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/app/tests/program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,6 +117,38 @@ TEST_F(PrintCommandTest, EveryReportWritesItsPages) {
   EXPECT_EQ(text((home_ / "virman1.pdf").string()).find("Agrohemija"), std::string::npos);
 }
 
+// The reports that are lists go to a spreadsheet too, with their list's columns: read back as CSV,
+// the rows the report prints and the total under them.
+TEST_F(PrintCommandTest, TheReportsThatAreListsGoToASpreadsheet) {
+  struct Case {
+    const char* args;
+    const char* file;
+    std::vector<const char*> lines;  // the first lines and the last, as CSV
+  };
+  const Case cases[] = {
+      {"IspisKSTOPA --rate-type 1", "stope.csv", {"DATUM;K A M A T N A  S T O P A (%): GODISNJA;"}},
+      {"IspisTrake --series 1", "traka.csv", {"Primalac;Tekući račun;Svrha;Valuta;IZNOS\r", "Ukupno;;;;283.412,50\r"}},
+      {"IspisObracunaKAM --calculation 1", "obracun.csv", {"OD DANA;DO DANA;", "Ukupno;;;;;;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path file = home_ / c.file;
+    Outcome r = run(std::string("print ") + c.args + " --db " + db_ + " --xlsx " + file.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("je upisana u tabelu " + file.string() + " (redova: "), std::string::npos) << r.out;
+    const std::string bytes = program::fileBytes(file);
+    for (const char* line : c.lines) EXPECT_NE(bytes.find(line), std::string::npos) << line << "\n" << bytes;
+  }
+  // A workbook is a zip archive of the spreadsheet's parts.
+  const fs::path xlsx = home_ / "traka.xlsx";
+  ASSERT_EQ(run("print IspisTrake --series 1 --db " + db_ + " --xlsx " + xlsx.string()).code, 0);
+  EXPECT_EQ(program::fileBytes(xlsx).substr(0, 2), "PK");
+  // The program says its version.
+  Outcome v = run("--version");
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out.rfind("knjige ", 0), 0u) << v.out;
+}
+
 TEST_F(PrintCommandTest, ARelativeFileIsTheCallersAndGetsItsExtension) {
   const fs::path folder = home_ / "caller";
   fs::create_directories(folder);
@@ -148,6 +182,10 @@ TEST_F(PrintCommandTest, BadRequestsAreRefusedOnStandardError) {
       {"print IspisTrake --series 99" + pdf, 1, "Serija naloga 00099 ne postoji."},
       {"print IspisVirmana1v --series 1 --order 9" + pdf, 1, "Nalog 9 serije 00001 ne postoji."},
       {"print IspisObracunaKAM --calculation 1 --pdf /nema/takve/fascikle/x.pdf", 1, "nije upisana"},
+      {"print IspisKamObr --calculation 1 --xlsx x.xlsx", 2, "nije lista: --xlsx uzimaju IspisKSTOPA"},
+      {"print IspisTrake --series 1 --xlsx x.xlsx" + pdf, 2, "Navedite jedno: --pdf ili --xlsx."},
+      {"print IspisTrake --series 99 --xlsx x.xlsx", 1, "Serija naloga 00099 ne postoji."},
+      {"print IspisTrake --series 1 --xlsx /nema/takve/fascikle/x.xlsx", 1, "Tabela /nema/takve/fascikle/x.xlsx nije upisana"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -75,9 +75,13 @@ TEST(WindowResources, TheCheckFindsMisspeltKeysFieldsVariablesAndMirrors) {
           .add(Button, button("?BUTTONNORECORDS", "KAMATNE STOPE"))
           .add(Entry, entry("?VKAM:NEMA", "VKAM:NEMA", "x9"))
           .add(Dates, entry("?VKAM:OPIS", "VKAM:OPIS", "s40").dates(fw::dayFromDate(2000, 1, 1), fw::dayFromDate(2001, 1, 1)))
+          .add(button("?TIHO", ""))             // no words and no tip: nothing says what it does
+          .add(prompt("&Konto:"))
+          .add(button("?KRAJ", "&Kraj"))        // Alt+K is the prompt's
           .done();
   const std::string faults = joined(resourceFaults(w));
-  for (const char* expected : {"VKAM:PO_VKK", "KST:PO_DATUMU", "VKAM:OPISS", "STOPE", "VKAM:NEMA", "x9", "raspon datuma"})
+  for (const char* expected : {"VKAM:PO_VKK", "KST:PO_DATUMU", "VKAM:OPISS", "STOPE", "VKAM:NEMA", "x9", "raspon datuma",
+                               "„KAMATNE STOPE“ nema slovo za Alt", "?TIHO: dugme bez natpisa", "?KRAJ: Alt+K već pripada"})
     EXPECT_NE(faults.find(expected), std::string::npos) << expected << " not found in\n" << faults;
 }
 

@@ -2,12 +2,19 @@
 // books, the database's settings into the settings file, what each refuses and the keys they take.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "framework/core/daynum.h"
+#include "framework/core/filewriter.h"
 #include "framework/core/keys.h"
 #include "framework/data/database.h"
 #include "framework/testing/headless.h"
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
+#include "host/dormat/tables.h"
 #include "host/dormat/globals.h"
 #include "host/app/tests/firm_books.h"
 
@@ -150,11 +157,13 @@ TEST_F(SettingsWindowsTest, TheDatabaseFormRefusesAPasswordAndWhatCannotConnect)
   };
   const Case cases[] = {
       {ub::kSqlite, ub::Datoteka, "", "Upišite datoteku baze."},
-      {ub::kOdbc, ub::Veza, "", "Upišite ODBC niz za vezu sa bazom."},
+      {ub::kOdbc, ub::Veza, "", "Upišite adresu baze na serveru."},
       {ub::kOdbc, ub::Veza, "Driver=FreeTDS;Server=s;UID=knjige;PWD=tajna",
-       "Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi."},
+       "Lozinka se ne upisuje u adresu baze: program je čita iz promenljive okruženja čije je ime u polju „Lozinka iz "
+       "okruženja“."},
       {ub::kOdbc, ub::Veza, "Driver=FreeTDS;Server=s;UID=knjige;Password = tajna",
-       "Lozinka se ne upisuje u niz za vezu: upišite ime promenljive okruženja u kojoj se nalazi."},
+       "Lozinka se ne upisuje u adresu baze: program je čita iz promenljive okruženja čije je ime u polju „Lozinka iz "
+       "okruženja“."},
       {ub::kOdbc, ub::Lozinka, "MOJA LOZINKA",
        "Ime promenljive okruženja sme da ima samo slova engleske abecede, cifre i „_“, i ne počinje cifrom."},
   };
@@ -175,6 +184,58 @@ TEST_F(SettingsWindowsTest, TheDatabaseFormRefusesAPasswordAndWhatCannotConnect)
     EXPECT_EQ(ini.text().find("tajna"), std::string::npos);
     EXPECT_FALSE(ini.fetch("Database", "Driver").has_value());
   }
+}
+
+// "Proveri vezu" connects with what the form holds and says what it found; nothing is saved, nothing
+// is made in the database, and the password is never shown.
+TEST_F(SettingsWindowsTest, CheckingTheConnectionSaysWhatItFound) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("knjige-veza-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string books = (dir / "knjige.db").string(), empty = (dir / "prazna.db").string();
+  {
+    dormat::DbSettings made;
+    made.file = books;
+    dormat::connect(made);  // books of this program's version
+    dormat::disconnect();
+    std::string error;
+    ASSERT_TRUE(fw::writeWhole(empty, "", error)) << error;  // an empty file: a database without books
+  }
+  ::setenv("KNJIGE_PROBA_LOZINKA", "tajna-123", 1);
+  struct Case {
+    const char* driver;
+    std::string where;
+    std::string says;
+    fw::ui::MessageIcon icon;
+  };
+  const Case cases[] = {
+      {ub::kSqlite, books, "sadrži knjige (verzija " + std::to_string(dormat::kSchemaVersion) + ").",
+       fw::ui::MessageIcon::Information},
+      {ub::kSqlite, empty, "Baza je dostupna, ali u njoj još nema knjiga", fw::ui::MessageIcon::Information},
+      {ub::kSqlite, (dir / "nema.db").string(), "“ ne postoji: program je pravi", fw::ui::MessageIcon::Hand},
+      {ub::kOdbc, "Driver=NepostojeciUpravljac;Server=s;Uid=knjige", "Veza nije uspostavljena: ", fw::ui::MessageIcon::Hand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fw::IniClass ini;
+    fw::testing::Headless ui;
+    ui.on("Baza podataka").chooseItem(ub::Vrsta, c.driver);
+    if (std::string(c.driver) == ub::kOdbc)
+      ui.chooseItem(ub::Jezik, ub::kPostgres).type(ub::Veza, c.where).type(ub::Lozinka, "KNJIGE_PROBA_LOZINKA");
+    else
+      ui.type(ub::Datoteka, c.where);
+    ui.press(ub::Proveri).press(ub::Cancel);
+    EXPECT_EQ(host::updateBaza(errors_, ini), fw::RESP_CANCELLED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(c.says), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].icon, c.icon);
+    EXPECT_EQ(ui.messages[0].text.find("tajna-123"), std::string::npos);
+    EXPECT_FALSE(ini.fetch("Database", "Driver").has_value());  // nothing saved
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "nema.db"));  // nothing made
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+  ::unsetenv("KNJIGE_PROBA_LOZINKA");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SettingsWindowsTest, TheFileOfTheBooksIsChosenThroughTheFrontEnd) {

@@ -1,7 +1,10 @@
 // knjige-screenshots [FOLDER]: the main window, the rate windows, a rate list after an insert, the
-// firm's settings form, a window's help, the calculation and the payment-order windows on the demo books, rendered
-// offscreen into PNG files (docs/screenshots by default), as a reader of the documentation sees them.
+// firm's and the database's settings forms, a window's help, the calculation and the payment-order
+// windows on the demo books, and a walk of both modules by the keyboard alone, rendered into PNG
+// files (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -175,6 +178,101 @@ bool shootPayOrders(const host::Module& pavren, const std::function<void(QWidget
   return ok;
 }
 
+// Both modules by the keyboard alone: Enter from field to field past the buttons, a button by its
+// letter, a drop list opened with Alt+Down, F1, the list's menu with its export, and one Esc out of
+// each window. Under a display of its own (xvfb-run, the xcb platform) the open drop list and the
+// menu are taken from the screen.
+bool keyboardWalk(const host::Module& tolvex, const host::Module& pavren, const std::function<void(QWidget*, const char*)>& shoot,
+                  const fs::path& out) {
+  auto focused = [] { return QApplication::focusWidget(); };
+  auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { t::press(focused(), k, m); };
+  auto screen = [&](QWidget* w, const char* name) {  // with the popups that lie over the window
+    QApplication::processEvents();
+    QTest::qWait(300);
+    const QRect r = w->frameGeometry();
+    QPixmap p = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    if (!p.save(QString::fromStdString((out / name).string()), "PNG")) shoot(w, name);
+  };
+  bool ok = true;
+  {
+    namespace uk2 = tolvex::update_kamobr;
+    t::Driver d(60000);
+    d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Insert); });
+    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the number is given at saving
+    d.on("Form KAMOBR", [&](QWidget*) {
+      t::type(focused(), QStringLiteral("201"));
+      key(Qt::Key_Return);
+    });
+    d.on("Form KAMOBR", [&](QWidget*) {
+      t::type(focused(), QStringLiteral("103"));
+      key(Qt::Key_Return);
+    });
+    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the date
+    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the due date: on to the description
+    d.on("Form KAMOBR", [&](QWidget* w) {
+      shoot(w, "kbd-kamobr-enter.png");  // Enter passed over the take-over buttons
+      key(Qt::Key_K, Qt::AltModifier);   // PREUZMI CELU KARTICU
+    });
+    d.on("Form KAMOBR", [&](QWidget* w) {
+      QApplication::processEvents();
+      t::control(w, uk2::OdDatuma)->setFocus(Qt::TabFocusReason);
+      t::focusArrives(t::control(w, uk2::OdDatuma));
+    });
+    d.on("Form KAMOBR", [&](QWidget* w) {
+      shoot(w, "kbd-kamobr-kartica.png");  // the card's from-date beside its label
+      key(Qt::Key_Escape);
+    });
+    d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Escape); });
+    d.run([&] { tolvex.call("BROWSEKAMOBR"); });
+    if (!d.ok()) {
+      std::cerr << "BROWSEKAMOBR: " << d.report();
+      ok = false;
+    }
+  }
+  {
+    t::Driver d(60000);
+    d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_O, Qt::AltModifier); });  // OBRADA VIRMANA
+    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Menu); });
+    d.onPopup([&](QWidget* menu) {
+      QWidget* list = QApplication::activeModalWidget();
+      screen(list ? list : menu, "kbd-izrada-meni.png");  // the list's menu with Izvoz u tabelu…
+      t::press(menu, Qt::Key_Escape);
+    });
+    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Insert); });
+    const QString form = QStringLiteral("Adding a VIRMANI Record");
+    d.on(form, [&](QWidget* w) {
+      shoot(w, "kbd-virman.png");  // the first field of the layout, the purpose
+      t::type(focused(), QStringLiteral("Akontacija"));
+      key(Qt::Key_Return);
+    });
+    for (int i = 0; i < 4; ++i) d.on(form, [&](QWidget*) { key(Qt::Key_Return); });  // purpose 2, 3, creditor, code
+    d.on(form, [&](QWidget*) {
+      t::type(focused(), QStringLiteral("1.500,00"));
+      key(Qt::Key_Return);
+    });
+    d.on(form, [&](QWidget* w) {
+      key(Qt::Key_Down, Qt::AltModifier);  // the firm's accounts
+      screen(w, "kbd-virman-lista.png");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    d.on(form, [&](QWidget*) { key(Qt::Key_F1); });
+    d.on("Pomoć: Adding a VIRMANI Record", [&](QWidget* w) {
+      shoot(w, "kbd-virman-pomoc.png");
+      t::press(w, Qt::Key_Escape);
+    });
+    d.on(form, [&](QWidget*) { key(Qt::Key_Escape); });
+    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
+    d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
+    dormat::G().GLOBALREQUEST = 0;
+    d.run([&] { pavren.call("BROWSEVIRSERIJE"); });
+    if (!d.ok()) {
+      std::cerr << "BROWSEVIRSERIJE: " << d.report();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,11 +356,11 @@ int main(int argc, char** argv) {
         t::press(datum, Qt::Key_Return);
       });
       d.on("Record Will Be Added", [&](QWidget* w) {
-        QWidget* monthly = t::control(w, uk::MStopa);
-        t::focusArrives(monthly);
-        qobject_cast<QLineEdit*>(monthly)->selectAll();
-        t::type(monthly, QStringLiteral("1,25"));
-        t::press(monthly, Qt::Key_Return);
+        QWidget* annual = t::control(w, uk::GStopa);  // the level of the type's last rate
+        t::focusArrives(annual);
+        qobject_cast<QLineEdit*>(annual)->selectAll();
+        t::type(annual, QStringLiteral("11,25"));
+        t::press(annual, Qt::Key_Return);
       });
       d.on("Record Will Be Added", [&](QWidget* w) { t::click(t::control(w, uk::Ok)); });
       d.on("KAMATNE STOPE", [&](QWidget* w) {
@@ -293,6 +391,14 @@ int main(int argc, char** argv) {
       check(firm);
       calculationWindows(tolvex, shoot, rc);
       if (!shootPayOrders(pavren, shoot)) rc = 1;
+      if (!keyboardWalk(tolvex, pavren, shoot, out)) rc = 1;
+      t::Driver baza(60000);
+      baza.on("Baza podataka", [&](QWidget* w) {
+        shoot(w, "form-baza.png");
+        t::press(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+      });
+      baza.run([&] { host::updateBaza(errors, settings); });
+      check(baza);
       ui.setMainWidget(nullptr);
     }
     pavren.kill();

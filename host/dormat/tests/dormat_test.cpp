@@ -41,6 +41,30 @@ class DormatTest : public ::testing::Test {
   fw::ErrorClass errors_{&sink_};
 };
 
+// A new record is dated today when today is in the books' working period, else on the period's
+// last day; books without a period take today.
+TEST(WorkingPeriod, ANewRecordIsDatedInsideTheWorkingPeriod) {
+  struct Case {
+    fw::DayNumber from, to, day, expected;
+  };
+  const fw::DayNumber jan1 = fw::dayFromDate(2023, 1, 1), dec31 = fw::dayFromDate(2023, 12, 31);
+  const Case cases[] = {
+      {jan1, dec31, fw::dayFromDate(2023, 6, 15), fw::dayFromDate(2023, 6, 15)},  // in the period
+      {jan1, dec31, jan1, jan1},                                                  // its first day
+      {jan1, dec31, dec31, dec31},                                                // its last day
+      {jan1, dec31, fw::dayFromDate(2026, 12, 31), dec31},                        // last year's books
+      {jan1, dec31, fw::dayFromDate(2022, 12, 30), dec31},                        // before the period
+      {0, 0, fw::dayFromDate(2026, 12, 31), fw::dayFromDate(2026, 12, 31)},      // no period
+  };
+  const dormat::Globals before = dormat::G();
+  for (const Case& c : cases) {
+    dormat::G().ODDATUMA = c.from;
+    dormat::G().DODATUMA = c.to;
+    EXPECT_EQ(dormat::dateInWorkingPeriod(c.day), c.expected) << fw::format(fw::Value{std::int64_t{c.day}}, "D6");
+  }
+  dormat::G() = before;
+}
+
 TEST_F(DormatTest, ScratchTableNames) {
   fw::setTodayOverride(fw::dayFromDate(2023, 3, 15));
   fw::setClockOverride(4523617);

@@ -144,11 +144,12 @@ TEST_F(QtCalculationsTest, ACalculationFromStartToEndByKeyboard) {
     EXPECT_TRUE(t::focusArrives(t::control(w, tolvex::update_kamobr::Valuta)));
     enter();
   });
+  // Enter passes over the take-over buttons beside the dates; Alt and the button's letter press it.
   d.on("Form KAMOBR", [](QWidget* w) {
     QWidget* preuzmi = t::control(w, tolvex::update_kamobr::ButtonPreuzmiRacun);
     EXPECT_TRUE(preuzmi->isVisible());
-    EXPECT_TRUE(t::focusArrives(preuzmi));
-    enter();
+    EXPECT_TRUE(t::focusArrives(t::control(w, tolvex::update_kamobr::Opis)));
+    t::press(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
   });
   d.on("IZABERI RAČUN ZA OBRAČUN KAMATE", [](QWidget* w) {
     QWidget* list = t::control(w, 1);
@@ -198,8 +199,8 @@ TEST_F(QtCalculationsTest, ACalculationFromStartToEndByKeyboard) {
     EXPECT_EQ(labelText(w, vo::UkKam), kamata);
   });
   tabToAndPress(d, QStringLiteral("OBRAČUN KAMATE"), vo::ButtonIspis);
+  // The answer is where the pages go: the file dialog at once, no preview in between.
   d.on("Izlaz izveštaja", [](QWidget* box) { pressButton(box, QStringLiteral("&PDF datoteka")); });
-  d.on("Pregled pre štampe: IspisObracunaKAM", [](QWidget* preview) { pressButton(preview, QStringLiteral("&PDF")); });
   d.on("Snimanje izveštaja u PDF datoteku", [&](QWidget* dialog) {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
@@ -216,7 +217,6 @@ TEST_F(QtCalculationsTest, ACalculationFromStartToEndByKeyboard) {
     EXPECT_EQ(m->text().toStdString(), "Izveštaj je upisan u PDF datoteku " + pdf + ".");
     t::press(box, Qt::Key_Return);
   });
-  d.on("Pregled pre štampe: IspisObracunaKAM", [](QWidget* preview) { t::press(preview, Qt::Key_Escape); });  // it stays open
   d.on("OBRAČUN KAMATE", [](QWidget* w) { t::press(t::control(w, vo::List), Qt::Key_Escape); });
   d.on("OBRAČUNI KAMATA", [](QWidget* w) {
     QWidget* list = t::control(w, bk::List);

@@ -88,13 +88,14 @@ std::function<void(QWidget*)> typeAt(int n, QString text, Qt::Key then = Qt::Key
 std::function<void(QWidget*)> keyAt(int n, Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
   return [n, key, m](QWidget* w) {
     QWidget* c = t::control(w, n);
-    EXPECT_TRUE(t::focusArrives(c)) << "control " << n << " of " << w->windowTitle().toStdString();
+    EXPECT_TRUE(t::focusArrives(c)) << "control " << n << " of " << w->windowTitle().toStdString() << ", the focus on "
+                                    << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     t::press(c, key, m);
   };
 }
 // A key on whatever has the focus in an editor of a list's row, once the row is being edited.
-std::function<void(QWidget*)> typeInRow(QString text) {
-  return [text](QWidget*) {
+std::function<void(QWidget*)> typeInRow(QString text, Qt::Key then = Qt::Key_Return) {
+  return [text, then](QWidget*) {
     QWidget* editor = nullptr;
     for (int i = 0; i < 100 && !qobject_cast<QLineEdit*>(editor); ++i) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -102,7 +103,7 @@ std::function<void(QWidget*)> typeInRow(QString text) {
     }
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     t::type(editor, text);
-    t::press(editor, Qt::Key_Return);
+    t::press(editor, then);
   };
 }
 
@@ -147,9 +148,17 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   });
   creditor.on("KOMITENTI", keyAt(bp::Accounts, Qt::Key_Insert));
   creditor.on("KOMITENTI", typeInRow(QStringLiteral("170-3000456-52")));
+  // A second account begun and given up: one Esc ends the row, the next closes the window.
   creditor.on("KOMITENTI", [](QWidget* w) {
     EXPECT_EQ(rows(t::control(w, bp::Accounts)), 1);
-    t::press(t::control(w, bp::Accounts), Qt::Key_Escape);
+    t::press(t::control(w, bp::Accounts), Qt::Key_Insert);
+  });
+  creditor.on("KOMITENTI", typeInRow(QStringLiteral("160-"), Qt::Key_Escape));
+  creditor.on("KOMITENTI", [](QWidget* w) {
+    QWidget* accounts = t::control(w, bp::Accounts);
+    EXPECT_TRUE(t::focusArrives(accounts));  // the row is given up: the focus is the list's again
+    EXPECT_EQ(rows(accounts), 1);
+    t::press(accounts, Qt::Key_Escape);
   });
   creditor.run([] { BROWSEPOVERIOCI(); });
   ASSERT_TRUE(creditor.ok()) << creditor.report();
@@ -163,34 +172,29 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on("Record Will Be Added  (New)", keyAt(us::Ok, Qt::Key_Return));
   d.on("IZABERI SERIJU VIRMANA", keyAt(bs::List, Qt::Key_Tab));
   d.on("IZABERI SERIJU VIRMANA", keyAt(bs::ButtonObrada, Qt::Key_Return));
-  // The first order: the creditor by a part of its name, the accounts by their first digit.
+  // The first order: the creditor by a part of its name, the accounts by their first digit. The
+  // form reads as it is laid out, the debtor's half first; Enter goes from field to field, past the
+  // lookup and the today buttons, to OK.
   d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
-  d.on(form, typeAt(uv::Sh, QStringLiteral("221")));
-  d.on(form, typeAt(uv::Iznos, QStringLiteral("2.500,00")));
-  d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
-  d.on(form, typeAt(uv::Mz, QString()));
-  d.on(form, typeAt(uv::Pozivz, QString()));
   d.on(form, typeAt(uv::S1, QStringLiteral("Plaćanje računa RN-117")));
   d.on(form, typeAt(uv::S2, QString()));
   d.on(form, typeAt(uv::S3, QString()));
   d.on(form, typeAt(uv::P1, QStringLiteral("Agro")));
   d.on("KOMITENTI", keyAt(bp::List, Qt::Key_Return));
-  d.on(form, keyAt(uv::CallLookup, Qt::Key_Tab));
-  d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Return));
-  d.on(form, typeAt(uv::Mo, QStringLiteral("97")));
-  d.on(form, typeAt(uv::Pozivo, QStringLiteral("44-794"), Qt::Key_Tab));
-  d.on(form, keyAt(uv::Datumv, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Button8, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Hitno, Qt::Key_Tab));
-  d.on(form, keyAt(uv::QrSvrha, Qt::Key_Tab));
-  d.on(form, keyAt(uv::Ok, Qt::Key_Return));
-  // The second order: the creditor through the lookup button.
-  d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
-  d.on(form, typeAt(uv::Sh, QStringLiteral("289")));
-  d.on(form, typeAt(uv::Iznos, QStringLiteral("750")));
+  d.on(form, typeAt(uv::Sh, QStringLiteral("221")));
+  d.on(form, typeAt(uv::Iznos, QStringLiteral("2.500,00")));
   d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
   d.on(form, typeAt(uv::Mz, QString()));
   d.on(form, typeAt(uv::Pozivz, QString()));
+  d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Return));
+  d.on(form, typeAt(uv::Mo, QStringLiteral("97")));
+  d.on(form, typeAt(uv::Pozivo, QStringLiteral("44-794")));
+  d.on(form, typeAt(uv::Datumv, QString()));
+  d.on(form, typeAt(uv::Hitno, QString()));
+  d.on(form, typeAt(uv::QrSvrha, QString()));
+  d.on(form, keyAt(uv::Ok, Qt::Key_Return));
+  // The second order: the creditor through the lookup button, which Tab reaches.
+  d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
   d.on(form, typeAt(uv::S1, QStringLiteral("Avans")));
   d.on(form, typeAt(uv::S2, QString()));
   d.on(form, typeAt(uv::S3, QString()));
@@ -201,6 +205,11 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     EXPECT_EQ(qobject_cast<QLineEdit*>(t::control(w, uv::P3))->text(), QStringLiteral("Čačak"));
     keyAt(uv::CallLookup, Qt::Key_Tab)(w);
   });
+  d.on(form, typeAt(uv::Sh, QStringLiteral("289")));
+  d.on(form, typeAt(uv::Iznos, QStringLiteral("750")));
+  d.on(form, typeAt(uv::RacRacun, QStringLiteral("2"), Qt::Key_Return));
+  d.on(form, typeAt(uv::Mz, QString()));
+  d.on(form, typeAt(uv::Pozivz, QString()));
   d.on(form, typeAt(uv::RpoRacun, QStringLiteral("1"), Qt::Key_Tab));
   d.on(form, keyAt(uv::Mo, Qt::Key_Tab));
   d.on(form, keyAt(uv::Pozivo, Qt::Key_Tab));
@@ -224,13 +233,8 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     EXPECT_EQ(rows(t::control(w, iz::List)), 1);
     EXPECT_EQ(label(w, iz::Ukupno), QStringLiteral("2.500,00"));
     EXPECT_EQ(label(w, iz::Ukvirmana), QStringLiteral("1"));
-    t::press(t::control(w, iz::List), Qt::Key_Tab);
+    t::press(t::control(w, iz::List), Qt::Key_H, Qt::AltModifier);  // HALCOM by its letter
   });
-  // HALCOM: the fourth button after the list.
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSpisak, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonJedan, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSerija, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonHalcom, Qt::Key_Return));
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", [&](QWidget* w) {
     QWidget* name = t::control(w, 1);
     EXPECT_TRUE(t::focusArrives(name));
@@ -245,14 +249,11 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     EXPECT_EQ(m->text().toStdString(), "Izvezeno naloga: 1 (ukupno 2.500,00) u datoteku „" + exportFile.string() + "“.");
     t::press(box, Qt::Key_Return);
   });
-  // The series on the order form: the third button after the list, then PDF in the preview.
+  // The series on the order form by its letter, then PDF in the preview.
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));
-    t::press(t::control(w, iz::List), Qt::Key_Tab);
+    t::press(t::control(w, iz::List), Qt::Key_E, Qt::AltModifier);
   });
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSpisak, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonJedan, Qt::Key_Tab));
-  d.on("LISTA VIRMANA", keyAt(iz::ButtonSerija, Qt::Key_Return));
   d.on("Pregled pre štampe: IspisVirmanav", [](QWidget* w) { QTest::keyClick(w, Qt::Key_P, Qt::AltModifier); });
   d.on("Snimanje izveštaja u PDF datoteku", [&](QWidget* w) {
     QLineEdit* name = nullptr;

@@ -192,9 +192,9 @@ TEST_F(QtRateWindowsTest, TheRateListGoesToATypedDateAndStandsOnANewRate) {
     t::press(datum, Qt::Key_Return);
   });
   d.on("Record Will Be Added", [](QWidget* w) {
-    QWidget* monthly = t::control(w, uk::MStopa);
-    EXPECT_TRUE(t::focusArrives(monthly));
-    t::type(monthly, QStringLiteral("1"));
+    QWidget* annual = t::control(w, uk::GStopa);  // at the level of the type's last rate
+    EXPECT_TRUE(t::focusArrives(annual));
+    t::type(annual, QStringLiteral("1"));
     t::click(t::control(w, uk::Ok));
   });
   d.on("KAMATNE STOPE", [&](QWidget* w) {
