@@ -343,7 +343,10 @@ class UpdateKamobr : public FormManager {
     if (n && *n >= 1) return n;
     const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.lastText();
     frontEnd().beep();
-    errors().report(std::to_string(fm.lastErrorCode()) + " # " + text);
+    // The database's failure with its code; a refusal of the numbering itself (no number past
+    // 99999) as it stands.
+    const bool database = fm.lastErrorCode() != 0 || !fm.lastError().empty() || said.empty();
+    errors().report(database ? std::to_string(fm.lastErrorCode()) + " # " + text : text);
     select(update_kamobr::Broj);
     return std::nullopt;
   }

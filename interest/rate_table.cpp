@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "framework/core/errors.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -23,8 +24,6 @@ namespace tolvex {
 
 namespace {
 
-// The rates a list shows lie strictly between the engine's boundary rows.
-const fw::DayNumber kFirstDay = fw::dayFromDate(1980, 1, 1), kLastDay = fw::dayFromDate(2039, 12, 31);
 constexpr std::size_t kLargestFile = 4 << 20;
 
 bool validUtf8(std::string_view s) {
@@ -177,8 +176,9 @@ RateTable readRateTable(std::string_view input) {
     r.line = n;
     const auto day = readDate(f[0]);
     if (!day) return fail(n, "„" + f[0] + "“ nije datum (piše se 15.03.2023 ili 2023-03-15)");
-    if (*day <= kFirstDay || *day >= kLastDay)
-      return fail(n, "datum " + dateText(*day) + " nije između 01.01.1980 i 31.12.2039, a samo takve stope se vode");
+    if (*day < kFirstRateDay || *day > kLastRateDay)
+      return fail(n, "datum " + dateText(*day) + " nije između " + dateText(kFirstRateDay) + " i " + dateText(kLastRateDay) +
+                         ", a samo takve stope se vode");
     r.date = *day;
     std::size_t rateField = 1;
     const char* level = readLevel(f[2]);
@@ -234,7 +234,7 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    errors().report("Datoteka " + file + " ne može da se otvori: " + std::strerror(errno) + ". Ništa nije uvezeno.");
+    errors().report("Datoteka " + file + " ne može da se otvori: " + fw::systemReason(errno) + ". Ništa nije uvezeno.");
     return 1;
   }
   std::ostringstream bytes;

@@ -17,10 +17,10 @@ using namespace fw::ui;
 
 namespace {
 
-// The rates the list shows, after 1 January 1980 and before 31 December 2039 (the engine's boundary
-// rows lie outside): the only dates the rate form takes, so no rate is stored out of sight.
-const fw::DayNumber kFirstListedRate = fw::dayFromDate(1980, 1, 2);
-const fw::DayNumber kLastListedRate = fw::dayFromDate(2039, 12, 30);
+// The rates the list shows (the engine's boundary rows lie outside): the only dates the rate form
+// takes, so no rate is stored out of sight.
+const fw::DayNumber kFirstListedRate = kFirstRateDay;
+const fw::DayNumber kLastListedRate = kLastRateDay;
 
 // ---- Window resources ----
 

@@ -49,6 +49,7 @@ bool preracunajStope() {
     if (!(1 + d / 100 > 0)) return refuse();
     k.G_STOPA = (std::pow(1 + d / 100, dy) - 1) * 100;
     k.M_STOPA = (std::pow(1 + d / 100, dm) - 1) * 100;
+    k.P_STOPA = d;  // a daily rate is its own proportional daily rate: simple interest runs on it
   }
   return true;
 }

@@ -29,39 +29,30 @@ std::optional<std::int64_t> countWhere(const fw::FileManager& table,
   }
 }
 
-std::optional<std::vector<Dependents>> dependentsOf(const fw::FileManager& table, fw::ErrorClass& errors) {
-  const fw::TableDef& t = table.def();
-  std::vector<Dependents> out;
-  for (const fw::RelationDef& rel : t.relations) {
-    if (rel.onDelete == fw::DeleteRule::None) continue;
-    fw::FileManager* child = fw::fileManager(rel.child);
-    if (!child) continue;
-    std::vector<std::pair<std::string, fw::Value>> fields;
-    for (std::size_t i = 0; i < rel.parentFields.size(); ++i)
-      fields.emplace_back(rel.childFields[i], t.get(t.fieldOf(rel.parentFields[i])));
-    const auto n = countWhere(*child, fields, errors);
-    if (!n) return std::nullopt;
-    if (*n > 0) out.push_back({rel.child, rel.onDelete, *n});
-  }
-  return out;
-}
-
 bool confirmDeleteByRelations(const fw::FileManager& table, fw::ErrorClass& errors, const std::string& record,
                               const std::vector<ChildNoun>& nouns, const std::string& question) {
-  const auto deps = dependentsOf(table, errors);
-  if (!deps) return false;
-  auto rows = [&](const Dependents& d) {
+  const fw::TableDef& t = table.def();
+  std::vector<fw::RelatedRecords> related;
+  std::string refused;
+  try {
+    related = fw::relatedRecords(t, t.buffer());
+    refused = fw::restrictedText(t, t.buffer(), related);
+  } catch (const fw::DbError& e) {
+    errors.throwMessage(fw::msg::ReadFailed, t.name, e.what());
+    return false;
+  }
+  // What keeps the record is counted as every delete of the program counts it.
+  if (!refused.empty()) {
+    fw::ui::message(refused);
+    return false;
+  }
+  auto rows = [&](const fw::RelatedRecords& d) {
     for (const ChildNoun& n : nouns)
-      if (n.table == d.child) return counted(d.count, n.one, n.many);
-    return counted(d.count, "zapis tabele " + d.child, "zapisa tabele " + d.child);
+      if (n.table == d.child->name) return counted(d.count, n.one, n.many);
+    return d.child->counted(d.count);
   };
-  for (const Dependents& d : *deps)
-    if (d.rule == fw::DeleteRule::Restrict) {
-      fw::ui::message(record + " ima " + rows(d) + "; obrišite " + (d.count == 1 ? "ga" : "ih") + " prvo.");
-      return false;
-    }
   std::string text;
-  for (const Dependents& d : *deps)
+  for (const fw::RelatedRecords& d : related)
     text += record + " ima " + rows(d) + ". Brisanjem se " + (d.count == 1 ? "briše i on." : "brišu i oni.") + "\n";
   return fw::ui::message(text.empty() ? question : text + "\n" + question, fw::ui::MessageIcon::Question,
                          fw::ui::BtnYes | fw::ui::BtnNo, fw::ui::BtnNo) == fw::ui::BtnYes;

@@ -20,17 +20,6 @@ std::optional<std::int64_t> countWhere(const fw::FileManager& table,
                                        const std::vector<std::pair<std::string, fw::Value>>& fields,
                                        fw::ErrorClass& errors);
 
-// The rows of a child table that belong to the record in a table's buffer, by one relation of
-// the table, and what a delete of the record does with them.
-struct Dependents {
-  std::string child;  // table name
-  fw::DeleteRule rule = fw::DeleteRule::None;
-  std::int64_t count = 0;
-};
-// Every relation of the table with a delete rule whose child has rows of this record; nothing
-// when they cannot be counted (reported).
-std::optional<std::vector<Dependents>> dependentsOf(const fw::FileManager& table, fw::ErrorClass& errors);
-
 // "1 račun", "2 računa", "5 računa", "21 račun": a count with the noun as Serbian says it after a
 // number (`one` after 1, 21, 31 ..., `many` otherwise).
 std::string counted(std::int64_t n, const std::string& one, const std::string& many);
@@ -40,8 +29,8 @@ struct ChildNoun {
   std::string table, one, many;
 };
 // Asks before the record in the buffer of `table` is deleted, as its relations decide: rows that
-// stop the delete are counted and the delete refused; rows that go with it are counted in the
-// question. `record` names the record as the user sees it ("Poverilac „Agrohemija Čačak“");
+// stop the delete are counted and the delete refused (as the data layer refuses it); rows that go
+// with it are counted in the question. `record` names the record as the user sees it ("Poverilac „Agrohemija Čačak“");
 // `question` is asked when nothing else goes with it. True when the delete may go on.
 bool confirmDeleteByRelations(const fw::FileManager& table, fw::ErrorClass& errors, const std::string& record,
                               const std::vector<ChildNoun>& nouns, const std::string& question);

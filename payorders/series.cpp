@@ -185,7 +185,7 @@ class UnosSerijeVir : public FormManager {
     setTitle("  (" + std::to_string(dormat::SERIJE().BROJ) + ")");
     const std::string opis = fw::trim(dormat::SERIJE().OPIS.str());
     const std::string series = "Serija " + seriesNumber() + (opis.empty() ? "" : " „" + opis + "“");
-    return confirmDeleteByRelations(file(), errors(), series, {{"VIRMANI", "nalog", "naloga"}},
+    return confirmDeleteByRelations(file(), errors(), series, {{"VIRMANI", "nalog", "naloga"}, {"IZVOZI", "izvoz", "izvoza"}},
                                     "Da li zaista želite da obrišete seriju " + seriesNumber() + "?");
   }
 

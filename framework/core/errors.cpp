@@ -1,6 +1,10 @@
 #include "framework/core/errors.h"
 
+#include "framework/core/text.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace fw {
 namespace {
@@ -18,6 +22,7 @@ const char* rawText(int number) {
     case msg::StatementFailed: return "Obrada podataka nije uspela (%1): %2";
     case msg::RestrictedDelete: return "%1 ne može da se obriše: postoje povezani podaci (%2).";
     case msg::NoLayout: return "Program ne zna izgled ovih podataka (%1).";
+    case msg::RestrictedChange: return "%1 ne može da dobije drugu šifru: postoje povezani podaci (%2).";
     default: return nullptr;
   }
 }
@@ -39,8 +44,32 @@ std::string messageText(int number, std::string_view arg1, std::string_view arg2
   return out;
 }
 
+std::string systemReason(int error) {
+  if (error == 0) error = EIO;
+  const char* said = nullptr;
+  switch (error) {
+    case ENOSPC: said = "na disku nema mesta"; break;
+    case EDQUOT: said = "prekoračena je kvota prostora na disku"; break;
+    case EACCES:
+    case EPERM: said = "nema prava pristupa"; break;
+    case ENOENT: said = "datoteka ili fascikla ne postoji"; break;
+    case EROFS: said = "disk je samo za čitanje"; break;
+    case EBUSY:
+    case ETXTBSY: said = "datoteka ili uređaj je zauzet"; break;
+    case EIO: said = "greška pri čitanju ili upisu na disk"; break;
+    case ENOTDIR: said = "deo putanje nije fascikla"; break;
+    case EISDIR: said = "to je fascikla"; break;
+    case ENAMETOOLONG: said = "ime je predugačko"; break;
+    case EMFILE:
+    case ENFILE: said = "otvoreno je previše datoteka"; break;
+    default: said = "greška sistema"; break;
+  }
+  return std::string(said) + " (" + std::system_category().message(error) + ")";
+}
+
 void StderrSink::show(const Message& m) {
-  std::fprintf(stderr, "%s%s%s\n", m.procedure.c_str(), m.procedure.empty() ? "" : ": ", m.text.c_str());
+  // A message may quote a text of the books: its control characters are shown, not sent to the terminal.
+  std::fprintf(stderr, "%s%s%s\n", m.procedure.c_str(), m.procedure.empty() ? "" : ": ", printable(m.text, true).c_str());
 }
 
 namespace {

@@ -32,10 +32,16 @@ inline constexpr int BadCharacter = 46;     // %1 = the record, %2 = the charact
 inline constexpr int StatementFailed = 47;  // %1 = the record, %2 = reason
 inline constexpr int RestrictedDelete = 50; // %1 = the record with its values, %2 = the related records
 inline constexpr int NoLayout = 51;         // %1 = the record
+inline constexpr int RestrictedChange = 52; // %1 = the record with its values, %2 = the related records
 }  // namespace msg
 
 // The text of a framework message with %1 and %2 filled in.
 std::string messageText(int number, std::string_view arg1 = {}, std::string_view arg2 = {});
+
+// Why the system refused a step (an errno value), as a message says it: the common reasons in
+// Serbian with the system's own words in parentheses ("na disku nema mesta (No space left on
+// device)"), any other as "greška sistema (...)". 0 reads as EIO.
+std::string systemReason(int error);
 
 class MessageSink {
  public:

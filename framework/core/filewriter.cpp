@@ -2,15 +2,20 @@
 // plain stream to a device or a pipe. Every step is checked, and asks the fault seam first.
 #include "framework/core/filewriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <system_error>
+#include <mutex>
+#include <vector>
 
+#include "framework/core/errors.h"
 #include "framework/core/seam.h"
 
 namespace fw {
@@ -19,7 +24,7 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-std::string reason(int error) { return std::system_category().message(error ? error : EIO); }
+std::string reason(int error) { return systemReason(error); }
 
 std::string quoted(const std::string& s) { return "„" + s + "“"; }
 
@@ -35,14 +40,80 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The permissions a new file gets: what the process's umask leaves of rw-rw-rw-.
+// The permissions a new file gets: readable and writable by its owner only (what the process's
+// umask leaves of rw-------). Exports and settings name the firm's partners and accounts.
 mode_t newFileMode() {
   static const mode_t mode = [] {
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return static_cast<mode_t>(0600 & ~mask);
   }();
   return mode;
+}
+
+// A path as the file system resolves it: the folder's real path and the name, for a file that
+// need not exist yet (a database's log).
+std::string resolvedPath(const std::string& path) {
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real)) return real;
+  const std::string folder = folderOf(path);
+  if (!::realpath(folder.c_str(), real)) return path;
+  const std::string f = real;
+  return (f == "/" ? "" : f) + "/" + baseOf(path);
+}
+
+struct Protected {
+  std::string path;  // resolved
+  std::string owner;
+  int uses = 0;
+};
+std::mutex gProtectedMutex;
+std::vector<Protected>& protectedFiles() {
+  static std::vector<Protected> files;
+  return files;
+}
+
+// The temporary files a writer of `name` makes: ".NAME.PID.XXXXXX".
+std::string temporaryPrefix(const std::string& resolved) {
+  std::string name = "." + baseOf(resolved);
+  if (name.size() > 200) name.resize(200);
+  return name + ".";
+}
+
+// Removes the temporary files of `resolved` that writers killed in the middle left behind: a file
+// whose writer's process is gone and whose lock nobody holds. A live writer's file is left alone.
+void removeAbandoned(const std::string& resolved) {
+  const std::string folder = folderOf(resolved), prefix = temporaryPrefix(resolved);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n.size() <= prefix.size() + 7 || n.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = n.substr(prefix.size());  // PID.XXXXXX
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6) continue;
+    long pid = 0;
+    bool digits = true;
+    for (std::size_t i = 0; i < dot && digits; ++i) {
+      digits = rest[i] >= '0' && rest[i] <= '9' && i < 9;
+      pid = pid * 10 + (rest[i] - '0');
+    }
+    if (!digits || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(folder + "/" + n);
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // Only a plain file of this user, and only while no writer holds it (a writer on another
+    // machine sharing the folder).
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
 }
 
 // The seam's answer for a step, as errno; 0 to go on.
@@ -64,7 +135,7 @@ FileWriter::~FileWriter() {
 
 bool FileWriter::fail(const std::string& what, int error, bool consequence) {
   failed_ = true;
-  std::string text = what + " (" + reason(error) + ").";
+  std::string text = what + ": " + reason(error) + ".";
   if (!consequence) {
     // the sentence says it already
   } else if (replaced_)
@@ -102,14 +173,22 @@ bool FileWriter::open() {
   resolved_ = target_;
   struct stat st;
   if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // A link: the file it points to is the one replaced, and the link stays.
+    // A link: the file it points to is the one replaced, and the link stays. A link to a pipe or
+    // a device that has no name of its own (/dev/stdout into a pipe) is written through the link.
     char real[PATH_MAX];
-    if (!::realpath(target_.c_str(), real)) {
+    if (::realpath(target_.c_str(), real)) {
+      resolved_ = real;
+    } else if (const int e = errno; ::stat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
       failed_ = true;
-      error_ = quoted(target_) + " je veza na datoteku koja ne postoji (" + reason(errno) + ").";
+      error_ = quoted(target_) + " je veza na datoteku koja ne postoji: " + reason(e) + ".";
       return false;
     }
-    resolved_ = real;
+  }
+  if (const std::string owner = protectedOwner(resolved_); !owner.empty()) {
+    failed_ = true;
+    error_ = quoted(target_) + " je deo otvorene baze podataka " + quoted(owner) +
+             " i ne sme da se zameni izlazom. Ništa nije upisano.";
+    return false;
   }
   if (::stat(resolved_.c_str(), &st) == 0) {
     existed_ = true;
@@ -142,15 +221,17 @@ bool FileWriter::open() {
     if (::access(resolved_.c_str(), W_OK) != 0) return fail("Datoteka " + quoted(target_) + " je zaštićena od upisa", errno, false);
   }
   // The temporary file lives in the target's folder, so the rename never crosses file systems.
-  std::string name = "." + baseOf(resolved_);
-  if (name.size() > 200) name.resize(200);
-  std::string pattern = folderOf(resolved_) + "/" + name + ".XXXXXX";
+  // It names its writer's process and is locked while written, so the next writer knows one that
+  // a killed writer left behind.
+  removeAbandoned(resolved_);
+  std::string pattern = folderOf(resolved_) + "/" + temporaryPrefix(resolved_) + std::to_string(::getpid()) + ".XXXXXX";
   const std::string cannot = existed_ ? "Datoteka " + quoted(target_) + " ne može da se zameni novom"
                                       : "Datoteka " + quoted(target_) + " ne može da se napravi";
   if (injected(seam::Io::FileCreate, target_)) return fail(cannot, errno, existed_);
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return fail(cannot, errno, existed_);
   temporary_ = pattern;
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   const mode_t mode = existed_ ? static_cast<mode_t>(st.st_mode & 07777) : newFileMode();
   if (::fchmod(fd_, mode) != 0) return fail("Datoteka " + quoted(target_) + " ne može da dobije prava pristupa", errno);
   opened_ = true;
@@ -241,6 +322,44 @@ bool writeWhole(const std::string& target, std::string_view bytes, std::string& 
   if (w.open() && w.write(bytes) && w.commit()) return true;
   error = w.error();
   return false;
+}
+
+void protectFile(const std::string& path, const std::string& owner) {
+  const std::string resolved = resolvedPath(path);
+  std::lock_guard<std::mutex> lock(gProtectedMutex);
+  for (Protected& p : protectedFiles())
+    if (p.path == resolved) {
+      ++p.uses;
+      return;
+    }
+  protectedFiles().push_back({resolved, owner, 1});
+}
+
+void unprotectFile(const std::string& path) {
+  const std::string resolved = resolvedPath(path);
+  std::lock_guard<std::mutex> lock(gProtectedMutex);
+  auto& files = protectedFiles();
+  for (auto it = files.begin(); it != files.end(); ++it)
+    if (it->path == resolved && --it->uses <= 0) {
+      files.erase(it);
+      return;
+    }
+}
+
+std::string protectedOwner(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gProtectedMutex);
+  if (protectedFiles().empty()) return {};
+  const std::string resolved = resolvedPath(path);
+  struct stat target;
+  const bool exists = ::stat(path.c_str(), &target) == 0;
+  for (const Protected& p : protectedFiles()) {
+    if (p.path == resolved) return p.owner;
+    // Another name of the same file (a hard link).
+    struct stat st;
+    if (exists && ::stat(p.path.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+      return p.owner;
+  }
+  return {};
 }
 
 }  // namespace fw

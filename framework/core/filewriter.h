@@ -7,8 +7,12 @@
 //   if (!out.open() || !out.write(line) || !out.commit()) errors.report(out.error());
 //
 // A target that is not a regular file is looked at first: a folder, a block device, a socket or a
-// link to nothing is refused; a character device or a pipe (/dev/null, a named pipe someone reads)
-// takes the bytes as a plain stream, nothing is renamed and nothing is read back.
+// link to nothing is refused; a character device or a pipe (/dev/null, a named pipe someone reads,
+// /dev/stdout into a pipe) takes the bytes as a plain stream, nothing is renamed and nothing is
+// read back. A file that an open database lives in (protectFile) is refused, never replaced.
+//
+// A new file is readable by its owner only. The temporary file is ".NAME.PID.XXXXXX", locked
+// while it is written; one that a killed writer left behind is removed by the next write of NAME.
 #pragma once
 #include <string>
 #include <string_view>
@@ -58,5 +62,13 @@ class FileWriter {
 
 // `bytes` into `target` whole (open, write, commit). False with `error` set (Serbian).
 bool writeWhole(const std::string& target, std::string_view bytes, std::string& error);
+
+// Files no output may replace while they are in use: an open database and its logs. `owner`
+// names the database for the refusal ("/put/knjige.db"). Each protectFile is undone by one
+// unprotectFile of the same path; the paths are compared as the file system resolves them.
+void protectFile(const std::string& path, const std::string& owner);
+void unprotectFile(const std::string& path);
+// The owner of the protected file `path` resolves to (a link, another name of it); empty for none.
+std::string protectedOwner(const std::string& path);
 
 }  // namespace fw

@@ -1,5 +1,6 @@
-// The fault seam of the program's own input and output: before each write, flush, close or rename
-// of a file and each write of the database, the code asks the seam whether that step is to fail.
+// The fault seam of the program's own input and output: before each read of a file it reads whole,
+// each write, flush, close or rename of a file and each write of the database, the code asks the
+// seam whether that step is to fail.
 //
 // Only the test build has a seam that can answer yes (the libraries of build/bin/faults, compiled
 // with KNJIGE_FAULT_SEAMS and linked with libknjfaults); in every other build the question is an
@@ -21,6 +22,7 @@ enum class Io {
   FileClose,    // a file is closed
   FileRename,   // a finished file takes the target's name
   FolderSync,   // the folder of a renamed file is flushed to the disk
+  FileRead,     // bytes are read from a file read whole (a settings file)
 };
 
 #if defined(KNJIGE_FAULT_SEAMS)

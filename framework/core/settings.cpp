@@ -1,12 +1,14 @@
 #include "framework/core/settings.h"
 
+#include "framework/core/filereader.h"
 #include "framework/core/filewriter.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace fw {
 namespace {
+
+constexpr std::size_t kLargestSettingsFile = 1 << 20;  // far more than any settings file a person keeps
 
 std::string trimmed(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -33,8 +35,12 @@ IniClass::IniClass(std::string path) : path_(std::move(path)) {
   for (char& c : path_)  // ".\\tolvex.INI" names a file in the current folder on every system
     if (c == '\\') c = '/';
 #endif
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
+  std::string bytes;
+  if (readWhole(path_, kLargestSettingsFile, bytes, problem_, "Datoteka podešavanja", "1 MB") != ReadWhole::Read) {
+    lastError_ = problem_;
+    return;
+  }
+  std::istringstream in(bytes);
   std::string line, group;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -148,6 +154,11 @@ std::string IniClass::text() const {
 
 bool IniClass::save() {
   if (path_.empty()) return true;  // a store in memory only
+  if (!problem_.empty()) {
+    // A file that could not be read is not written over with what little is known of it.
+    lastError_ = problem_ + " Zato se i ne menja.";
+    return false;
+  }
   // Written whole: two programs saving at once leave one complete file, a full disk the old one.
   std::string error;
   if (!writeWhole(path_, text(), error)) {

@@ -32,6 +32,8 @@ class IniClass {
  public:
   IniClass() = default;
   // Reads the file when it exists; a missing file is an empty store that is created on first update.
+  // A file that cannot be read (larger than 1 MB, a device that never ends, a folder, a failing
+  // disk) leaves the store empty with problem() set, and is never written over.
   explicit IniClass(std::string path);
 
   const std::string& path() const { return path_; }
@@ -45,6 +47,7 @@ class IniClass {
   bool updateWindow(std::string_view procedure, const WindowPlacement& p);
 
   const std::string& lastError() const { return lastError_; }
+  const std::string& problem() const { return problem_; }  // why the file could not be read; empty: it could
   std::string text() const;  // the file as it would be written
 
  private:
@@ -59,6 +62,7 @@ class IniClass {
   std::string path_;
   std::vector<Line> lines_;
   std::string lastError_;
+  std::string problem_;
 };
 
 }  // namespace fw

@@ -229,6 +229,52 @@ std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8) {
   return std::nullopt;
 }
 
+std::string printable(std::string_view utf8, bool keepLineBreaks) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  auto escaped = [&](unsigned code) {
+    out += "\\x";
+    out += hex[(code >> 4) & 15];
+    out += hex[code & 15];
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c < 0x20 && !(keepLineBreaks && c == '\n')) || c == 0x7F) {
+      escaped(c);
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      out += "\\\\";
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool whole = n > 0 && i + n <= utf8.size();
+    for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) >> 6) == 2;
+    if (!whole) {
+      escaped(c);
+      ++i;
+      continue;
+    }
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    if (n == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      escaped(static_cast<unsigned char>(utf8[i + 1]));
+      i += 2;
+      continue;
+    }
+    out.append(utf8.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 std::string ControlCharacter::message() const {
   const char* name = code == '\r' ? "CR" : code == '\n' ? "LF" : code == '\t' ? "TAB" : code == 0 ? "NUL" : code == 0x7F ? "DEL" : nullptr;
   return std::string("kontrolni znak ") + (name ? std::string(name) + " " : std::string()) + "(kod " + std::to_string(code) +

@@ -47,6 +47,11 @@ struct ControlCharacter {
 };
 std::optional<ControlCharacter> firstControlCharacter(std::string_view utf8);
 
+// A text as it may be printed where a terminal reads it: every control character (below 32, 127,
+// and the C1 codes U+0080 to U+009F, which a terminal takes as commands) written as \xNN, the
+// backslash as \\, bytes that are no UTF-8 as \xNN; everything else as it stands.
+std::string printable(std::string_view utf8, bool keepLineBreaks = false);  // LF stays with keepLineBreaks
+
 // UTF-8 -> code page 1250 bytes; throws Cp1250Error for a character outside it or bad UTF-8.
 std::string toCp1250(std::string_view utf8);
 

@@ -27,12 +27,16 @@ class DbError : public std::runtime_error {
   // A stored value that no field can hold (a BLOB where a number or a text belongs).
   bool isValueFault() const { return valueFault_; }
   DbError& markValueFault() { valueFault_ = true; return *this; }
+  // The statement nests deeper than the database's parser reads (conditions within conditions).
+  bool isTooComplex() const { return tooComplex_; }
+  DbError& markTooComplex() { tooComplex_ = true; return *this; }
  private:
   long code_;
   std::string state_;
   bool unique_ = false;
   bool lost_ = false;
   bool valueFault_ = false;
+  bool tooComplex_ = false;
 };
 
 // The database to open does not exist, is an empty file, or holds none of the program's tables:

@@ -213,7 +213,8 @@ std::optional<StoredFault> FileManager::checkedRow(Statement& st, std::int64_t r
     std::string why;
     std::optional<Value> v;
     try {
-      v = storedValue(f, st.column(i), why);
+      // A statement's result: what it computed, where nothing may be NULL (a SUM of no rows).
+      v = storedValue(f, st.column(i), why, Nulls::Empty);
     } catch (const DbError& e) {
       if (!e.isValueFault()) throw;
       why = e.what();
@@ -338,11 +339,46 @@ Result FileManager::insertImpl(bool report) {
 Result FileManager::insert() { return insertImpl(true); }
 Result FileManager::tryInsert() { return insertImpl(false); }
 
+// A change of the fields by which restricting relations find a record's related records would
+// leave them with no record: refused while there are any, counted as a delete's refusal counts them.
+std::string FileManager::renumberingRefused() {
+  std::vector<int> fields;
+  for (const auto& rel : def_.relations)
+    if (rel.onDelete == DeleteRule::Restrict)
+      for (const std::string& f : rel.parentFields)
+        if (std::find(fields.begin(), fields.end(), def_.fieldOf(f)) == fields.end()) fields.push_back(def_.fieldOf(f));
+  if (fields.empty()) return {};
+  Database& db = threadDatabase();
+  const Dialect& d = db.dialect();
+  std::string cols;
+  for (int f : fields) cols += (cols.empty() ? "" : ", ") + d.quote(def_.fields[static_cast<std::size_t>(f)].name);
+  Statement& st = cached("SELECT " + cols + " FROM " + sqlName() + " WHERE " + d.rowIdName() + "=?");
+  st.bind(1, current_);
+  if (!st.step()) return {};  // gone: the update says so
+  // The record as it is stored, with the fields the relations follow.
+  std::unique_ptr<void, void (*)(void*)> stored(def_.newRecord(), def_.deleteRecord);
+  def_.copyRecord(stored.get(), def_.buffer());
+  bool changed = false;
+  std::string why;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    def_.read(fields[i], stored.get(), st, static_cast<int>(i), why);
+    changed = changed || def_.get(fields[i], stored.get()) != def_.get(fields[i]);
+  }
+  st.reset();
+  if (!changed) return {};
+  return restrictedText(def_, stored.get(), relatedRecords(def_, stored.get()), "ne može da dobije drugu šifru");
+}
+
 Result FileManager::update() {
   if (!def_.hasLayout) return fail(msg::NoLayout, "");
   if (current_ == 0) return fail(msg::WriteFailed, "nijedan zapis nije izabran za izmenu.");
   if (!checkTexts()) return Result::Failed;
   try {
+    if (const std::string refused = renumberingRefused(); !refused.empty()) {
+      lastError_ = refused;
+      (errors_ ? errors_ : &fallbackErrors())->throwText(msg::RestrictedChange, refused);
+      return Result::Failed;
+    }
     Statement& st = prepared(update_, &FileManager::updateSql);
     std::size_t n = def_.fields.size();
     const void* buf = def_.buffer();
@@ -441,29 +477,101 @@ void RelationManager::close() {
   opened_.clear();
 }
 
-Result RelationManager::removeRow(FileManager& fm, int depth) {
-  const TableDef& t = fm.def();
+namespace {
+// The condition that picks a relation's records of `record` in its child table.
+std::string relationWhere(const TableDef& t, const RelationDef& rel, const void* record, const Dialect& d,
+                          std::vector<Value>& params) {
+  std::string where;
+  for (std::size_t i = 0; i < rel.parentFields.size(); ++i) {
+    if (i) where += " AND ";
+    where += d.quote(rel.childFields[i]) + "=?";
+    params.push_back(t.get(t.fieldOf(rel.parentFields[i]), record));
+  }
+  return where;
+}
+
+// "a", "a i b", "a, b i c".
+std::string listed(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : i + 1 == parts.size() ? " i " : ", ") + parts[i];
+  return out;
+}
+
+// The record as a sentence opens on it: its description and the values of the relations' fields
+// ("Partner 00101").
+std::string recordNamed(const TableDef& t, const void* record, const std::vector<RelatedRecords>& related) {
+  std::vector<std::string> fields;
+  for (const RelatedRecords& r : related)
+    for (const RelationDef* rel : r.relations)
+      for (const std::string& f : rel->parentFields)
+        if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(f);
+  KeyDef key;
+  for (const std::string& f : fields) key.fields.push_back(t.fieldOf(f));
+  return t.described(true) + " " + t.keyValues(key, record);
+}
+}  // namespace
+
+std::vector<RelatedRecords> relatedRecords(const TableDef& t, const void* record) {
   Database& db = threadDatabase();
   const Dialect& d = db.dialect();
+  std::vector<RelatedRecords> out;
+  std::vector<RelatedRecords> groups;
   for (const auto& rel : t.relations) {
     if (rel.onDelete == DeleteRule::None) continue;
     FileManager* child = fileManager(rel.child);
     if (!child) continue;
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const RelatedRecords& r) { return r.child == &child->def() && r.rule == rel.onDelete; });
+    if (g == groups.end()) g = groups.insert(groups.end(), RelatedRecords{&child->def(), rel.onDelete, 0, {}});
+    g->relations.push_back(&rel);
+  }
+  for (RelatedRecords& g : groups) {
+    FileManager* child = fileManager(g.child->name);
     std::string where;
     std::vector<Value> params;
-    for (std::size_t i = 0; i < rel.parentFields.size(); ++i) {
-      if (i) where += " AND ";
-      where += d.quote(rel.childFields[i]) + "=?";
-      params.push_back(t.get(t.fieldIndex(rel.parentFields[i])));
-    }
-    if (rel.onDelete == DeleteRule::Restrict) {
-      Value found = queryValue(db, "SELECT COUNT(*) FROM " + child->sqlName() + " WHERE " + where, params);
-      if (toInt(found) > 0) {
-        (fm.errors() ? fm.errors() : &fallbackErrors())
-            ->throwText(msg::RestrictedDelete, t.restrictText(rel, &child->def(), t.buffer()));
-        return Result::Failed;
-      }
-    } else if (child->def().relations.empty() || depth > 8) {
+    for (const RelationDef* rel : g.relations)
+      where += (where.empty() ? "(" : " OR (") + relationWhere(t, *rel, record, d, params) + ")";
+    g.count = toInt(queryValue(db, "SELECT COUNT(*) FROM " + child->sqlName() + " WHERE " + where, params));
+    if (g.count > 0) out.push_back(std::move(g));
+  }
+  return out;
+}
+
+std::string restrictedText(const TableDef& t, const void* record, const std::vector<RelatedRecords>& related,
+                           std::string_view refused) {
+  std::vector<const RelatedRecords*> restricting;
+  for (const RelatedRecords& r : related)
+    if (r.rule == DeleteRule::Restrict) restricting.push_back(&r);
+  if (restricting.empty()) return {};
+  // A relation with a sentence of its own says it; otherwise the records are counted.
+  for (const RelatedRecords* r : restricting)
+    for (const RelationDef* rel : r->relations)
+      if (!rel->says.empty() || !r->child->countsItself()) return t.restrictText(*rel, r->child, record);
+  std::vector<std::string> counts;
+  std::vector<RelatedRecords> named;
+  for (const RelatedRecords* r : restricting) {
+    counts.push_back(r->child->counted(r->count));
+    named.push_back(*r);
+  }
+  return recordNamed(t, record, named) + " ima " + listed(counts) + "; " + std::string(refused) + ".";
+}
+
+Result RelationManager::removeRow(FileManager& fm, int depth) {
+  const TableDef& t = fm.def();
+  Database& db = threadDatabase();
+  const Dialect& d = db.dialect();
+  // Nothing goes while anything restricts it; what restricts it is counted in the refusal.
+  if (const std::string refused = restrictedText(t, t.buffer(), relatedRecords(t, t.buffer())); !refused.empty()) {
+    (fm.errors() ? fm.errors() : &fallbackErrors())->throwText(msg::RestrictedDelete, refused);
+    return Result::Failed;
+  }
+  for (const auto& rel : t.relations) {
+    if (rel.onDelete != DeleteRule::Cascade) continue;
+    FileManager* child = fileManager(rel.child);
+    if (!child) continue;
+    std::vector<Value> params;
+    const std::string where = relationWhere(t, rel, t.buffer(), d, params);
+    if (child->def().relations.empty() || depth > 8) {
       execute(db, "DELETE FROM " + child->sqlName() + " WHERE " + where, params);
     } else {
       // Children with children of their own are deleted row by row so their rules apply too.
@@ -499,6 +607,29 @@ Result RelationManager::removeRow(FileManager& fm, int depth) {
     }
   }
   return fm.remove();
+}
+
+bool RelationManager::beforeDelete(std::string& refusal, std::string& alsoDeleted) {
+  refusal.clear();
+  alsoDeleted.clear();
+  const TableDef& t = primary_.def();
+  try {
+    const std::vector<RelatedRecords> related = relatedRecords(t, t.buffer());
+    refusal = restrictedText(t, t.buffer(), related);
+    if (!refusal.empty()) return true;
+    std::vector<std::string> counts;
+    std::vector<RelatedRecords> going;
+    for (const RelatedRecords& r : related)
+      if (r.rule == DeleteRule::Cascade) {
+        counts.push_back(r.child->counted(r.count));
+        going.push_back(r);
+      }
+    if (!counts.empty()) alsoDeleted = recordNamed(t, t.buffer(), going) + ": brisanje obuhvata i " + listed(counts) + ".";
+    return true;
+  } catch (const DbError& e) {
+    (primary_.errors() ? primary_.errors() : &fallbackErrors())->throwMessage(msg::DeleteFailed, t.described(), e.what());
+    return false;
+  }
 }
 
 Result RelationManager::remove() {

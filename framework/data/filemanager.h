@@ -92,6 +92,7 @@ class FileManager {
   // The current row's first columns through storedValue(), into `values`; the first fault, if any.
   std::optional<StoredFault> checkedRow(Statement& st, std::int64_t row, std::vector<Value>& values) const;
   Result insertImpl(bool report);
+  std::string renumberingRefused();
 
   const TableDef& def_;
   ErrorClass* errors_ = nullptr;
@@ -114,6 +115,24 @@ using FileManagerLookup = FileManager* (*)(std::string_view table);
 void setFileManagerLookup(FileManagerLookup lookup);
 FileManager* fileManager(std::string_view table);
 
+// The records of a related table that belong to a record, by the relations to that table with
+// one delete rule (two relations to one table, such as an account and a revenue account of a
+// calculation, count its records once).
+struct RelatedRecords {
+  const TableDef* child = nullptr;
+  DeleteRule rule = DeleteRule::None;
+  std::int64_t count = 0;
+  std::vector<const RelationDef*> relations;
+};
+// The related records of `record` of `table` by every relation with a delete rule, counted by the
+// database; tables without records of it are left out. Throws DbError.
+std::vector<RelatedRecords> relatedRecords(const TableDef& table, const void* record);
+// What a refusal of `record` says when restricting relations have records of it: "Partner 00101
+// ima 12 knjiženja i 2 obračuna; ne može se obrisati." (`refused` ends it), or the relation's own
+// sentence where it has one. Empty when nothing restricts it. Throws DbError.
+std::string restrictedText(const TableDef& table, const void* record, const std::vector<RelatedRecords>& related,
+                           std::string_view refused = "ne može se obrisati");
+
 // Opens a table with its related tables, and deletes a row by the relations' delete rules.
 class RelationManager {
  public:
@@ -121,8 +140,13 @@ class RelationManager {
   Result open();   // the primary and every related child
   void close();
   // Deletes the current row of the primary: Cascade deletes the children, Restrict refuses when
-  // children exist. All in one transaction.
+  // children exist, naming how many of each. All in one transaction.
   Result remove();
+  // For the question before a delete of the record in the primary's buffer: the refusal when
+  // restricting relations have its records (as remove() would say it), and otherwise what goes
+  // with it ("Vrsta kamatne stope 01: brisanje obuhvata i 14 kamatnih stopa."); empty for none.
+  // A failure to count is reported through the primary's error object and gives false.
+  bool beforeDelete(std::string& refusal, std::string& alsoDeleted);
  private:
   Result removeRow(FileManager& fm, int depth);
   FileManager& primary_;

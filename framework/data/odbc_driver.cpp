@@ -83,6 +83,9 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& actio
     for (std::size_t p; (p = text.find(secret)) != std::string::npos;) text.replace(p, secret.size(), "***");
   DbError e(code, state, text);
   if (unique) e.markUnique();
+  // Nested deeper than the server reads: SQL Server's 191, the standard's "program limit exceeded"
+  // (PostgreSQL's stack depth), SQLite's parser stack.
+  if (code == 191 || state == "54001" || state == "54000" || contains(text, "parser stack overflow")) e.markTooComplex();
   return e;
 }
 

@@ -122,14 +122,14 @@ bool TableDef::read(int i, void* record, Statement& st, int column, std::string&
           member<double>(record, f) = d;
           return true;
         }
-        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
-          member<double>(record, f) = k == ColumnKind::Null ? 0.0 : static_cast<double>(st.integer(column));
+        if (k == ColumnKind::Integer) {
+          member<double>(record, f) = static_cast<double>(st.integer(column));
           return true;
         }
         break;
       default:
-        if (k == ColumnKind::Integer || k == ColumnKind::Null) {
-          const std::int64_t n = k == ColumnKind::Null ? 0 : st.integer(column);
+        if (k == ColumnKind::Integer) {
+          const std::int64_t n = st.integer(column);
           if (n < f.low || n > f.high) break;
           switch (f.type) {
             case FieldType::Byte: member<std::uint8_t>(record, f) = static_cast<std::uint8_t>(n); break;
@@ -189,6 +189,14 @@ void checkSentence(const TableDef& table, std::string_view sentence) {
 std::string TableDef::described(bool capital) const {
   const std::string d = description.empty() ? std::string("zapis") : description;
   return capital ? capitalised(d) : d;
+}
+
+std::string TableDef::counted(std::int64_t n) const {
+  const std::int64_t last = n % 10, lastTwo = n % 100;
+  const std::string& noun = last == 1 && lastTwo != 11                                  ? countOne
+                            : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? countFew
+                                                                                        : countMany;
+  return std::to_string(n) + " " + (noun.empty() ? described() : noun);
 }
 
 std::string TableDef::fill(std::string_view sentence, const void* record) const {
@@ -259,8 +267,13 @@ std::string rangeText(const FieldDef& f) { return std::to_string(f.low) + " do "
 
 }  // namespace
 
-std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string& why) {
-  if (isNull(v)) return v;
+std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string& why, Nulls nulls) {
+  if (isNull(v)) {
+    // No form stores NULL where a number belongs: read as 0 it would be a made-up amount.
+    if (f.type == FieldType::Text || nulls == Nulls::Empty) return v;
+    why = std::string("prazna vrednost (NULL) umesto ") + (f.type == FieldType::Real ? "broja" : "celog broja");
+    return std::nullopt;
+  }
   switch (f.type) {
     case FieldType::Text:
       return isText(v) ? v : Value{toText(v)};
@@ -420,6 +433,21 @@ int Schema::storedVersionOf(Database& db) {
   return static_cast<int>(std::get<std::int64_t>(*checked));
 }
 
+void createTable(Database& db, const TableDef& table) {
+  for (const auto& s : table.ddl(db.dialect())) db.exec(s);
+}
+
+namespace {
+// Tables of books of a known version that are not there: damage, never made anew empty.
+[[noreturn]] void missingTables(Database& db, const std::vector<const TableDef*>& missing, int version) {
+  std::string names;
+  for (const TableDef* t : missing) names += (names.empty() ? "" : ", ") + t->name;
+  throw SchemaError("U bazi " + db.description() + (missing.size() == 1 ? " nedostaje tabela " : " nedostaju tabele ") +
+                    names + (missing.size() == 1 ? ", koju" : ", koje") + " knjige verzije " + std::to_string(version) +
+                    " imaju: knjige su oštećene. Ništa nije napravljeno ni promenjeno; vratite knjige iz rezervne kopije.");
+}
+}  // namespace
+
 void Schema::prepare(Database& db) const {
   // What the books hold is read with one statement.
   const std::vector<std::string> names = tableNames(db);
@@ -444,6 +472,9 @@ void Schema::prepare(Database& db) const {
     db.markPrepared(std::move(declared));
     return;
   }
+  // Books of this version lack a table: the table is lost, and an empty one in its place would
+  // let the next run take its rows for none (compute --all would empty every calculation).
+  if (stored == version_) missingTables(db, missing, stored);
   Transaction tx(db);
   if (stored > 0) {
     for (int v = stored; v < version_; ++v) {
@@ -458,14 +489,15 @@ void Schema::prepare(Database& db) const {
         throw SchemaError("Nema postupka za prelazak baze sa verzije " + std::to_string(v) + " na " +
                           std::to_string(v + 1) + ".");
     }
-    // An upgrade step may have made some of them itself.
+    // Each table a later version declares is made by the step that brings it; one still missing
+    // was missing from the books before (rolled back with the steps).
     std::vector<const TableDef*> still;
     for (const TableDef* t : missing)
       if (!tableExists(db, t->name)) still.push_back(t);
-    missing = std::move(still);
+    if (!still.empty()) missingTables(db, still, stored);
+    missing.clear();
   }
-  for (const TableDef* t : missing)
-    for (const auto& s : t->ddl(db.dialect())) db.exec(s);
+  for (const TableDef* t : missing) createTable(db, *t);
   if (stored == 0) {
     db.exec(std::string("CREATE TABLE ") + db.dialect().quote(kVersionTable) + " (VERZIJA " +
             db.dialect().columnType(ColumnType::Integer, 0) + " NOT NULL)");

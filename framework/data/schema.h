@@ -60,10 +60,14 @@ struct StoredFault {
 
 // The one conversion of a stored value into its field: a whole number within the field's range,
 // a finite real, a text. Texts that hold a number are read as that number (some drivers deliver
-// numbers so), an empty value (a row missing from a join) stays empty. Nothing, with the reason
-// in `why`, for a value no form would have written: a text or a fraction where a whole number
-// belongs, NaN or infinity, a number outside the field's range.
-std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why);
+// numbers so), an empty text stays empty. Nothing, with the reason in `why`, for a value no form
+// would have written: NULL, a text or a fraction where a number belongs, NaN or infinity, a
+// number outside the field's range. (The columns of a row missing from a join are no stored
+// values: the view leaves them empty without asking.)
+// A statement's computed result (a SUM of no rows) may be NULL: read with Nulls::Empty, it stays
+// empty as the field's zero.
+enum class Nulls { Refused, Empty };
+std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why, Nulls nulls = Nulls::Refused);
 
 // A row that holds a value its field cannot hold, where the reader takes no such rows.
 class StoredValueError : public DbError {
@@ -106,6 +110,9 @@ class TableDef {
   std::vector<RelationDef> relations;  // relations where this table is the parent
   bool hasLayout = true;               // false: known by name only (a manager, no columns)
   std::string description;             // what one record is, as the user names it: "kamatna stopa"
+  // How its records are counted after "ima" (has), for 1, for 2 to 4 and for 5 or more (21 as 1,
+  // 12 as 5): "kamatnu stopu", "kamatne stope", "kamatnih stopa"; empty: it does not count itself.
+  std::string countOne, countFew, countMany;
 
   // Record operations, generated for the record struct.
   void* (*buffer)() = nullptr;  // this thread's record buffer
@@ -144,6 +151,9 @@ class TableDef {
   // A record as the user names it: the description ("kamatna stopa"), or "zapis" for a table
   // without one; capitalised to open a sentence.
   std::string described(bool capitalised = false) const;
+  // "12 kamatnih stopa", "1 kamatnu stopu": n records as a sentence counts them after "ima".
+  std::string counted(std::int64_t n) const;
+  bool countsItself() const { return !countOne.empty(); }
   // A sentence with its {FIELD} placeholders filled from a record through the fields' pictures.
   std::string fill(std::string_view sentence, const void* record) const;
   // The values of a key's fields in a record as their pictures show them: "01, 15.03.23".
@@ -221,6 +231,14 @@ class TableBuilder {
     def_.description = std::move(text);
     return *this;
   }
+  // How its records are counted after "ima": for 1, for 2 to 4, for 5 or more ("obračun",
+  // "obračuna", "obračuna"). A refusal or a question that counts related records uses them.
+  TableBuilder& counted(std::string one, std::string few, std::string many) {
+    def_.countOne = std::move(one);
+    def_.countFew = std::move(few);
+    def_.countMany = std::move(many);
+    return *this;
+  }
   static constexpr std::int64_t kLastDay = 2994623;  // 31 December 9999
   TableBuilder& key(std::string name, std::vector<std::string> fieldNames, bool unique = false,
                     bool caseInsensitive = false) {
@@ -282,6 +300,9 @@ void addColumns(Database& db, const TableDef& table, const std::vector<std::stri
 // A table known only by its name: it has a file manager but no columns in this program.
 TableDef namedTable(std::string name);
 
+// CREATE TABLE and its indexes, as the upgrade step that brings the table runs them.
+void createTable(class Database& db, const TableDef& table);
+
 // The set of tables of one database, with its schema version.
 class Schema {
  public:
@@ -295,14 +316,15 @@ class Schema {
   const std::vector<const TableDef*>& tables() const { return tables_; }
   int version() const { return version_; }
 
-  // A step that brings a database of version `from` to version `from` + 1.
+  // A step that brings a database of version `from` to version `from` + 1; a step that brings a
+  // table makes it (createTable).
   using Upgrade = void (*)(class Database& db);
   void addUpgrade(int from, Upgrade step) { upgrades_.push_back({from, step}); }
 
-  // Creates the tables of a new database, or upgrades an older one step by step; refuses a newer
-  // one. A declared table that the database lacks is created in either case, so an older books
-  // file gains the tables of a newer program and keeps every row. Throws SchemaError with a
-  // Serbian message.
+  // Creates the tables of a new database, or upgrades an older one step by step, all in one
+  // transaction; refuses a newer one. A declared table that books of a known version lack after
+  // their steps is damage: refused, naming the tables, and nothing is made or changed. Throws
+  // SchemaError with a Serbian message.
   void prepare(class Database& db) const;
   // 0 for a database without the version table; a version that is no whole number from 1 to
   // the largest int is refused (SchemaError).

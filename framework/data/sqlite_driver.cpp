@@ -1,12 +1,17 @@
 // The embedded database on the sqlite3 C API.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "framework/core/errors.h"
+#include "framework/core/filewriter.h"
 #include "framework/core/seam.h"
 #include "framework/core/text.h"
 #include "framework/data/database.h"
@@ -24,7 +29,32 @@ namespace {
 struct Connection {
   std::string path;
   int waitMs = 0;
+  std::string readOnly;  // why this user may not write the books (opened to be read); empty: may
 };
+
+// A path as an SQLite URI names it: every byte but the plain ones escaped.
+std::string uriPath(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' ||
+        c == '-')
+      out += static_cast<char>(c);
+    else
+      out += std::string("%") + hex[c >> 4] + hex[c & 15];
+  }
+  return out;
+}
+
+// Why this user cannot write the books file or make its log beside it; 0 when they can.
+int writeDenied(const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (::stat((path + "-wal").c_str(), &st) != 0 && ::access(folder.c_str(), W_OK) != 0) return errno;
+  return 0;
+}
 
 std::string seconds(int ms) {
   const int tenths = (ms + 50) / 100;
@@ -41,11 +71,17 @@ DbError errorOf(sqlite3* db, int rc, const Connection* c = nullptr) {
     text = "datoteka „" + c->path + "“ nije baza podataka (" + text + ")";
   else if (c && (code & 0xFF) == SQLITE_CORRUPT)
     text = "baza „" + c->path + "“ je oštećena (" + text + ")";
+  else if (c && (code & 0xFF) == SQLITE_READONLY && !c->readOnly.empty())
+    text = "baza „" + c->path + "“ je samo za čitanje: " + c->readOnly + "; " + text;
   else if (c && ((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_FULL || (code & 0xFF) == SQLITE_READONLY ||
                  (code & 0xFF) == SQLITE_CANTOPEN))
     text = "baza „" + c->path + "“: " + text;  // the disk's failure, with the file it struck
   DbError e(code, "", text);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) e.markUnique();
+  // The parser's stack and the depth of an expression are limits of the build, told in these words.
+  if (code == SQLITE_ERROR &&
+      (text.find("parser stack overflow") != std::string::npos || text.find("Expression tree is too large") != std::string::npos))
+    e.markTooComplex();
   return e;
 }
 
@@ -262,9 +298,19 @@ class SqliteDatabase final : public Database {
 #if defined(KNJIGE_FAULT_SEAMS)
     vfs = seam::sqliteVfs();
 #endif
+    // Books this user may not write (another user's file, a read-only disk) are opened to be read,
+    // and a write then names the permission. Without a log beside them nobody writes them now, and
+    // they are read as they are; with one, through it.
+    if (file && !o.create)
+      if (const int denied = writeDenied(path)) c->readOnly = systemReason(denied);
+    const bool readOnly = !c->readOnly.empty();
+    struct stat shm;
+    const std::string opened =
+        readOnly ? uriPath(path) + (::stat((path + "-shm").c_str(), &shm) == 0 ? "?mode=ro" : "?immutable=1") : path;
     // Each thread has a connection of its own, so SQLite's own locking of a connection is not needed.
-    const int flags = SQLITE_OPEN_READWRITE | (o.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) |
+                      (o.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(opened.c_str(), &db_, flags, vfs);
     if (rc != SQLITE_OK) {
       DbError base = errorOf(db_, rc);
       DbError e(base.code(), "", "Baza " + path + " ne može da se otvori: " + base.what());
@@ -282,7 +328,7 @@ class SqliteDatabase final : public Database {
         st->bind(1, o.requiredTable);
         if (!st->step()) throw NoDatabaseError("Datoteka „" + path + "“ je baza podataka, ali u njoj nema knjiga ovog programa.");
       }
-      if (file) {
+      if (file && !readOnly) {
         // Writers and readers of the books do not wait for each other in WAL mode. An older
         // database that cannot change its mode keeps working in its own; a new one that cannot
         // take it has met a failing disk.
@@ -300,6 +346,7 @@ class SqliteDatabase final : public Database {
         exec("PRAGMA synchronous=FULL");
       }
       check(db_, sqlitefn::registerFunctions(db_), c_.get());
+      if (file) protect(true);
     } catch (const DbError& e) {
       dropCachedStatements();
       sqlite3_close_v2(db_);
@@ -319,6 +366,7 @@ class SqliteDatabase final : public Database {
   ~SqliteDatabase() override {
     dropCachedStatements();
     if (db_) sqlite3_close_v2(db_);
+    protect(false);
   }
 
   const Dialect& dialect() const override { return sqliteDialect(); }
@@ -341,7 +389,7 @@ class SqliteDatabase final : public Database {
     if (!db_) return;
     dropCachedStatements();
     sqlite3* db = db_;
-    if (path_ != ":memory:" && !path_.empty() && sqlite3_get_autocommit(db)) {
+    if (path_ != ":memory:" && !path_.empty() && c_->readOnly.empty() && sqlite3_get_autocommit(db)) {
       // The log is written into the database now, where a failure can still be told; a reader
       // of another program may hold it back, which is no failure: the log then stays.
       try {
@@ -356,10 +404,22 @@ class SqliteDatabase final : public Database {
     dropCachedStatements();
     db_ = nullptr;
     const int rc = sqlite3_close_v2(db);
+    protect(false);
     if (rc != SQLITE_OK) throw DbError(rc, "", "Baza " + path_ + " nije zatvorena: " + sqlite3_errstr(rc));
   }
 
  private:
+  // While the connection is open, no output of the program may replace the database or its logs.
+  void protect(bool on) {
+    if (on == protected_) return;
+    protected_ = on;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      if (on) protectFile(path_ + suffix, path_);
+      else unprotectFile(path_ + suffix);
+    }
+  }
+
+  bool protected_ = false;
   std::string path_;
   std::shared_ptr<const Connection> c_;
   sqlite3* db_ = nullptr;

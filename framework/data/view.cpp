@@ -53,7 +53,23 @@ FilterResolver View::resolver() const {
   };
 }
 
-void View::setFilter(std::string_view expression) { filter_ = Filter::parse(expression, resolver()); }
+void View::setFilter(std::string_view expression) {
+  Filter parsed = Filter::parse(expression, resolver());
+  std::swap(filter_, parsed);
+  if (filter_.empty()) return;
+  // A filter nested deeper than the database's parser reads is refused now, in the user's words,
+  // rather than by the first read as the database's own failure. The statement is kept for it.
+  try {
+    std::vector<Value> p;
+    (void)threadDatabase().cached(orderedSelect(baseWhere(p), false, 0));
+  } catch (const DbError& e) {
+    if (!e.isTooComplex()) return;  // any other failure is the read's to report
+    std::swap(filter_, parsed);
+    throw FilterError("Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u drugoj) za bazu "
+                      "podataka (" + std::string(e.what()) + ").",
+                      1);
+  }
+}
 
 std::string View::keyExpr(int fieldIndex) const {
   const Dialect& d = threadDatabase().dialect();
@@ -160,14 +176,29 @@ void View::run(const std::string& where, const std::vector<Value>& params, bool 
   for (const TableDef* t : tables())
     for (const FieldDef& f : t->fields) columns.emplace_back(t, &f);
   const std::size_t width = columns.size();
+  // The table of each column: 0 the primary, t the t-th joined one.
+  std::vector<std::size_t> tableOf;
+  {
+    std::size_t t = 0;
+    for (const TableDef* def : tables()) {
+      tableOf.insert(tableOf.end(), def->fields.size(), t);
+      ++t;
+    }
+  }
   Row r;
+  std::vector<bool> absent(joins_.size() + 1, false);
   while (st->step()) {
     r.values.clear();
     r.faults.clear();
     r.values.reserve(width);
     r.rowId = toInt(st->column(static_cast<int>(width)));
+    for (std::size_t j = 1; j <= joins_.size(); ++j) absent[j] = isNull(st->column(static_cast<int>(width + j)));
     for (std::size_t i = 0; i < width; ++i) {
       const auto [table, field] = columns[i];
+      if (absent[tableOf[i]]) {
+        r.values.emplace_back();  // no row joined: nothing was stored
+        continue;
+      }
       std::string why;
       std::optional<Value> v;
       try {
@@ -227,6 +258,12 @@ void View::scanInto(const std::vector<void*>& records,
     int column = 0;
     for (std::size_t t = 0; t < ts.size(); ++t) {
       const TableDef& table = *ts[t];
+      if (t > 0 && isNull(st->column(width + static_cast<int>(t)))) {
+        // No row joined: its record is empty, nothing was stored.
+        table.clearRecord(into[t]);
+        column += static_cast<int>(table.fields.size());
+        continue;
+      }
       for (int i = 0, n = static_cast<int>(table.fields.size()); i < n; ++i, ++column)
         if (!table.read(i, into[t], *st, column, why))
           // A joined table's row has an identity of its own, which this read does not know.
@@ -255,7 +292,10 @@ std::string View::selectSql() const {
               "=" + alias(0) + "." + d.quote(primary_.def().fields[static_cast<std::size_t>(joins_[j].on[k].first)].name);
     }
   }
-  return "SELECT " + cols + ", " + alias(0) + "." + d.rowIdName() + " FROM " + from;
+  // The primary's row identity, then each joined table's, which is NULL where no row joined.
+  std::string ids = alias(0) + "." + d.rowIdName();
+  for (std::size_t j = 0; j < joins_.size(); ++j) ids += ", " + alias(j + 1) + "." + d.rowIdName();
+  return "SELECT " + cols + ", " + ids + " FROM " + from;
 }
 
 std::vector<View::Row> View::first(int n) {

@@ -444,6 +444,9 @@ void WindowView::showControl(int n) {
     case Kind::String: static_cast<QLabel*>(widget)->setText(qs(c.use.empty() ? s.text : s.screen)); break;
     case Kind::Entry: {
       auto* e = static_cast<QLineEdit*>(widget);
+      // Typing stops where the field's text would no longer fit.
+      const int most = s.maxChars > 0 ? s.maxChars : 32767;
+      if (e->maxLength() != most) e->setMaxLength(most);
       const QString text = qs(s.screen);
       if (e->text() != text) e->setText(text);
       e->setModified(false);

@@ -196,12 +196,14 @@ Event Headless::wait(Window& w) {
       case Kind::Type: {
         const ui::Control& c = w.control(s.a);
         std::string text = s.text;
-        // An entry takes no more characters than its picture holds.
+        // An entry takes no more characters than its picture and its field hold: typing stops there.
         if (!c.picture.empty()) {
           ::fw::Picture p = ::fw::parsePicture(c.picture);
           if (p.kind == ::fw::Picture::Kind::Text && p.width > 0 && charCount(text) > static_cast<std::size_t>(p.width))
             text = firstChars(text, static_cast<std::size_t>(p.width));
         }
+        if (const int most = w.at(s.a).maxChars; most > 0 && charCount(text) > static_cast<std::size_t>(most))
+          text = firstChars(text, static_cast<std::size_t>(most));
         w.at(s.a).screen = text;
         w.focus = s.a;
         return Event{EventType::Accepted, s.a};

@@ -76,7 +76,15 @@ bool FormManager::init() {
 }
 
 bool FormManager::confirmDelete() {
-  return message("Da li zaista želite da obrišete ovaj zapis?", MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
+  RelationManager relations(file_);
+  std::string refusal, alsoDeleted;
+  if (!relations.beforeDelete(refusal, alsoDeleted)) return false;  // reported
+  if (!refusal.empty()) {
+    message(refusal);
+    return false;
+  }
+  return message((alsoDeleted.empty() ? "" : alsoDeleted + "\n\n") + "Da li zaista želite da obrišete ovaj zapis?",
+                 MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
 }
 
 Result FormManager::write() { return request == REQ_INSERT ? file_.insert() : file_.update(); }

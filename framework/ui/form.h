@@ -44,7 +44,8 @@ class FormManager : public WindowManager {
   // anything but Ok keeps the form open.
   virtual Result write();
   // Asked before a delete request is carried out; false leaves the record as it is. The default
-  // asks the user to confirm.
+  // refuses a record that restricting relations keep, counting what keeps it, and otherwise asks
+  // the user to confirm, saying first how many related records go with it.
   virtual bool confirmDelete();
   // Recalls the field of a control from the last saved record of this table.
   void recallHistory(int control);

@@ -22,6 +22,7 @@ constexpr const char* kCreateCurrent =
     "PRIMARY KEY (APP, PROCEDURE_NAME, SORT_ORDER))";
 
 constexpr const char* kKey = "APP = ?1 AND PROCEDURE_NAME = ?2 AND SORT_ORDER = ?3";
+constexpr std::size_t kLargestLayout = 64 * 1024;
 
 // Kept by the store's connection: a list asks for its layouts after every page it shows.
 CachedStatement prepareKeyed(Database& db, const std::string& sql, const std::string& app, const std::string& procedure,
@@ -88,10 +89,22 @@ std::optional<std::string> ListFormatStore::load(const std::string& app, const s
   Database* db = open();
   if (!db) return std::nullopt;
   try {
-    auto st = prepareKeyed(*db, std::string("SELECT FORMAT FROM LIST_LAYOUTS WHERE ") + kKey + " AND NAME = ?4",
+    // A layout is a line of a few hundred characters: one longer than any list could use is not read.
+    auto st = prepareKeyed(*db,
+                           std::string("SELECT LENGTH(FORMAT), CASE WHEN LENGTH(FORMAT) <= ?5 THEN FORMAT END "
+                                       "FROM LIST_LAYOUTS WHERE ") +
+                               kKey + " AND NAME = ?4",
                            app, procedure, sortOrder);
     st->bind(4, Value(trim(name)));
-    if (st->step()) return toText(st->column(0));
+    st->bind(5, Value(static_cast<std::int64_t>(kLargestLayout)));
+    if (st->step()) {
+      if (toInt(st->column(0)) > static_cast<std::int64_t>(kLargestLayout)) {
+        lastError_ = "Izgled liste " + inQuotes(trim(name)) + " je duži od " + std::to_string(kLargestLayout / 1024) +
+                     " KB, pa nije pročitan.";
+        return std::nullopt;
+      }
+      return toText(st->column(1));
+    }
   } catch (const std::exception& e) {
     lastError_ = "Izgled liste " + inQuotes(trim(name)) + " ne može da se pročita: " + e.what();
   }

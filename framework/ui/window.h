@@ -52,6 +52,7 @@ struct ControlState {
   int progress = 0;       // progress bar 0..100
   std::string icon;
   ListState list;
+  int maxChars = 0;       // an entry: the most characters typing puts in (its picture's, its field's); 0: any
 };
 
 class Window {

@@ -133,6 +133,18 @@ void WindowManager::bindControls() {
     } else if (auto b = resolveVariable(c.use)) {
       bindings_[n] = std::move(*b);
     }
+    // Typing stops where the entry's text would no longer fit: its text picture's width, and the
+    // capacity of the text it goes into (a code under a number's picture too).
+    if (c.kind == Kind::Entry) {
+      int most = 0;
+      const Picture p = c.picture.empty() ? Picture{} : parsePicture(c.picture);
+      if (p.kind == Picture::Kind::Text && p.width > 0) most = p.width;
+      const auto bound = bindings_.find(n);
+      const bool text = bound != bindings_.end() && bound->second.type == FieldType::Text && bound->second.capacity > 0;
+      if (text && (c.picture.empty() || p.kind == Picture::Kind::Text || p.kind == Picture::Kind::Number))
+        most = most > 0 ? std::min(most, bound->second.capacity) : bound->second.capacity;
+      window_->at(n).maxChars = most;
+    }
   }
 }
 

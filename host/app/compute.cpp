@@ -11,6 +11,7 @@
 #include "framework/data/view.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
 
@@ -48,7 +49,7 @@ void printLines(bool csv, std::ostream& out) {
   if (!csv) {
     dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
     std::string name = dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? dormat::NAZIVI().NAZIV1.str() : "";
-    text += "Obračun " + n5(h.BROJ) + "  " + h.SINTETIKA.str() + "/" + h.ANALITIKA.str() + " " + name + "  na dan " +
+    text += "Obračun " + n5(h.BROJ) + "  " + shown(h.SINTETIKA.str()) + "/" + shown(h.ANALITIKA.str()) + " " + shown(name) + "  na dan " +
             fw::format(static_cast<std::int64_t>(h.DATUM), "D6") + (h.KONF ? "  konformni metod" : "  prost metod") + "\n";
     text += "  D/P  od dana   do dana    dana     god. stopa              osnovica              kamata\n";
   }
@@ -62,7 +63,7 @@ void printLines(bool csv, std::ostream& out) {
     if (csv) {
       whole(text, r.BROJ);
       text += ',';
-      text += r.DUGPOT.str();
+      text += shown(r.DUGPOT.str());
       text += ',';
       whole(text, r.ODDANA);
       text += ',';
@@ -72,12 +73,12 @@ void printLines(bool csv, std::ostream& out) {
         real(text, d);
       }
       text += ',';
-      text += r.RECNO.str();
+      text += shown(r.RECNO.str());
       text += '\n';
     } else {
       char line[200];
       const long long days = static_cast<long long>(r.DODANA) - r.ODDANA + 1;
-      std::snprintf(line, sizeof line, "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s\n", r.DUGPOT.str().c_str(),
+      std::snprintf(line, sizeof line, "  %-3s  %-8s  %-8s  %5lld  %13s  %20s  %18s\n", shown(r.DUGPOT.str()).c_str(),
                     fw::format(static_cast<std::int64_t>(r.ODDANA), "D5").c_str(),
                     fw::format(static_cast<std::int64_t>(r.DODANA), "D5").c_str(), days, fw::format(r.G_STOPA, "n17.4").c_str(),
                     fw::format(r.IZNOS, "n-17.2").c_str(), fw::format(r.KAMATA, "n-17.2").c_str());

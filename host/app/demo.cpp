@@ -375,10 +375,10 @@ void seedDemo(const Module& tolvex, const std::string& ratesCsv) {
 
 void printSummary(std::ostream& out) {
   const Globals& g = G();
-  out << "Firma:        " << g.NAZIVFIRME.str() << ", " << g.ADRESA.str() << ", " << g.MESTO.str() << "\n"
+  out << "Firma:        " << fw::printable(g.NAZIVFIRME.str()) << ", " << fw::printable(g.ADRESA.str()) << ", " << fw::printable(g.MESTO.str()) << "\n"
       << "Radna godina: " << g.RAD_GOD << ", period " << fw::format(static_cast<std::int64_t>(g.ODDATUMA), "D6")
       << " - " << fw::format(static_cast<std::int64_t>(g.DODATUMA), "D6") << "\n"
-      << "Baza:         " << database().description() << "\n\nTabela        redova\n";
+      << "Baza:         " << fw::printable(database().description()) << "\n\nTabela        redova\n";
   for (const fw::TableDef* t : schema().tables()) {
     auto n = fw::queryValue(database(), "SELECT COUNT(*) FROM " + database().dialect().quote(t->name));
     char line[64];

@@ -9,6 +9,7 @@
 #include "framework/core/text.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -83,18 +84,15 @@ int exportCommand(const Module& pavren, const Arguments& args, const std::string
   if (!c.leftOut.empty()) {
     out << "Izostavljeni nalozi: " << c.leftOut.size() << "\n";
     for (const LeftOutLine& l : c.leftOut)
-      out << "  nalog " << l.rb << ", " << l.creditor << ", račun " << l.account << ": " << l.reason << "\n";
+      out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason)
+          << "\n";
   }
   // Written, but the bank may refuse them or they may pay twice: the bookkeeper looks at them.
   if (!c.doubtful.empty()) {
     out << "Upisani nalozi koje treba proveriti: " << c.doubtful.size() << "\n";
     for (const LeftOutLine& l : c.doubtful)
-      out << "  nalog " << l.rb << ", " << l.creditor << ", račun " << l.account << ": " << l.reason << "\n";
-  }
-  out.flush();
-  if (!out) {
-    std::cerr << "Izveštaj o izvozu nije ispisan na standardni izlaz.\n";
-    return 1;
+      out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason)
+          << "\n";
   }
   return c.leftOut.empty() ? 0 : 3;
 }

@@ -21,6 +21,7 @@
 #include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
 #include "host/app/options.h"
+#include "host/app/output.h"
 #include "host/dormat/database.h"
 
 namespace {
@@ -78,6 +79,7 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::useCheckedStandardOutput();
   // Qt wants a private runtime folder; a scheduled job usually has none, so one is made for it
   // instead of a warning on every run.
   if (const char* r = std::getenv("XDG_RUNTIME_DIR"); !r || !*r) {
@@ -92,23 +94,22 @@ int main(int argc, char** argv) {
   // opened or created.
   std::vector<std::string> rest(argv + 1, argv + argc);
   std::string command;
+  bool named = false;  // a command was given, if only as an empty word
   if (!rest.empty() && rest[0].rfind("-", 0) != 0) {
     command = rest[0];
+    named = true;
     rest.erase(rest.begin());
   }
   if (command == "help") {
     std::cout << host::usage();
-    return 0;
+    return host::checkedOutput(std::cout, 0);
   }
-  if (command.empty() && rest.size() == 1 && (rest[0] == "--version" || rest[0] == "-V")) {
-    std::cout << "knjige " << KNJIGE_VERSION << "\n" << std::flush;
-    if (!std::cout) {
-      std::cerr << "Verzija nije ispisana: standardni izlaz ne prima podatke.\n";
-      return 1;
-    }
-    return 0;
+  if (!named && rest.size() == 1 && (rest[0] == "--version" || rest[0] == "-V")) {
+    std::cout << "knjige " << KNJIGE_VERSION << "\n";
+    return host::checkedOutput(std::cout, 0);
   }
-  const host::CommandSpec* known = host::findCommand(command);
+  // The main window is the program without a command; an empty word is no command.
+  const host::CommandSpec* known = named && command.empty() ? nullptr : host::findCommand(command);
   if (!known) {
     std::cerr << "Nepoznata komanda „" << command << "“.\n\n" << host::usage();
     return 2;
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   const host::Arguments& args = *parsed;
   if (args.help()) {
     std::cout << (command.empty() ? host::usage() : host::usage(*known));
-    return 0;
+    return host::checkedOutput(std::cout, 0);
   }
   std::string dbFile;
   // The reader refuses an empty value; a connection string is taken as it stands.
@@ -133,13 +134,18 @@ int main(int argc, char** argv) {
   const std::string callerFolder = getcwd(cwd, sizeof cwd) ? cwd : "";
   std::string folder = workFolder();
   if (!makeFolders(folder) || chdir(folder.c_str()) != 0) {
-    std::cerr << "Radna fascikla " << folder << " ne može da se napravi: " << std::strerror(errno) << "\n";
+    std::cerr << "Radna fascikla " << folder << " ne može da se napravi: " << fw::systemReason(errno) << ".\n";
     return 1;
   }
 
   fw::StderrSink sink;
   fw::ErrorClass errors(&sink);
   fw::IniClass settings("knjige.INI");
+  if (!settings.problem().empty()) {
+    // The settings say where the books are: without them nothing is opened, and the file stays.
+    std::cerr << settings.problem() << " Ništa nije otvoreno ni promenjeno.\n";
+    return 1;
+  }
 
   try {
     dormat::DbSettings db = dormat::DbSettings::fromIni(settings);
@@ -182,7 +188,9 @@ int main(int argc, char** argv) {
       }
     };
     // The database's log goes into the database; a failure there is told, and the code says so.
+    // What the command printed must have reached its standard output.
     auto finish = [&](int rc) {
+      rc = host::checkedOutput(std::cout, rc);
       std::string error;
       if (dormat::close(error)) return rc;
       std::cerr << error << "\n";

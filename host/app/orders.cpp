@@ -10,6 +10,7 @@
 #include "framework/core/text.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -32,16 +33,16 @@ std::string amountText(double a) { return fw::format(a, "n-17.2"); }
 void collect(void* context, char kind, int rb, const char* partner, const char* creditor, const char* link,
              const char* invoice, double amount, const char* account, const char* reason) {
   Done& d = *static_cast<Done*>(context);
-  const std::string who = std::string(creditor) + " (" + partner + ")";
-  const std::string what = std::string("veza ") + link + (*invoice ? std::string(", račun dobavljača ") + invoice : "");
+  const std::string who = shown(creditor) + " (" + shown(partner) + ")";
+  const std::string what = "veza " + shown(link) + (*invoice ? ", račun dobavljača " + shown(invoice) : std::string());
   if (kind == 'N') {
-    d.made.push_back("  nalog " + std::to_string(rb) + ": " + who + ", račun " + account + ", " + amountText(amount) + "; " +
-                     what);
+    d.made.push_back("  nalog " + std::to_string(rb) + ": " + who + ", račun " + shown(account) + ", " + amountText(amount) +
+                     "; " + what);
     d.total += amount;
   } else if (kind == 'R') {
-    d.made.push_back(std::string("    ") + reason);
+    d.made.push_back("    " + shown(reason));
   } else {
-    d.left.push_back("  " + who + ", " + what + ", " + amountText(amount) + ": " + reason);
+    d.left.push_back("  " + who + ", " + what + ", " + amountText(amount) + ": " + shown(reason));
   }
 }
 
@@ -99,12 +100,7 @@ int ordersCommand(const Module& pavren, const Arguments& args, std::ostream& out
     out << "Nisu uzeti: " << done.left.size() << "\n";
     for (const std::string& l : done.left) out << l << "\n";
   }
-  out.flush();
-  if (!out) {
-    std::cerr << "Izveštaj o nalozima nije ispisan na standardni izlaz; nalozi su napravljeni.\n";
-    return 1;
-  }
-  return rc;
+  return rc;  // what could not be printed the program's end says, with code 1
 }
 
 }  // namespace host

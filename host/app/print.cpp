@@ -19,6 +19,7 @@
 #include "host/app/commands.h"
 #include "host/app/desktop_loader.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 
@@ -128,7 +129,7 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
       dormat::NAZIVI().ANALITIKA = dormat::KAMOBR().ANALITIKA.str();
       if (dormat::NAZIVI_FM().tryFetch("PO_KONTU") != fw::Result::Ok) {
         dormat::NAZIVI_DEF().clear();
-        std::cerr << "Upozorenje: partner " << dormat::KAMOBR().ANALITIKA.str() << " obračuna ne postoji u šifarniku.\n";
+        std::cerr << "Upozorenje: partner " << shown(dormat::KAMOBR().ANALITIKA.str()) << " obračuna ne postoji u šifarniku.\n";
       }
       return true;
     case Needs::Series:

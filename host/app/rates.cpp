@@ -1,18 +1,15 @@
 // knjige rates: a table of interest rates read into a rate type of the books, or a type's rates
 // written out as such a table, through the interest module's import and export.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/core/filewriter.h"
 #include "framework/core/picture.h"
 #include "host/app/commands.h"
 #include "host/app/modules.h"
+#include "host/app/output.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -36,34 +33,8 @@ std::string typeName(int type, const char* kind) {
   dormat::VKAM_DEF().clear();
   dormat::VKAM().VK = static_cast<std::uint8_t>(type);
   if (dormat::VKAM_FM().tryFetch("PO_VK") == fw::Result::Ok && !dormat::VKAM().OPIS.str().empty())
-    s += " (" + dormat::VKAM().OPIS.str() + ")";
+    s += " (" + shown(dormat::VKAM().OPIS.str()) + ")";
   return s;
-}
-
-// The lines as one file, written beside its place and moved there whole, so a failure never leaves
-// half a table.
-bool writeWhole(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
-  const std::string temporary = path + ".novo-" + std::to_string(::getpid());
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  for (const std::string& l : lines) ok = ok && std::fputs(l.c_str(), f) >= 0 && std::fputs("\n", f) >= 0;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  if (!ok) error = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -119,7 +90,7 @@ int ratesCommand(const Module& tolvex, const Arguments& args, const std::string&
         << ", zamenjenih " << counts[1] << ".\n";
     if (kept.empty()) return 0;
     out << "Već postoje i nisu zamenjene (--replace ih zamenjuje): " << kept.size() << "\n";
-    for (const Note& n : kept) out << "  red " << n.line << ": " << n.text << "\n";
+    for (const Note& n : kept) out << "  red " << n.line << ": " << shown(n.text) << "\n";
     return 3;
   }
 
@@ -135,9 +106,12 @@ int ratesCommand(const Module& tolvex, const Arguments& args, const std::string&
     for (const std::string& l : lines) out << l << "\n";
     return 0;
   }
-  std::string error;
-  if (!writeWhole(path, lines, error)) {
-    std::cerr << "Datoteka " << path << " nije upisana: " << error << ".\n";
+  // Through the one writer: a file whole or not at all, a device or a pipe as a stream.
+  fw::FileWriter file(path);
+  bool written = file.open();
+  for (const std::string& l : lines) written = written && file.write(l) && file.write("\n");
+  if (!(written && file.commit())) {
+    std::cerr << file.error() << "\n";
     return 1;
   }
   out << "Izvezeno stopa: " << lines.size() - 1 << " iz " << typeName(static_cast<int>(*type), "vrste") << " u datoteku "

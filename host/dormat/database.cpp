@@ -8,6 +8,7 @@
 #include "framework/core/daynum.h"
 #include "framework/core/text.h"
 #include "framework/data/filemanager.h"
+#include "framework/data/view.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 
@@ -238,10 +239,23 @@ struct FirmSetting {
   std::string (*save)(const Globals&);
 };
 
-std::int32_t number(const std::string& s) {
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  return end && *end == 0 ? static_cast<std::int32_t>(v) : 0;
+// A setting no form writes: what it should have been, for the refusal.
+struct BadSetting {
+  std::string should;
+};
+
+// A whole number from `low` to `high` as the firm form writes it; empty: none (0).
+std::int32_t number(const std::string& s, std::int64_t low, std::int64_t high, const char* what) {
+  if (fw::trim(s).empty()) return 0;
+  const auto n = fw::numberInText(s);
+  const bool whole = n && std::holds_alternative<std::int64_t>(*n);
+  if (!whole || std::get<std::int64_t>(*n) < low || std::get<std::int64_t>(*n) > high)
+    throw BadSetting{std::string(what) + " (ceo broj od " + std::to_string(low) + " do " + std::to_string(high) + ")"};
+  return static_cast<std::int32_t>(std::get<std::int64_t>(*n));
+}
+std::int32_t year(const std::string& s) { return number(s, 1900, 2100, "radna godina"); }
+std::int32_t dayNumber(const std::string& s) {
+  return number(s, 0, fw::TableBuilder<PostavkeRecord>::kLastDay, "datum kao broj dana");
 }
 
 const FirmSetting kFirm[] = {
@@ -250,22 +264,32 @@ const FirmSetting kFirm[] = {
     {"MESTO", [](Globals& g, const std::string& v) { g.MESTO = v; }, [](const Globals& g) { return g.MESTO.str(); }},
     {"PIB", [](Globals& g, const std::string& v) { g.PIB = v; }, [](const Globals& g) { return g.PIB.str(); }},
     {"MB", [](Globals& g, const std::string& v) { g.MB = v; }, [](const Globals& g) { return g.MB.str(); }},
-    {"RAD_GOD", [](Globals& g, const std::string& v) { g.RAD_GOD = number(v); }, [](const Globals& g) { return std::to_string(g.RAD_GOD); }},
-    {"ODDATUMA", [](Globals& g, const std::string& v) { g.ODDATUMA = number(v); }, [](const Globals& g) { return std::to_string(g.ODDATUMA); }},
-    {"DODATUMA", [](Globals& g, const std::string& v) { g.DODATUMA = number(v); }, [](const Globals& g) { return std::to_string(g.DODATUMA); }},
+    {"RAD_GOD", [](Globals& g, const std::string& v) { g.RAD_GOD = year(v); }, [](const Globals& g) { return std::to_string(g.RAD_GOD); }},
+    {"ODDATUMA", [](Globals& g, const std::string& v) { g.ODDATUMA = dayNumber(v); }, [](const Globals& g) { return std::to_string(g.ODDATUMA); }},
+    {"DODATUMA", [](Globals& g, const std::string& v) { g.DODATUMA = dayNumber(v); }, [](const Globals& g) { return std::to_string(g.DODATUMA); }},
     {"OP_SISTEM", [](Globals& g, const std::string& v) { g.OP_SISTEM = v; }, [](const Globals& g) { return g.OP_SISTEM.str(); }},
 };
 }  // namespace
 
 void loadFirmSettings() {
   Globals& g = G();
-  fw::Database& db = database();
-  auto st = db.prepare("SELECT KLJUC, VREDNOST FROM POSTAVKE");
-  while (st->step()) {
-    std::string k = fw::toText(st->column(0)), v = fw::toText(st->column(1));
-    for (const auto& f : kFirm)
-      if (k == f.key) f.load(g, v);
-  }
+  // Read as every value of the books is read; a value no form writes is refused, never shown as
+  // this year or as no date.
+  fw::View v(POSTAVKE_FM());
+  PostavkeRecord r;
+  v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    const std::string k = r.KLJUC.str(), value = r.VREDNOST.str();
+    for (const auto& f : kFirm) {
+      if (k != f.key) continue;
+      try {
+        f.load(g, value);
+      } catch (const BadSetting& bad) {
+        throw fw::DbError(0, "", "Podešavanje firme " + k + " u knjigama nije ispravno: „" + fw::printable(value) +
+                                     "“ nije " + bad.should + ". Knjige nisu otvorene.");
+      }
+    }
+    return true;
+  });
   if (g.RAD_GOD == 0) g.RAD_GOD = fw::yearOf(fw::today());
   fw::setWorkingYear(g.RAD_GOD);  // typed two-digit years are read near the books' year
 }

@@ -89,7 +89,10 @@ const fw::Dialect& dialectOf(const std::string& name) {
 }  // namespace
 
 std::string calculationNumberSql(const std::string& dialect) {
-  return "SELECT '1'," + dialectOf(dialect).isNullExpr("MAX(K.BROJ)+1", "1") + ",0,0 FROM KAMOBR AS K";
+  // The number goes in the five-character text column, and whole in the third, which tells a
+  // sixth digit the text column would cut.
+  const std::string next = dialectOf(dialect).isNullExpr("MAX(K.BROJ)+1", "1");
+  return "SELECT '1'," + next + "," + next + ",0 FROM KAMOBR AS K";
 }
 
 std::string seriesNumberSql(const std::string& dialect) {
@@ -118,7 +121,12 @@ std::string dialectName() { return fw::threadDatabase().dialect().name(); }
 
 std::optional<int> nextCalculationNumber() {
   if (!runNumbering(calculationNumberSql(dialectName()))) return std::nullopt;
-  // The number comes back in the five-character text column.
+  // The number comes back in the five-character text column; past 99999 it has no five digits.
+  if (AINC().BROJ1 > kLastCalculationNumber) {
+    AINC_FM().errors()->report("Obračun broj " + std::to_string(kLastCalculationNumber) +
+                               " već postoji, a veći broj obračun ne može da ima. Obračun nije sačuvan.");
+    return std::nullopt;
+  }
   std::string text = fw::firstChars(fw::trim(AINC().TEKST.str()), 5);
   char* end = nullptr;
   long n = std::strtol(text.c_str(), &end, 10);

@@ -18,8 +18,12 @@ std::string aincName(const std::string& kind, bool newRecord);
 bool createAinc();
 void dropAinc();
 
-// The numbering statements, sent through the AINC table; nothing when the statement failed (the
-// failure has been reported through the AINC file manager's error object).
+// The largest calculation number: five digits.
+inline constexpr int kLastCalculationNumber = 99999;
+
+// The numbering statements, sent through the AINC table; nothing when the statement failed or
+// the next number is past the largest a calculation may have (reported through the AINC file
+// manager's error object).
 std::optional<int> nextCalculationNumber();
 std::optional<int> nextSeriesNumber();
 std::optional<int> nextOrderNumber(int series);

@@ -38,7 +38,7 @@ DEFINE_TABLE(VKAM, VkamRecord, TableBuilder<R1>("VKAM", "VKAM")
 
 using R2 = KstopeRecord;
 DEFINE_TABLE(KSTOPE, KstopeRecord, TableBuilder<R2>("KSTOPE", "KST")
-    .description("kamatna stopa")
+    .description("kamatna stopa").counted("kamatnu stopu", "kamatne stope", "kamatnih stopa")
     .field("VK", &R2::VK, "n02").field("MGD", &R2::MGD).date("DATUM", &R2::DATUM)
     .field("G_STOPA", &R2::G_STOPA, "n17.4").field("M_STOPA", &R2::M_STOPA, "n15.6")
     .field("D_STOPA", &R2::D_STOPA, "n15.6").field("P_STOPA", &R2::P_STOPA)
@@ -46,7 +46,7 @@ DEFINE_TABLE(KSTOPE, KstopeRecord, TableBuilder<R2>("KSTOPE", "KST")
 
 using R3 = KamobrRecord;
 DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
-    .description("obračun kamate")
+    .description("obračun kamate").counted("obračun", "obračuna", "obračuna")
     .field("BROJ", &R3::BROJ, "n05").field("SINTETIKA", &R3::SINTETIKA, "N03")
     .field("ANALITIKA", &R3::ANALITIKA, "N05").date("DATUM", &R3::DATUM).date("VALUTA", &R3::VALUTA)
     .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF)
@@ -60,7 +60,7 @@ DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
 
 using R4 = KamproRecord;
 DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
-    .description("promena u obračunu kamate")
+    .description("promena u obračunu kamate").counted("promenu", "promene", "promena")
     .field("BROJ", &R4::BROJ).date("DATUM", &R4::DATUM).date("VALUTA", &R4::VALUTA)
     .field("DUGUJE", &R4::DUGUJE, "n-17.2").field("POTRAZUJE", &R4::POTRAZUJE, "n-17.2")
     .field("RECNO", &R4::RECNO)
@@ -68,7 +68,7 @@ DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
 
 using R5 = KamstaRecord;
 DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
-    .description("stavka obračuna kamate")
+    .description("stavka obračuna kamate").counted("stavku", "stavke", "stavki")
     .field("BROJ", &R5::BROJ).field("DUGPOT", &R5::DUGPOT).date("ODDANA", &R5::ODDANA)
     .date("DODANA", &R5::DODANA).field("D_STOPA", &R5::D_STOPA, "n15.6").field("M_STOPA", &R5::M_STOPA, "n15.6")
     .field("G_STOPA", &R5::G_STOPA, "n17.4").field("IZNOS", &R5::IZNOS, "n-17.2")
@@ -77,7 +77,7 @@ DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
 
 using R6 = SkprometRecord;
 DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
-    .description("knjiženje na kartici partnera")
+    .description("knjiženje na kartici partnera").counted("knjiženje", "knjiženja", "knjiženja")
     .field("LASTUSER", &R6::LASTUSER).field("SINTETIKA", &R6::SINTETIKA, "N03")
     .field("ANALITIKA", &R6::ANALITIKA, "N05").field("NALOG", &R6::NALOG, "s6")
     .field("VRSTAVEZE", &R6::VRSTAVEZE, "s1").field("VEZA", &R6::VEZA, "s9")
@@ -96,13 +96,20 @@ DEFINE_TABLE(NAZIVI, NaziviRecord, TableBuilder<R7>("NAZIVI", "NAZ")
     .field("ZIRORACUN", &R7::ZIRORACUN, "s22")
     .key("PO_KONTU", {"ANALITIKA"}, fw::Unique).says("Partner sa šifrom {ANALITIKA} već postoji.")
     .key("PO_NAZIVU", {"NAZIV1"}, fw::Duplicates, true)
-    .relation("RPOVER", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Cascade))
+    .relation("RPOVER", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Cascade)
+    // A partner with postings or calculations is neither deleted nor given another code.
+    .relation("SKPROMET", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"ANALITIKA"}, {"ANALITIKA"}, DeleteRule::Restrict))
 
 using R8 = SintetikRecord;
 DEFINE_TABLE(SINTETIK, SintetikRecord, TableBuilder<R8>("SINTETIK", "SIN")
     .description("sintetički konto")
     .field("SINTETIKA", &R8::SINTETIKA, "N03").field("NAZIV", &R8::NAZIV, "s40")
-    .key("PO_SINT", {"SINTETIKA"}, fw::Unique).says("Konto {SINTETIKA} već postoji."))
+    .key("PO_SINT", {"SINTETIKA"}, fw::Unique).says("Konto {SINTETIKA} već postoji.")
+    // Nor an account that postings or calculations use, as their account or revenue account.
+    .relation("SKPROMET", {"SINTETIKA"}, {"SINTETIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"SINTETIKA"}, {"SINTETIKA"}, DeleteRule::Restrict)
+    .relation("KAMOBR", {"SINTETIKA"}, {"SINPRI"}, DeleteRule::Restrict))
 
 using R9 = KalkulRecord;
 DEFINE_TABLE(ULKALKUL, KalkulRecord, TableBuilder<R9>("ULKALKUL", "ULK")
@@ -152,7 +159,7 @@ DEFINE_TABLE(SERIJE, SerijeRecord, TableBuilder<R13>("SERIJE", "SER")
 
 using R14 = VirmaniRecord;
 DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
-    .description("virman")
+    .description("virman").counted("nalog", "naloga", "naloga")
     .field("BROJ", &R14::BROJ, "n05").field("RB", &R14::RB, "n3")
     .field("D1", &R14::D1, "s30").field("D2", &R14::D2, "s30").field("D3", &R14::D3, "s30")
     .field("S1", &R14::S1, "s30").field("S2", &R14::S2, "s30").field("S3", &R14::S3, "s30")
@@ -170,7 +177,7 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
 
 using R19 = IzvoziRecord;
 DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R19>("IZVOZI", "IZV")
-    .description("izvoz serije virmana")
+    .description("izvoz serije virmana").counted("izvoz", "izvoza", "izvoza")
     .field("BROJ", &R19::BROJ, "n05").field("OBLIK", &R19::OBLIK, "s10").field("DATOTEKA", &R19::DATOTEKA, "s1000")
     .date("DATUM", &R19::DATUM).field("VREME", &R19::VREME, "T7").range(0, 8639999)
     .field("NALOGA", &R19::NALOGA, "n6").range(0, 32767).field("IZNOS", &R19::IZNOS, "n-17.2")
@@ -178,7 +185,7 @@ DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R19>("IZVOZI", "IZV")
 
 using R15 = RpoverRecord;
 DEFINE_TABLE(RPOVER, RpoverRecord, TableBuilder<R15>("RPOVER", "RPO")
-    .description("račun poverioca")
+    .description("račun poverioca").counted("račun", "računa", "računa")
     .field("ANALITIKA", &R15::ANALITIKA).field("RACUN", &R15::RACUN, "s20")
     .key("PO_KONTU", {"ANALITIKA", "RACUN"}))
 

@@ -165,6 +165,22 @@ TEST_F(CalculationFormTest, AFailedNumberingStatementIsSaidWithTheServersCodeAnd
   EXPECT_EQ(rows("SELECT COUNT(*) FROM KAMOBR"), 0);
 }
 
+// After calculation 99999 there is no number to give: the form says so and saves nothing, rather
+// than saving under 10000, the first five characters of 100000.
+TEST_F(CalculationFormTest, NoNumberPastFiveDigitsIsGiven) {
+  saveHeader(99999);
+  fw::testing::Headless ui;
+  typeHeader(ui)
+      .press(uf::Ok)
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, uf::Broj); })
+      .press(uf::Cancel);
+  EXPECT_EQ(insertForm(), fw::RESP_CANCELLED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Obračun broj 99999 već postoji, a veći broj obračun ne može da ima. Obračun nije sačuvan.");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM KAMOBR"), 1);
+}
+
 TEST_F(CalculationFormTest, CodesAreKeptWithTheirLeadingZeros) {
   addAccount("001", "Konto jedan");
   addAccount("012", "Konto dvanaest");

@@ -7,6 +7,7 @@
 #include "framework/core/errors.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interest/rates.h"
 
 using testing_support::day;
 
@@ -103,6 +104,46 @@ class EngineTest : public testing_support::BooksTest {
   }
   fw::CaptureSink sink_;
 };
+
+// A rate entered at each level, converted as the rate form and the import convert it: both methods
+// give interest over it (1000 from 01.03.2023 to 10.03.2023), the simple one by its proportional
+// daily rate.
+TEST_F(EngineTest, BothMethodsGiveInterestOverARateOfEachLevel) {
+  struct Case {
+    const char* level;
+    double entered;
+    double simple, conformal;  // by hand
+  };
+  const double g12 = std::pow(1.12, 10.0 / 365) - 1, d005 = std::pow(1.0005, 10) - 1;
+  const Case cases[] = {
+      {tolvex::kGodisnji, 12, 1000 * 10 * (12.0 / 365) / 100, 1000 * g12},
+      {tolvex::kMesecni, 1, 1000 * 10 * (1.0 / 31) / 100, 1000 * (std::pow(1.01, 10.0 / 31) - 1)},
+      {tolvex::kDnevni, 0.05, 5.0, 1000 * d005},
+  };
+  for (const Case& c : cases) {
+    for (std::uint8_t konf : {0, 1}) {
+      SCOPED_TRACE(std::string(c.level) + (konf ? ", konformni" : ", prosti"));
+      SetUp();
+      addType(1);
+      dormat::KSTOPE_DEF().clear();
+      auto& k = dormat::KSTOPE();
+      k.VK = 1;
+      k.MGD = c.level;
+      k.DATUM = Jan1;
+      (c.level == tolvex::kGodisnji ? k.G_STOPA : c.level == tolvex::kMesecni ? k.M_STOPA : k.D_STOPA) = c.entered;
+      ASSERT_TRUE(tolvex::preracunajStope());
+      ASSERT_EQ(dormat::KSTOPE_FM().insert(), fw::Result::Ok);
+      addHeader(7, day(10, 3, 2023), konf);
+      addChange(7, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
+      loadHeader(7);
+      ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+      loadHeader(7);
+      EXPECT_NEAR(dormat::KAMOBR().KAMATA, konf ? c.conformal : c.simple, 1e-9);
+      EXPECT_GT(dormat::KAMOBR().KAMATA, 0);
+      TearDown();
+    }
+  }
+}
 
 TEST_F(EngineTest, SimpleMethodCases) {
   for (const Case& c : kSimpleCases) {

@@ -364,11 +364,12 @@ TEST_F(RateWindowsTest, RefusalsNameTheRateAndTheTypeAsTheListShowsThem) {
   addRate(1, day(15, 3, 2023), 10, 0, 0, 0);
   addHeader(1, day(31, 3, 2023), 0, 1);  // a calculation uses type 01
   fw::testing::Headless ui;
-  ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 1).key(bv::List, fw::DeleteKey).answer(fw::ui::BtnYes);
+  // Refused before the question: nothing to confirm.
+  ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 1).key(bv::List, fw::DeleteKey);
   ui.on("VRSTE KAMATNIH STOPA")
       .check([&](fw::ui::Window& w) {
-        ASSERT_EQ(ui.messages.size(), 2u);
-        EXPECT_EQ(ui.messages[1].text, "Vrsta kamatne stope 01 se koristi u obračunima; ne može se obrisati.");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Vrsta kamatne stope 01 se koristi u obračunima; ne može se obrisati.");
         EXPECT_EQ(column(w, bv::List, 1), (std::vector<std::string>{"01", "02"}));
         EXPECT_EQ(w.at(bv::List).list.selected, 0);  // the list stays on the type
       })
@@ -379,8 +380,8 @@ TEST_F(RateWindowsTest, RefusalsNameTheRateAndTheTypeAsTheListShowsThem) {
       .type(uk::GStopa, "1")
       .press(uk::Ok)
       .check([&](fw::ui::Window&) {
-        ASSERT_EQ(ui.messages.size(), 3u);
-        EXPECT_EQ(ui.messages[2].text, "Stopa za datum 15.03.23 već postoji.");
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].text, "Stopa za datum 15.03.23 već postoji.");
       })
       .press(uk::Cancel);
   ui.on("KAMATNE STOPE").close();
@@ -483,6 +484,37 @@ TEST_F(RateWindowsTest, DeleteAsksAndDoesNotShowTheForm) {
   ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(ui.opened, (std::vector<std::string>{"VRSTE KAMATNIH STOPA"}));
   EXPECT_EQ(ui.messages.size(), 2u) << ui.report();
+}
+
+// The question before a rate type goes says first how many rates go with it; No keeps them all.
+TEST_F(RateWindowsTest, DeletingARateTypeSaysHowManyRatesGoWithIt) {
+  struct Case {
+    int rates;
+    unsigned answer;
+    const char* question;
+  };
+  const Case cases[] = {
+      {3, fw::ui::BtnNo, "Vrsta kamatne stope 02: brisanje obuhvata i 3 kamatne stope.\n\nDa li zaista želite da obrišete ovaj zapis?"},
+      {1, fw::ui::BtnNo, "Vrsta kamatne stope 02: brisanje obuhvata i 1 kamatnu stopu.\n\nDa li zaista želite da obrišete ovaj zapis?"},
+      {25, fw::ui::BtnYes, "Vrsta kamatne stope 02: brisanje obuhvata i 25 kamatnih stopa.\n\nDa li zaista želite da obrišete ovaj zapis?"},
+      {0, fw::ui::BtnYes, "Da li zaista želite da obrišete ovaj zapis?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rates);
+    SetUp();
+    for (int i = 0; i < c.rates; ++i) addRate(2, day(1, 1, 2000) + i, 10, 0, 0, 0);
+    fw::testing::Headless ui;
+    ui.on("VRSTE KAMATNIH STOPA").pick(bv::List, 2).key(bv::List, fw::DeleteKey).answer(c.answer);
+    ui.on("VRSTE KAMATNIH STOPA").close();
+    BROWSEVKAM();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.question);
+    const bool deleted = c.answer == fw::ui::BtnYes;
+    EXPECT_EQ(rates(2), deleted ? 0 : c.rates);
+    EXPECT_EQ(fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM WHERE VK = 2")), deleted ? 0 : 1);
+    TearDown();
+  }
 }
 
 TEST_F(RateWindowsTest, TheHistoryKeyRecallsAFieldOfTheLastSavedRecord) {

@@ -44,7 +44,7 @@ TEST_F(RatesTest, MonthlyRateInFebruaryOfALeapYear) {
   EXPECT_DOUBLE_EQ(k.P_STOPA, 1.0 / 29);
 }
 
-TEST_F(RatesTest, DailyRateInA30DayMonthLeavesTheProportionalRate) {
+TEST_F(RatesTest, DailyRateInA30DayMonthIsItsOwnProportionalRate) {
   auto& k = dormat::KSTOPE();
   k.MGD = tolvex::kDnevni;
   k.DATUM = day(5, 4, 2023);
@@ -53,7 +53,35 @@ TEST_F(RatesTest, DailyRateInA30DayMonthLeavesTheProportionalRate) {
   ASSERT_TRUE(tolvex::preracunajStope());
   EXPECT_NEAR(k.M_STOPA, (std::pow(1.0003, 30) - 1) * 100, 1e-12);
   EXPECT_NEAR(k.G_STOPA, (std::pow(1.0003, 365) - 1) * 100, 1e-10);
-  EXPECT_EQ(k.P_STOPA, 7.5);
+  EXPECT_EQ(k.P_STOPA, 0.03);  // not the 7.5 the record held: the simple method runs on it
+}
+
+TEST_F(RatesTest, EachLevelGivesTheProportionalDailyRateOfItsPeriod) {
+  struct Case {
+    const char* name;
+    const char* level;
+    fw::DayNumber date;
+    double entered;
+    double before;  // the proportional rate the record held (a rate of another level replaced)
+    double proportional;
+  };
+  const Case cases[] = {
+      {"annual: over the days of its year", tolvex::kGodisnji, day(15, 3, 2023), 12, 0, 12.0 / 365},
+      {"monthly: over the days of its month", tolvex::kMesecni, day(10, 2, 2024), 1, 0, 1.0 / 29},
+      {"daily: the rate itself", tolvex::kDnevni, day(5, 4, 2023), 0.05, 0, 0.05},
+      {"daily over an annual rate's record: not the annual's", tolvex::kDnevni, day(5, 4, 2023), 0.05, 12.0 / 365, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dormat::KSTOPE_DEF().clear();
+    auto& k = dormat::KSTOPE();
+    k.MGD = c.level;
+    k.DATUM = c.date;
+    (c.level == tolvex::kGodisnji ? k.G_STOPA : c.level == tolvex::kMesecni ? k.M_STOPA : k.D_STOPA) = c.entered;
+    k.P_STOPA = c.before;
+    ASSERT_TRUE(tolvex::preracunajStope());
+    EXPECT_DOUBLE_EQ(k.P_STOPA, c.proportional);
+  }
 }
 
 TEST_F(RatesTest, UsesTheLiteralBaseOfTheExponential) {

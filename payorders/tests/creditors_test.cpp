@@ -296,6 +296,51 @@ TEST_F(CreditorsTest, DeletingAPartnerNamesTheAccountsThatGoWithIt) {
   EXPECT_EQ(accountsOf("00201"), 2);
 }
 
+// A partner that the ledger's postings or calculations use is neither deleted nor given another
+// code: refused before anything is asked, naming how many of each use it; nothing changes.
+TEST_F(CreditorsTest, APartnerThatPostingsOrCalculationsUseKeepsItsRecordAndItsCode) {
+  struct Case {
+    const char* name;
+    int postings, calculations;
+    bool renumber;  // change its code instead of deleting it
+    const char* said;
+  };
+  const Case cases[] = {
+      {"postings and calculations", 12, 2, false, "Partner 00102 ima 12 knjiženja i 2 obračuna; ne može se obrisati."},
+      {"one posting", 1, 0, false, "Partner 00102 ima 1 knjiženje; ne može se obrisati."},
+      {"calculations only", 0, 5, false, "Partner 00102 ima 5 obračuna; ne može se obrisati."},
+      {"twenty-one postings, a new code", 21, 0, true, "Partner 00102 ima 21 knjiženje; ne može da dobije drugu šifru."},
+      {"three calculations, a new code", 0, 3, true, "Partner 00102 ima 3 obračuna; ne može da dobije drugu šifru."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::Database& db = fw::threadDatabase();
+    fw::execute(db, "DELETE FROM SKPROMET");
+    fw::execute(db, "DELETE FROM KAMOBR");
+    for (int i = 0; i < c.postings; ++i)
+      fw::execute(db, "INSERT INTO SKPROMET (SINTETIKA, ANALITIKA, DUGPOT, IZNOS) VALUES ('201', '00102', 'D', 100)");
+    for (int i = 1; i <= c.calculations; ++i)
+      fw::execute(db, "INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA) VALUES (?, '201', '00102')", {std::int64_t{i}});
+    fw::testing::Headless ui;
+    ui.on("BrowsePoverioci").pick(bp::List, 2);  // Ćirić i sinovi, 00102
+    if (c.renumber) {
+      ui.key(bp::List, fw::EnterKey);
+      ui.on("Changing a NAZIVI Record").type(up::Sifra, "777").press(up::Ok);
+      ui.on("Changing a NAZIVI Record").press(up::Cancel);  // the form stays open after the refusal
+    } else {
+      ui.key(bp::List, fw::DeleteKey);
+    }
+    ui.on("BrowsePoverioci").close();
+    BROWSEPOVERIOCI();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(c.said), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM NAZIVI WHERE ANALITIKA='00102'"), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM SKPROMET WHERE ANALITIKA='00102'"), c.postings);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM KAMOBR WHERE ANALITIKA='00102'"), c.calculations);
+  }
+}
+
 // A relation that stops a delete (a rate type that calculations still use) is named, and nothing
 // is asked or deleted.
 TEST_F(CreditorsTest, ARelationThatRestrictsRefusesTheDeleteInWords) {
@@ -312,7 +357,8 @@ TEST_F(CreditorsTest, ARelationThatRestrictsRefusesTheDeleteInWords) {
   fw::testing::Headless ui;
   EXPECT_FALSE(pavren::confirmDeleteByRelations(dormat::VKAM_FM(), pavren::errors(), "Vrsta kamate 01",
                                                 {{"KAMOBR", "obračun", "obračuna"}}, "Obrisati?"));
-  EXPECT_EQ(messageTexts(ui), (Rows{"Vrsta kamate 01 ima 2 obračuna; obrišite ih prvo."}));
+  // In the words of every delete's refusal: the relation's own sentence.
+  EXPECT_EQ(messageTexts(ui), (Rows{"Vrsta kamatne stope 01 se koristi u obračunima; ne može se obrisati."}));
   EXPECT_EQ(pavren::counted(21, "račun", "računa"), "21 račun");
   EXPECT_EQ(pavren::counted(11, "račun", "računa"), "11 računa");
 }

@@ -40,7 +40,7 @@ const fw::DayNumber kToday = fw::dayFromDate(2025, 3, 5);  // "050325" in HALCOM
 constexpr std::int16_t kSeries = 7;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
-std::string reason(int error) { return std::system_category().message(error); }
+std::string reason(int error) { return fw::systemReason(error); }
 
 const char* procedureOf(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
 void exportWith(EbankFormat f) { f == EbankFormat::Halcom ? EXPORTVIR2HALCOM(3, 1247.06) : EXPORTVIR2OFFICE(3, 1247.06); }
@@ -494,11 +494,11 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
   };
   const std::vector<Case> cases = {
       {"a folder that does not exist", "nema/nalozi.txt", false,
-       "Datoteka „" + (dir_ / "nema/nalozi.txt").string() + "“ ne može da se napravi (" + reason(ENOENT) +
-           "). Nijedan nalog nije izvezen."},
+       "Datoteka „" + (dir_ / "nema/nalozi.txt").string() + "“ ne može da se napravi: " + reason(ENOENT) +
+           ". Nijedan nalog nije izvezen."},
       {"a folder", "mapa", false, "„" + (dir_ / "mapa").string() + "“ je fascikla, a ne datoteka. Nijedan nalog nije izvezen."},
       {"a full device", "/dev/full", true,
-       "Upis u datoteku „/dev/full“ nije uspeo (" + reason(ENOSPC) + "). U „/dev/full“ je možda upisan samo deo."},
+       "Upis u datoteku „/dev/full“ nije uspeo: " + reason(ENOSPC) + ". U „/dev/full“ je možda upisan samo deo."},
   };
   fs::create_directory(dir_ / "mapa");
   for (const Case& c : cases) {
@@ -713,7 +713,7 @@ TEST_F(EbankExportTest, WindowlessExportRefusesWhatItCannotDo) {
   };
   const std::vector<Case> cases = {
       {"pdf", "a.txt", "", 2, "Nepoznat oblik datoteke „pdf“: poznati su HALCOM i OFFICE."},
-      {"halcom", "nema/a.txt", "", 1, "Datoteka „nema/a.txt“ ne može da se napravi (" + reason(ENOENT) + ")."},
+      {"halcom", "nema/a.txt", "", 1, "Datoteka „nema/a.txt“ ne može da se napravi: " + reason(ENOENT) + "."},
       {"halcom", "a.txt", "VIR:NEMA=1", 1, "Upit nije ispravan: "},
   };
   for (const Case& c : cases) {

@@ -192,6 +192,20 @@ TEST_F(SeriesTest, DeletingASeriesNamesTheOrdersThatGoWithIt) {
   }
 }
 
+// A series that went to the bank names its exports too, which its delete takes along.
+TEST_F(SeriesTest, DeletingAnExportedSeriesNamesItsExports) {
+  addSeries(2, "Porezi");
+  addOrder(2, {1, "Poreska uprava", 56000});
+  ASSERT_TRUE(pavren::recordExport(2, "HALCOM", "/tmp/porezi.txt", 1, 56000));
+  fw::testing::Headless ui;
+  ui.on("IZABERI SERIJU VIRMANA").pick(bs::List, 1).key(bs::List, fw::DeleteKey).answer(BtnYes).close();
+  BROWSEVIRSERIJE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(messageTexts(ui), (Rows{"Serija 00002 „Porezi“ ima 1 nalog. Brisanjem se briše i on.\nSerija 00002 „Porezi“ ima 1 "
+                                    "izvoz. Brisanjem se briše i on.\n\nDa li zaista želite da obrišete seriju 00002?"}));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM IZVOZI"), 0);
+}
+
 TEST_F(SeriesTest, AScratchTableThatCannotBeMadeIsReportedWithTheProcedureAndTheFormDoesNotOpen) {
   fw::CaptureSink sink;
   pavren::errors().setSink(&sink);

@@ -51,6 +51,7 @@ const char* nameOf(Io step) {
     case Io::FileClose: return "file-close";
     case Io::FileRename: return "file-rename";
     case Io::FolderSync: return "folder-sync";
+    case Io::FileRead: return "file-read";
   }
   return "?";
 }

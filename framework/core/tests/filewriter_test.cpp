@@ -3,7 +3,9 @@
 #include "framework/core/filewriter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -56,15 +58,24 @@ TEST_F(FileWriterTest, EachKindOfTargetIsWrittenWholeStreamedOrRefused) {
   };
   const std::string text = "PRVI RED\r\nDRUGI RED\r\n";
   const std::vector<Case> cases = {
-      {"a new file gets the bytes and the permissions the umask leaves",
+      {"a new file gets the bytes and is readable by its owner only",
        [](const fs::path& d) { return (d / "nova.txt").string(); }, true, "",
        [&](const fs::path&, const std::string& t) {
          EXPECT_EQ(bytesOf(t), text);
          struct stat st;
          ASSERT_EQ(::stat(t.c_str(), &st), 0);
-         const mode_t mask = ::umask(022);
-         ::umask(mask);
-         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+         EXPECT_EQ(st.st_mode & 0777, 0600u);
+       }},
+      {"a private file stays private",
+       [](const fs::path& d) {
+         put(d / "privatna.txt", "STARO");
+         fs::permissions(d / "privatna.txt", fs::perms(0600));
+         return (d / "privatna.txt").string();
+       },
+       true, "",
+       [&](const fs::path&, const std::string& t) {
+         EXPECT_EQ(bytesOf(t), text);
+         EXPECT_EQ(fs::status(t).permissions(), fs::perms(0600));
        }},
       {"an existing file is replaced and keeps its permissions",
        [](const fs::path& d) {
@@ -90,12 +101,39 @@ TEST_F(FileWriterTest, EachKindOfTargetIsWrittenWholeStreamedOrRefused) {
        }},
       {"a character device takes the bytes as a stream", [](const fs::path&) { return std::string("/dev/null"); }, true,
        "", nullptr},
-      {"a device that is full says so", [](const fs::path&) { return std::string("/dev/full"); }, false,
-       "(" + std::system_category().message(ENOSPC) + "). U „/dev/full“ je možda upisan samo deo.", nullptr},
+      {"a device that is full says so in Serbian, and stays a device", [](const fs::path&) { return std::string("/dev/full"); },
+       false, ": na disku nema mesta (" + std::system_category().message(ENOSPC) + "). U „/dev/full“ je možda upisan samo deo.",
+       [](const fs::path&, const std::string& t) {
+         struct stat st;
+         ASSERT_EQ(::lstat(t.c_str(), &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+       }},
       {"a folder is refused", [](const fs::path& d) { return d.string(); }, false, "je fascikla, a ne datoteka", nullptr},
       {"a file in a missing folder is not made",
        [](const fs::path& d) { return (d / "nema" / "a.txt").string(); }, false,
-       "ne može da se napravi (" + std::system_category().message(ENOENT) + ").", nullptr},
+       "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ").", nullptr},
+      {"a database file in use is refused, under any of its names",
+       [](const fs::path& d) {
+         put(d / "knjige.db", "KNJIGE");
+         fs::create_symlink(d / "knjige.db", d / "veza-na-knjige");
+         protectFile((d / "knjige.db").string(), (d / "knjige.db").string());
+         return (d / "veza-na-knjige").string();
+       },
+       false, "je deo otvorene baze podataka",
+       [](const fs::path& d, const std::string&) {
+         EXPECT_EQ(bytesOf(d / "knjige.db"), "KNJIGE");
+         unprotectFile((d / "knjige.db").string());
+       }},
+      {"the log of a database in use is refused before it exists",
+       [](const fs::path& d) {
+         protectFile((d / "knjige.db").string() + "-wal", (d / "knjige.db").string());
+         return (d / "knjige.db-wal").string();
+       },
+       false, "knjige.db“ i ne sme da se zameni izlazom. Ništa nije upisano.",
+       [](const fs::path& d, const std::string& t) {
+         EXPECT_FALSE(fs::exists(t));
+         unprotectFile((d / "knjige.db").string() + "-wal");
+       }},
       {"a link to nothing is refused",
        [](const fs::path& d) {
          fs::create_symlink(d / "nepostojeci.txt", d / "prazna-veza.txt");
@@ -124,6 +162,51 @@ TEST_F(FileWriterTest, EachKindOfTargetIsWrittenWholeStreamedOrRefused) {
     if (c.check) c.check(dir_, target);
     for (const std::string& n : names()) EXPECT_NE(n[0], '.') << n << ": a temporary file was left";
   }
+}
+
+TEST_F(FileWriterTest, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
+  const fs::path t = dir_ / "nalozi.txt";
+  put(t, "STARO");
+  // A process that is gone, and one that still writes (this test's own child, which holds its lock).
+  const pid_t gone = [] {
+    const pid_t p = ::fork();
+    if (p == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    return p;
+  }();
+  const std::string stale = ".nalozi.txt." + std::to_string(gone) + ".aB3dE9";
+  put(dir_ / stale, "POLA IZVOZA");
+  const pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string live = ".nalozi.txt." + std::to_string(alive) + ".Zx81Qw";
+  put(dir_ / live, "IZVOZ U TOKU");
+  put(dir_ / ".druga.txt.1.abcdef", "TUĐA");  // a temporary file of another name
+  std::string error;
+  ASSERT_TRUE(writeWhole(t.string(), "NOVO", error)) << error;
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+  EXPECT_EQ(bytesOf(t), "NOVO");
+  EXPECT_EQ(names(), (std::vector<std::string>{".druga.txt.1.abcdef", live, "nalozi.txt"}));
+}
+
+TEST_F(FileWriterTest, ALinkToAPipeWithoutANameIsWrittenAsAStream) {
+  // /dev/stdout of a command whose output goes into a pipe: a link to "pipe:[N]", which no path names.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const fs::path link = dir_ / "izlaz";
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fds[1]), link);
+  std::string error;
+  EXPECT_TRUE(writeWhole(link.string(), "RED\r\n", error)) << error;
+  ::close(fds[1]);
+  char buf[16];
+  const ssize_t n = ::read(fds[0], buf, sizeof buf);
+  ::close(fds[0]);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "RED\r\n");
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST_F(FileWriterTest, AFileProtectedFromWritingIsRefusedAndKept) {

@@ -129,3 +129,24 @@ TEST(SerbianOrder, LettersSortAsTheAlphabetUpperAndLowerAlike) {
   EXPECT_EQ(fw::compareSerbian("ČAČAK", "čačak"), 0);
   EXPECT_LT(fw::compareSerbian("Čač", "Čačak"), 0);
 }
+
+// A text printed where a terminal reads it shows its control characters: C0, DEL and the C1 codes
+// a terminal takes as commands, a lone byte that is no UTF-8; letters of the code page stay.
+TEST(Printable, ControlCharactersAreShownNotSent) {
+  struct Case {
+    std::string text;
+    bool keepLineBreaks;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Šećerana „Đurđevak“", false, "Šećerana „Đurđevak“"},
+      {"Mlekara\x1b[2J", false, "Mlekara\\x1B[2J"},
+      {"a\r\nb\tc\x7f", false, "a\\x0D\\x0Ab\\x09c\\x7F"},
+      {"prvi red\ndrugi", true, "prvi red\ndrugi"},
+      {"CSI \xc2\x9b" "31m", false, "CSI \\x9B31m"},
+      {"kosa \\ crta", false, "kosa \\\\ crta"},
+      {"bajt \xff van", false, "bajt \\xFF van"},
+      {std::string("nul\0kraj", 8), false, "nul\\x00kraj"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::printable(c.text, c.keepLineBreaks), c.shown) << c.text;
+}

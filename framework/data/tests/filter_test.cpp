@@ -6,11 +6,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/core/daynum.h"
+#include "framework/data/filemanager.h"
+#include "framework/data/schema.h"
+#include "framework/data/view.h"
 
 namespace {
 
@@ -490,6 +494,73 @@ TEST_F(FilterSql, DeepNestingIsReadEvaluatedAndSentAsSql) {
     EXPECT_EQ(evaluate(f), c.expected);
     EXPECT_EQ(select(f.toSql(dialect_)), c.expected);
   }
+}
+
+// A filter nested deeper than the database's parser reads is refused when it is set, in words,
+// and the view keeps the filter it had; one the parser reads selects its rows.
+TEST(FilterOnTheDatabase, NestingTheParserCannotReadIsRefusedWhenTheFilterIsSet) {
+  struct Row {
+    std::int32_t ID = 0;
+    std::int16_t SH = 0;
+    fw::Text<20> P1;
+  };
+  static Row row;
+  static const fw::TableDef def = fw::TableBuilder<Row>("TF", "TF")
+                                      .field("ID", &Row::ID).field("SH", &Row::SH).field("P1", &Row::P1)
+                                      .key("PO_ID", {"ID"}, fw::Unique)
+                                      .build([]() -> void* { return &row; });
+  auto db = fw::openSqlite(":memory:");
+  fw::setThreadDatabase(db.get());
+  fw::createTable(*db, def);
+  fw::FileManager fm(def);
+  for (std::int16_t i = 1; i <= 6; ++i) {
+    row = Row{i, i, "Mlekara"};
+    ASSERT_EQ(fm.insert(), fw::Result::Ok);
+  }
+  // Each condition opens before the one within it is written out: what the parser must keep grows
+  // with every level.
+  auto alternating = [](int levels, const std::string& leaf) {
+    std::string c = leaf;
+    for (int i = 0; i < levels; ++i) c = std::string(i % 2 ? "(TF:SH = 9 OR " : "(TF:SH < 5 AND ") + c + ")";
+    return c;
+  };
+  auto uppers = [](int levels) {
+    std::string o = "TF:P1";
+    for (int i = 0; i < levels; ++i) o = "UPPER(" + o + ")";
+    return o + " = 'MLEKARA' AND TF:SH = 2";
+  };
+  struct Case {
+    std::string name, filter;
+    std::optional<std::size_t> rows;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"20 conditions within conditions", alternating(20, "TF:SH = 1"), 1},
+      {"35 conditions within conditions", alternating(35, "TF:SH = 1"), std::nullopt},
+      {"10 functions within functions", uppers(10), 1},
+      {"30 functions within functions", uppers(30), std::nullopt},
+  };
+  fw::View v(fm);
+  v.setFilter("TF:SH > 4");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rows) {
+      v.setFilter(c.filter);
+      EXPECT_EQ(v.first(10).size(), *c.rows);
+      v.setFilter("TF:SH > 4");
+      continue;
+    }
+    try {
+      v.setFilter(c.filter);
+      ADD_FAILURE() << "set";
+    } catch (const fw::FilterError& e) {
+      EXPECT_NE(std::string(e.what()).find("Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u drugoj) "
+                                           "za bazu podataka (parser stack overflow)."),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(v.first(10).size(), 2u);  // the filter it had
+  }
+  fw::setThreadDatabase(nullptr);
 }
 
 }  // namespace

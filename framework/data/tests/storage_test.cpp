@@ -2,6 +2,8 @@
 // database: SQLite, SQLite through its ODBC driver, and SQL Server when a connection is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "backends.h"
@@ -404,31 +406,65 @@ TEST_P(StorageTest, ATableSetOpensAllOrNoneAndClosesInReverse) {
   for (auto* fm : {parent_.get(), child_.get(), locked_.get()}) EXPECT_EQ(fm->useCount(), 0) << fm->def().name;
 }
 
-TEST_P(StorageTest, AnOlderBooksFileGainsTheDeclaredTablesItLacksAndKeepsItsRows) {
-  // Version 1 held the parents only; its program is gone, its rows are not.
-  fw::Schema v1(1);
-  v1.add(&parentDef());
-  db_->exec("DROP TABLE " + db_->dialect().quote("TCHILD"));
-  db_->exec("DROP TABLE " + db_->dialect().quote("TLOCKED"));
-  try {
-    db_->exec("DROP TABLE " + db_->dialect().quote("SCHEMA_VERZIJA"));
-  } catch (const fw::DbError&) {
-  }
-  v1.prepare(*db_);
-  addParent(1, "stari");
-  for (int version : {1, 2}) {  // the same version with a new table, and a newer version
-    SCOPED_TRACE(version);
-    fw::Schema now(version);
+// An older books file gains the tables of a newer version from the steps that bring them and
+// keeps its rows; a table that books of a known version lack is damage: refused, naming it, and
+// nothing made or changed.
+TEST_P(StorageTest, TablesComeWithTheirVersionsStepAndAMissingOneIsDamage) {
+  struct Case {
+    const char* name;
+    int version;
+    fw::Schema::Upgrade step;
+    std::vector<std::string> made;   // the tables the books have afterwards, besides TPARENT
+    std::string refused;             // part of the refusal; empty when prepared
+  };
+  const Case cases[] = {
+      {"the same version without two of its tables", 1, nullptr, {}, "nedostaju tabele TCHILD, TLOCKED, koje knjige verzije 1 imaju"},
+      {"a newer version whose step brings both", 2,
+       [](fw::Database& d) {
+         fw::createTable(d, childDef());
+         fw::createTable(d, lockedDef());
+       },
+       {"TCHILD", "TLOCKED"}, ""},
+      {"a newer version whose step brings one: the other was lost", 2,
+       [](fw::Database& d) { fw::createTable(d, childDef()); }, {},
+       "nedostaje tabela TLOCKED, koju knjige verzije 1 imaju: knjige su oštećene. Ništa nije napravljeno ni promenjeno"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Version 1 books whose child tables are gone; their rows are not.
+    for (const char* t : {"TCHILD", "TLOCKED", "SCHEMA_VERZIJA"})
+      if (fw::tableExists(*db_, t)) db_->exec("DROP TABLE " + db_->dialect().quote(t));
+    db_->exec("DELETE FROM " + db_->dialect().quote("TPARENT"));
+    fw::Schema v1(1);
+    v1.add(&parentDef());
+    v1.prepare(*db_);
+    addParent(1, "stari");
+    fw::Schema now(c.version);
     now.add(&parentDef());
     now.add(&childDef());
     now.add(&lockedDef());
-    now.addUpgrade(1, [](fw::Database&) {});
-    now.prepare(*db_);
-    EXPECT_EQ(fw::Schema::storedVersion(*db_), version);
+    if (c.step) now.addUpgrade(1, c.step);
+    if (c.refused.empty()) {
+      now.prepare(*db_);
+      EXPECT_EQ(fw::Schema::storedVersion(*db_), c.version);
+    } else {
+      try {
+        now.prepare(*db_);
+        ADD_FAILURE() << "prepared";
+      } catch (const fw::SchemaError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(fw::Schema::storedVersion(*db_), 1);
+    }
     EXPECT_EQ(count("TPARENT"), 1);
-    addChild(1, version);
-    EXPECT_EQ(count("TCHILD"), version);
+    for (const char* t : {"TCHILD", "TLOCKED"}) {
+      const bool made = std::find(c.made.begin(), c.made.end(), t) != c.made.end();
+      EXPECT_EQ(fw::tableExists(*db_, t), made) << t;
+    }
   }
+  // Leave the tables as the fixture made them.
+  for (const fw::TableDef* t : {&childDef(), &lockedDef()})
+    if (!fw::tableExists(*db_, t->name)) fw::createTable(*db_, *t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(testing_support::testBackends()),

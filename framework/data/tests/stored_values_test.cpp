@@ -60,7 +60,10 @@ TEST(StoredValue, EachFieldTakesWhatAFormWritesAndNothingElse) {
       {"IZNOS", std::int64_t{7}, 7.0, ""},
       {"IZNOS", std::string("1234.5"), 1234.5, ""},   // a driver that hands reals over as text
       {"IZNOS", std::string(" -3 "), -3.0, ""},
-      {"IZNOS", Value{}, Value{}, ""},                  // a row missing from a join
+      {"IZNOS", Value{}, std::nullopt, "prazna vrednost (NULL) umesto broja"},
+      {"SH", Value{}, std::nullopt, "prazna vrednost (NULL) umesto celog broja"},
+      {"DATUM", Value{}, std::nullopt, "prazna vrednost (NULL) umesto celog broja"},
+      {"OPIS", Value{}, Value{}, ""},  // an empty text
       {"IZNOS", std::string("dvesta"), std::nullopt, "tekst „dvesta“ umesto broja"},
       {"IZNOS", std::string("12\r\n34"), std::nullopt, "tekst „12\\x0D\\x0A34“ umesto broja"},
       {"IZNOS", nan, std::nullopt, "NaN (nije broj)"},
@@ -300,6 +303,77 @@ TEST(StoredValue, ABlobIsNoValueOfAnyField) {
   } catch (const fw::StoredValueError& e) {
     EXPECT_NE(std::string(e.what()).find("polje TNA:IZNOS: binarni podatak (BLOB) u koloni IZNOS."), std::string::npos) << e.what();
   }
+  fw::setThreadDatabase(nullptr);
+}
+
+// A NULL where a number belongs (a table some other program made without NOT NULL) is refused
+// by every reader, with the table, the row and the field; the columns of a row that a join did
+// not find are empty, and a statement's computed NULL is the field's zero.
+TEST(StoredValue, ANullWhereANumberBelongsIsRefusedByEveryReader) {
+  auto db = fw::openSqlite(":memory:");
+  fw::setThreadDatabase(db.get());
+  db->exec("CREATE TABLE TNALOG (RB INTEGER, SH INTEGER, VK INTEGER, IZNOS REAL, DATUM INTEGER, OPIS TEXT)");
+  db->exec("INSERT INTO TNALOG VALUES (1, 289, 1, 100, 1, 'a'), (2, 289, 1, NULL, 1, NULL), (3, 289, NULL, 300, 1, 'c')");
+  fw::CaptureSink sink;
+  fw::ErrorClass errors(&sink);
+  fw::FileManager fm(orderDef());
+  fm.setErrors(&errors);
+  struct Case {
+    int rb;
+    std::string fault;
+  };
+  for (const Case& c : {Case{2, "Tabela TNALOG, red 2, polje TNA:IZNOS: prazna vrednost (NULL) umesto broja."},
+                        Case{3, "Tabela TNALOG, red 3, polje TNA:VK: prazna vrednost (NULL) umesto celog broja."}}) {
+    SCOPED_TRACE(c.rb);
+    sink.clear();
+    orderBuf() = Order{};
+    orderBuf().RB = static_cast<std::int16_t>(c.rb);
+    EXPECT_EQ(fm.fetch("PO_RB"), fw::Result::Failed);
+    EXPECT_NE(sink.lastText().find(c.fault), std::string::npos) << sink.lastText();
+    fw::View v(fm);
+    v.setOrder(orderDef().key("PO_RB"));
+    v.setRange({std::int64_t{c.rb}});
+    try {
+      v.scan([](const fw::View::Row&) { return true; });
+      ADD_FAILURE() << "read";
+    } catch (const fw::StoredValueError& e) {
+      EXPECT_EQ(std::string(e.what()), c.fault);
+    }
+    Order rec;
+    try {
+      v.scanInto({&rec}, [](std::int64_t, const std::vector<fw::StoredFault>&) { return true; });
+      ADD_FAILURE() << "read into a record";
+    } catch (const fw::StoredValueError& e) {
+      EXPECT_EQ(std::string(e.what()), c.fault);
+    }
+  }
+  // A joined table without a matching row: its fields are empty, no fault.
+  db->exec("CREATE TABLE TDRUGI (RB INTEGER, SH INTEGER, VK INTEGER, IZNOS REAL, DATUM INTEGER, OPIS TEXT)");
+  db->exec("INSERT INTO TDRUGI VALUES (1, 5, 5, 55, 5, 'drugi')");
+  static const fw::TableDef other = fw::TableBuilder<Order>("TDRUGI", "TDR")
+                                        .field("RB", &Order::RB).field("SH", &Order::SH).field("VK", &Order::VK)
+                                        .field("IZNOS", &Order::IZNOS).date("DATUM", &Order::DATUM).field("OPIS", &Order::OPIS)
+                                        .key("PO_RB", {"RB"})
+                                        .build([]() -> void* { return nullptr; });
+  fw::FileManager otherFm(other);
+  fw::View joined(fm);
+  joined.setOrder(orderDef().key("PO_RB"));
+  joined.setRange({std::int64_t{1}});
+  joined.addJoin(otherFm, {{"SH", "RB"}});  // 289: no such row
+  const std::vector<fw::View::Row> rows = joined.first(5);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].faults.empty());
+  EXPECT_TRUE(fw::isNull(rows[0].values[orderDef().fields.size() + 3]));
+  Order mine, theirs;
+  theirs.IZNOS = 99;
+  joined.scanInto({&mine, &theirs}, [](std::int64_t, const std::vector<fw::StoredFault>& faults) { return faults.empty(); });
+  EXPECT_EQ(mine.IZNOS, 100);
+  EXPECT_EQ(theirs.IZNOS, 0);
+  // A statement's computed NULL is the field's zero.
+  ASSERT_EQ(fm.send("SELECT 0, 0, 0, SUM(IZNOS) FROM TNALOG WHERE RB > 10"), fw::Result::Ok);
+  orderBuf().IZNOS = 5;
+  EXPECT_TRUE(fm.next());
+  EXPECT_EQ(orderBuf().IZNOS, 0);
   fw::setThreadDatabase(nullptr);
 }
 

@@ -215,6 +215,44 @@ TEST_F(QtWindowTest, EveryKindOfControlGetsItsWidgetAndReportsWhatTheUserDoes) {
   EXPECT_EQ(fw::toText(p.local("VRSTA")), "Druga");
 }
 
+// Typing stops where the field's text would no longer fit: a wider picture does not let more in.
+TEST_F(QtWindowTest, TypingStopsAtTheLengthOfTheField) {
+  static const fw::ui::WindowResource& res = fw::ui::defineWindow("qt$test", "P2$DUZINA", "DUZINA")
+                                                 .size(200, 60)
+                                                 .local("MESEC", fw::FieldType::Text, 12)
+                                                 .add(fw::ui::entry("?MESEC", "MESEC", "s30").place(10, 10, 120, 10))
+                                                 .add(fw::ui::button("?OK", "&U redu").place(140, 40, 45, 14))
+                                                 .done();
+  class Window : public fw::ui::WindowManager {
+   public:
+    Window() : WindowManager("Duzina", res, {}, errors_, settings_) {}
+    using WindowManager::local;
+
+   protected:
+    void takeAccepted(int control) override {
+      if (control == 2) close(fw::RESP_COMPLETED);
+    }
+
+   private:
+    fw::CaptureSink sink_;
+    fw::ErrorClass errors_{&sink_};
+    fw::IniClass settings_;
+  } window;
+  t::Driver d;
+  d.on("DUZINA", [](QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(view(w)->controlWidget(1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(t::focusArrives(e));
+    t::type(e, QStringLiteral("novembar 2023"));
+    EXPECT_EQ(e->text(), QStringLiteral("novembar 202"));  // the thirteenth character was not taken
+    t::press(e, Qt::Key_Tab);
+    t::click(view(w)->controlWidget(2));
+  });
+  d.run([&] { window.execute(); });
+  ASSERT_TRUE(d.ok()) << d.report();
+  EXPECT_EQ(fw::toText(window.local("MESEC")), "novembar 202");
+}
+
 TEST_F(QtWindowTest, KeysOfAListGoToTheRuntime) {
   Probe p;
   t::Driver d;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/data/database.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,6 +64,32 @@ TEST_F(FormatStoreTest, SaveLoadReplaceAndRemove) {
   EXPECT_FALSE(store.remove("tolvex", "BrowseKAMOBR", 1, "Kratko"));
   EXPECT_NE(store.lastError().find("Kratko"), std::string::npos) << store.lastError();
   EXPECT_NE(store.lastError().find("ne postoji"), std::string::npos) << store.lastError();
+}
+
+// A layout longer than any list could use (another program's write, a damaged store) is not
+// read: it is told, and the list keeps its own layout.
+TEST_F(FormatStoreTest, ALayoutLongerThanItsLimitIsNotRead) {
+  ListFormatStore store(file_);
+  ASSERT_TRUE(store.save("tolvex", "BrowseKAMOBR", 1, "Kratko", kShort)) << store.lastError();
+  struct Case {
+    std::size_t length;
+    bool read;
+  };
+  for (const Case& c : {Case{64 * 1024, true}, Case{64 * 1024 + 1, false}, Case{50 << 20, false}}) {
+    SCOPED_TRACE(c.length);
+    {
+      auto db = fw::openSqlite(file_);
+      fw::execute(*db, "UPDATE LIST_LAYOUTS SET FORMAT = ? WHERE NAME = 'Kratko'", {std::string(c.length, 'x')});
+      db->close();
+    }
+    const auto got = store.load("tolvex", "BrowseKAMOBR", 1, "Kratko");
+    EXPECT_EQ(got.has_value(), c.read);
+    if (c.read) {
+      EXPECT_EQ(got->size(), c.length);
+    } else {
+      EXPECT_EQ(store.lastError(), "Izgled liste \"Kratko\" je duži od 64 KB, pa nije pročitan.");
+    }
+  }
 }
 
 TEST_F(FormatStoreTest, ApplicationsProceduresAndSortOrdersDoNotMix) {

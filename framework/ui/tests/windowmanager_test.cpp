@@ -217,6 +217,68 @@ TEST_F(WindowManagerTest, ADateEntryRefusesADateOutsideItsRange) {
   fw::setWorkingYear(0);
 }
 
+// Typing stops where the field's text would no longer fit: at the width of a text picture, at the
+// capacity of the text it goes into (under a wider text picture, under a number's picture, without
+// a picture), never cut or refused after it was typed.
+const WindowResource& lengthsWindow() {
+  static const WindowResource& w = defineWindow("test$test", "W3", "DUZINE")
+                                       .local("MESEC", fw::FieldType::Text, 12)
+                                       .local("SIFRA", fw::FieldType::Text, 5)
+                                       .local("BEZ", fw::FieldType::Text, 4)
+                                       .local("OPIS", fw::FieldType::Text, 40)
+                                       .add(entry("?MESEC", "MESEC", "s30"))  // 1
+                                       .add(entry("?SIFRA", "SIFRA", "n05"))  // 2
+                                       .add(entry("?BEZ", "BEZ", ""))         // 3
+                                       .add(entry("?OPIS", "OPIS", "s8"))     // 4
+                                       .add(button("?OK", "&OK"))             // 5
+                                       .done();
+  return w;
+}
+
+TEST_F(WindowManagerTest, TypingStopsAtWhatTheFieldKeeps) {
+  class Lengths : public WindowManager {
+   public:
+    Lengths(fw::ErrorClass& e, fw::IniClass& s) : WindowManager("Lengths", lengthsWindow(), {}, e, s) {}
+    using WindowManager::local;
+
+   protected:
+    bool init() override {
+      if (!WindowManager::init()) return false;
+      addItem(5, fw::RESP_COMPLETED);
+      return true;
+    }
+  };
+  struct Case {
+    int control;
+    const char* local;
+    const char* typed;
+    int most;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {1, "MESEC", "novembar 2023", 12, "novembar 202"},
+      {2, "SIFRA", "1234567", 5, "12345"},
+      {3, "BEZ", "Čačak", 4, "Čača"},
+      {4, "OPIS", "Zakup za novembar", 8, "Zakup za"},
+      {1, "MESEC", "maj 2023", 12, "maj 2023"},
+  };
+  fw::IniClass settings(ini_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fw::testing::Headless ui;
+    ui.on("DUZINE")
+        .check([&](Window& w) { EXPECT_EQ(w.at(c.control).maxChars, c.most); })
+        .type(c.control, c.typed)
+        .check([&](Window& w) { EXPECT_EQ(w.at(c.control).screen, c.kept); })
+        .press(5);
+    Lengths w(errors_, settings);
+    EXPECT_EQ(w.execute(), fw::RESP_COMPLETED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_TRUE(ui.messages.empty()) << ui.report();  // nothing to refuse: nothing more was taken
+    EXPECT_EQ(fw::toText(w.local(c.local)), c.kept);
+  }
+}
+
 // A code kept as text under a number's picture keeps what was typed, leading zeros too; the picture
 // shows it to its width.
 TEST_F(WindowManagerTest, ACodeUnderANumbersPictureIsStoredAsTyped) {

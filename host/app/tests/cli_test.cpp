@@ -270,7 +270,7 @@ TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
   const Outcome full = program::shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
                                       "' '" KNJIGE_BIN "' " + o + "--series 4 --account 435 2>&1 >/dev/full");
   EXPECT_EQ(full.code, 1) << full.out;
-  EXPECT_NE(full.out.find("nije ispisan na standardni izlaz"), std::string::npos) << full.out;
+  EXPECT_NE(full.out.find("Standardni izlaz ne može da se upiše"), std::string::npos) << full.out;
 }
 
 TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
@@ -288,8 +288,8 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series 1 --format halcom", "Navedite --series"},
       {e + "--series 1 --format halcom --file", "Iza --file treba navesti DATOTEKA."},
       {e + "--series 1 --format halcom --file a.txt --zip", "Nepoznata opcija „--zip“ komande export."},
-      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi (" + std::system_category().message(ENOENT) + ")"},
-      {e + "--series 1 --format halcom --file /dev/full", "nije uspeo (" + std::system_category().message(ENOSPC) + ")"},
+      {e + "--series 1 --format halcom --file /nema/fascikle/a.txt", "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ")"},
+      {e + "--series 1 --format halcom --file /dev/full", "nije uspeo: na disku nema mesta (" + std::system_category().message(ENOSPC) + ")"},
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "books_program.h"
 #include "framework/data/database.h"
-#include "program.h"
 
 namespace {
 
@@ -22,40 +22,7 @@ using program::crlfLines;
 using program::fileBytes;
 using program::Outcome;
 
-class PromisesTest : public program::ProgramTest {
- protected:
-  // Demo books in the test's folder.
-  std::string books(const std::string& name = "books.db") {
-    const std::string db = (home_ / name).string();
-    EXPECT_EQ(run("demo --db " + db).code, 0);
-    return db;
-  }
-  // A statement on the books, outside the program: what another program, a restore or a hand
-  // edit could leave in them.
-  static void sql(const std::string& db, const std::string& statement, const std::vector<fw::Value>& params = {}) {
-    auto d = fw::openSqlite(db);
-    fw::execute(*d, statement, params);
-    d->close();
-  }
-  static std::string value(const std::string& db, const std::string& query) {
-    auto d = fw::openSqlite(db);
-    std::string v = fw::toText(fw::queryValue(*d, query));
-    d->close();
-    return v;
-  }
-  static std::string rows(const std::string& db, const std::string& table) {
-    auto d = fw::openSqlite(db);
-    auto st = d->prepare("SELECT * FROM " + table + " ORDER BY rowid");
-    std::string out;
-    while (st->step()) {
-      for (int i = 0; i < st->columnCount(); ++i) out += fw::toText(st->column(i)) + "|";
-      out += "\n";
-    }
-    st.reset();
-    d->close();
-    return out;
-  }
-};
+class PromisesTest : public program::BooksProgramTest {};
 
 
 // ---- Nothing smuggled into a bank file ----
@@ -125,7 +92,7 @@ TEST_F(PromisesTest, AFileThatCannotBeWrittenWholeLeavesTheTargetAndSaysSo) {
       {"export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string() + " --query 'VIR:NEMA=1'",
        "Upit nije ispravan", [&] { EXPECT_EQ(fileBytes(home_ / "nalozi.txt"), "PRETHODNI IZVOZ\r\n"); }},
       {"export --series 1 --format halcom --file " + (home_ / "nema" / "nalozi.txt").string(),
-       "ne može da se napravi (" + std::system_category().message(ENOENT) + ")", [&] { EXPECT_FALSE(fs::exists(home_ / "nema")); }},
+       "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ")", [&] { EXPECT_FALSE(fs::exists(home_ / "nema")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -264,6 +231,7 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     int code;
     std::vector<std::string> messages;
     std::function<void(const std::string& db, const std::string& out)> check;
+    std::string unconstrained = {};  // made anew without NOT NULL first, as another program might make it
   };
   const std::string series = "export --series 1 --format halcom --file nalozi.txt";
   const std::string order2 = " WHERE BROJ = 1 AND RB = 2";
@@ -314,6 +282,16 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
          EXPECT_EQ(text.find("inf"), std::string::npos) << text;
          EXPECT_NE(text.find("UKUPAN IZNOS KAMATE: ####"), std::string::npos) << text;
        }},
+      {"an amount stored as NULL", "UPDATE VIRMANI SET IZNOS = NULL" + order2, series, 3,
+       {leftOut("VIR:IZNOS") + "prazna vrednost (NULL) umesto broja"}, twoLines, "VIRMANI"},
+      {"a debit stored as NULL, for the engine: the lines stay",
+       "UPDATE KAMPRO SET DUGUJE = NULL WHERE BROJ = 1 AND rowid = (SELECT MIN(rowid) FROM KAMPRO WHERE BROJ = 1)", "compute 1",
+       1, {"polje KAMPRO:DUGUJE: prazna vrednost (NULL) umesto broja.", "Obračun 00001 nije ponovo izračunat"},
+       [&](const std::string& db, const std::string&) {
+         EXPECT_EQ(value(db, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 1"), untouched("SELECT COUNT(*) FROM KAMSTA WHERE BROJ = 1"));
+         EXPECT_EQ(value(db, "SELECT KAMATA FROM KAMOBR WHERE BROJ = 1"), untouched("SELECT KAMATA FROM KAMOBR WHERE BROJ = 1"));
+       },
+       "KAMPRO"},
       {"a schema version that does not fit its integer", "UPDATE SCHEMA_VERZIJA SET VERZIJA = 4294967297", "compute --all", 1,
        {"Verzija baze podataka (tabela SCHEMA_VERZIJA) nije ispravna: 4294967297 je van opsega polja"},
        [&](const std::string& db, const std::string&) { EXPECT_EQ(value(db, "SELECT VERZIJA FROM SCHEMA_VERZIJA"), "4294967297"); }},
@@ -322,6 +300,7 @@ TEST_F(PromisesTest, StoredValuesNoFormWouldWriteAreRefusedNeverReadAsZero) {
     SCOPED_TRACE(c.name);
     fs::remove(home_ / "nalozi.txt");
     const std::string db = books("b.db");
+    if (!c.unconstrained.empty()) unconstrained(db, c.unconstrained);
     sql(db, c.update);
     const std::string kamsta = rows(db, "KAMSTA");
     const Outcome r = run(c.command + " --db " + db, true, home_);
@@ -381,6 +360,18 @@ TEST_F(PromisesTest, AFilterSaysWhatItCannotReadAndReadsTheNestingAPersonWrites)
   EXPECT_NE(huge.out.find("Upit nije ispravan: Broj „999999999999999999999999999999…“ u filteru je izvan opsega"),
             std::string::npos)
       << huge.out;
+  EXPECT_EQ(fileBytes(file), expected);
+  // Conditions within conditions deeper than the database reads are refused in words, before any
+  // order is read.
+  std::string deep = "VIR:IZNOS>1000";
+  for (int i = 0; i < 35; ++i) deep = std::string(i % 2 ? "(VIR:RB = 9 OR " : "(VIR:IZNOS < 5000 AND ") + deep + ")";
+  const Outcome tooDeep =
+      run("export --db " + db + " --series 1 --format office --again --file " + file.string() + " --query '" + deep + "'", true);
+  EXPECT_EQ(tooDeep.code, 1) << tooDeep.out;
+  EXPECT_NE(tooDeep.out.find("Upit nije ispravan: Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u "
+                             "drugoj) za bazu podataka"),
+            std::string::npos)
+      << tooDeep.out;
   EXPECT_EQ(fileBytes(file), expected);
 }
 

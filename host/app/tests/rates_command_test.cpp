@@ -191,7 +191,9 @@ TEST_F(RatesCommandTest, AMalformedLineIsNamedAndNothingIsImported) {
       {"15.03.2024;13,75\n", "red 1: red treba da ima tri polja"},
       {"15.03.2024;-100;G\n", "red 1: Kamatna stopa mora biti veća od -100 %"},
       {"15.03.2024;13;G\n2024-03-15;12;G\n", "red 2: datum 15.03.2024 je već u redu 1"},
-      {"31.12.2039;13;G\n", "red 1: datum 31.12.2039 nije između 01.01.1980 i 31.12.2039"},
+      // The bounds named are the first and the last date taken.
+      {"31.12.2039;13;G\n", "red 1: datum 31.12.2039 nije između 02.01.1980 i 30.12.2039"},
+      {"01.01.1980;13;G\n", "red 1: datum 01.01.1980 nije između 02.01.1980 i 30.12.2039"},
       {"datum;stopa;nivo\n\n", "datoteka nema nijednu stopu"},
   };
   for (const Case& c : cases) {
@@ -271,7 +273,7 @@ TEST_F(RatesCommandTest, BadRequestsAreRefused) {
       {"rates import --type 9 " + good, 1, "Vrsta kamatne stope 9 ne postoji. Ništa nije uvezeno."},
       {"rates export --type 9", 1, "Vrsta kamatne stope 9 ne postoji."},
       {"rates import --type 1 nema.csv", 1, "ne može da se otvori"},
-      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "nije upisana"},
+      {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "ne može da se napravi: datoteka ili fascikla ne postoji"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

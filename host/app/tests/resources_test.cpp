@@ -101,8 +101,9 @@ TEST(TableDeclarations, EveryKeyAndRelationOfTheBooksIsKnown) {
   }
 }
 
-// Every table names its records as the user knows them, and every refusal has its own sentence,
-// so no message shows a table, key or field name.
+// Every table names its records as the user knows them, and every refusal has its own sentence
+// or counts the records that cause it, so no message shows a table, key or field name; the records
+// a delete takes along are counted in its question.
 TEST(TableDeclarations, EveryTableOfTheBooksSaysItsRefusalsInTheUsersWords) {
   std::vector<const fw::TableDef*> tables = dormat::schema().tables();
   for (const fw::TableDef* scratch : {&dormat::AINC_DEF(), &dormat::STANJA_DEF(), &dormat::OSTAVKE_DEF()}) tables.push_back(scratch);
@@ -111,8 +112,12 @@ TEST(TableDeclarations, EveryTableOfTheBooksSaysItsRefusalsInTheUsersWords) {
     EXPECT_FALSE(t->description.empty());
     for (const auto& k : t->keys)
       if (k.unique) { EXPECT_FALSE(k.says.empty()) << k.name; }
-    for (const auto& r : t->relations)
-      if (r.onDelete == fw::DeleteRule::Restrict) { EXPECT_FALSE(r.says.empty()) << r.child; }
+    for (const auto& r : t->relations) {
+      const fw::TableDef* child = dormat::schema().find(r.child);
+      ASSERT_NE(child, nullptr) << r.child;
+      if (r.onDelete == fw::DeleteRule::Restrict) { EXPECT_TRUE(!r.says.empty() || child->countsItself()) << r.child; }
+      if (r.onDelete == fw::DeleteRule::Cascade) { EXPECT_TRUE(child->countsItself()) << r.child; }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <regex>
 
 #include "framework/core/daynum.h"
@@ -110,14 +111,52 @@ TEST_F(DormatTest, NumberingIsMaximumPlusOneAndOrdersCountWithinTheirSeries) {
   EXPECT_TRUE(sink_.empty()) << sink_.lastText();
 }
 
+// Past the five digits a calculation number has, no number is given: 100000 read as five
+// characters would be 10000, a number another calculation may have.
+TEST_F(DormatTest, NoCalculationNumberIsGivenPastFiveDigits) {
+  dormat::G().AINC_DAT = dormat::aincName("kam", true);
+  ASSERT_TRUE(dormat::createAinc());
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    std::function<std::optional<int>()> next;
+    std::optional<int> expected;
+    std::string said;
+  };
+  auto calculation = [](std::int32_t broj) {
+    return [broj] {
+      dormat::KAMOBR_DEF().clear();
+      dormat::KAMOBR().BROJ = broj;
+      ASSERT_EQ(dormat::KAMOBR_FM().insert(), fw::Result::Ok);
+    };
+  };
+  const Case cases[] = {
+      {"calculation 99998", calculation(99998), dormat::nextCalculationNumber, 99999, ""},
+      {"calculation 99999", calculation(99999), dormat::nextCalculationNumber, std::nullopt,
+       "Obračun broj 99999 već postoji, a veći broj obračun ne može da ima. Obračun nije sačuvan."},
+      {"calculation 123456", calculation(123456), dormat::nextCalculationNumber, std::nullopt, "Obračun broj 99999 već postoji"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.clear();
+    c.fill();
+    EXPECT_EQ(c.next(), c.expected);
+    if (c.said.empty()) {
+      EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+    } else {
+      EXPECT_NE(sink_.lastText().find(c.said), std::string::npos) << sink_.lastText();
+    }
+  }
+}
+
 TEST_F(DormatTest, StatementsAsEachDatabaseReceivesThem) {
-  EXPECT_EQ(dormat::calculationNumberSql("sqlserver"), "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::calculationNumberSql("sqlserver"), "SELECT '1',ISNULL(MAX(K.BROJ)+1,1),ISNULL(MAX(K.BROJ)+1,1),0 FROM KAMOBR AS K");
   EXPECT_EQ(dormat::seriesNumberSql("sqlserver"), "SELECT '1','X',0,ISNULL(MAX(BROJ)+1,1) FROM SERIJE");
   EXPECT_EQ(dormat::orderNumberSql("sqlserver", 3),
             "SELECT '1','X',0,ISNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
   EXPECT_EQ(dormat::orderNumberSql("sqlite", 12345),
             "SELECT '1','X',0,IFNULL(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=12345");
-  EXPECT_EQ(dormat::calculationNumberSql("postgresql"), "SELECT '1',COALESCE(MAX(K.BROJ)+1,1),0,0 FROM KAMOBR AS K");
+  EXPECT_EQ(dormat::calculationNumberSql("postgresql"), "SELECT '1',COALESCE(MAX(K.BROJ)+1,1),COALESCE(MAX(K.BROJ)+1,1),0 FROM KAMOBR AS K");
   EXPECT_EQ(dormat::seriesNumberSql("postgresql"), "SELECT '1','X',0,COALESCE(MAX(BROJ)+1,1) FROM SERIJE");
   EXPECT_EQ(dormat::orderNumberSql("postgresql", 3),
             "SELECT '1','X',0,COALESCE(MAX(RB)+1,1) FROM VIRMANI WHERE BROJ=    3");
@@ -238,6 +277,80 @@ TEST_F(DormatTest, ACharacterOutsideCodePage1250IsRefusedOnWrite) {
 }
 
 // --db names a file or, by its first key, an ODBC connection string whose driver tells the dialect.
+// A partner or an account that postings or calculations use is neither deleted nor given another
+// code, by any window: the books' relations refuse it, counting what uses it (a calculation that
+// has the account as its account and as its revenue account counts once).
+TEST_F(DormatTest, WhatPostingsOrCalculationsUseIsNeitherDeletedNorRenumbered) {
+  fw::Database& db = fw::threadDatabase();
+  fw::execute(db, "INSERT INTO NAZIVI (ANALITIKA, NAZIV1) VALUES ('00101', 'Mlekara'), ('00102', 'Pekara')");
+  fw::execute(db, "INSERT INTO SINTETIK (SINTETIKA, NAZIV) VALUES ('201', 'Kupci'), ('650', 'Prihodi'), ('435', 'Dobavljači')");
+  for (int i = 0; i < 12; ++i)
+    fw::execute(db, "INSERT INTO SKPROMET (SINTETIKA, ANALITIKA, DUGPOT, IZNOS) VALUES ('201', '00101', 'D', 10)");
+  fw::execute(db, "INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, SINPRI) VALUES (1, '201', '00101', '650'), "
+                  "(2, '201', '00101', '201')");
+  fw::execute(db, "INSERT INTO RPOVER (ANALITIKA, RACUN) VALUES ('00102', '160-1-11')");
+  struct Case {
+    const char* name;
+    fw::FileManager& table;
+    const char* key;
+    std::function<void()> find, renumber;
+    std::string refused;  // empty: allowed
+  };
+  auto partner = [](const char* code) {
+    return [code] {
+      dormat::NAZIVI_DEF().clear();
+      dormat::NAZIVI().ANALITIKA = code;
+    };
+  };
+  auto account = [](const char* code) {
+    return [code] {
+      dormat::SINTETIK_DEF().clear();
+      dormat::SINTETIK().SINTETIKA = code;
+    };
+  };
+  const Case cases[] = {
+      {"a partner with postings and calculations", dormat::NAZIVI_FM(), "PO_KONTU", partner("00101"),
+       [] { dormat::NAZIVI().ANALITIKA = "00999"; }, "Partner 00101 ima 12 knjiženja i 2 obračuna; ne može"},
+      {"an account of postings and calculations", dormat::SINTETIK_FM(), "PO_SINT", account("201"),
+       [] { dormat::SINTETIK().SINTETIKA = "202"; }, "Sintetički konto 201 ima 12 knjiženja i 2 obračuna; ne može"},
+      {"a revenue account of a calculation", dormat::SINTETIK_FM(), "PO_SINT", account("650"),
+       [] { dormat::SINTETIK().SINTETIKA = "651"; }, "Sintetički konto 650 ima 1 obračun; ne može"},
+      {"an account nothing uses", dormat::SINTETIK_FM(), "PO_SINT", account("435"),
+       [] { dormat::SINTETIK().SINTETIKA = "436"; }, ""},
+      {"a partner with accounts only: they go with it", dormat::NAZIVI_FM(), "PO_KONTU", partner("00102"), nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::CaptureSink said;
+    fw::ErrorClass errors(&said);
+    c.table.setErrors(&errors);
+    // Another code first, then the delete (of the record under the code it then has).
+    c.find();
+    ASSERT_EQ(c.table.fetch(c.key), fw::Result::Ok);
+    if (c.renumber) {
+      c.renumber();
+      EXPECT_EQ(c.table.update(), c.refused.empty() ? fw::Result::Ok : fw::Result::Failed);
+      if (!c.refused.empty()) {
+        EXPECT_EQ(said.lastText(), c.refused + " da dobije drugu šifru.");
+        c.find();
+      }
+      ASSERT_EQ(c.table.fetch(c.key), fw::Result::Ok);
+    }
+    said.clear();
+    fw::RelationManager relations(c.table);
+    EXPECT_EQ(relations.remove(), c.refused.empty() ? fw::Result::Ok : fw::Result::Failed);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(said.lastText(), c.refused + " se obrisati.");
+      EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM " + c.table.def().name)) > 0, true);
+    }
+    c.table.setErrors(&dormat::ownErrors());
+  }
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM RPOVER")), 0);  // gone with their partner
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM SKPROMET WHERE ANALITIKA = '00101' AND SINTETIKA = '201'")), 12);
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM SINTETIK WHERE SINTETIKA IN ('201', '650')")), 2);
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM SINTETIK WHERE SINTETIKA IN ('435', '436')")), 0);
+}
+
 TEST(DatabaseOption, AFileOrAConnectionString) {
   struct Case {
     const char* value;

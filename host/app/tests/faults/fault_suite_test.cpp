@@ -101,11 +101,14 @@ std::string fileState(const fs::path& p) {
 // One piece of work: how its old state is made, the command, and the parts of the state that each
 // must be all old or all new.
 struct Work {
-  std::string name;
+  std::string id;    // the test's name and the summary file's: letters only
+  std::string name;  // as the summary says it
   std::function<void(const fs::path& dir)> prepare;  // books.db and any target file in dir
   std::string args;
   std::function<std::map<std::string, std::string>(const fs::path& dir, std::string& integrity)> state;
 };
+// A work as the test runner names it.
+void PrintTo(const Work& w, std::ostream* os) { *os << w.id; }
 
 // The books as parts: one per calculation (the engine makes each whole or not at all), and the
 // rest of the database as one.
@@ -156,7 +159,7 @@ bool namesTheCause(const std::string& err) {
   return false;
 }
 
-class FaultSuite : public ::testing::Test {
+class FaultSuite : public ::testing::TestWithParam<Work> {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("knjige-faults-" + std::to_string(::getpid()) + "-" +
@@ -171,8 +174,9 @@ class FaultSuite : public ::testing::Test {
     const fs::path d = root_ / name;
     fs::remove_all(d);
     fs::create_directories(d / "home");
-    for (const auto& e : fs::directory_iterator(from))
-      if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
+    for (const fs::path& folder : {from, from / "home"})
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) fs::copy_file(e.path(), d / fs::relative(e.path(), from));
     return d;
   }
 
@@ -235,16 +239,15 @@ class FaultSuite : public ::testing::Test {
         if (::testing::Test::HasFailure()) return;  // one failing step tells enough
       }
     }
-    record(w.name, injected);
+    record(w, injected);
   }
 
   // The number of faults, for the run's summary (.ci/run prints these files).
-  static void record(const std::string& work, long injected) {
+  static void record(const Work& work, long injected) {
     fs::create_directories(KNJIGE_FAULT_SUMMARY);
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(fs::path(KNJIGE_FAULT_SUMMARY) / (name + ".txt"))
-        << "Ubačene greške (" << work << "): " << injected << "\n";
-    std::printf("Ubačene greške (%s): %ld\n", work.c_str(), injected);
+    std::ofstream(fs::path(KNJIGE_FAULT_SUMMARY) / (work.id + ".txt"))
+        << "Ubačene greške (" << work.name << "): " << injected << "\n";
+    std::printf("Ubačene greške (%s): %ld\n", work.name.c_str(), injected);
   }
 
   fs::path root_;
@@ -266,57 +269,71 @@ void execute(const fs::path& db, const std::string& sql) {
   sqlite3_close(h);
 }
 
-TEST_F(FaultSuite, TheEngineRunOfEveryCalculation) {
-  inject({"obračun kamate, knjige compute --all",
-                         [](const fs::path& dir) {
-                           demoBooks(dir);
-                           ASSERT_EQ(knjige(dir, "compute --all --db books.db", "").code, 0);
-                           // A payment on each calculation, so the next run writes other lines.
-                           execute(dir / "books.db",
-                                   "INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) "
-                                   "SELECT BROJ, DATUM - 20, DATUM - 20, 0, 1000, 'uplata' FROM KAMOBR");
-                         },
-                         "compute --all --db books.db", booksByCalculation});
+// The state of the books and of one file of the work's folder.
+std::function<std::map<std::string, std::string>(const fs::path&, std::string&)> booksAnd(const std::string& file) {
+  return [file](const fs::path& dir, std::string& integrity) { return booksAndFile(dir, file, integrity); };
+}
+
+// Every piece of work the suite fails step by step: one row each.
+std::vector<Work> works() {
+  return {
+      {"TheEngineRunOfEveryCalculation", "obračun kamate, knjige compute --all",
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         ASSERT_EQ(knjige(dir, "compute --all --db books.db", "").code, 0);
+         // A payment on each calculation, so the next run writes other lines.
+         execute(dir / "books.db",
+                 "INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) "
+                 "SELECT BROJ, DATUM - 20, DATUM - 20, 0, 1000, 'uplata' FROM KAMOBR");
+       },
+       "compute --all --db books.db", booksByCalculation},
+      {"AnExportOverAnEarlierFile", "izvoz naloga, knjige export",
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         std::ofstream(dir / "nalozi.txt", std::ios::binary) << "PRETHODNI IZVOZ\r\n";
+       },
+       "export --db books.db --series 1 --format halcom --file nalozi.txt", booksAnd("nalozi.txt")},
+      {"APdfPrintOverAnEarlierFile", "PDF izveštaj, knjige print",
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         std::ofstream(dir / "obracun.pdf", std::ios::binary) << "PRETHODNI IZVEŠTAJ";
+       },
+       "print IspisObracunaKAM --calculation 1 --db books.db --pdf obracun.pdf", booksAnd("obracun.pdf")},
+      {"ARateTableExportOverAnEarlierFile", "izvoz stopa, knjige rates export",
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         std::ofstream(dir / "stope.csv", std::ios::binary) << "datum;stopa;nivo\n01.01.2020;1;G\n";
+       },
+       "rates export --type 1 --db books.db stope.csv", booksAnd("stope.csv")},
+      {"TheSettingsFileReadFirst", "podešavanja, knjige.INI pre obračuna",
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         // Read before anything else: a failing read stops the work with the books as they were.
+         std::ofstream(dir / "home" / "knjige.INI", std::ios::binary) << "[Database]\nLockWait=5\n";
+       },
+       "compute 1 --db books.db", booksByCalculation},
+      {"TheDemoBooks", "nove knjige, knjige demo",
+       // No books before; after a failure none, never half of them (a retry finds no file in its way).
+       [](const fs::path&) {}, "demo --db books.db",
+       [](const fs::path& dir, std::string& integrity) {
+         std::map<std::string, std::string> parts;
+         if (!fs::exists(dir / "books.db")) {
+           integrity = "ok";
+           parts["knjige"] = "(nema knjiga)";
+           return parts;
+         }
+         for (const auto& [name, rows] : tables(dir / "books.db", integrity)) parts["knjige"] += name + "\n" + rows;
+         return parts;
+       }},
+  };
+}
+
+TEST_P(FaultSuite, FailsEveryStepInTurn) {
+  inject(GetParam());
   EXPECT_GT(injected_, 0);
 }
 
-TEST_F(FaultSuite, AnExportOverAnEarlierFile) {
-  inject({"izvoz naloga, knjige export",
-                         [](const fs::path& dir) {
-                           demoBooks(dir);
-                           std::ofstream(dir / "nalozi.txt", std::ios::binary) << "PRETHODNI IZVOZ\r\n";
-                         },
-                         "export --db books.db --series 1 --format halcom --file nalozi.txt",
-                         [](const fs::path& dir, std::string& integrity) { return booksAndFile(dir, "nalozi.txt", integrity); }});
-  EXPECT_GT(injected_, 0);
-}
-
-TEST_F(FaultSuite, APdfPrintOverAnEarlierFile) {
-  inject({"PDF izveštaj, knjige print",
-                         [](const fs::path& dir) {
-                           demoBooks(dir);
-                           std::ofstream(dir / "obracun.pdf", std::ios::binary) << "PRETHODNI IZVEŠTAJ";
-                         },
-                         "print IspisObracunaKAM --calculation 1 --db books.db --pdf obracun.pdf",
-                         [](const fs::path& dir, std::string& integrity) { return booksAndFile(dir, "obracun.pdf", integrity); }});
-  EXPECT_GT(injected_, 0);
-}
-
-TEST_F(FaultSuite, TheDemoBooks) {
-  // No books before; after a failure none, never half of them (a retry finds no file in its way).
-  inject({"nove knjige, knjige demo", [](const fs::path&) {}, "demo --db books.db",
-                         [](const fs::path& dir, std::string& integrity) {
-                           std::map<std::string, std::string> parts;
-                           if (!fs::exists(dir / "books.db")) {
-                             integrity = "ok";
-                             parts["knjige"] = "(nema knjiga)";
-                             return parts;
-                           }
-                           for (const auto& [name, rows] : tables(dir / "books.db", integrity))
-                             parts["knjige"] += name + "\n" + rows;
-                           return parts;
-                         }});
-  EXPECT_GT(injected_, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Works, FaultSuite, ::testing::ValuesIn(works()),
+                         [](const ::testing::TestParamInfo<Work>& info) { return info.param.id; });
 
 }  // namespace
