@@ -75,13 +75,17 @@ const WindowResource& updateKamobrWindow() {
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip("Cancel operation")
                            .place(298, 174, 48, 16))
           .add(Help, button("?HELP", "&Help").withTip("See Help Window").hidden())
+          // The partner's card on the account, to look at before computing.
+          .add(ButtonKartica, button("?Kartica", "K&ARTICA").skip().withTip("Kartica komitenta na kontu")
+                                  .in(TabGeneral).place(282, 34, 58, 14))
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
                 "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
                 "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
                 "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa (Alt+S i "
-                "Alt+K). Dugmad pored šifara otvaraju spiskove; Enter prelazi na sledeće polje i preskače dugmad "
-                "(Tab ih obilazi), Ctrl+H vraća vrednost iz poslednjeg sačuvanog obračuna. Novi obračun nosi "
-                "današnji datum ako je u periodu knjiženja, inače poslednji dan perioda.")
+                "Alt+K). Dugmad pored šifara otvaraju spiskove; KARTICA (Alt+A) pokazuje karticu komitenta na kontu, "
+                "sa saldom posle svakog knjiženja. Enter prelazi na sledeće polje i preskače dugmad (Tab ih obilazi), "
+                "Ctrl+H vraća vrednost iz poslednjeg sačuvanog obračuna. Novi obračun nosi današnji datum ako je u "
+                "periodu knjiženja, inače poslednji dan perioda.")
           .done();
   return w;
 }
@@ -221,6 +225,19 @@ class UpdateKamobr : public FormManager {
         if (!update()) return;
         if (run(ListVrste, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
         break;
+      case ButtonKartica: {
+        if (!update()) return;
+        // The card of the account and partner typed; the lists' buffers stay as the form had them.
+        const dormat::NaziviRecord partner = dormat::NAZIVI();
+        const dormat::SintetikRecord account = dormat::SINTETIK();
+        dormat::SKPROMET_DEF().clear();
+        dormat::SKPROMET().SINTETIKA = h.SINTETIKA.str();
+        dormat::SKPROMET().ANALITIKA = h.ANALITIKA.str();
+        BROWSEKARTICA();
+        dormat::NAZIVI() = partner;
+        dormat::SINTETIK() = account;
+        break;
+      }
       case ButtonPreuzmiRacun:
         if (!update()) return;
         dormat::G().GLOBALREQUEST = REQ_SELECT;

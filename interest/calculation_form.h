@@ -23,7 +23,7 @@ enum : int {
   CurrentTab = 1, TabGeneral, PromptBroj, Broj, PromptSintetika, Sintetika, ButtonSintetika, PromptAnalitika, Analitika,
   ButtonAnalitika, Naziv, PromptDatum, Datum, PromptValuta, Valuta, OdDatuma, ButtonPreuzmiRacun, ButtonPreuzmiKarticu,
   PromptOd, PromptOpis, Opis, PromptVk, Vk, ButtonVk, VkOpis, Konf, Knjizi, TabKontiranje, LabelKonto, PromptSinpri,
-  Sinpri, ButtonSinpri, PromptAnapri, Anapri, Ok, Cancel, Help
+  Sinpri, ButtonSinpri, PromptAnapri, Anapri, Ok, Cancel, Help, ButtonKartica
 };
 // The procedures the form calls through RUN: the account list, the partner list, the rate types.
 enum : int { ListSintetike = 1, ListNazivi, ListVrste };

@@ -1,15 +1,12 @@
 // Reading and writing rate tables, and the import of one into a rate type in a single transaction.
 #include "interest/rate_table.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
+#include "framework/core/delimited.h"
 #include "framework/core/errors.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
@@ -24,95 +21,24 @@ namespace tolvex {
 
 namespace {
 
-constexpr std::size_t kLargestFile = 4 << 20;
-
-bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
-
-bool digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int number(std::string_view s) {
-  int n = 0;
-  for (char c : s) n = n * 10 + (c - '0');
-  return n;
-}
-
-// 15.03.2023 (day and month of one or two digits, a closing point allowed) or 2023-03-15.
-std::optional<fw::DayNumber> readDate(std::string_view s) {
-  int y = 0, m = 0, d = 0;
-  auto parts = [&](char sep) {
-    std::vector<std::string_view> out;
-    std::size_t from = 0;
-    for (std::size_t at; (at = s.find(sep, from)) != std::string_view::npos; from = at + 1) out.push_back(s.substr(from, at - from));
-    out.push_back(s.substr(from));
-    return out;
-  };
-  if (s.find('-') != std::string_view::npos) {
-    auto p = parts('-');
-    if (p.size() != 3 || p[0].size() != 4 || p[1].size() > 2 || p[2].size() > 2 || !digits(p[0]) || !digits(p[1]) || !digits(p[2]))
-      return std::nullopt;
-    y = number(p[0]);
-    m = number(p[1]);
-    d = number(p[2]);
-  } else {
-    if (!s.empty() && s.back() == '.') s.remove_suffix(1);
-    auto p = parts('.');
-    if (p.size() != 3 || p[0].size() > 2 || p[1].size() > 2 || p[2].size() != 4 || !digits(p[0]) || !digits(p[1]) || !digits(p[2]))
-      return std::nullopt;
-    d = number(p[0]);
-    m = number(p[1]);
-    y = number(p[2]);
-  }
-  if (!fw::isValidDate(y, m, d)) return std::nullopt;
-  return fw::dayFromDate(y, m, d);
-}
-
-// A rate in percent with the decimal mark of its file; a closing '%' is allowed.
-std::optional<double> readRate(std::string_view s, char decimal) {
+// A rate in percent as a table of this separator writes it; a closing '%' is allowed.
+std::optional<double> readRate(std::string_view s, char separator) {
   std::string t = fw::trim(s);
   if (!t.empty() && t.back() == '%') t = fw::trim(std::string_view(t).substr(0, t.size() - 1));
-  if (t.empty()) return std::nullopt;
-  std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  const std::size_t mark = t.find(decimal);
-  const std::string whole = t.substr(i, mark == std::string::npos ? std::string::npos : mark - i);
-  const std::string part = mark == std::string::npos ? "" : t.substr(mark + 1);
-  if (!digits(whole) || (mark != std::string::npos && !digits(part))) return std::nullopt;
-  std::string plain = (t[0] == '-' ? "-" : "") + whole + (part.empty() ? "" : "." + part);
-  double v = 0;
-  auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return fw::readTableNumber(t, separator);
 }
 
+// The level as the tables name it: G, M, D, the level's name, or the name of the rate it is
+// ("godišnja", as web pages and spreadsheets write it).
 const char* readLevel(std::string_view s) {
-  const std::string u = fw::upper(fw::trim(s));
-  if (u == "G" || u == "GODIŠNJI" || u == "GODISNJI") return kGodisnji;
-  if (u == "M" || u == "MESEČNI" || u == "MESECNI") return kMesecni;
-  if (u == "D" || u == "DNEVNI") return kDnevni;
+  const std::string u = fw::foldedName(s);
+  if (u == "G" || u == "GODISNJI" || u == "GODISNJA") return kGodisnji;
+  if (u == "M" || u == "MESECNI" || u == "MESECNA") return kMesecni;
+  if (u == "D" || u == "DNEVNI" || u == "DNEVNA") return kDnevni;
   return nullptr;
 }
 
-std::string unquoted(std::string_view s) {
-  std::string t = fw::trim(s);
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = fw::trim(std::string_view(t).substr(1, t.size() - 2));
-  return t;
-}
-
-std::string dateText(fw::DayNumber d) { return fw::format(static_cast<std::int64_t>(d), "D6"); }
+std::string dateText(fw::DayNumber d) { return rateDateText(d); }
 
 std::string rateText(double rate) {
   char buf[64];
@@ -133,16 +59,15 @@ double& atLevel(dormat::KstopeRecord& k, std::string_view level) {
 
 }  // namespace
 
+std::string rateDateText(fw::DayNumber d) { return fw::format(static_cast<std::int64_t>(d), "D6"); }
+
 std::string rateTableLine(fw::DayNumber date, std::string_view level, double rate) {
   const char* l = letter(level);
   return dateText(date) + ";" + rateText(rate) + ";" + (l ? l : "");
 }
 
-RateTable readRateTable(std::string_view input) {
+RateTable readRateTable(fw::DelimitedReader& in) {
   RateTable out;
-  std::string text(input);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  if (!validUtf8(text)) text = fw::fromCp1250(text);
   auto fail = [&](int line, std::string why) {
     out.rates.clear();
     out.errorLine = line;
@@ -150,23 +75,21 @@ RateTable readRateTable(std::string_view input) {
     return out;
   };
   std::map<fw::DayNumber, int> seen;
-  bool first = true;
-  std::istringstream lines(text);
-  std::string raw;
-  for (int n = 1; std::getline(lines, raw); ++n) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string line = fw::trim(raw);
-    if (line.empty() || line[0] == '#') continue;
-    const std::string lead = unquoted(std::string_view(line).substr(0, line.find_first_of(";,")));
-    const bool header = first && !(!lead.empty() && lead[0] >= '0' && lead[0] <= '9');
-    first = false;
-    if (header) continue;
-    const char sep = line.find(';') != std::string::npos ? ';' : ',';
-    const char decimal = sep == ';' ? ',' : '.';
-    std::vector<std::string> f;
-    std::size_t from = 0;
-    for (std::size_t at; (at = line.find(sep, from)) != std::string::npos; from = at + 1) f.push_back(unquoted(std::string_view(line).substr(from, at - from)));
-    f.push_back(unquoted(std::string_view(line).substr(from)));
+  while (in.next()) {
+    if (in.record().find_first_not_of(" \t") != std::string::npos && fw::trim(in.record())[0] == '#') continue;
+    const int n = in.line();
+    if (!in.separator()) {
+      // Captions and the line of column names stand above the first rate; the separator is the
+      // one that splits the first rate into its three fields.
+      const char sep = fw::DelimitedReader::separatorFor(in.record(), 3);
+      in.setSeparator(sep ? sep : ',');
+      if (in.field(0).empty() || in.field(0)[0] < '0' || in.field(0)[0] > '9') {
+        in.setSeparator(0);
+        continue;
+      }
+    }
+    const char sep = in.separator();
+    const std::vector<std::string>& f = in.fields();
     if (f.size() != 3) {
       return fail(n, sep == ',' && f.size() == 4
                          ? "polja su odvojena zarezom, pa stopa ide sa decimalnom tačkom (13.75); za decimalni zarez polja odvojite tačkom-zarezom"
@@ -174,7 +97,7 @@ RateTable readRateTable(std::string_view input) {
     }
     TableRate r;
     r.line = n;
-    const auto day = readDate(f[0]);
+    const auto day = fw::readTableDate(f[0]);
     if (!day) return fail(n, "„" + f[0] + "“ nije datum (piše se 15.03.2023 ili 2023-03-15)");
     if (*day < kFirstRateDay || *day > kLastRateDay)
       return fail(n, "datum " + dateText(*day) + " nije između " + dateText(kFirstRateDay) + " i " + dateText(kLastRateDay) +
@@ -187,18 +110,15 @@ RateTable readRateTable(std::string_view input) {
       rateField = 2;
     }
     if (!level) {
-      const std::string& shown = readRate(f[1], decimal) ? f[2] : f[1];
+      const std::string& shown = readRate(f[1], sep) ? f[2] : f[1];
       return fail(n, "„" + shown + "“ nije nivo stope (G, M, D ili Godišnji, Mesečni, Dnevni)");
     }
     r.level = level;
-    const auto rate = readRate(f[rateField], decimal);
+    const auto rate = readRate(f[rateField], sep);
     if (!rate) {
       const std::string& t = f[rateField];
-      if (readRate(t, decimal == ',' ? '.' : ','))
-        return fail(n, "„" + t + "“: " +
-                           (decimal == ','
-                                ? std::string("polja su odvojena tačkom-zarezom, pa stopa ide sa decimalnim zarezom (13,75)")
-                                : std::string("polja su odvojena zarezom, pa stopa ide sa decimalnom tačkom (13.75)")));
+      if (sep == ';' && readRate(t, ','))
+        return fail(n, "„" + t + "“: polja su odvojena tačkom-zarezom, pa stopa ide sa decimalnim zarezom (13,75)");
       return fail(n, "„" + t + "“ nije stopa u procentima");
     }
     if (!(*rate > -100)) return fail(n, refusedRateMessage());
@@ -207,8 +127,23 @@ RateTable readRateTable(std::string_view input) {
       return fail(n, "datum " + dateText(r.date) + " je već u redu " + std::to_string(it->second));
     out.rates.push_back(std::move(r));
   }
+  if (in.failed()) {
+    fail(0, in.error());
+    out.readFault = true;
+    return out;
+  }
   if (out.rates.empty()) return fail(0, "datoteka nema nijednu stopu");
   return out;
+}
+
+RateTable readRateTable(std::string_view text) {
+  fw::DelimitedReader in = fw::DelimitedReader::fromText(text);
+  if (!in.open()) {
+    RateTable out;
+    out.error = in.error();
+    return out;
+  }
+  return readRateTable(in);
 }
 
 namespace {
@@ -232,23 +167,16 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
     errors().report(what + " nisu uvezene: vrsta kamatne stope je broj od 1 do 255.");
     return 1;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors().report("Datoteka " + file + " ne može da se otvori: " + fw::systemReason(errno) + ". Ništa nije uvezeno.");
+  fw::DelimitedReader in(file, kLargestRateFile);
+  if (!in.open()) {
+    errors().report(in.error() + " Ništa nije uvezeno.");
     return 1;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    errors().report("Datoteka " + file + " ne može da se pročita. Ništa nije uvezeno.");
+  const RateTable table = readRateTable(in);
+  if (table.readFault) {
+    errors().report(table.error + " Ništa nije uvezeno.");
     return 1;
   }
-  const std::string text = bytes.str();
-  if (text.size() > kLargestFile) {
-    errors().report("Datoteka " + file + " je prevelika za tabelu kamatnih stopa. Ništa nije uvezeno.");
-    return 1;
-  }
-  const RateTable table = readRateTable(text);
   if (!table.error.empty()) {
     errors().report(what + (table.errorLine ? ", red " + std::to_string(table.errorLine) : std::string()) + ": " +
                     table.error + ". Ništa nije uvezeno.");
@@ -258,7 +186,7 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
   fw::TableSet tables{dormat::KSTOPE_FM(), dormat::VKAM_FM()};
   if (!typeExists(tables, type, " Ništa nije uvezeno.")) return 1;
 
-  long added = 0, replaced = 0, kept = 0;
+  long added = 0, replaced = 0, kept = 0, same = 0;
   struct Note {
     int line;
     std::string text;
@@ -273,6 +201,10 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
       k.DATUM = static_cast<std::int32_t>(r.date);
       const fw::Result existing = dormat::KSTOPE_FM().tryFetch("PO_DATUMU");
       if (existing != fw::Result::Ok && existing != fw::Result::NotFound) return 1;  // reported; rolled back
+      if (existing == fw::Result::Ok && k.MGD.str() == r.level && atLevel(k, r.level) == r.rate) {
+        ++same;  // the books hold it as the table has it
+        continue;
+      }
       if (existing == fw::Result::Ok && !replace) {
         const std::string level = k.MGD.str();
         const bool known = letter(level) != nullptr;
@@ -302,6 +234,7 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
     counts[0] = added;
     counts[1] = replaced;
     counts[2] = kept;
+    counts[3] = same;
   }
   if (note)
     for (const Note& n : notes) note(context, n.line, n.text.c_str());
@@ -360,6 +293,20 @@ extern "C" int TOLVEX_IMPORTRATES(int type, const char* file, int replace, long*
                                   void* context) {
   tolvex::KeepBuffers keep;
   return tolvex::importRates(type, file ? file : "", replace != 0, counts, note, context);
+}
+
+extern "C" int TOLVEX_ZERORATES(const char* file, TolvexRateNote note, void* context) {
+  fw::DelimitedReader in(file ? file : "", tolvex::kLargestRateFile);
+  if (!in.open()) return -1;
+  const tolvex::RateTable table = tolvex::readRateTable(in);
+  if (!table.error.empty()) return -1;
+  int zero = 0;
+  for (const tolvex::TableRate& r : table.rates) {
+    if (r.rate != 0) continue;
+    ++zero;
+    if (note) note(context, r.line, ("stopa od " + tolvex::rateDateText(r.date) + " je 0 %").c_str());
+  }
+  return zero;
 }
 
 extern "C" int TOLVEX_EXPORTRATES(int type, TolvexRateLine line, void* context) {

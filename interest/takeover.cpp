@@ -8,6 +8,7 @@
 #include "framework/core/text.h"
 #include "framework/ui/browse.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/ledger.h"
 #include "host/dormat/open_items.h"
 #include "host/dormat/tables.h"
 #include "interest/module.h"
@@ -203,7 +204,8 @@ class PreuzmiStavke : public WindowManager {
       Chosen& c = chosen();
       c.IZB_VRSTAVEZE = o.VRSTAVEZE.str();
       c.IZB_VEZA = o.VEZA.str();
-      c.IZB_OPIS = "RN. " + o.VEZA.str();
+      // A document the link field could not hold is named by its own number, not by its link.
+      c.IZB_OPIS = "RN. " + (dormat::isOwnLink(o.VEZA.str()) && o.BRRACUNA.str() != "BRRAC" ? o.BRRACUNA.str() : o.VEZA.str());
     }
     WindowManager::kill();
   }
@@ -296,38 +298,37 @@ bool OpenItems::step(int n) {
   }
   const auto& h = dormat::KAMOBR();
   const std::string stanja = g.STANJA_DAT.str(), ostavke = g.OSTAVKE_DAT.str();
-  std::string sql;
-  std::vector<fw::Value> params;
-  const char* mark = nullptr;
+  auto run = [&](const std::string& sql, const std::vector<fw::Value>& params, const char* mark) {
+    try {
+      fw::execute(fw::threadDatabase(), sql, params);
+      if (n == 1) {
+        // The partner's balance row into the STANJA buffer, for the window's header.
+        dormat::STANJA_DEF().clear();
+        fw::View v(dormat::STANJA_FM());
+        auto rows = v.first(1);
+        if (!rows.empty()) v.load(rows.front());
+      }
+    } catch (const fw::DbError& e) {
+      const std::string driver = e.state().empty() ? std::to_string(e.code()) : e.state();
+      if (mark) {
+        errors().report(driver + mark + e.what());
+      } else if (!updateFailed_) {
+        updateFailed_ = true;  // once: the others would say the same
+        errors().report("Podaci računa (iznos, opis, broj računa dobavljača) nisu dopunjeni: " + std::string(e.what()),
+                        fw::MsgLevel::Warning);
+      }
+    }
+  };
   if (n == 1) {
-    sql = sql_->balance(stanja);
-    params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
-    mark = " #A ";
+    run(sql_->balance(stanja), partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str()), " #A ");
   } else if (n == 2) {
-    sql = sql_->documents(ostavke);
-    params = partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str());
-    mark = " #B ";
+    run(sql_->documents(ostavke), partnerParameters(h.SINTETIKA.str(), h.ANALITIKA.str()), " #B ");
   } else {
-    sql = sql_->documentUpdates(ostavke).at(static_cast<std::size_t>(n - 3));
-  }
-  try {
-    fw::execute(fw::threadDatabase(), sql, params);
-    if (n == 1) {
-      // The partner's balance row into the STANJA buffer, for the window's header.
-      dormat::STANJA_DEF().clear();
-      fw::View v(dormat::STANJA_FM());
-      auto rows = v.first(1);
-      if (!rows.empty()) v.load(rows.front());
-    }
-  } catch (const fw::DbError& e) {
-    const std::string driver = e.state().empty() ? std::to_string(e.code()) : e.state();
-    if (mark) {
-      errors().report(driver + mark + e.what());
-    } else if (!updateFailed_) {
-      updateFailed_ = true;  // once: the others would say the same
-      errors().report("Podaci računa (iznos, opis, broj računa dobavljača) nisu dopunjeni: " + std::string(e.what()),
-                      fw::MsgLevel::Warning);
-    }
+    // One update a step; the last step also runs those after it (the numbers of customers'
+    // documents after the suppliers').
+    const std::vector<std::string> updates = sql_->documentUpdates(ostavke);
+    const std::size_t first = static_cast<std::size_t>(n - 3), end = n == kSteps - 1 ? updates.size() : first + 1;
+    for (std::size_t i = first; i < end && i < updates.size(); ++i) run(updates[i], {}, nullptr);
   }
   return true;
 }

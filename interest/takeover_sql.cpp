@@ -3,7 +3,6 @@
 // (host/dormat/open_items.cpp).
 #include "interest/takeover_sql.h"
 
-
 namespace tolvex {
 
 namespace {

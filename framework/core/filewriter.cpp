@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -73,6 +74,9 @@ std::vector<Protected>& protectedFiles() {
   return files;
 }
 
+// What a database keeps beside a file it fills by name.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
 // The temporary files a writer of `name` makes: ".NAME.PID.XXXXXX".
 std::string temporaryPrefix(const std::string& resolved) {
   std::string name = "." + baseOf(resolved);
@@ -110,8 +114,10 @@ void removeAbandoned(const std::string& resolved) {
     struct stat st;
     // Only a plain file of this user, and only while no writer holds it (a writer on another
     // machine sharing the folder).
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      for (const char* c : kCompanions) ::unlink((path + c).c_str());  // half-made books' logs
       ::unlink(path.c_str());
+    }
     ::close(fd);
   }
 }
@@ -127,7 +133,12 @@ bool injected(seam::Io step, const std::string& what) {
 
 }  // namespace
 
-FileWriter::FileWriter(std::string target) : target_(std::move(target)) {}
+FileWriter::FileWriter(std::string target, FileOptions options) : options_(options), target_(std::move(target)) {}
+
+const std::string& FileWriter::temporaryPath() const {
+  filledByName_ = true;
+  return temporary_;
+}
 
 FileWriter::~FileWriter() {
   if (!committed_) abandon();
@@ -158,6 +169,8 @@ bool FileWriter::fail(const std::string& what, int error, bool consequence) {
 void FileWriter::removeTemporary() {
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    if (filledByName_)
+      for (const char* c : kCompanions) ::unlink((temporary_ + c).c_str());
     temporary_.clear();
   }
 }
@@ -192,6 +205,11 @@ bool FileWriter::open() {
   }
   if (::stat(resolved_.c_str(), &st) == 0) {
     existed_ = true;
+    if (options_.newOnly) {
+      failed_ = true;
+      error_ = "Datoteka " + quoted(target_) + " već postoji i ne zamenjuje se.";
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       failed_ = true;
       error_ = quoted(target_) + " je fascikla, a ne datoteka.";
@@ -232,7 +250,9 @@ bool FileWriter::open() {
   if (fd_ < 0) return fail(cannot, errno, existed_);
   temporary_ = pattern;
   ::flock(fd_, LOCK_EX | LOCK_NB);
-  const mode_t mode = existed_ ? static_cast<mode_t>(st.st_mode & 07777) : newFileMode();
+  const mode_t mode = options_.ownerOnly ? static_cast<mode_t>(0600)
+                      : existed_         ? static_cast<mode_t>(st.st_mode & 07777)
+                                         : newFileMode();
   if (::fchmod(fd_, mode) != 0) return fail("Datoteka " + quoted(target_) + " ne može da dobije prava pristupa", errno);
   opened_ = true;
   buffer_.reserve(kBufferBytes);
@@ -289,8 +309,27 @@ bool FileWriter::commit() {
     committed_ = true;
     return true;
   }
-  if (injected(seam::Io::FileRename, target_) || ::rename(temporary_.c_str(), resolved_.c_str()) != 0)
+  if (options_.newOnly) {
+    // The name is taken only where no file has it: one made meanwhile is never replaced. A file
+    // system that cannot rename so takes a link, which gives the same promise.
+    bool named = !injected(seam::Io::FileRename, target_) &&
+                 ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, resolved_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!named && errno == EINVAL) {
+      named = ::link(temporary_.c_str(), resolved_.c_str()) == 0;
+      if (named) ::unlink(temporary_.c_str());
+    }
+    if (!named) {
+      const int e = errno;
+      return fail(e == EEXIST ? "Datoteka " + quoted(target_) + " je u međuvremenu napravljena drugde i ne zamenjuje se"
+                              : "Nova datoteka ne može da dobije ime " + quoted(target_),
+                  e, false);
+    }
+  } else if (injected(seam::Io::FileRename, target_) || ::rename(temporary_.c_str(), resolved_.c_str()) != 0) {
     return fail("Nova datoteka ne može da zameni " + quoted(target_), errno);
+  }
+  // What the filler kept beside the temporary name belongs to no file any more.
+  if (filledByName_)
+    for (const char* c : kCompanions) ::unlink((temporary_ + c).c_str());
   temporary_.clear();
   replaced_ = true;
   committed_ = true;

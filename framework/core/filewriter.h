@@ -13,15 +13,23 @@
 //
 // A new file is readable by its owner only. The temporary file is ".NAME.PID.XXXXXX", locked
 // while it is written; one that a killed writer left behind is removed by the next write of NAME.
+//
+// Books and their copies are written the same way by the database itself: it fills the temporary
+// file by its name (temporaryPath()), and commit() gives the finished file the target's name.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace fw {
 
+struct FileOptions {
+  bool ownerOnly = false;  // readable and writable by its owner alone also when it replaces a file: books
+  bool newOnly = false;    // never replaces a file: refused when the target exists, also at commit()
+};
+
 class FileWriter {
  public:
-  explicit FileWriter(std::string target);
+  explicit FileWriter(std::string target, FileOptions options = {});
   ~FileWriter();  // an unfinished file is abandoned: the temporary file goes, the target stays
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
@@ -37,6 +45,10 @@ class FileWriter {
   void abandon();
 
   const std::string& target() const { return target_; }
+  // The file being written, once open() has made it (empty for a stream), for a writer that fills
+  // it by its name; what that writer keeps beside it (name-wal, name-shm, name-journal) goes with
+  // it when the file is finished or abandoned, and with one a killed writer left behind.
+  const std::string& temporaryPath() const;
   bool streamed() const { return streamed_; }  // the bytes went straight to a device or a pipe
   bool failed() const { return failed_; }
   // The new file took the target's name (it may still have failed after that: see error()).
@@ -50,6 +62,8 @@ class FileWriter {
   bool flushBuffer();
   void removeTemporary();
 
+  FileOptions options_;
+  mutable bool filledByName_ = false;
   std::string target_;     // as the caller named it, for messages
   std::string resolved_;   // the file that is replaced (a link's destination)
   std::string temporary_;  // the file being written; empty when streamed

@@ -102,6 +102,10 @@ std::atomic<std::uint64_t> gBatches{0};
 Database::Database() : cache_(std::make_shared<StatementCache>()), id_(++gConnections) {}
 Database::~Database() = default;
 
+void Database::copyTo(const std::string&) {
+  throw DbError(0, "", "Baza " + description() + " se ne kopira iz programa: kopiju baze servera pravi alat samog servera.");
+}
+
 CachedStatement Database::cached(std::string_view sql) {
   CachedStatement c;
   std::string text(sql);

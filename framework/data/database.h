@@ -137,6 +137,10 @@ class Database {
   // throws DbError when that fails (nothing committed is lost: the log stays for the next open).
   // The destructor closes a connection that was not closed, silently.
   virtual void close() {}
+  // A consistent copy of the whole database into the new, empty file `path`, taken from one
+  // snapshot while other connections go on reading and writing; the copy keeps no log of its
+  // own (a single file). Throws DbError; a server database refuses: its own tools copy it.
+  virtual void copyTo(const std::string& path);
 
  protected:
   // Whether cached() keeps statements; set by drivers whose prepared statements are their own.
@@ -166,9 +170,15 @@ struct SqliteOptions {
   // How long a statement waits for a database another connection is writing to, in
   // milliseconds; then it fails with a message that names the file and the wait.
   int waitMs = 5000;
+  // Only reads: nothing is written to the file, not even its log mode (a copy being checked).
+  bool readOnly = false;
 };
 // Opens the embedded database file (":memory:" for a private memory one).
 std::unique_ptr<Database> openSqlite(const std::string& path, const SqliteOptions& options = {});
+// Whether another program has the embedded database `path` open now (it holds the database's
+// shared memory). Asked while this program has no connection to it: looking closes a handle of
+// the file, which would let go of this program's own locks of it.
+bool sqliteOpenElsewhere(const std::string& path);
 // Gives the password of a server connection when the driver connects; "" for none. Called again
 // for each reconnection, so the password is read where it lives (an environment variable) and
 // the connection keeps no copy.

@@ -1,4 +1,5 @@
 // The embedded database on the sqlite3 C API.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 
@@ -285,7 +287,8 @@ class SqliteDatabase final : public Database {
     c_ = c;
     const bool file = path != ":memory:" && !path.empty();
     struct stat before;
-    const bool isNew = file && ::stat(path.c_str(), &before) != 0;
+    // A new, empty file (the temporary one new books are made in) is a new database too.
+    const bool isNew = file && (::stat(path.c_str(), &before) != 0 || before.st_size == 0);
     if (file && !o.create) {
       // Nothing is made where none was asked for: a missing or empty file is no database.
       struct stat st;
@@ -303,13 +306,14 @@ class SqliteDatabase final : public Database {
     // they are read as they are; with one, through it.
     if (file && !o.create)
       if (const int denied = writeDenied(path)) c->readOnly = systemReason(denied);
+    if (o.readOnly && c->readOnly.empty()) c->readOnly = "otvorena je samo da se pročita";  // a copy being checked
     const bool readOnly = !c->readOnly.empty();
     struct stat shm;
     const std::string opened =
         readOnly ? uriPath(path) + (::stat((path + "-shm").c_str(), &shm) == 0 ? "?mode=ro" : "?immutable=1") : path;
     // Each thread has a connection of its own, so SQLite's own locking of a connection is not needed.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) |
-                      (o.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+                      (o.create && !readOnly ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(opened.c_str(), &db_, flags, vfs);
     if (rc != SQLITE_OK) {
       DbError base = errorOf(db_, rc);
@@ -385,6 +389,44 @@ class SqliteDatabase final : public Database {
   std::int64_t lastInsertId() override { return sqlite3_last_insert_rowid(db_); }
   std::string description() const override { return "SQLite: " + path_; }
 
+  void copyTo(const std::string& path) override {
+    const char* vfs = nullptr;
+#if defined(KNJIGE_FAULT_SEAMS)
+    vfs = seam::sqliteVfs();
+#endif
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
+    auto failed = [&](int code) {
+      DbError base = errorOf(to, code);
+      DbError e(base.code(), "", "Kopija baze „" + path_ + "“ nije napravljena: " + base.what());
+      sqlite3_close_v2(to);
+      return e;
+    };
+    if (rc != SQLITE_OK) throw failed(rc);
+    sqlite3_extended_result_codes(to, 1);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", db_, "main");
+    if (!b) throw failed(sqlite3_errcode(to));
+    // Every page in one step, from one snapshot of the books: the copy is the books as they were
+    // at one commit. A writer of this connection's own is waited for as long as a lock is.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c_->waitMs);
+    do {
+      rc = sqlite3_backup_step(b, -1);
+      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < until);
+    const int stepped = rc;
+    rc = sqlite3_backup_finish(b);
+    if (stepped != SQLITE_DONE) throw failed(stepped);
+    if (rc != SQLITE_OK) throw failed(rc);
+    // A single file, whatever the books' own log: the copy is complete without a companion.
+    rc = sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw failed(rc);
+    rc = sqlite3_close_v2(to);
+    if (rc != SQLITE_OK) {
+      to = nullptr;
+      throw failed(rc);
+    }
+  }
+
   void close() override {
     if (!db_) return;
     dropCachedStatements();
@@ -429,6 +471,22 @@ class SqliteDatabase final : public Database {
 
 std::unique_ptr<Database> openSqlite(const std::string& path, const SqliteOptions& options) {
   return std::make_unique<SqliteDatabase>(path, options);
+}
+
+bool sqliteOpenElsewhere(const std::string& path) {
+  // Each connection to a database in WAL mode holds a read lock on one byte of its shared memory
+  // file for as long as it is open (SQLite's unix layer: byte 128); a lock of this process is not
+  // reported to it.
+  const int fd = ::open((path + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = 128;
+  l.l_len = 1;
+  const bool held = ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 }  // namespace fw

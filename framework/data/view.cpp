@@ -78,7 +78,19 @@ std::string View::keyExpr(int fieldIndex) const {
   return order_ && order_->caseInsensitive && text ? col + d.collateNoCase() : col;
 }
 
-std::string View::baseWhere(std::vector<Value>& params) const {
+// The rows after a row within the bounds are above the low bound, the rows before it below the
+// high one. Said only of numbers (days, amounts): a text's order is its collation's.
+View::Bound View::impliedBy(const Row& row, Bound which) const {
+  if (!order_ || range_.size() >= order_->fields.size()) return Bound::None;
+  const auto& bound = which == Bound::Low ? low_ : high_;
+  if (!bound) return Bound::None;
+  const Value& v = row.values.at(static_cast<std::size_t>(order_->fields[range_.size()]));
+  if (!(isInt(v) || isReal(v)) || !(isInt(*bound) || isReal(*bound))) return Bound::None;
+  const double at = toReal(v), limit = toReal(*bound);
+  return (which == Bound::Low ? at >= limit : at <= limit) ? which : Bound::None;
+}
+
+std::string View::baseWhere(std::vector<Value>& params, Bound implied) const {
   std::vector<std::string> parts;
   if (order_) {
     std::size_t n = std::min(range_.size(), order_->fields.size());
@@ -88,8 +100,10 @@ std::string View::baseWhere(std::vector<Value>& params) const {
     }
     if ((low_ || high_) && n < order_->fields.size()) {
       std::string col = alias(0) + "." + threadDatabase().dialect().quote(primary_.def().fields[static_cast<std::size_t>(order_->fields[n])].name);
-      if (low_) { parts.push_back(col + ">=?"); params.push_back(*low_); }
-      if (high_) { parts.push_back(col + "<=?"); params.push_back(*high_); }
+      // A bound a row's position implies is left out: the database then seeks by the position
+      // (SQLite takes one upper and one lower limit of a column for its index, not the tighter).
+      if (low_ && implied != Bound::Low) { parts.push_back(col + ">=?"); params.push_back(*low_); }
+      if (high_ && implied != Bound::High) { parts.push_back(col + "<=?"); params.push_back(*high_); }
     }
   }
   if (!filter_.empty()) {
@@ -318,14 +332,14 @@ std::string joinAnd(const std::string& a, const std::string& b) {
 
 std::vector<View::Row> View::after(const Row& row, int n) {
   std::vector<Value> p;
-  std::string w = baseWhere(p);
+  std::string w = baseWhere(p, impliedBy(row, Bound::Low));
   std::string pos = positionCondition(row, true, false, p, order_ ? order_->fields.size() : 0, true);
   return read(joinAnd(w, pos), p, false, n);
 }
 
 std::vector<View::Row> View::before(const Row& row, int n) {
   std::vector<Value> p;
-  std::string w = baseWhere(p);
+  std::string w = baseWhere(p, impliedBy(row, Bound::High));
   std::string pos = positionCondition(row, false, false, p, order_ ? order_->fields.size() : 0, true);
   return read(joinAnd(w, pos), p, true, n);
 }
@@ -350,16 +364,15 @@ std::int64_t View::count() {
   return toInt(queryValue(threadDatabase(), cnt, p));  // the statement kept for the next count
 }
 
-std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes) {
+std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes, const std::string& where,
+                                                             const std::vector<Value>& params) {
   const Dialect& d = threadDatabase().dialect();
-  std::vector<Value> p;
-  std::string w = baseWhere(p);
   std::string cols = "COUNT(*)";
   for (int fi : fieldIndexes)
     cols += ", SUM(" + alias(0) + "." + d.quote(primary_.def().fields.at(static_cast<std::size_t>(fi)).name) + ")";
   std::string sql = selectSql();
-  CachedStatement st = threadDatabase().cached("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (w.empty() ? "" : " WHERE " + w));
-  for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
+  CachedStatement st = threadDatabase().cached("SELECT " + cols + sql.substr(sql.find(" FROM ")) + (where.empty() ? "" : " WHERE " + where));
+  for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
   std::pair<std::int64_t, std::vector<double>> out{0, std::vector<double>(fieldIndexes.size(), 0.0)};
   if (st->step()) {
     out.first = toInt(st->column(0));
@@ -371,12 +384,49 @@ std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<i
   return out;
 }
 
+std::pair<std::int64_t, std::vector<double>> View::aggregate(const std::vector<int>& fieldIndexes) {
+  std::vector<Value> p;
+  const std::string w = baseWhere(p);
+  return aggregate(fieldIndexes, w, p);
+}
+
 View::Totals View::totals(int fieldIndex) {
   auto [count, sums] = aggregate({fieldIndex});
   return {count, sums[0]};
 }
 
 std::vector<double> View::sums(const std::vector<int>& fieldIndexes) { return aggregate(fieldIndexes).second; }
+
+std::vector<double> View::sumsBefore(const Row& row, const std::vector<int>& fieldIndexes) {
+  // The rows before a row, as disjoint parts that each seek the index: those whose first free
+  // component is less, those equal in it whose next one is less, ..., those equal in all of them
+  // with a lower row identity. One OR of them all makes a database scan from the start of the
+  // range to the row's value in full.
+  const Dialect& d = threadDatabase().dialect();
+  std::vector<std::string> exprs;
+  std::vector<Value> vals;
+  const std::size_t k = order_ ? order_->fields.size() : 0, fixed = order_ ? std::min(range_.size(), k) : 0;
+  for (std::size_t i = fixed; i < k; ++i) {
+    exprs.push_back(keyExpr(order_->fields[i]));
+    vals.push_back(row.values[static_cast<std::size_t>(order_->fields[i])]);
+  }
+  exprs.push_back(alias(0) + "." + d.rowIdName());
+  vals.push_back(row.rowId);
+  std::vector<double> out(fieldIndexes.size(), 0.0);
+  for (std::size_t i = 0; i < exprs.size(); ++i) {
+    std::vector<Value> p;
+    std::string w = baseWhere(p, impliedBy(row, Bound::High));
+    for (std::size_t j = 0; j < i; ++j) {
+      w += (w.empty() ? "" : " AND ") + exprs[j] + "=?";
+      p.push_back(vals[j]);
+    }
+    w += (w.empty() ? "" : " AND ") + exprs[i] + "<?";
+    p.push_back(vals[i]);
+    const auto part = aggregate(fieldIndexes, w, p).second;
+    for (std::size_t f = 0; f < out.size(); ++f) out[f] += part[f];
+  }
+  return out;
+}
 
 std::vector<const TableDef*> View::tables() const {
   std::vector<const TableDef*> out{&primary_.def()};

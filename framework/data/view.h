@@ -65,6 +65,9 @@ class View {
   };
   Totals totals(int fieldIndex);
   std::vector<double> sums(const std::vector<int>& fieldIndexes);
+  // The sums of the rows before `row` in the order, within the range and filter: where a running
+  // balance stands at a row, in one statement that seeks the index wherever the row is.
+  std::vector<double> sumsBefore(const Row& row, const std::vector<int>& fieldIndexes);
   // Every row of the range and filter in order, through one statement; stops when `take` says false.
   // For processes and totals that visit all rows.
   void scan(const std::function<bool(const Row&)>& take);
@@ -98,9 +101,14 @@ class View {
   std::string orderedSelect(const std::string& where, bool descending, int n) const;
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(const Row&)>& take);
-  std::string baseWhere(std::vector<Value>& params) const;
+  enum class Bound { None, Low, High };
+  // The range, the bounds (but the one `implied` by a row's position) and the filter.
+  std::string baseWhere(std::vector<Value>& params, Bound implied = Bound::None) const;
+  Bound impliedBy(const Row& row, Bound which) const;
   // COUNT(*) and the SUM of each field over the range and filter, in one statement.
   std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes);
+  std::pair<std::int64_t, std::vector<double>> aggregate(const std::vector<int>& fieldIndexes, const std::string& where,
+                                                         const std::vector<Value>& params);
   std::string keyExpr(int fieldIndex) const;
   std::string positionCondition(const Row& row, bool forward, bool inclusive, std::vector<Value>& params,
                                 std::size_t components, bool withRowId) const;

@@ -138,7 +138,12 @@ Headless& Headless::answerFile(std::optional<std::string> path) {
 }
 
 void Headless::open(Window& w) { opened.push_back(w.title); }
-void Headless::close(Window&) {}
+// A window that ticked to its end has taken its ticks, whatever opens after it.
+void Headless::close(Window& w) {
+  if (next_ < steps_.size() && steps_[next_].kind == Kind::Ticks && !steps_[next_].window.empty() &&
+      matches(w, steps_[next_].window))
+    ++next_;
+}
 
 bool Headless::matches(const Window& w, const std::string& name) const {
   return name.empty() || w.title == name || w.procedure() == name || w.resource().title == name;

@@ -46,4 +46,17 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
 // left as they were, 1 for a failure, 2 for bad arguments.
 int ratesCommand(const Module& tolvex, const Arguments& args, const std::string& callerFolder, std::ostream& out);
 
+// What a command wrote to `out` is flushed: `rc` when it reached its place, else 1, said in Serbian
+// on standard error (a full disk, a closed pipe).
+int flushed(std::ostream& out, int rc);
+
+// knjige import partners|accounts|postings [--replace-period OD DO] FILE: a table of the firm's own
+// bookkeeping into the books, whole or not at all (dormat::LedgerImport), with its progress on a
+// terminal. Returns the exit code: 0, 1 when nothing was imported (said why), 2 for bad arguments.
+int importCommand(const Arguments& args, const std::string& callerFolder, std::ostream& out);
+
+// knjige export postings|partners|accounts [--from D --to D] [FILE]: a table of the ledger in the
+// import's own form, to FILE through the file writer or to standard output. Returns the exit code.
+int ledgerExportCommand(const Arguments& args, const std::string& callerFolder, std::ostream& out);
+
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/app/demo.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,6 +8,7 @@
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/filemanager.h"
+#include "host/app/books.h"
 #include "host/app/modules.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -170,21 +170,11 @@ void kalkulacije() {
 }
 
 void rateTypes(const Module& tolvex, const std::string& csv) {
-  VKAM_DEF().clear();
-  VKAM().VK = 1;
-  VKAM().OPIS = "Zakonska zatezna kamata";
-  insert(VKAM_FM());
+  statutoryRates(tolvex, csv);
   VKAM_DEF().clear();
   VKAM().VK = 2;
   VKAM().OPIS = "Ugovorna kamata 12 % godišnje";
   insert(VKAM_FM());
-
-  // The statutory rates come in through the rate-table import, as a firm loads its own.
-  using ImportFn = int (*)(int, const char*, int, long*, void (*)(void*, int, const char*), void*);
-  auto import = tolvex.function<ImportFn>("TOLVEX_IMPORTRATES");
-  if (!import) throw std::runtime_error("Modul TOLVEX nema uvoz kamatnih stopa.");
-  if (import(1, csv.c_str(), 0, nullptr, nullptr, nullptr) != 0)
-    throw std::runtime_error("Zakonske kamatne stope nisu uvezene iz " + csv + ".");
   auto convert = tolvex.function<int (*)()>("PRERACUNAJSTOPE");
   if (!convert) throw std::runtime_error("Modul TOLVEX nema preračun kamatnih stopa.");
   KSTOPE_DEF().clear();
@@ -375,8 +365,14 @@ void seedDemo(const Module& tolvex, const std::string& ratesCsv) {
 
 void printSummary(std::ostream& out) {
   const Globals& g = G();
-  out << "Firma:        " << fw::printable(g.NAZIVFIRME.str()) << ", " << fw::printable(g.ADRESA.str()) << ", " << fw::printable(g.MESTO.str()) << "\n"
-      << "Radna godina: " << g.RAD_GOD << ", period " << fw::format(static_cast<std::int64_t>(g.ODDATUMA), "D6")
+  std::string firm = g.NAZIVFIRME.str();
+  for (const std::string& part : {g.ADRESA.str(), g.MESTO.str()})
+    if (!part.empty()) firm += ", " + part;
+  out << "Firma:        " << fw::printable(firm) << "\n";
+  if (!g.PIB.str().empty() || !g.MB.str().empty())
+    out << "PIB i MB:     " << (g.PIB.str().empty() ? "-" : fw::printable(g.PIB.str())) << ", "
+        << (g.MB.str().empty() ? "-" : fw::printable(g.MB.str())) << "\n";
+  out << "Radna godina: " << g.RAD_GOD << ", period " << fw::format(static_cast<std::int64_t>(g.ODDATUMA), "D6")
       << " - " << fw::format(static_cast<std::int64_t>(g.DODATUMA), "D6") << "\n"
       << "Baza:         " << fw::printable(database().description()) << "\n\nTabela        redova\n";
   for (const fw::TableDef* t : schema().tables()) {

@@ -21,7 +21,9 @@ Desktop::Desktop() {
   run_ = reinterpret_cast<Run>(librarySymbol(lib, "KNJIGE_DESKTOP_RUN"));
   ask_ = reinterpret_cast<Ask>(librarySymbol(lib, "KNJIGE_DESKTOP_ASKYESNO"));
   show_ = reinterpret_cast<Show>(librarySymbol(lib, "KNJIGE_DESKTOP_SHOWERROR"));
-  if (!run_ || !ask_ || !show_) throw std::runtime_error("Glavni prozor ne može da se otvori: biblioteka knjdesktop nije potpuna.");
+  inform_ = reinterpret_cast<Show>(librarySymbol(lib, "KNJIGE_DESKTOP_SHOWINFORMATION"));
+  choose_ = reinterpret_cast<Choose>(librarySymbol(lib, "KNJIGE_DESKTOP_CHOOSE"));
+  if (!run_ || !ask_ || !show_ || !inform_ || !choose_) throw std::runtime_error("Glavni prozor ne može da se otvori: biblioteka knjdesktop nije potpuna.");
 }
 
 int Desktop::run(int& argc, char** argv, Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings,
@@ -31,6 +33,10 @@ int Desktop::run(int& argc, char** argv, Module& tolvex, Module& pavren, fw::Err
 
 bool Desktop::askYesNo(const std::string& text) const { return ask_(&text); }
 void Desktop::showError(const std::string& text) const { show_(&text); }
+void Desktop::showInformation(const std::string& text) const { inform_(&text); }
+int Desktop::choose(const std::string& text, const std::vector<std::string>& buttons) const {
+  return choose_(&text, &buttons);
+}
 
 bool loadReportPainter(std::string& error) {
   static void* painter = nullptr;

@@ -3,6 +3,7 @@
 // the batch commands never load the desktop toolkit.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
@@ -26,14 +27,18 @@ class Desktop {
           const std::string& note, const OpenBooks& openBooks) const;
   bool askYesNo(const std::string& text) const;
   void showError(const std::string& text) const;
+  void showInformation(const std::string& text) const;
+  int choose(const std::string& text, const std::vector<std::string>& buttons) const;
 
  private:
   using Run = int (*)(int*, char**, Module*, Module*, fw::ErrorClass*, fw::IniClass*, const std::string*, const OpenBooks*);
   using Ask = bool (*)(const std::string*);
   using Show = void (*)(const std::string*);
+  using Choose = int (*)(const std::string*, const std::vector<std::string>*);
   Run run_ = nullptr;
   Ask ask_ = nullptr;
-  Show show_ = nullptr;
+  Show show_ = nullptr, inform_ = nullptr;
+  Choose choose_ = nullptr;
 };
 
 // Loads the report painter once, which registers the PDF writers of the reports as it loads; false

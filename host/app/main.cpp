@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/daynum.h"
 #include "framework/core/errors.h"
+#include "framework/core/text.h"
 #include "framework/core/settings.h"
 #include "framework/data/database.h"
+#include "host/app/backup.h"
+#include "host/app/books.h"
 #include "host/app/commands.h"
 #include "host/app/demo.h"
 #include "host/app/desktop_loader.h"
@@ -23,6 +27,7 @@
 #include "host/app/options.h"
 #include "host/app/output.h"
 #include "host/dormat/database.h"
+#include "host/dormat/globals.h"
 
 namespace {
 
@@ -57,12 +62,10 @@ bool inFolder(const std::string& file, const std::string& folder) {
 // How books are made, for the message that refuses books that do not exist.
 std::string howToMakeBooks(const dormat::DbSettings& db, const std::string& folder) {
   if (db.driver == "odbc")
-    return "Knjige sa demo podacima u toj bazi pravi „knjige demo“; glavni prozor pita pre nego što u njoj napravi "
-           "prazne knjige.";
+    return host::howToStartBooks("\"" + db.connection + "\"") + " Glavni prozor pita pre nego što u toj bazi napravi knjige.";
   struct stat st;
-  const std::string file = stat(db.file.c_str(), &st) == 0 ? "NOVA_DATOTEKA" : db.file;  // the demo takes no existing file
-  return "Nove knjige sa demo podacima pravi „knjige demo --db " + file + "“; podrazumevane knjige (" + folder +
-         "/knjige.db) pravi prvo pokretanje programa.";
+  const std::string file = stat(db.file.c_str(), &st) == 0 ? "NOVA_DATOTEKA" : db.file;  // new books take no existing file
+  return host::howToStartBooks(file) + " Podrazumevane knjige (" + folder + "/knjige.db) pravi prvo pokretanje programa.";
 }
 
 bool makeFolders(const std::string& path) {
@@ -154,8 +157,11 @@ int main(int argc, char** argv) {
     // The modules the command works with: the interest module for compute and rates, the
     // payment-order module for export and orders, both for the window, the demo and print. A
     // module that is not needed is not loaded, which keeps the start of a batch command short.
-    const bool needsTolvex = command != "export" && command != "orders",
-               needsPavren = command != "compute" && command != "rates";
+    // The ledger's import and export and the books' copies need neither module.
+    const bool ledger = command == "import" || (command == "export" && !args.operands().empty()) ||
+                        command == "backup" || command == "restore";
+    const bool needsTolvex = command != "export" && command != "orders" && !ledger,
+               needsPavren = command != "compute" && command != "rates" && command != "new" && !ledger;
     struct Modules {
       std::optional<host::Module> tolvex, pavren;
       std::vector<host::Module*> initialised;
@@ -199,30 +205,52 @@ int main(int argc, char** argv) {
 
     const std::string rates = host::dataFile("statutory-rates-demo.csv");
     const std::string firstStart = "Prvo pokretanje: napravljena je baza sa demo podacima.";
+    // Books are made whole or not at all: under a temporary name, named once they are filled.
+    auto makeDemo = [&] { dormat::createBooks(db, [&] { host::seedDemo(*tolvexModule, rates); }); };
+    auto makeNew = [&](const host::FirmData& firm) {
+      dormat::createBooks(db, [&] { host::seedNewBooks(*tolvexModule, rates, firm); });
+    };
+    auto taken = [&] {
+      if (sqlite ? missing : !dormat::holdsBooks(db)) return false;
+      std::cerr << (sqlite ? "Datoteka " + db.file + " već postoji" : std::string("Baza već sadrži knjige"))
+                << ": nove knjige se prave samo u novoj bazi.\n";
+      return true;
+    };
     if (command == "demo") {
-      if (sqlite ? !missing : dormat::holdsBooks(db)) {
-        std::cerr << (sqlite ? "Datoteka " + db.file + " već postoji" : std::string("Baza već sadrži knjige"))
-                  << ": demo podaci se upisuju samo u novu bazu.\n";
-        return 1;
-      }
-      try {
-        dormat::connect(db, dormat::Books::Create);
-        host::seedDemo(*tolvexModule, rates);
-      } catch (...) {
-        // Books half made are no books: the new file goes, so a second try finds nothing in its way.
-        if (sqlite) {
-          dormat::disconnect();
-          for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((db.file + suffix).c_str());
-        }
-        throw;
-      }
+      if (taken()) return 1;
+      makeDemo();
       std::cout << "Napravljena je baza sa demo podacima.\n\n";
       host::printSummary(std::cout);
       return finish(0);
     }
+    if (command == "new") {
+      host::FirmData firm;
+      firm.name = args.value("--firm").value_or("");
+      firm.address = args.value("--address").value_or("");
+      firm.place = args.value("--place").value_or("");
+      firm.pib = args.value("--pib").value_or("");
+      firm.mb = args.value("--mb").value_or("");
+      firm.year = static_cast<std::int32_t>(args.number("--year").value_or(fw::yearOf(fw::today())));
+      firm.from = static_cast<std::int32_t>(fw::dayFromDate(firm.year, 1, 1));
+      firm.to = static_cast<std::int32_t>(fw::dayFromDate(firm.year, 12, 31));
+      if (fw::trim(firm.name).empty()) {
+        std::cerr << "Navedite naziv firme: --firm \"NAZIV\".\n\n" << host::usage(*known);
+        return 2;
+      }
+      if (const auto fault = host::firmFault(firm)) {
+        std::cerr << fault->text << "\n";
+        return 2;
+      }
+      if (taken()) return 1;
+      makeNew(firm);
+      std::cout << "Napravljene su nove knjige firme „" << fw::trim(firm.name) << "“.\n\n";
+      host::printSummary(std::cout);
+      std::cout << "\n" << host::newBooksNote(rates) << "\n";
+      return finish(host::flushed(std::cout, 0));
+    }
     if (command.empty()) {
-      // The first start makes the books it is set up for (knjige.INI, or knjige.db) in the work
-      // folder; a --db names books that exist.
+      // The first start, in the work folder, asks what books to make (knjige.INI, or knjige.db);
+      // a --db names books that exist.
       const bool firstHere = missing && dbFile.empty() && inFolder(db.file, folder);
       if (host::displayAvailable()) {
         const host::Desktop desktop;
@@ -230,13 +258,26 @@ int main(int argc, char** argv) {
         auto open = [&](std::string& note) {
           try {
             if (missing) {
-              if (!firstHere && !desktop.askYesNo("Knjige „" + db.file +
-                                                "“ ne postoje.\n\nDa li da napravim nove knjige sa demo podacima u toj datoteci?"))
-                return false;
-              dormat::connect(db, dormat::Books::Create);
-              host::seedDemo(*tolvexModule, rates);
-              note = firstStart;
-              return true;
+              const std::string where = firstHere ? std::string("Ovo je prvo pokretanje programa: knjige još ne postoje.")
+                                                  : "Knjige „" + db.file + "“ ne postoje.";
+              for (;;) {
+                const int choice = desktop.choose(
+                    where + "\n\nDa li da napravim nove, prazne knjige za vašu firmu (upisaćete podatke o firmi), "
+                            "ili knjige demo firme za isprobavanje programa?",
+                    {"&Nove knjige za moju firmu", "&Demo firma", "&Kraj rada"});
+                if (choice == 1) {
+                  makeDemo();
+                  note = firstStart;
+                  return true;
+                }
+                if (choice != 0) return false;
+                host::FirmData firm;
+                if (host::noveKnjige(errors, settings, firm) != fw::RESP_COMPLETED) continue;  // back to the question
+                makeNew(firm);
+                note = "Napravljene su nove knjige firme „" + fw::trim(firm.name) + "“.";
+                desktop.showInformation(note + "\n\n" + host::newBooksNote(rates));
+                return true;
+              }
             }
             try {
               dormat::connect(db, dormat::Books::MustExist);
@@ -258,21 +299,28 @@ int main(int argc, char** argv) {
         return finish(desktop.run(argc, argv, *tolvexModule, *pavrenModule, errors, settings, "", open));
       }
       if (firstHere) {
-        dormat::connect(db, dormat::Books::Create);
-        host::seedDemo(*tolvexModule, rates);
-        std::cout << firstStart << "\n\n";
-      } else if (!openExisting()) {
-        return 1;
+        // Without a display nothing is asked, so nothing is made: the user is told how.
+        std::cout << "Knjige još ne postoje (" << db.file << ").\n" << host::howToStartBooks("") << "\n";
+        std::cerr << "Nema grafičkog prikaza (nisu postavljeni DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM), "
+                     "pa se ne pita koje knjige da se naprave.\n";
+        return 0;
       }
+      if (!openExisting()) return 1;
       host::printSummary(std::cout);
       std::cerr << "Nema grafičkog prikaza (nisu postavljeni DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM), "
                    "pa je prikazan samo pregled knjiga.\n";
       return finish(0);
     }
+    // A restore works on books that are not open.
+    if (command == "restore") return host::restoreCommand(db, args, callerFolder, std::cout);
     if (!openExisting()) return 1;
+    if (command == "backup") return finish(host::backupCommand(db, args, callerFolder, std::cout));
     if (command == "compute") return finish(host::computeCommand(*tolvexModule, errors, args, std::cout));
+    if (command == "export" && !args.operands().empty())
+      return finish(host::ledgerExportCommand(args, callerFolder, std::cout));
     if (command == "export") return finish(host::exportCommand(*pavrenModule, args, callerFolder, std::cout));
     if (command == "orders") return finish(host::ordersCommand(*pavrenModule, args, std::cout));
+    if (command == "import") return finish(host::importCommand(args, callerFolder, std::cout));
     if (command == "print") return finish(host::printCommand(*tolvexModule, *pavrenModule, args, callerFolder, std::cout));
     if (command == "rates") return finish(host::ratesCommand(*tolvexModule, args, callerFolder, std::cout));
     std::cerr << "Nepoznata komanda „" << command << "“.\n" << host::usage();

@@ -15,9 +15,21 @@ const OptionSpec kHelp{"--help", "", "ova pomoć"};
 
 const std::vector<CommandSpec>& commands() {
   static const std::vector<CommandSpec> all{
-      {"", "", "otvara knjige u glavnom prozoru; bez ekrana ispisuje pregled (prvi put pravi bazu sa demo podacima)",
+      {"", "", "otvara knjige u glavnom prozoru; bez ekrana ispisuje pregled (prvi put pita koje knjige da napravi)",
        {kDb, kHelp}},
       {"demo", "", "pravi novu bazu sa demo podacima", {kDb, kHelp}},
+      {"new",
+       "",
+       "pravi prazne knjige za firmu: podaci o firmi, radna godina sa periodom od cele godine i zakonska zatezna "
+       "kamata sa stopama koje idu uz program",
+       {kDb,
+        {"--firm", "NAZIV", "naziv firme (obavezan)"},
+        {"--address", "ADRESA", "adresa firme"},
+        {"--place", "MESTO", "mesto firme"},
+        {"--pib", "PIB", "poreski identifikacioni broj firme: devet cifara, poslednja kontrolna"},
+        {"--mb", "MB", "matični broj firme: osam cifara"},
+        {"--year", "GODINA", "radna godina (bez nje tekuća)", NumberSpec{"radna godina", 1900, 2100, "Godina"}},
+        kHelp}},
       {"compute",
        "BROJ...",
        "ponovo računa kamatu obračuna i ispisuje njihove stavke",
@@ -27,14 +39,18 @@ const std::vector<CommandSpec>& commands() {
         kHelp},
        NumberSpec{"broj obračuna", 1, 99999, "Obračun"}},
       {"export",
-       "",
-       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni; 4: serija je već izvezena)",
+       "[postings|partners|accounts [DATOTEKA]]",
+       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni; 4: serija je već "
+       "izvezena); sa postings, partners ili accounts izvozi knjiženja, komitente ili kontni plan u tabelu koju uvoz "
+       "čita (bez DATOTEKE na standardni izlaz)",
        {kDb,
         {"--series", "BROJ", "serija naloga", number("broj serije")},
         {"--format", "halcom|office", "oblik datoteke"},
         {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi", std::nullopt, true},
         {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
         {"--again", "", "izvozi i seriju koja je već izvezena (inače izlaz 4)"},
+        {"--from", "DATUM", "izvoz knjiženja: samo ona od ovog datuma (15.03.2024)"},
+        {"--to", "DATUM", "izvoz knjiženja: samo ona do ovog datuma"},
         kHelp}},
       {"orders",
        "from-ledger",
@@ -45,6 +61,24 @@ const std::vector<CommandSpec>& commands() {
         {"--account", "KONTO", "konto dobavljača, npr. 435"},
         {"--partner", "ŠIFRA...", "samo ovi dobavljači (šifre odvojene zarezom)"},
         {"--due-to", "DATUM", "samo računi koji dospevaju do tog datuma (dd.mm.gggg); račun bez valute je dospeo"},
+        kHelp}},
+      {"backup",
+       "[DATOTEKA]",
+       "pravi kopiju knjiga dok drugi rade u njima, čitljivu samo vlasniku (bez DATOTEKE pored knjiga, sa danom i "
+       "vremenom u imenu)",
+       {kDb, kHelp}},
+      {"restore",
+       "DATOTEKA",
+       "vraća knjige iz kopije: kopiju prvo proverava, a knjige koje zamenjuje čuva pored njih",
+       {kDb, {"--replace", "", "zamenjuje knjige koje postoje"}, kHelp}},
+      {"import",
+       "partners|accounts|postings DATOTEKA",
+       "uvozi komitente, kontni plan ili knjiženja iz tabele knjigovodstva firme (CSV sa nazivima kolona), celu ili "
+       "ništa; knjiženje koje je već u knjigama se ne upisuje ponovo",
+       {kDb,
+        {"--replace-period", "OD DO",
+         "knjiženja konta iz datoteke od OD do DO se prvo brišu, u istoj transakciji (mesečno osvežavanje)",
+         std::nullopt, false, 2},
         kHelp}},
       {"print",
        "IZVEŠTAJ",
@@ -145,7 +179,15 @@ std::optional<Arguments> Arguments::parse(const CommandSpec& command, const std:
       return std::nullopt;
     }
     std::string value;
-    if (!option->value.empty()) {
+    if (!option->value.empty() && option->count > 1) {
+      if (i + option->count >= args.size()) {
+        error = "Iza " + arg + " treba navesti " + option->value + ".";
+        return std::nullopt;
+      }
+      std::vector<std::string>& list = a.lists_[arg];
+      for (std::size_t k = 0; k < option->count; ++k) list.push_back(args[++i]);
+      value = list.front();
+    } else if (!option->value.empty()) {
       if (i + 1 >= args.size()) {
         error = "Iza " + arg + " treba navesti " + option->value + ".";
         return std::nullopt;
@@ -188,6 +230,11 @@ std::optional<std::int64_t> Arguments::number(const std::string& option) const {
   auto it = numberValues_.find(option);
   if (it == numberValues_.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::string> Arguments::values(const std::string& option) const {
+  auto it = lists_.find(option);
+  return it == lists_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<std::string> Arguments::value(const std::string& option) const {

@@ -22,6 +22,7 @@ struct OptionSpec {
   std::string help;
   std::optional<NumberSpec> number = {};  // the value is this whole number
   bool path = false;                 // the value names a file: it may not be empty
+  std::size_t count = 1;             // how many values follow the option ("--replace-period OD DO": 2)
 };
 
 struct CommandSpec {
@@ -49,6 +50,8 @@ class Arguments {
                                         std::string& error);
   bool has(const std::string& option) const { return values_.count(option) > 0; }
   std::optional<std::string> value(const std::string& option) const;
+  // The values of an option that takes more than one, in order; empty when it is not given.
+  std::vector<std::string> values(const std::string& option) const;
   // The value of an option that takes a number, read.
   std::optional<std::int64_t> number(const std::string& option) const;
   const std::vector<std::string>& operands() const { return operands_; }
@@ -57,6 +60,7 @@ class Arguments {
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> lists_;
   std::map<std::string, std::int64_t> numberValues_;
   std::vector<std::string> operands_;
   std::vector<std::int64_t> numbers_;

@@ -20,10 +20,13 @@ const WindowResource& uvozStopaWindow() {
   static const WindowResource& w =
       defineWindow("knjige$knjige001", "UVOZSTOPA$FORM", "Uvoz tabele kamatnih stopa")
           .size(300, 88)
-          .help("Uvoz tabele kamatnih stopa u izabranu vrstu stope: u svakom redu datum (15.03.2023 ili 2023-03-15), "
-                "stopa u procentima i nivo (G, M ili D), odvojeni tačkom i zarezom kada stopa ima decimalni zarez, "
-                "ili zarezom kada ima decimalnu tačku. Ostali nivoi se izračunavaju kao u obrascu stope. Neispravan "
-                "red se navodi sa brojem i tada se ne uvozi ništa.\n"
+          .help("Uvoz tabele kamatnih stopa u izabranu vrstu stope: u svakom redu datum (15.03.2023, 15.03.2023. ili "
+                "2023-03-15), stopa u procentima i nivo (G, M, D ili godišnja, mesečna, dnevna), odvojeni tačkom i "
+                "zarezom kada stopa ima decimalni zarez, zarezom kada ima decimalnu tačku (ili decimalni zarez pod "
+                "navodnicima, kako piše tabelarni program), ili tabulatorom (tabela preneta sa veb stranice). Naslov i "
+                "nazivi kolona iznad stopa se preskaču. Ostali nivoi se izračunavaju kao u obrascu stope; za stopu od "
+                "0 % program pita pre uvoza. Stope iste kao u knjigama ostaju. Neispravan red se navodi sa brojem i "
+                "tada se ne uvozi ništa.\n"
                 "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
                 "„Izaberi...“ otvara izbor datoteke; Enter na „Uvezi“ uvozi tabelu, Esc odustaje.")
           .local("VRSTA", fw::FieldType::Long)
@@ -51,6 +54,7 @@ namespace {
 // TOLVEX_IMPORTRATES, as the module exports it.
 using NoteFn = void (*)(void* context, int line, const char* text);
 using ImportFn = int (*)(int type, const char* file, int replace, long* counts, NoteFn note, void* context);
+using ZeroFn = int (*)(const char* file, NoteFn note, void* context);
 
 constexpr std::size_t kNotesShown = 15;
 
@@ -111,15 +115,29 @@ class UvozStopa : public WindowManager {
       message("Modul TOLVEX nema uvoz kamatnih stopa.", MessageIcon::Hand);
       return;
     }
-    long counts[3] = {0, 0, 0};
+    long counts[4] = {0, 0, 0, 0};
     std::vector<std::string> kept;
     auto collect = [](void* context, int line, const char* text) {
       static_cast<std::vector<std::string>*>(context)->push_back("red " + std::to_string(line) + ": " + text);
     };
+    // As the rate form asks of a rate of 0 %: more often a forgotten figure than a rate.
+    if (auto zeros = tolvex_.function<ZeroFn>("TOLVEX_ZERORATES")) {
+      std::vector<std::string> zero;
+      if (zeros(path.c_str(), collect, &zero) > 0) {
+        std::string question = "U tabeli je stopa od 0 %:";
+        for (std::size_t i = 0; i < zero.size() && i < kNotesShown; ++i) question += "\n" + zero[i];
+        if (zero.size() > kNotesShown) question += "\n... i još " + std::to_string(zero.size() - kNotesShown);
+        if (message(question + "\n\nUvesti tabelu ipak?", MessageIcon::Question, BtnYes | BtnNo, BtnNo) != BtnYes) {
+          select(Datoteka);
+          return;
+        }
+      }
+    }
     const bool replace = fw::toInt(local("ZAMENI")) != 0;
     if (run(type, path.c_str(), replace ? 1 : 0, counts, collect, &kept) != 0) return;  // the module said why
     std::string summary = "Stope su uvezene u vrstu " + fw::format(std::int64_t{type}, "n02") + ": novih " +
-                          std::to_string(counts[0]) + ", zamenjenih " + std::to_string(counts[1]) + ".";
+                          std::to_string(counts[0]) + ", zamenjenih " + std::to_string(counts[1]) +
+                          (counts[3] ? ", istih kao u knjigama " + std::to_string(counts[3]) : "") + ".";
     if (!kept.empty()) {
       summary += "\n\nVeć postoje i nisu zamenjene (" + std::to_string(kept.size()) + "):";
       for (std::size_t i = 0; i < kept.size() && i < kNotesShown; ++i) summary += "\n" + kept[i];

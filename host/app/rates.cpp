@@ -19,6 +19,7 @@ namespace {
 // TOLVEX_IMPORTRATES and TOLVEX_EXPORTRATES, as the module exports them.
 using NoteFn = void (*)(void* context, int line, const char* text);
 using ImportFn = int (*)(int type, const char* file, int replace, long* counts, NoteFn note, void* context);
+using ZeroFn = int (*)(const char* file, NoteFn note, void* context);
 using LineFn = void (*)(void* context, const char* text);
 using ExportFn = int (*)(int type, LineFn line, void* context);
 
@@ -79,15 +80,21 @@ int ratesCommand(const Module& tolvex, const Arguments& args, const std::string&
       std::cerr << "Modul TOLVEX nema ulaz TOLVEX_IMPORTRATES.\n";
       return 1;
     }
-    long counts[3] = {0, 0, 0};
-    std::vector<Note> kept;
     auto collect = [](void* context, int line, const char* text) {
       static_cast<std::vector<Note>*>(context)->push_back({line, text});
     };
+    // A rate of 0 % is more often a forgotten figure than a rate: it goes in, with a warning.
+    if (auto zeros = tolvex.function<ZeroFn>("TOLVEX_ZERORATES")) {
+      std::vector<Note> zero;
+      if (zeros(path.c_str(), collect, &zero) > 0)
+        for (const Note& n : zero) std::cerr << "Upozorenje: red " << n.line << ": " << n.text << ".\n";
+    }
+    long counts[4] = {0, 0, 0, 0};
+    std::vector<Note> kept;
     if (run(static_cast<int>(*type), path.c_str(), args.has("--replace") ? 1 : 0, counts, collect, &kept) != 0)
       return 1;  // the module has said why
     out << "Stope iz " << path << " su uvezene u " << typeName(static_cast<int>(*type), "vrstu") << ": novih " << counts[0]
-        << ", zamenjenih " << counts[1] << ".\n";
+        << ", zamenjenih " << counts[1] << (counts[3] ? ", istih kao u knjigama " + std::to_string(counts[3]) : "") << ".\n";
     if (kept.empty()) return 0;
     out << "Već postoje i nisu zamenjene (--replace ih zamenjuje): " << kept.size() << "\n";
     for (const Note& n : kept) out << "  red " << n.line << ": " << shown(n.text) << "\n";

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <exception>
 
+#include "framework/core/daynum.h"
 #include "framework/core/text.h"
 #include "framework/ui/windowmanager.h"
+#include "host/dormat/control_number.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 
@@ -21,40 +23,69 @@ constexpr const char* kGroup = "knjige$knjige001";
 
 }  // namespace
 
-const WindowResource& updateFirmaWindow() {
+namespace {
+
+// The firm's form, for the books that are open and for new ones.
+const WindowResource& firmWindow(const char* name, const char* title, const char* ok, const char* help) {
   using namespace update_firma;
-  static const WindowResource& w =
-      defineWindow(kGroup, "FIRMA$FORM", "Podaci o firmi")
-          .size(264, 150)
-          .help("Podaci o firmi koji stoje na svakom ispisu i u zaglavlju glavnog prozora: naziv, adresa i mesto, "
-                "radna godina i period knjiženja. Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
-                "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
-                "Datumi se upisuju kao 15.06.2024 ili 15.6.24.\n"
-                "Enter na dugmetu „U redu“ čuva podatke, Esc odustaje bez promena.")
-          .local("NAZIV", fw::FieldType::Text, 255)
-          .local("ADRESA", fw::FieldType::Text, 50)
-          .local("MESTO", fw::FieldType::Text, 50)
-          .local("GODINA", fw::FieldType::Long)
-          .local("OD", fw::FieldType::Date)
-          .local("DO", fw::FieldType::Date)
-          .local("SISTEM", fw::FieldType::Text, 50)
-          .add(PromptNaziv, prompt("&Naziv firme:").place(8, 8, 76, 10))
-          .add(Naziv, entry("?NAZIV", "NAZIV", "s255").required().place(88, 8, 168, 10))
-          .add(PromptAdresa, prompt("&Adresa:").place(8, 24, 76, 10))
-          .add(Adresa, entry("?ADRESA", "ADRESA", "s50").place(88, 24, 168, 10))
-          .add(PromptMesto, prompt("&Mesto:").place(8, 40, 76, 10))
-          .add(Mesto, entry("?MESTO", "MESTO", "s50").place(88, 40, 168, 10))
-          .add(PromptGodina, prompt("Radna &godina:").place(8, 56, 76, 10))
-          .add(Godina, entry("?GODINA", "GODINA", "n_4").required().place(88, 56, 30, 10))
-          .add(PromptOd, prompt("Period &od:").place(8, 72, 76, 10))
-          .add(Od, entry("?OD", "OD", "D6").required().place(88, 72, 50, 10))
-          .add(PromptDo, prompt("Period &do:").place(8, 88, 76, 10))
-          .add(Do, entry("?DO", "DO", "D6").required().place(88, 88, 50, 10))
-          .add(PromptSistem, prompt("Operativni &sistem:").place(8, 104, 76, 10))
-          .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 104, 168, 10))
-          .add(Ok, button("?OK", "&U redu").isDefault().withIcon("WAOK.ICO").place(150, 126, 52, 16))
-          .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 126, 52, 16))
-          .done();
+  return defineWindow(kGroup, name, title)
+      .size(264, 182)
+      .help(help)
+      .local("NAZIV", fw::FieldType::Text, 255)
+      .local("ADRESA", fw::FieldType::Text, 50)
+      .local("MESTO", fw::FieldType::Text, 50)
+      .local("PIB", fw::FieldType::Text, 9)
+      .local("MB", fw::FieldType::Text, 8)
+      .local("GODINA", fw::FieldType::Long)
+      .local("OD", fw::FieldType::Date)
+      .local("DO", fw::FieldType::Date)
+      .local("SISTEM", fw::FieldType::Text, 50)
+      .add(PromptNaziv, prompt("&Naziv firme:").place(8, 8, 76, 10))
+      .add(Naziv, entry("?NAZIV", "NAZIV", "s255").required().place(88, 8, 168, 10))
+      .add(PromptAdresa, prompt("&Adresa:").place(8, 24, 76, 10))
+      .add(Adresa, entry("?ADRESA", "ADRESA", "s50").place(88, 24, 168, 10))
+      .add(PromptMesto, prompt("&Mesto:").place(8, 40, 76, 10))
+      .add(Mesto, entry("?MESTO", "MESTO", "s50").place(88, 40, 168, 10))
+      .add(PromptPib, prompt("&PIB:").place(8, 56, 76, 10))
+      .add(Pib, entry("?PIB", "PIB", "s9").place(88, 56, 50, 10))
+      .add(PromptMb, prompt("Matični &broj:").place(8, 72, 76, 10))
+      .add(Mb, entry("?MB", "MB", "s8").place(88, 72, 50, 10))
+      .add(PromptGodina, prompt("Radna &godina:").place(8, 88, 76, 10))
+      .add(Godina, entry("?GODINA", "GODINA", "n_4").required().place(88, 88, 30, 10))
+      .add(PromptOd, prompt("Period &od:").place(8, 104, 76, 10))
+      .add(Od, entry("?OD", "OD", "D6").required().place(88, 104, 50, 10))
+      .add(PromptDo, prompt("Period &do:").place(8, 120, 76, 10))
+      .add(Do, entry("?DO", "DO", "D6").required().place(88, 120, 50, 10))
+      .add(PromptSistem, prompt("Operativni &sistem:").place(8, 136, 76, 10))
+      .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 136, 168, 10))
+      .add(Ok, button("?OK", ok).isDefault().withIcon("WAOK.ICO").place(150, 158, 52, 16))
+      .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 158, 52, 16))
+      .done();
+}
+
+}  // namespace
+
+const WindowResource& updateFirmaWindow() {
+  static const WindowResource& w = firmWindow(
+      "FIRMA$FORM", "Podaci o firmi", "&U redu",
+      "Podaci o firmi koji stoje na svakom ispisu i u zaglavlju glavnog prozora: naziv, adresa i mesto, PIB i "
+      "matični broj, radna godina i period knjiženja. Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
+      "PIB ima devet cifara, poslednja je kontrolna; matični broj ima osam cifara.\n"
+      "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+      "Datumi se upisuju kao 15.06.2024 ili 15.6.24.\n"
+      "Enter na dugmetu „U redu“ čuva podatke, Esc odustaje bez promena.");
+  return w;
+}
+
+const WindowResource& noveKnjigeWindow() {
+  static const WindowResource& w = firmWindow(
+      "NOVEKNJIGE$FORM", "Nove knjige – podaci o firmi", "Napravi &knjige",
+      "Prazne knjige za vašu firmu: upišite naziv firme, adresu, PIB i matični broj, radnu godinu i period "
+      "(podrazumevano cela godina). Knjige dobijaju zakonsku zateznu kamatu sa tabelom stopa koja ide uz program; "
+      "komitente, kontni plan i knjiženja zatim uvozite iz svog knjigovodstva (Podešavanja, Uvoz iz "
+      "knjigovodstva).\n"
+      "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
+      "Enter na dugmetu „Napravi knjige“ pravi knjige, Esc odustaje.");
   return w;
 }
 
@@ -100,6 +131,7 @@ namespace {
 // Both windows are registered when the program loads, for the resource check.
 [[maybe_unused]] const bool resources = fw::ui::declareResources([] {
   updateFirmaWindow();
+  noveKnjigeWindow();
   updateBazaWindow();
 });
 
@@ -118,56 +150,82 @@ bool updateAll(WindowManager& wm) {
 
 // ---- UpdateFirma ----
 
+// The firm's form: the books' own firm (UpdateFirma), or the firm of new books (NoveKnjige), whose
+// data the caller takes.
 class UpdateFirma : public WindowManager {
  public:
-  UpdateFirma(fw::ErrorClass& errors, fw::IniClass& settings)
-      : WindowManager("UpdateFirma", updateFirmaWindow(), {}, errors, settings) {
+  UpdateFirma(fw::ErrorClass& errors, fw::IniClass& settings, FirmData* newBooks = nullptr)
+      : WindowManager(newBooks ? "NoveKnjige" : "UpdateFirma", newBooks ? noveKnjigeWindow() : updateFirmaWindow(), {},
+                      errors, settings),
+        newBooks_(newBooks) {
     addItem(update_firma::Cancel, fw::RESP_CANCELLED);
   }
 
  protected:
   void ask() override {
-    const dormat::Globals& g = dormat::G();
-    local("NAZIV") = g.NAZIVFIRME.str();
-    local("ADRESA") = g.ADRESA.str();
-    local("MESTO") = g.MESTO.str();
-    local("GODINA") = std::int64_t{g.RAD_GOD};
-    local("OD") = std::int64_t{g.ODDATUMA};
-    local("DO") = std::int64_t{g.DODATUMA};
-    local("SISTEM") = g.OP_SISTEM.str();
+    FirmData f;
+    if (newBooks_) {
+      f = *newBooks_;
+      if (f.year == 0) f.year = static_cast<std::int32_t>(fw::yearOf(fw::today()));
+      if (f.from == 0) f.from = static_cast<std::int32_t>(fw::dayFromDate(f.year, 1, 1));
+      if (f.to == 0) f.to = static_cast<std::int32_t>(fw::dayFromDate(f.year, 12, 31));
+    } else {
+      const dormat::Globals& g = dormat::G();
+      f = {g.NAZIVFIRME.str(), g.ADRESA.str(), g.MESTO.str(), g.PIB.str(), g.MB.str(), g.OP_SISTEM.str(),
+           g.RAD_GOD, g.ODDATUMA, g.DODATUMA};
+    }
+    local("NAZIV") = f.name;
+    local("ADRESA") = f.address;
+    local("MESTO") = f.place;
+    local("PIB") = f.pib;
+    local("MB") = f.mb;
+    local("GODINA") = std::int64_t{f.year};
+    local("OD") = std::int64_t{f.from};
+    local("DO") = std::int64_t{f.to};
+    local("SISTEM") = f.system;
+    year_ = f.year;
   }
   void takeAccepted(int control) override {
+    if (control == update_firma::Godina) followYear();
     if (control == update_firma::Ok) save();
   }
 
  private:
-  // Refuses what cannot be saved, with the field to mend; true when all is well.
-  bool refuse(const std::string& text, int control) {
-    message(text);
-    select(control);
-    return false;
+  FirmData typed() {
+    return {textOf(local("NAZIV")), textOf(local("ADRESA")), textOf(local("MESTO")), textOf(local("PIB")),
+            textOf(local("MB")), textOf(local("SISTEM")), static_cast<std::int32_t>(fw::toInt(local("GODINA"))),
+            static_cast<std::int32_t>(fw::toInt(local("OD"))), static_cast<std::int32_t>(fw::toInt(local("DO")))};
   }
-  bool check() {
-    using namespace update_firma;
-    const std::int64_t year = fw::toInt(local("GODINA")), from = fw::toInt(local("OD")), to = fw::toInt(local("DO"));
-    if (textOf(local("NAZIV")).empty()) return refuse("Upišite naziv firme.", Naziv);
-    if (year < 1900 || year > 2100) return refuse("Radna godina mora biti između 1900. i 2100.", Godina);
-    if (from == 0) return refuse("Upišite početak perioda.", Od);
-    if (to == 0) return refuse("Upišite kraj perioda.", Do);
-    if (from > to) return refuse("Početak perioda je posle njegovog kraja.", Od);
-    return true;
+  // A period of the whole working year moves with the year.
+  void followYear() {
+    if (!update(update_firma::Godina)) return;
+    const std::int64_t year = fw::toInt(local("GODINA"));
+    if (year < 1900 || year > 2100 || year == year_) return;
+    const std::int64_t from = fw::toInt(local("OD")), to = fw::toInt(local("DO"));
+    if (year_ >= 1900 && from == fw::dayFromDate(year_, 1, 1) && to == fw::dayFromDate(year_, 12, 31)) {
+      local("OD") = std::int64_t{fw::dayFromDate(static_cast<int>(year), 1, 1)};
+      local("DO") = std::int64_t{fw::dayFromDate(static_cast<int>(year), 12, 31)};
+      display(update_firma::Od);
+      display(update_firma::Do);
+    }
+    year_ = static_cast<std::int32_t>(year);
   }
   void save() {
-    if (!updateAll(*this) || !check()) return;
+    if (!updateAll(*this)) return;
+    const FirmData f = typed();
+    if (const auto fault = firmFault(f)) {
+      message(fault->text);
+      select(fault->control);
+      return;
+    }
+    if (newBooks_) {
+      *newBooks_ = f;
+      close(fw::RESP_COMPLETED);
+      return;
+    }
     dormat::Globals& g = dormat::G();
     const dormat::Globals before = g;
-    g.NAZIVFIRME = textOf(local("NAZIV"));
-    g.ADRESA = textOf(local("ADRESA"));
-    g.MESTO = textOf(local("MESTO"));
-    g.RAD_GOD = static_cast<std::int32_t>(fw::toInt(local("GODINA")));
-    g.ODDATUMA = static_cast<std::int32_t>(fw::toInt(local("OD")));
-    g.DODATUMA = static_cast<std::int32_t>(fw::toInt(local("DO")));
-    g.OP_SISTEM = textOf(local("SISTEM"));
+    putFirm(f);
     try {
       dormat::saveFirmSettings();
     } catch (const std::exception& e) {
@@ -177,6 +235,9 @@ class UpdateFirma : public WindowManager {
     }
     close(fw::RESP_COMPLETED);
   }
+
+  FirmData* newBooks_;
+  std::int32_t year_ = 0;  // the year the period was last set for
 };
 
 // ---- UpdateBaza ----
@@ -292,7 +353,37 @@ class UpdateBaza : public WindowManager {
 
 }  // namespace
 
+std::optional<FirmFault> firmFault(const FirmData& f) {
+  using namespace update_firma;
+  if (fw::trim(f.name).empty()) return FirmFault{"Upišite naziv firme.", Naziv};
+  if (auto why = dormat::controlNumberFault(dormat::Checked::TaxNumber, f.pib)) return FirmFault{"PIB firme: " + *why, Pib};
+  if (auto why = dormat::controlNumberFault(dormat::Checked::RegistrationNumber, f.mb))
+    return FirmFault{"Matični broj firme: " + *why, Mb};
+  if (f.year < 1900 || f.year > 2100) return FirmFault{"Radna godina mora biti između 1900. i 2100.", Godina};
+  if (f.from == 0) return FirmFault{"Upišite početak perioda.", Od};
+  if (f.to == 0) return FirmFault{"Upišite kraj perioda.", Do};
+  if (f.from > f.to) return FirmFault{"Početak perioda je posle njegovog kraja.", Od};
+  return std::nullopt;
+}
+
+void putFirm(const FirmData& f) {
+  dormat::Globals& g = dormat::G();
+  g.NAZIVFIRME = f.name;
+  g.ADRESA = f.address;
+  g.MESTO = f.place;
+  g.PIB = fw::trim(f.pib);
+  g.MB = fw::trim(f.mb);
+  g.RAD_GOD = f.year;
+  g.ODDATUMA = f.from;
+  g.DODATUMA = f.to;
+  g.OP_SISTEM = f.system;
+}
+
 std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings) { return UpdateFirma(errors, settings).run(); }
+
+std::uint8_t noveKnjige(fw::ErrorClass& errors, fw::IniClass& settings, FirmData& firm) {
+  return UpdateFirma(errors, settings, &firm).run();
+}
 
 std::uint8_t updateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser) {
   return UpdateBaza(errors, settings, std::move(chooser)).run();

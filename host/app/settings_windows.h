@@ -17,8 +17,8 @@ namespace host {
 
 namespace update_firma {
 enum : int {
-  PromptNaziv = 1, Naziv, PromptAdresa, Adresa, PromptMesto, Mesto, PromptGodina, Godina, PromptOd, Od, PromptDo, Do,
-  PromptSistem, Sistem, Ok, Cancel
+  PromptNaziv = 1, Naziv, PromptAdresa, Adresa, PromptMesto, Mesto, PromptPib, Pib, PromptMb, Mb, PromptGodina, Godina,
+  PromptOd, Od, PromptDo, Do, PromptSistem, Sistem, Ok, Cancel
 };
 }
 namespace update_baza {
@@ -34,11 +34,32 @@ inline constexpr const char* kPostgres = "PostgreSQL";
 }  // namespace update_baza
 
 const fw::ui::WindowResource& updateFirmaWindow();
+const fw::ui::WindowResource& noveKnjigeWindow();
 const fw::ui::WindowResource& updateBazaWindow();
 
-// "Podaci o firmi": the firm's name, address, working year and period into the globals and the
-// books on OK; nothing changes on Cancel or when the books refuse them (said in a message).
+// "Podaci o firmi": the firm's name, address, tax and registration numbers (checked by their
+// control digits), working year and period into the globals and the books on OK; nothing changes
+// on Cancel or when the books refuse them (said in a message).
 std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings);
+
+// The firm of new books, as the form takes it.
+struct FirmData {
+  std::string name, address, place, pib, mb, system;
+  std::int32_t year = 0, from = 0, to = 0;  // the working year and period (day numbers)
+};
+// What keeps the firm's data out of the books, as a sentence, with the form's control to mend;
+// nothing when they can be saved.
+struct FirmFault {
+  std::string text;
+  int control = 0;
+};
+std::optional<FirmFault> firmFault(const FirmData& firm);
+// The firm's data into the globals (saved with dormat::saveFirmSettings).
+void putFirm(const FirmData& firm);
+
+// "Nove knjige": the same form for the firm of books not yet made, primed with the current year;
+// OK leaves the data in `firm` (RESP_COMPLETED) and the caller makes the books.
+std::uint8_t noveKnjige(fw::ErrorClass& errors, fw::IniClass& settings, FirmData& firm);
 
 // Asks for the file of the books, starting from the one written in the form; nothing when the user
 // cancels. The default asks the front end for a file name.

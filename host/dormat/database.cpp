@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "framework/core/daynum.h"
+#include "framework/core/filewriter.h"
 #include "framework/core/text.h"
 #include "framework/data/filemanager.h"
 #include "framework/data/view.h"
@@ -150,7 +151,40 @@ std::unique_ptr<fw::Database> open(const DbSettings& s, Books books) {
 }
 }  // namespace
 
-void connect(const DbSettings& s, Books books) { attach(open(s, books)); }
+namespace {
+thread_local DbSettings tConnected;
+}
+
+void connect(const DbSettings& s, Books books) {
+  attach(open(s, books));
+  tConnected = s;
+}
+
+const DbSettings& connectedSettings() { return tConnected; }
+
+void createBooks(const DbSettings& s, const std::function<void()>& fill) {
+  if (s.driver == "odbc") {
+    connect(s, Books::Create);
+    fill();
+    return;
+  }
+  // The writer takes away what a run killed halfway left beside the name.
+  fw::FileWriter whole(s.file, {.ownerOnly = true, .newOnly = true});
+  if (!whole.open()) throw fw::DbError(0, "", whole.error());
+  DbSettings made = s;
+  made.file = whole.temporaryPath();
+  try {
+    attach(open(made, Books::Create));
+    fill();
+    std::string error;
+    if (!close(error)) throw fw::DbError(0, "", error);
+  } catch (...) {
+    disconnect();
+    throw;  // the writer takes the half-made books away
+  }
+  if (!whole.commit()) throw fw::DbError(0, "", whole.error());
+  connect(s, Books::MustExist);
+}
 
 bool holdsBooks(const DbSettings& s) {
   auto db = open(s, Books::Create);

@@ -1,6 +1,7 @@
 // The connection of the books: where the database is, opening it for this thread, and the firm's
 // settings that live in it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,15 @@ enum class Books {
 // settings into the globals. Throws fw::DbError or fw::SchemaError with a Serbian message, and
 // fw::NoDatabaseError (nothing made or changed) for books that must exist and do not.
 void connect(const DbSettings& settings, Books books = Books::Create);
+// The settings this thread last connected with (to close the books and open them again).
+const DbSettings& connectedSettings();
+// Makes new books and fills them through `fill` on their connection, then connects to them as
+// connect() does. Books in a file are made whole beside it under a temporary name and take its
+// name only once filled, readable by their owner alone: a program stopped halfway leaves nothing
+// in the way of the next try (whose start removes what it left), and a file that exists, also
+// one made meanwhile, is never replaced. A server's books are filled on the server itself.
+// Throws as connect() does, and what `fill` throws; the books are not made then.
+void createBooks(const DbSettings& settings, const std::function<void()>& fill);
 // Whether the database already holds books (a schema version), for commands that make new ones.
 bool holdsBooks(const DbSettings& settings);
 // A trial connection with these settings, made and dropped at once, nothing made or changed in

@@ -21,6 +21,9 @@ namespace dormat {
 
 namespace {
 
+// A link the ledger's import made for a document too long for it: "U", five digits, "U", two digits.
+constexpr const char* kOwnLink = "SUBSTRING(O.VEZA,1,1)='U' AND SUBSTRING(O.VEZA,7,1)='U'";
+
 class SqlServerOpenItems final : public OpenItemsSql {
  public:
   std::string balance(const std::string& stanja) const override {
@@ -53,6 +56,13 @@ class SqlServerOpenItems final : public OpenItemsSql {
         "UPDATE O SET O.BRRACUNA=U.BROJ_RN_DOB FROM " + o + " AS O " +
             "JOIN MKALKUL AS U ON (U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND U.BROJ=SUBSTRING(O.VEZA,2,5)) " +
             "WHERE SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)='1'",
+        // A customer's document whose number its link could not hold (a link "U00001U00" of the
+        // ledger's import): its number as the goods-receipt table keeps it. The number is compared
+        // as text, so a link of other letters is never read as one.
+        "UPDATE O SET O.BRRACUNA=U.BROJ_RN_DOB FROM " + o + " AS O " +
+            "JOIN ULKALKUL AS U ON (U.MAGACIN=SUBSTRING(O.VEZA,7,3) AND U.VRSTAKNJIZ='U' AND "
+            "RIGHT('0000'+CAST(U.BROJ AS VARCHAR(5)),5)=SUBSTRING(O.VEZA,2,5)) " +
+            "WHERE SUBSTRING(O.SINTETIKA,1,1)<>'4' AND " + kOwnLink,
     };
   }
 };
@@ -94,6 +104,7 @@ class UpdateFromOpenItems : public OpenItemsSql {
         description("D", "SUBSTRING(O.SINTETIKA,1,1)<>'4'"),
         invoiceNumber("ULKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)<>'1'"),
         invoiceNumber("MKALKUL", "SUBSTRING(O.SINTETIKA,1,1)='4' AND SUBSTRING(O.VEZA,1,1)='1'"),
+        invoiceNumber("ULKALKUL", (std::string("SUBSTRING(O.SINTETIKA,1,1)<>'4' AND ") + kOwnLink).c_str()),
     };
   }
 

@@ -26,8 +26,9 @@ class OpenItemsSql {
   // (partnerParameters, accountParameters).
   virtual std::string balance(const std::string& stanja) const = 0;
   virtual std::string documents(const std::string& ostavke, OpenItemsScope scope = OpenItemsScope::Partner) const = 0;
-  // The six updates of the documents: invoice amounts of suppliers and of the others, the
-  // descriptions of both, the suppliers' invoice numbers from the two goods-receipt tables.
+  // The updates of the documents: invoice amounts of suppliers and of the others, the
+  // descriptions of both, the suppliers' invoice numbers from the two goods-receipt tables, and the
+  // numbers of customers' documents too long for their link (kept by the ledger's import).
   virtual std::vector<std::string> documentUpdates(const std::string& ostavke) const = 0;
 };
 

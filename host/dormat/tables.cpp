@@ -116,7 +116,8 @@ DEFINE_TABLE(ULKALKUL, KalkulRecord, TableBuilder<R9>("ULKALKUL", "ULK")
     .description("kalkulacija ulaza robe")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
     .field("BROJ_RN_DOB", &R9::BROJ_RN_DOB).date("DATUM", &R9::DATUM)
-    .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"}))
+    .key("PO_BROJU", {"MAGACIN", "VRSTAKNJIZ", "BROJ"})
+    .key("PO_BROJU_RN_DOB", {"BROJ_RN_DOB"}))
 DEFINE_TABLE(MKALKUL, KalkulRecord, TableBuilder<R9>("MKALKUL", "MKA")
     .description("kalkulacija ulaza robe u maloprodaju")
     .field("MAGACIN", &R9::MAGACIN).field("VRSTAKNJIZ", &R9::VRSTAKNJIZ).field("BROJ", &R9::BROJ)
@@ -210,20 +211,29 @@ DEFINE_TABLE(POSTAVKE, PostavkeRecord, TableBuilder<R18>("POSTAVKE", "POS")
 #undef DEFINE_TABLE
 
 namespace {
-
-// Books of version 1 to 2: an order keeps the purpose its IPS QR code carries and the ledger
-// document it pays, and the orders are found by their creditor account.
-void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
-  fw::addColumns(db, VIRMANI_DEF(), {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"});
-  // The indexes of PO_VEZI and PO_PRIMAOCU, declared last: the orders of a document, and those
-  // paying the same account (the search for an order paid twice).
-  const std::vector<std::string> ddl = VIRMANI_DEF().ddl(db.dialect());
-  for (std::size_t i = ddl.size() - 2; i < ddl.size(); ++i) db.exec(ddl[i]);
+// Version 2: a goods receipt is found by the supplier's invoice number, as the ledger's import finds
+// the link of a document whose number is too long for the link field.
+void addDocumentNumberIndex(fw::Database& db) {
+  if (!fw::tableExists(db, "ULKALKUL")) return;  // made whole, with its indexes, after the steps
+  for (const std::string& statement : ULKALKUL_DEF().ddl(db.dialect()))
+    if (statement.find("PO_BROJU_RN_DOB") != std::string::npos) db.exec(statement);
 }
 
-// Books of version 2 to 3: the exports of a series, made at once (the table is new and empty).
+// Books of version 2 to 3: an order keeps the purpose its IPS QR code carries and the ledger
+// document it pays, and the orders are found by their creditor account.
+void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
+  if (!fw::tableExists(db, "VIRMANI")) return;  // missing books' tables are named after the steps
+  fw::addColumns(db, VIRMANI_DEF(), {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"});
+  // The indexes of PO_VEZI and PO_PRIMAOCU: the orders of a document, and those paying the same
+  // account (the search for an order paid twice).
+  for (const std::string& statement : VIRMANI_DEF().ddl(db.dialect()))
+    if (statement.find("PO_VEZI") != std::string::npos || statement.find("PO_PRIMAOCU") != std::string::npos)
+      db.exec(statement);
+}
+
+// Books of version 3 to 4: the exports of a series, made at once (the table is new and empty).
 void addSeriesExports(fw::Database& db) {
-  for (const std::string& s : IZVOZI_DEF().ddl(db.dialect())) db.exec(s);
+  fw::createTable(db, IZVOZI_DEF());
 }
 
 }  // namespace
@@ -231,13 +241,14 @@ void addSeriesExports(fw::Database& db) {
 const fw::Schema& schema() {
   static const fw::Schema s = [] {
     fw::Schema sc(kSchemaVersion);
+    sc.addUpgrade(1, addDocumentNumberIndex);
     for (const fw::TableDef* t :
          {&VKAM_DEF(), &KSTOPE_DEF(), &KAMOBR_DEF(), &KAMPRO_DEF(), &KAMSTA_DEF(), &SKPROMET_DEF(), &NAZIVI_DEF(),
           &SINTETIK_DEF(), &ULKALKUL_DEF(), &MKALKUL_DEF(), &SERIJE_DEF(), &VIRMANI_DEF(), &RPOVER_DEF(),
           &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &IZVOZI_DEF()})
       sc.add(t);
-    sc.addUpgrade(1, &addOrderCodePurposeAndPaidDocument);
-    sc.addUpgrade(2, &addSeriesExports);
+    sc.addUpgrade(2, &addOrderCodePurposeAndPaidDocument);
+    sc.addUpgrade(3, &addSeriesExports);
     return sc;
   }();
   return s;

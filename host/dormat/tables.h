@@ -223,9 +223,9 @@ DORMAT_TABLE(POSTAVKE, PostavkeRecord)
 
 // The schema of the books (every table with a layout), with its version.
 const fw::Schema& schema();
-// Version 2: an order keeps its code's purpose and the ledger document it pays; 3: the exports of
-// a series.
-inline constexpr int kSchemaVersion = 3;
+// Version 2: a goods receipt is found by the supplier's invoice number; 3: an order keeps its
+// code's purpose and the ledger document it pays; 4: the exports of a series.
+inline constexpr int kSchemaVersion = 4;
 
 // This thread's file manager of any table of the data dictionary, by name; null when unknown.
 fw::FileManager* fileManager(std::string_view table);

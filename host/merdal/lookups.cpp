@@ -9,14 +9,6 @@ using namespace fw::ui;
 
 namespace {
 
-fw::ErrorClass& errors() {
-  static fw::ErrorClass own;
-  return state().errors ? *state().errors : own;
-}
-fw::IniClass& settings() {
-  static fw::IniClass own(".\\merdal.INI");
-  return state().settings ? *state().settings : own;
-}
 
 const WindowResource& sintetikeWindow() {
   using namespace sintetike;

@@ -7,6 +7,16 @@ State& state() {
   return s;
 }
 
+fw::ErrorClass& errors() {
+  static fw::ErrorClass own;
+  return state().errors ? *state().errors : own;
+}
+
+fw::IniClass& settings() {
+  static fw::IniClass own(".\\merdal.INI");
+  return state().settings ? *state().settings : own;
+}
+
 }  // namespace merdal
 
 extern "C" void MERDAL_INIT(fw::ErrorClass* errors, fw::IniClass* settings) {

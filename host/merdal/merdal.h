@@ -1,5 +1,5 @@
-// MERDAL: the ledger module beside the interest module. Its lookup lists of accounts and partners
-// come with the window layer; here are its start and release.
+// MERDAL: the ledger module beside the interest module: its lookup lists of accounts and partners,
+// the partner's card with its postings, and the chart of accounts; here are its start and release.
 #pragma once
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
@@ -10,6 +10,14 @@ void MERDAL_KILL();
 // Lookup lists, called with REQ_SELECT: the pick is left in the SINTETIK or NAZIVI buffer.
 void BROWSESINTETIKESAL();
 void BROWSENAZIVI();
+// BrowseKARTICA: one account's and partner's postings in date order with the balance after each,
+// the account and partner taken from the SKPROMET buffer (the first of the books when empty);
+// UpdateSKPROMET: one posting, checked by the ledger's rules.
+void BROWSEKARTICA();
+void UPDATESKPROMET();
+// BrowseSINTETIK and UpdateSINTETIK: the chart of accounts and one account.
+void BROWSESINTETIK();
+void UPDATESINTETIK();
 }
 
 namespace merdal {
@@ -20,6 +28,26 @@ enum : int { List = 1, Select, Close, CurrentTab, Tab1 };
 }
 namespace nazivi {
 enum : int { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
+}
+namespace kartica {
+enum : int {
+  PromptKonto = 1, Konto, ButtonKonto, KontoNaziv, PromptPartner, Partner, ButtonPartner, PartnerNaziv, PromptOd, Od,
+  PromptDo, Do, List, Select, View, Insert, Change, Delete, ButtonIspis, PromptDonos, Donos, PromptUkupno, UkDuguje,
+  UkPotrazuje, PromptSaldo, Saldo, Close, Help
+};
+}
+namespace update_skpromet {
+enum : int {
+  CurrentTab = 1, Tab1, PromptKonto, Konto, PromptPartner, Partner, PromptNalog, Nalog, PromptDokument, Dokument,
+  PromptVrsta, Vrsta, PromptDatum, Datum, PromptValuta, Valuta, PromptOpis, Opis, PromptDuguje, Duguje, PromptPotrazuje,
+  Potrazuje, Ok, Cancel, Help
+};
+}
+namespace kontni_plan {
+enum : int { List = 1, Select, View, Insert, Change, Delete, CurrentTab, Tab1, Close, Help };
+}
+namespace update_sintetik {
+enum : int { CurrentTab = 1, Tab1, PromptKonto, Konto, PromptNaziv, Naziv, Ok, Cancel, Help };
 }
 
 struct State {
@@ -32,5 +60,10 @@ struct State {
 };
 
 State& state();
+
+// The objects the ledger module's windows report and keep their settings through: the host's
+// once MERDAL_INIT has handed them over, the module's own before.
+fw::ErrorClass& errors();
+fw::IniClass& settings();
 
 }  // namespace merdal

@@ -352,4 +352,23 @@ TEST_F(CalculationFormTest, TheNumberingTableIsTheFormsOwnAndGoesWithIt) {
   }
 }
 
+// A bookkeeper looks at the card before computing: the header's account and partner open it.
+TEST_F(CalculationFormTest, TheHeadersAccountAndPartnerOpenTheirCard) {
+  fw::testing::Headless ui;
+  typeHeader(ui).press(uf::ButtonKartica);
+  ui.on("KARTICA KOMITENTA")
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(merdal::kartica::Konto).screen, "201");
+        EXPECT_EQ(w.at(merdal::kartica::Partner).screen, "00101");
+        EXPECT_EQ(w.at(merdal::kartica::PartnerNaziv).screen, "Mlekara Šabac a.d.");
+        EXPECT_EQ(w.at(merdal::kartica::List).list.cells.size(), 5u);  // 00101's postings on 201
+      })
+      .close();
+  ui.on("UpdateKAMOBR")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uf::Naziv).screen, "Mlekara Šabac a.d."); })
+      .press(uf::Cancel);
+  insertForm();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
 }  // namespace

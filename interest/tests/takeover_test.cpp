@@ -200,6 +200,49 @@ TEST_P(TakeoverTest, ANewCalculationTakesTheChosenPostingsOver) {
   }
 }
 
+// A document whose number is longer than the link field came in by the ledger's import under a
+// link of its own; the list names it by its own number, for a supplier and for a customer alike,
+// and a calculation taken from it is described by that number, never by the link.
+TEST_P(TakeoverTest, ADocumentTooLongForItsLinkIsListedByItsOwnNumber) {
+  addPosting({"201", "00202", "1", "U00001U00", day(1, 3, 2023), day(31, 3, 2023), "Faktura", 12000.00, 0});
+  addPosting({"201", "00202", "1", "U00001U00", day(20, 3, 2023), day(20, 3, 2023), "Uplata", 0, 2000.00});
+  addPosting({"201", "00202", "1", "F-12", day(2, 3, 2023), day(1, 4, 2023), "Faktura F-12", 500.00, 0});
+  addPosting({"435", "00202", "1", "U00002U00", day(5, 3, 2023), day(4, 4, 2023), "Ulaz", 0, 7000.00});
+  addKalkulacija(false, "U00", "U", 1, "RN-2024-0117");
+  addKalkulacija(false, "U00", "U", 2, "ULAZ-2024-000123");
+  struct Case {
+    const char* account;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"201",
+       {{"1", "F-12", "02.03.23", "01.04.23", "Faktura F-12", "BRRAC", "500,00", "500,00"},
+        {"1", "U00001U00", "01.03.23", "31.03.23", "Faktura", "RN-2024-0117", "12.000,00", "10.000,00"}}},
+      {"435",
+       {{"1", "200040001", "03.04.23", "20.04.23", "Električna ener", "BRRAC", "127.890,30", "-27.890,30"},
+        {"1", "U00002U00", "05.03.23", "04.04.23", "Ulaz", "ULAZ-2024-000123", "7.000,00", "-7.000,00"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    const Listed got = openItems(c.account, "00202");
+    EXPECT_EQ(got.rows, c.rows);
+    EXPECT_TRUE(got.messages.empty()) << got.messages.front();
+  }
+  newHeader();
+  fw::testing::Headless ui;
+  ui.on("UpdateKAMOBR").type(uf::Sintetika, "201").type(uf::Analitika, "00202").type(uf::Datum, "30.4.23").type(uf::Vk, "1");
+  ui.press(uf::ButtonPreuzmiRacun);
+  ui.on("Executing query...").tickToEnd();
+  ui.on("PreuzmiStavkeKAM").pick(ps::List, 2).key(ps::List, fw::EnterKey);
+  ui.on("UpdateKAMOBR").check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uf::Opis).screen, "RN. RN-2024-0117"); }).press(uf::Ok);
+  dormat::G().GLOBALREQUEST = fw::REQ_INSERT;
+  UPDATEKAMOBR();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(changes(dormat::KAMOBR().BROJ),
+            (std::vector<std::tuple<fw::DayNumber, fw::DayNumber, double, double>>{
+                {day(1, 3, 2023), day(31, 3, 2023), 12000.00, 0}, {day(20, 3, 2023), day(20, 3, 2023), 0, 2000.00}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TakeoverTest, ::testing::ValuesIn(testing_support::testBackends()),
                          testing_support::backendName);
 

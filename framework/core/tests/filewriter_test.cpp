@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -275,6 +276,87 @@ TEST_F(FileWriterTest, APipeSomeoneReadsTakesTheBytesAsAStream) {
   reader.join();
   EXPECT_TRUE(ok) << error;
   EXPECT_EQ(got, "RED\r\n");
+}
+
+TEST_F(FileWriterTest, BooksAreTheirOwnersAloneAndNeverReplaceAFile) {
+  const fs::path p = dir_ / "knjige.db";
+  {
+    // A file filled by its name (as a database fills new books), named when finished.
+    FileWriter w(p.string(), {.ownerOnly = true, .newOnly = true});
+    ASSERT_TRUE(w.open()) << w.error();
+    put(w.temporaryPath(), "KNJIGE");
+    std::ofstream(w.temporaryPath() + "-journal") << "dnevnik";
+    EXPECT_FALSE(fs::exists(p));
+    ASSERT_TRUE(w.commit()) << w.error();
+  }
+  EXPECT_EQ(bytesOf(p), "KNJIGE");
+  struct stat st;
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A file that is there is refused at once; one made meanwhile is not replaced either.
+  FileWriter again(p.string(), {.ownerOnly = true, .newOnly = true});
+  EXPECT_FALSE(again.open());
+  EXPECT_NE(again.error().find("već postoji i ne zamenjuje se"), std::string::npos) << again.error();
+  const fs::path q = dir_ / "druge.db";
+  FileWriter late(q.string(), {.newOnly = true});
+  ASSERT_TRUE(late.open());
+  ASSERT_TRUE(late.write("NOVE"));
+  put(q, "PRVE");
+  EXPECT_FALSE(late.commit());
+  EXPECT_NE(late.error().find("je u međuvremenu napravljena drugde i ne zamenjuje se"), std::string::npos) << late.error();
+  EXPECT_EQ(bytesOf(q), "PRVE");
+
+  // An abandoned file goes with what its filler kept beside it.
+  {
+    FileWriter given((dir_ / "odustalo.db").string(), {.newOnly = true});
+    ASSERT_TRUE(given.open());
+    put(given.temporaryPath(), "POLA");
+    put(given.temporaryPath() + "-wal", "LOG");
+  }
+  std::vector<std::string> left = names();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"druge.db", "knjige.db"}));
+}
+
+// Books a killed program was making: its half-made file goes with the log the database kept
+// beside it when the books are written next; those of a writer at work stay.
+TEST_F(FileWriterTest, HalfMadeBooksGoWithTheirLogAndAWriterAtWorkKeepsItsFile) {
+  const fs::path p = dir_ / "knjige.db";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileWriter w(p.string(), {.ownerOnly = true, .newOnly = true});
+    if (w.open()) {
+      put(w.temporaryPath(), "POLA");
+      put(w.temporaryPath() + "-wal", "LOG");
+    }
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  FileWriter working(p.string(), {.newOnly = true});
+  ASSERT_TRUE(working.open());
+  EXPECT_EQ(names().size(), 3u);  // the other writer's file and log, and this one's
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  {
+    FileWriter next(p.string(), {.newOnly = true});
+    ASSERT_TRUE(next.open());
+    EXPECT_EQ(names().size(), 2u);  // the killed one's file and log are gone; the two at work stay
+  }
+  ASSERT_EQ(names().size(), 1u);
+  EXPECT_EQ(dir_ / names().front(), fs::path(working.temporaryPath()));
+  ASSERT_TRUE(working.write("CELE"));
+  ASSERT_TRUE(working.commit()) << working.error();
+  EXPECT_EQ(bytesOf(p), "CELE");
 }
 
 }  // namespace

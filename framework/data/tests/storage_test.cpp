@@ -281,6 +281,40 @@ TEST_P(StorageTest, ViewSumsCoverTheRangeAndTheFilter) {
   EXPECT_EQ(v.sums({amount}), (std::vector<double>{350.75}));
   v.setRange({std::int64_t{7}});
   EXPECT_EQ(v.sums({amount}), (std::vector<double>{0}));  // no rows: nothing summed
+  // What stands before a row, as a running balance needs it: from the range's first row on.
+  v.setRange({std::int64_t{1}});
+  v.setFilter("");
+  const auto rows = v.first(3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(v.sumsBefore(rows[0], {amount}), (std::vector<double>{0}));
+  EXPECT_EQ(v.sumsBefore(rows[2], {amount, day}), (std::vector<double>{350.75, 30}));
+}
+
+// Bounds on the component after the range keep a view between them wherever it pages from, and
+// the sums before a row count from the lower bound.
+TEST_P(StorageTest, BoundsKeepAViewBetweenThemWhereverItPages) {
+  for (int seq = 1; seq <= 10; ++seq) addChild(1, seq, "", seq, seq);
+  addChild(2, 5, "", 99, 99);
+  fw::View v(*child_);
+  v.setOrder(childDef().key("PO_SEQ"));
+  v.setRange({std::int64_t{1}});
+  v.setBounds(fw::Value{std::int64_t{3}}, fw::Value{std::int64_t{7}});
+  auto seqs = [](const std::vector<fw::View::Row>& rows) {
+    std::vector<std::int64_t> out;
+    for (const auto& r : rows) out.push_back(fw::toInt(r.values[1]));
+    return out;
+  };
+  const auto page = v.first(2);
+  EXPECT_EQ(seqs(page), (std::vector<std::int64_t>{3, 4}));
+  const auto next = v.after(page.back(), 10);
+  EXPECT_EQ(seqs(next), (std::vector<std::int64_t>{5, 6, 7}));
+  EXPECT_TRUE(v.after(next.back(), 10).empty());
+  EXPECT_TRUE(v.before(page.front(), 10).empty());
+  EXPECT_EQ(seqs(v.before(next.back(), 2)), (std::vector<std::int64_t>{5, 6}));
+  EXPECT_EQ(seqs(v.last(1)), (std::vector<std::int64_t>{7}));
+  const int amount = childDef().fieldOf("AMOUNT");
+  EXPECT_EQ(v.sumsBefore(next.back(), {amount}), (std::vector<double>{3 + 4 + 5 + 6}));
+  EXPECT_EQ(v.sums({amount}), (std::vector<double>{25}));
 }
 
 TEST_P(StorageTest, CaseInsensitiveKeyOrdersAndLocates) {

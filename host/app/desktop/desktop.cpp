@@ -21,9 +21,10 @@ int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::Error
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Knjige"));
   fw::qt::setupApplication(app);
+  // The front end is there before the books open: the first start shows the firm's form.
+  fw::qt::QtFrontEnd ui;
   std::string note = firstNote;
   if (openBooks && !openBooks(note)) return 1;
-  fw::qt::QtFrontEnd ui;
   // The modules' messages come up as message boxes while the window is open.
   fw::ui::MessageBoxSink boxes;
   fw::MessageSink* before = errors.sink();
@@ -63,6 +64,24 @@ void showError(const std::string& text) {
   box.exec();
 }
 
+void showInformation(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Knjige"), QString::fromStdString(text), QMessageBox::Ok);
+  box.exec();
+}
+
+int choose(const std::string& text, const std::vector<std::string>& buttons) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Knjige"), QString::fromStdString(text));
+  std::vector<QPushButton*> shown;
+  for (const std::string& b : buttons) shown.push_back(box.addButton(QString::fromStdString(b), QMessageBox::ActionRole));
+  if (shown.empty()) return -1;
+  box.setDefaultButton(shown.front());
+  box.setEscapeButton(shown.back());
+  box.exec();
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (box.clickedButton() == shown[i]) return static_cast<int>(i);
+  return static_cast<int>(shown.size()) - 1;
+}
+
 }  // namespace host
 
 // The entries the program finds when it loads this library (host/app/desktop_loader.cpp).
@@ -72,3 +91,7 @@ extern "C" int KNJIGE_DESKTOP_RUN(int* argc, char** argv, host::Module* tolvex, 
 }
 extern "C" bool KNJIGE_DESKTOP_ASKYESNO(const std::string* text) { return host::askYesNo(*text); }
 extern "C" void KNJIGE_DESKTOP_SHOWERROR(const std::string* text) { host::showError(*text); }
+extern "C" void KNJIGE_DESKTOP_SHOWINFORMATION(const std::string* text) { host::showInformation(*text); }
+extern "C" int KNJIGE_DESKTOP_CHOOSE(const std::string* text, const std::vector<std::string>* buttons) {
+  return host::choose(*text, *buttons);
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
@@ -25,5 +26,8 @@ int runDesktop(int& argc, char** argv, Module& tolvex, Module& pavren, fw::Error
 // for the start, before the main window opens.
 bool askYesNo(const std::string& text);
 void showError(const std::string& text);
+void showInformation(const std::string& text);
+// A choice among buttons (the first the default, the last also Esc); the index of the one pressed.
+int choose(const std::string& text, const std::vector<std::string>& buttons);
 
 }  // namespace host

@@ -24,9 +24,11 @@
 #include "host/app/desktop/rateimport.h"
 #include "framework/ui/frontend.h"
 #include "host/app/modules.h"
+#include "host/app/ledger_windows.h"
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
 
 namespace host {
 
@@ -72,7 +74,9 @@ const char* MainWindow::helpText() {
          "poslova oba modula. Svaki posao se otvara svojim tasterom, klikom ili iz menija.\n"
          "F2: vrste kamatnih stopa; F3: obračuni kamata.\n"
          "F5: serije virmana; F6: poverioci; F7: računi dužnika.\n"
-         "F8: podaci o firmi; F9: baza podataka; F10: podešavanja virmana.\n"
+         "F4: kartica komitenta; F11: komitenti; F12: kontni plan.\n"
+         "F8: podaci o firmi; F9: baza podataka; F10: podešavanja virmana; Ctrl+U: uvoz iz knjigovodstva; "
+         "Ctrl+B: rezervna kopija knjiga; Ctrl+R: vraćanje knjiga iz kopije.\n"
          "Tab i strelice prelaze sa posla na posao, Enter otvara izabrani; Alt i podvučeno slovo otvaraju "
          "meni; F1 u svakom prozoru daje njegovu pomoć; Ctrl+Q završava rad.";
 }
@@ -109,12 +113,14 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   QGroupBox* interest = panelGroup(center, QStringLiteral("Kamate"));
   QGroupBox* orders = panelGroup(center, QStringLiteral("Virmani"));
   QGroupBox* setup = panelGroup(center, QStringLiteral("Podešavanja"));
+  QGroupBox* ledger = panelGroup(center, QStringLiteral("Knjigovodstvo"));
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
   grid->addWidget(interest, 0, 0);
-  grid->addWidget(orders, 0, 1, 2, 1);
-  grid->addWidget(setup, 1, 0);
+  grid->addWidget(orders, 0, 1);
+  grid->addWidget(ledger, 1, 0);
+  grid->addWidget(setup, 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
@@ -124,6 +130,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
   QMenu* interestMenu = menuBar()->addMenu(QStringLiteral("&Kamate"));
   QMenu* ordersMenu = menuBar()->addMenu(QStringLiteral("&Virmani"));
+  QMenu* ledgerMenu = menuBar()->addMenu(QStringLiteral("K&njigovodstvo"));
   QMenu* setupMenu = menuBar()->addMenu(QStringLiteral("P&odešavanja"));
   QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Po&moć"));
 
@@ -151,19 +158,66 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
        "BROWSEVIRSERIJE", &pavren},
       {ordersMenu, orders, "&Poverioci", "F6", "Poverioci i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
       {ordersMenu, orders, "&Računi dužnika", "F7", "Računi firme sa kojih se plaća.", "BROWSEDUZRACUNI", &pavren},
-      {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, radna godina i period.", "UpdateFirma", nullptr},
+      // The ledger's windows come with the interest module, which starts the ledger module.
+      {ledgerMenu, ledger, "&Kartica komitenta", "F4", "Knjiženja komitenta, sa saldom i zbirovima.",
+       "BROWSEKARTICA", &tolvex},
+      {ledgerMenu, ledger, "Ko&mitenti", "F11", "Komitenti knjigovodstva i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
+      {ledgerMenu, ledger, "Kontni &plan", "F12", "Sintetička konta na kojima se vode kartice.", "BROWSESINTETIK", &tolvex},
+      {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, PIB, radna godina i period.", "UpdateFirma", nullptr},
       {setupMenu, setup, "&Baza podataka...", "F9", "Gde se nalaze knjige; važi od sledećeg pokretanja.", "UpdateBaza",
        nullptr},
-      {setupMenu, setup, "Podešavanja &virmana...", "F10", "IPS QR kod na štampanim nalozima.", "PODESAVANJAVIRMANA",
+      {setupMenu, setup, "&Podešavanja virmana...", "F10", "IPS QR kod na štampanim nalozima.", "PODESAVANJAVIRMANA",
        &pavren},
+      // In the settings' menu, and on the panel beside the ledger it brings in.
+      {setupMenu, ledger, "&Uvoz iz knjigovodstva...", "Ctrl+U", "Komitenti, konta i knjiženja iz programa firme.",
+       "UvozKnjigovodstva", nullptr},
+      {setupMenu, setup, "&Rezervna kopija knjiga...", "Ctrl+B", "Kopija knjiga dok drugi rade u njima.",
+       "RezervnaKopija", nullptr},
+      {setupMenu, setup, "&Vraćanje knjiga iz kopije...", "Ctrl+R", "Knjige iz proverene kopije; sadašnje se čuvaju.",
+       "VracanjeIzKopije", nullptr},
   };
   for (const Item& it : items) {
     std::function<void()> run;
     bool available = true;
+    const std::string name = it.name;
+    // A file the import, the copy or the return reads or writes: chosen in the desktop's dialogs.
+    auto existingFile = [this](const QString& title, const QString& filter) {
+      return DatabaseFileChooser([this, title, filter](const std::string& current) -> std::optional<std::string> {
+        const QString f = QFileDialog::getOpenFileName(QApplication::activeModalWidget(), title, qs(current), filter);
+        if (f.isEmpty()) return std::nullopt;
+        return f.toStdString();
+      });
+    };
     if (it.module) {
       available = it.module->symbol(it.name) != nullptr;
       run = procedure(*it.module, it.name);
-    } else if (std::string(it.name) == "UpdateFirma") {
+      // The card from here starts at the first account of the chart, not at a row left in the buffer.
+      if (name == "BROWSEKARTICA")
+        run = [this, inner = std::move(run)] {
+          dormat::SKPROMET_DEF().clear();
+          inner();
+        };
+    } else if (name == "UvozKnjigovodstva") {
+      run = [this, existingFile] {
+        uvozKnjigovodstva(errors_, settings_,
+                          existingFile(QStringLiteral("Tabela iz knjigovodstva"), QStringLiteral("Tabele (*.csv *.txt);;Sve datoteke (*)")));
+        showBooks();
+      };
+    } else if (name == "RezervnaKopija") {
+      run = [this] {
+        rezervnaKopija(errors_, settings_, [](const std::string& current) -> std::optional<std::string> {
+          const QString f = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), QStringLiteral("Kopija knjiga"),
+                                                         qs(current), QStringLiteral("Kopije (*.db);;Sve datoteke (*)"));
+          if (f.isEmpty()) return std::nullopt;
+          return f.toStdString();
+        });
+      };
+    } else if (name == "VracanjeIzKopije") {
+      run = [this, existingFile] {
+        vracanjeIzKopije(errors_, settings_, existingFile(QStringLiteral("Kopija knjiga"), QStringLiteral("Kopije (*.db);;Sve datoteke (*)")));
+        showBooks();
+      };
+    } else if (name == "UpdateFirma") {
       run = [this] {
         if (updateFirma(errors_, settings_) == fw::RESP_COMPLETED) showBooks();
       };
@@ -185,7 +239,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
 
   addRateImport(interestMenu, tolvex, errors_, settings_, this, [this] { showBooks(); });
 
-  for (QGroupBox* g : {interest, orders, setup}) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
+  for (QGroupBox* g : {interest, orders, ledger, setup}) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
 
   QAction* quit = program->addAction(QStringLiteral("&Kraj rada"));
   quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -213,7 +267,7 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   note_->setObjectName(QStringLiteral("note"));
   statusBar()->addWidget(note_, 1);
   statusBar()->addPermanentWidget(database_);
-  resize(760, 500);
+  resize(780, 660);
   showBooks();
   if (!entries_.empty()) entries_.front().button->setFocus();
 }
@@ -240,7 +294,7 @@ void MainWindow::addEntry(QMenu* menu, QWidget* panel, const QString& text, cons
   auto* cap = new QLabel(key, row);
   cap->setObjectName(QStringLiteral("key"));
   cap->setAlignment(Qt::AlignCenter);
-  cap->setFixedWidth(cap->fontMetrics().horizontalAdvance(QStringLiteral("F10")) + 14);
+  cap->setFixedWidth(cap->fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+U")) + 14);  // the widest key
   cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* button = new QPushButton(plain, row);
   button->setObjectName(QStringLiteral("start"));

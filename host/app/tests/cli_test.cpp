@@ -86,17 +86,21 @@ TEST_F(CliTest, ComputeErrorsGoToStandardErrorWithAFailureCode) {
   }
 }
 
-TEST_F(CliTest, StartingWithoutADatabaseCreatesTheDemoBooksOnce) {
-  Outcome first = run("");
+TEST_F(CliTest, StartingWithoutADatabaseOrADisplaySaysHowToMakeEitherBooksAndMakesNone) {
+  // Nothing can be asked without a display, so nothing is made: the user is told how.
+  Outcome first = run("", true);
   EXPECT_EQ(first.code, 0);
-  EXPECT_NE(first.out.find("Prvo pokretanje"), std::string::npos);
-  EXPECT_TRUE(fs::exists(home_ / "knjige.db"));
+  EXPECT_NE(first.out.find("Knjige još ne postoje"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("„knjige new --firm \"NAZIV FIRME\""), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("„knjige demo“"), std::string::npos) << first.out;
+  EXPECT_FALSE(fs::exists(home_ / "knjige.db"));
+  // Once made, the start shows them.
+  ASSERT_EQ(run("demo").code, 0);
   Outcome second = run("", true);
   EXPECT_EQ(second.code, 0);
-  EXPECT_EQ(second.out.find("Prvo pokretanje"), std::string::npos);
+  EXPECT_NE(second.out.find("Šećerana „Đurđevak“ d.o.o., Žička 12, Čačak"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Nema grafičkog prikaza"), std::string::npos) << second.out;
 }
-
 
 TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
   std::string db = (home_ / "e.db").string();
@@ -318,6 +322,11 @@ TEST_F(CliTest, HelpAndBadArgumentsAreAnsweredBeforeAnyBooksAreOpened) {
       {"--bogus", 2, "Nepoznata opcija „--bogus“."},
       {"frob", 2, "Nepoznata komanda „frob“."},
       {"demo extra", 2, "Komanda demo ne uzima „extra“."},
+      {"new", 2, "Navedite naziv firme: --firm \"NAZIV\"."},
+      {"new --firm ' '", 2, "Navedite naziv firme"},
+      {"new --firm X --pib 104052136", 2, "PIB firme: Kontrolna cifra PIB-a „104052136“ nije ispravna"},
+      {"new --firm X --mb 1234", 2, "Matični broj firme:"},
+      {"new --firm X --year 1800", 2, "„1800“ nije radna godina (ceo broj od 1900 do 2100)."},
       {"export --series 1 --series 2 --format halcom --file a.txt", 2, "Opcija --series je navedena dva puta."},
   };
   for (const Case& c : cases) {

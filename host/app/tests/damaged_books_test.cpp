@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ TEST_F(DamagedBooksTest, BooksThisUserMayNotWriteAreReadAndAWriteNamesThePermiss
   const std::string kamsta = rows(db, "KAMSTA");
   fs::permissions(folder, fs::perms(0755));
   fs::permissions(db, fs::perms(root ? 0644 : 0444));
+  const std::string newRate = (home_ / "nova-stopa.csv").string();
+  std::ofstream(newRate) << "datum;stopa;nivo\n15.03.2024;13,75;G\n";
   struct Command {
     std::string args;
     int code;
@@ -114,8 +117,8 @@ TEST_F(DamagedBooksTest, BooksThisUserMayNotWriteAreReadAndAWriteNamesThePermiss
       {"rates export --type 1", 0, "01.11.2011;1,4045;M"},
       {"", 0, "Firma:"},
       {"compute 1", 1, "baza „" + db + "“ je samo za čitanje: " + std::string(root ? "nema prava pristupa" : "")},
-      {"rates import --replace --type 1 " + std::string(KNJIGE_SOURCE_DIR) + "/host/app/data/statutory-rates-demo.csv", 1,
-       "je samo za čitanje"},
+      // A rate the books do not hold (the books' own ones again would write nothing).
+      {"rates import --replace --type 1 " + newRate, 1, "je samo za čitanje"},
   };
   for (const bool ownerHasThemOpen : {false, true}) {
     // The owner's connection keeps the log beside the books while it is open.

@@ -58,12 +58,16 @@ TEST_F(RateImportWindowTest, ATableGoesIntoTheHighlightedTypeConvertedAsTheRateF
           EXPECT_EQ(w.at(us::Vrsta).screen, "02  Ugovorna kamata");
         })
         .type(us::Datoteka, table_.string());
-    if (replace) ui.toggle(us::Zameni);
+    // Replaced: the rate of 15.03.2024 by another; the one of 01.04.2024 is the books' own again.
+    if (replace) {
+      std::ofstream(table_) << "datum;stopa;nivo\n15.03.2024;14;G\n01.04.2024;1,1;M\n";
+      ui.toggle(us::Zameni);
+    }
     ui.press(us::Ok);
     EXPECT_EQ(host::uvozStopa(tolvex_, errors_, settings_), fw::RESP_COMPLETED);
     ASSERT_TRUE(ui.ok()) << ui.report();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, replace ? "Stope su uvezene u vrstu 02: novih 0, zamenjenih 2."
+    EXPECT_EQ(ui.messages[0].text, replace ? "Stope su uvezene u vrstu 02: novih 0, zamenjenih 1, istih kao u knjigama 1."
                                            : "Stope su uvezene u vrstu 02: novih 2, zamenjenih 0.");
     EXPECT_EQ(ui.messages[0].caption, "Uvoz tabele kamatnih stopa");
   }
@@ -87,6 +91,16 @@ TEST_F(RateImportWindowTest, RatesAlreadyThereAreNamedAndKeptAndABadTableChanges
     ASSERT_EQ(host::uvozStopa(tolvex_, errors_, settings_), fw::RESP_COMPLETED);
   }
   {
+    // The same table again is no conflict: the books hold it as it is.
+    fw::testing::Headless ui;
+    ui.on("Uvoz tabele kamatnih stopa").type(us::Datoteka, table_.string()).press(us::Ok);
+    ASSERT_EQ(host::uvozStopa(tolvex_, errors_, settings_), fw::RESP_COMPLETED);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Stope su uvezene u vrstu 02: novih 0, zamenjenih 0, istih kao u knjigama 2.");
+  }
+  {
+    // Other rates for the same dates are.
+    std::ofstream(table_) << "datum;stopa;nivo\n15.03.2024;14;G\n01.04.2024;1,2;M\n";
     fw::testing::Headless ui;
     ui.on("Uvoz tabele kamatnih stopa").type(us::Datoteka, table_.string()).press(us::Ok);
     ASSERT_EQ(host::uvozStopa(tolvex_, errors_, settings_), fw::RESP_COMPLETED);
@@ -120,6 +134,22 @@ TEST_F(RateImportWindowTest, RatesAlreadyThereAreNamedAndKeptAndABadTableChanges
       EXPECT_TRUE(ui.messages.empty()) << ui.report();  // the module said why, through its own error object
     }
     EXPECT_EQ(rates(2), 2);
+  }
+}
+
+TEST_F(RateImportWindowTest, ARateOf0PercentIsAskedAboutAsTheRateFormAsks) {
+  std::ofstream(table_) << "datum;stopa;nivo\n15.03.2024;13,75;G\n01.04.2024;0;M\n";
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    fw::testing::Headless ui;
+    ui.on("Uvoz tabele kamatnih stopa").type(us::Datoteka, table_.string()).press(us::Ok);
+    ui.answer(yes ? fw::ui::BtnYes : fw::ui::BtnNo);
+    if (!yes) ui.on("Uvoz tabele kamatnih stopa").close();
+    EXPECT_EQ(host::uvozStopa(tolvex_, errors_, settings_), yes ? fw::RESP_COMPLETED : fw::RESP_CANCELLED);
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, "U tabeli je stopa od 0 %:\nred 3: stopa od 01.04.2024 je 0 %\n\nUvesti tabelu ipak?");
+    EXPECT_EQ(rates(2), yes ? 2 : 0);
   }
 }
 

@@ -119,6 +119,7 @@ TEST_F(RatesCommandTest, EachFormatAndLevelIsImportedAndConvertedAsTheRateFormDo
     const char* what;
     std::string content;
     std::vector<Rate> rates;
+    const char* said = "";  // besides the summary
   };
   const Case cases[] = {
       {"semicolons, decimal comma, day.month.year, G", "datum;stopa;nivo\n15.03.2024;13,75;G\n",
@@ -134,6 +135,18 @@ TEST_F(RatesCommandTest, EachFormatAndLevelIsImportedAndConvertedAsTheRateFormDo
       {"the demo's statutory file: date, level name, rate, with comments",
        "# komentar\ndate,level,rate\n01.09.2024,Godišnji,14.50\n# još jedan\n01.10.2024,Mesečni,1.1030\n",
        {{day(1, 9, 2024), tolvex::kGodisnji, 14.5}, {day(1, 10, 2024), tolvex::kMesecni, 1.103}}},
+      {"commas with quoted decimal commas and dates with a closing point, as a spreadsheet of a Serbian locale writes",
+       "01.11.2011.,\"1,4045\",\"M\"\r\n01.12.2011.,\"0,5\",\"M\"\r\n",
+       {{day(1, 11, 2011), tolvex::kMesecni, 1.4045}, {day(1, 12, 2011), tolvex::kMesecni, 0.5}}},
+      {"a table from a web page: a caption, tabs, the rate's level as a word",
+       "Zakonska zatezna kamata\nDatum\tStopa\tNivo\n15.03.2024\t13,75\tgodišnja\n01.04.2024\t1.25\tmesečna\n"
+       "02.04.2024\t0,04\tdnevna\n",
+       {{day(15, 3, 2024), tolvex::kGodisnji, 13.75}, {day(1, 4, 2024), tolvex::kMesecni, 1.25},
+        {day(2, 4, 2024), tolvex::kDnevni, 0.04}}},
+      {"a caption above the column names, UTF-8 with its mark", "\xEF\xBB\xBFStope za 2024.\ndatum;stopa;nivo\n1.5.2024;12,5;G\n",
+       {{day(1, 5, 2024), tolvex::kGodisnji, 12.5}}},
+      {"a rate of 0 % goes in with a warning", "15.03.2024;0;G\n", {{day(15, 3, 2024), tolvex::kGodisnji, 0}},
+       "Upozorenje: red 1: stopa od 15.03.2024 je 0 %."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +157,7 @@ TEST_F(RatesCommandTest, EachFormatAndLevelIsImportedAndConvertedAsTheRateFormDo
                          ", zamenjenih 0."),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
     expectRates(db, 2, c.rates);
     EXPECT_EQ(rows(db), kDemoRates + static_cast<long long>(c.rates.size()));
   }
@@ -157,18 +171,23 @@ TEST_F(RatesCommandTest, ARateAlreadyInTheBooksStaysUnlessReplaceIsGiven) {
     int code;
     std::vector<const char*> said;
     double annual;  // the rate of 13.01.2023 afterwards
+    std::string table;
   };
   const Case cases[] = {
       {"", 3,
        {"novih 1, zamenjenih 0.", "Već postoje i nisu zamenjene (--replace ih zamenjuje): 1",
         "red 2: stopa od 13.01.2023 već postoji (Godišnji 13,25 %) i ostaje kakva je"},
-       13.25},
-      {"--replace ", 0, {"novih 1, zamenjenih 1."}, 14},
+       13.25, table},
+      {"--replace ", 0, {"novih 1, zamenjenih 1."}, 14, table},
+      // The books' own rate again is no conflict, with or without --replace.
+      {"", 0, {"novih 1, zamenjenih 0, istih kao u knjigama 1."}, 13.25,
+       file("isti.csv", "datum;stopa;nivo\n13.01.2023;13,25;G\n20.01.2023;1,2;M\n")},
+      {"--replace ", 0, {"novih 1, zamenjenih 0, istih kao u knjigama 1."}, 13.25, "isti.csv"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
+    SCOPED_TRACE(std::string(c.options) + c.table);
     const std::string db = books("dupli");
-    const Outcome r = run(std::string("rates import ") + c.options + "--type 1 --db '" + db + "' " + table);
+    const Outcome r = run(std::string("rates import ") + c.options + "--type 1 --db '" + db + "' " + c.table);
     EXPECT_EQ(r.code, c.code) << r.out;
     for (const char* s : c.said) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
     expectRates(db, 1, {{day(13, 1, 2023), tolvex::kGodisnji, c.annual}, {day(20, 1, 2023), tolvex::kMesecni, 1.2}});
@@ -195,6 +214,8 @@ TEST_F(RatesCommandTest, AMalformedLineIsNamedAndNothingIsImported) {
       {"31.12.2039;13;G\n", "red 1: datum 31.12.2039 nije između 02.01.1980 i 30.12.2039"},
       {"01.01.1980;13;G\n", "red 1: datum 01.01.1980 nije između 02.01.1980 i 30.12.2039"},
       {"datum;stopa;nivo\n\n", "datoteka nema nijednu stopu"},
+      {"15.03.2024;13,75;G\n16.03.2024;\"13;G\n", "red 2: navodnici otvoreni u tom redu nisu zatvoreni"},
+      {std::string("15.03.2024;13,75;G\n\0\0\0", 22), "nije tekst: u njoj je znak 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -273,6 +294,8 @@ TEST_F(RatesCommandTest, BadRequestsAreRefused) {
       {"rates import --type 9 " + good, 1, "Vrsta kamatne stope 9 ne postoji. Ništa nije uvezeno."},
       {"rates export --type 9", 1, "Vrsta kamatne stope 9 ne postoji."},
       {"rates import --type 1 nema.csv", 1, "ne može da se otvori"},
+      {"rates import --type 1 /dev/zero", 1, "„/dev/zero“ nije tekst: u njoj je znak 0"},
+      {"rates import --type 1 " + file("velika.csv", std::string(5 << 20, '#')), 1, "je prevelika (5 MB); ovaj uvoz čita datoteke do 4 MB."},
       {"rates export --type 1 /nema/takve/fascikle/x.csv", 1, "ne može da se napravi: datoteka ili fascikla ne postoji"},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/filewriter.h"
+#include "framework/core/picture.h"
 #include "framework/core/keys.h"
 #include "framework/data/database.h"
 #include "framework/testing/headless.h"
@@ -16,6 +17,7 @@
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/tables.h"
 #include "host/app/tests/firm_books.h"
 
 namespace {
@@ -42,6 +44,8 @@ TEST_F(SettingsWindowsTest, TheFirmsDataGoIntoTheBooksAsTyped) {
       })
       .type(uf::Naziv, "Šećerana „Đurđevak“ d.o.o.")
       .type(uf::Adresa, "Žička 12")
+      .type(uf::Pib, "100000024")
+      .type(uf::Mb, "07024681")
       .type(uf::Godina, "2024")
       .type(uf::Od, "15.06.2024")
       .type(uf::Do, "31.12.2024")
@@ -56,6 +60,8 @@ TEST_F(SettingsWindowsTest, TheFirmsDataGoIntoTheBooksAsTyped) {
   EXPECT_EQ(g.NAZIVFIRME.str(), "Šećerana „Đurđevak“ d.o.o.");
   EXPECT_EQ(g.ADRESA.str(), "Žička 12");
   EXPECT_EQ(g.MESTO.str(), "Šabac");
+  EXPECT_EQ(g.PIB.str(), "100000024");
+  EXPECT_EQ(g.MB.str(), "07024681");
   EXPECT_EQ(g.RAD_GOD, 2024);
   EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2024, 6, 15));
   EXPECT_EQ(g.DODATUMA, fw::dayFromDate(2024, 12, 31));
@@ -69,6 +75,9 @@ TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooks
   };
   const Case cases[] = {
       {uf::Naziv, "", "Upišite naziv firme."},
+      {uf::Pib, "100000025", "PIB firme: Kontrolna cifra PIB-a „100000025“ nije ispravna: po prvih osam cifara treba da bude 4."},
+      {uf::Pib, "10000002", "PIB firme: PIB „10000002“ nema devet cifara."},
+      {uf::Mb, "0702468", "Matični broj firme: Matični broj „0702468“ nema osam cifara."},
       {uf::Godina, "1899", "Radna godina mora biti između 1900. i 2100."},
       {uf::Od, "01.02.2024", "Početak perioda je posle njegovog kraja."},
       {uf::Do, "", "Upišite kraj perioda."},
@@ -250,6 +259,34 @@ TEST_F(SettingsWindowsTest, TheFileOfTheBooksIsChosenThroughTheFrontEnd) {
   ASSERT_TRUE(ui.ok()) << ui.report();
   EXPECT_EQ(settings_.fetch("Database", "File", ""), "/srv/knjige/firma.db");
   EXPECT_EQ(settings_.fetch("Database", "Driver", ""), "sqlite");
+}
+
+TEST_F(SettingsWindowsTest, TheFormOfNewBooksTakesTheFirmWithItsYearAndLeavesTheOpenBooksAlone) {
+  fw::testing::Headless ui;
+  const std::int32_t thisYear = static_cast<std::int32_t>(fw::yearOf(fw::today()));
+  ui.on("Nove knjige – podaci o firmi")
+      .check([thisYear](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(uf::Naziv).screen, "");
+        EXPECT_EQ(w.at(uf::Od).screen, fw::format(std::int64_t{fw::dayFromDate(thisYear, 1, 1)}, "D6"));
+      })
+      .type(uf::Naziv, "Pekara „Žito“")
+      .type(uf::Pib, "104052135")
+      .type(uf::Godina, "2022")  // the whole year's period follows the year
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(uf::Od).screen, "01.01.2022");
+        EXPECT_EQ(w.at(uf::Do).screen, "31.12.2022");
+      })
+      .press(uf::Ok);
+  host::FirmData firm;
+  EXPECT_EQ(host::noveKnjige(errors_, settings_, firm), fw::RESP_COMPLETED);
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(firm.name, "Pekara „Žito“");
+  EXPECT_EQ(firm.pib, "104052135");
+  EXPECT_EQ(firm.year, 2022);
+  EXPECT_EQ(firm.from, fw::dayFromDate(2022, 1, 1));
+  EXPECT_EQ(firm.to, fw::dayFromDate(2022, 12, 31));
+  EXPECT_EQ(dormat::G().NAZIVFIRME.str(), "Mlekara „Šabac“ a.d.");  // the open books' firm is untouched
 }
 
 }  // namespace

@@ -447,4 +447,43 @@ TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
   std::remove((std::string(path) + "-shm").c_str());
 }
 
+// Books of version 1, made before goods receipts were found by the supplier's invoice number,
+// gain the index and keep their rows.
+TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
+  char path[] = "/tmp/knjige-v1-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::remove(path);
+  auto indexed = [](fw::Database& db) {
+    return fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?",
+                                    {std::string("ULKALKUL_PO_BROJU_RN_DOB")}));
+  };
+  {
+    auto db = fw::openSqlite(path);
+    dormat::schema().prepare(*db);
+    db->exec("DROP INDEX ULKALKUL_PO_BROJU_RN_DOB");
+    // Nor had they what later versions brought: the orders' code purpose and paid document, and
+    // the exports of a series.
+    db->exec("DROP INDEX VIRMANI_PO_VEZI");
+    db->exec("DROP INDEX VIRMANI_PO_PRIMAOCU");
+    for (const char* column : {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
+      db->exec(std::string("ALTER TABLE VIRMANI DROP COLUMN ") + column);
+    db->exec("DROP TABLE IZVOZI");
+    db->exec("INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");
+    fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=?", {std::int64_t{1}});
+    EXPECT_EQ(indexed(*db), 0);
+  }
+  {
+    auto db = fw::openSqlite(path);
+    dormat::schema().prepare(*db);
+    EXPECT_EQ(fw::Schema::storedVersion(*db), dormat::kSchemaVersion);
+    EXPECT_EQ(indexed(*db), 1);
+    EXPECT_EQ(fw::toText(fw::queryValue(*db, "SELECT BROJ_RN_DOB FROM ULKALKUL WHERE BROJ=12")), "RN-1");
+  }
+  std::remove(path);
+  std::remove((std::string(path) + "-wal").c_str());
+  std::remove((std::string(path) + "-shm").c_str());
+}
+
 }  // namespace

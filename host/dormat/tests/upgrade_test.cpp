@@ -26,9 +26,10 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
   void makeBooks(int version) {
     fw::Database& db = *db_;
     for (const fw::TableDef* t : dormat::schema().tables()) {
-      if (t->name == "IZVOZI" && version < 3) continue;
+      if (t->name == "IZVOZI" && version < 4) continue;
       fw::TableDef old = *t;
-      if (t->name == "VIRMANI" && version < 2) {
+      if (t->name == "ULKALKUL" && version < 2) old.keys.resize(1);  // PO_BROJU
+      if (t->name == "VIRMANI" && version < 3) {
         old.fields.resize(22);  // up to VIR:HITNO
         old.keys.resize(2);     // PO_RB and PO_BROJU
       }
@@ -48,9 +49,9 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
 };
 
 TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirRows) {
-  for (int version : {1, 2}) {
+  for (int version : {1, 2, 3}) {
     SCOPED_TRACE("version " + std::to_string(version));
-    if (version == 2) {
+    if (version > 1) {
       db_ = GetParam().open();
       ASSERT_TRUE(db_);
     }
@@ -58,6 +59,13 @@ TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirR
     dormat::attach(std::move(db_));  // prepares the schema: the steps from `version` on
     fw::Database& db = fw::threadDatabase();
     EXPECT_EQ(fw::Schema::storedVersion(db), dormat::kSchemaVersion);
+
+    // A goods receipt is found by the supplier's invoice number.
+    fw::execute(db, "INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");
+    fw::View byInvoice(dormat::ULKALKUL_FM());
+    byInvoice.setOrder(dormat::ULKALKUL_DEF().key("PO_BROJU_RN_DOB"));
+    byInvoice.setRange({std::string("RN-1")});
+    EXPECT_EQ(byInvoice.first(5).size(), 1u);
 
     // The order reads back whole, with the new fields empty, and takes them.
     dormat::VIRMANI_DEF().clear();

@@ -274,6 +274,26 @@ std::function<std::map<std::string, std::string>(const fs::path&, std::string&)>
   return [file](const fs::path& dir, std::string& integrity) { return booksAndFile(dir, file, integrity); };
 }
 
+// The books as one part, a posting's row identity (which names the run that made it) left out.
+std::map<std::string, std::string> postingsWithoutTheirRun(const fs::path& dir, std::string& integrity) {
+  std::map<std::string, std::string> parts;
+  for (auto [name, rows] : tables(dir / "books.db", integrity)) {
+    if (name == "SKPROMET") {
+      std::istringstream in(rows);
+      std::string row, kept;
+      while (std::getline(in, row)) {
+        std::size_t at = 0;
+        for (int field = 0; field < 12 && at != std::string::npos; ++field) at = row.find('|', at + 1);
+        const std::size_t end = at == std::string::npos ? at : row.find('|', at + 1);
+        kept += (at == std::string::npos ? row : row.substr(0, at) + "|" + (end == std::string::npos ? "" : row.substr(end))) + "\n";
+      }
+      rows = kept;
+    }
+    parts["knjige"] += name + "\n" + rows;
+  }
+  return parts;
+}
+
 // Every piece of work the suite fails step by step: one row each.
 std::vector<Work> works() {
   return {
@@ -325,6 +345,16 @@ std::vector<Work> works() {
          for (const auto& [name, rows] : tables(dir / "books.db", integrity)) parts["knjige"] += name + "\n" + rows;
          return parts;
        }},
+      {"TheImportOfTheFirmsPostings", "uvoz knjiženja, knjige import",
+       // The file goes in whole or not at all, the link of a long document number with it.
+       [](const fs::path& dir) {
+         demoBooks(dir);
+         std::ofstream(dir / "promet.csv") << "Konto;Partner;Nalog;Dokument;Datum;Valuta;Opis;Duguje;Potražuje\n"
+                                              "201;101;N-1;RN-2024-0117;15.01.2024;;Faktura;1000;0\n"
+                                              "201;101;N-2;RN-2024-0117;20.02.2024;;Uplata;0;400\n";
+       },
+       "import postings --db books.db promet.csv", postingsWithoutTheirRun},
+      {"ACopyOfTheBooks", "kopija knjiga, knjige backup", demoBooks, "backup --db books.db kopija.db", booksAnd("kopija.db")},
   };
 }
 
