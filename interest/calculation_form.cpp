@@ -11,12 +11,14 @@
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
+#include "framework/data/view.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
+#include "interest/posting.h"
 #include "interest/rate_windows.h"
 #include "interest/takeover.h"
 #include "interest/takeover_sql.h"
@@ -60,9 +62,9 @@ const WindowResource& updateKamobrWindow() {
           .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
           .add(ButtonVk, button("?CallLookup:3", "").skip().withTip("Izbor vrste kamatnih stopa sa spiska").in(TabGeneral).place(126, 110, 12, 10))
           .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
-          .add(Konf, check("?KAMOBR:KONF", "KONFORMNA METODA", "KAMOBR:KONF").in(TabGeneral).place(106, 126, 150, 10))
+          .add(Konf, option("?KAMOBR:KONF", "METOD OBRAČUNA", "KAMOBR:KONF").in(TabGeneral).place(10, 122, 332, 22))
           .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
-                           .place(106, 140, 150, 10))
+                           .place(106, 148, 150, 10))
           .add(TabKontiranje, tab("?Tab:2", "&2) Kontiranje").in(CurrentTab))
           .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
           .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
@@ -78,8 +80,13 @@ const WindowResource& updateKamobrWindow() {
           // The partner's card on the account, to look at before computing.
           .add(ButtonKartica, button("?Kartica", "K&ARTICA").skip().withTip("Kartica komitenta na kontu")
                                   .in(TabGeneral).place(282, 34, 58, 14))
+          .add(MetodProst, radio("prost", "0").in(Konf).place(16, 132, 60, 10))
+          .add(MetodKonformni, radio("konformni", "1").in(Konf).place(82, 132, 70, 10))
+          .add(MetodUplate, radio("prost, uplate prvo na kamatu", "2").in(Konf).place(158, 132, 176, 10))
           .help("Zaglavlje obračuna kamate: broj (prazan dobija sledeći slobodan pri upisu), konto i komitent, "
-                "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod. Za novi obračun, kad je "
+                "datum do kog se računa, valuta, opis, vrsta kamatnih stopa i metod: prost (kamata na saldo), "
+                "konformni (složeni) ili prost sa uplatama prvo na kamatu, kako ih raspoređuje zakon o "
+                "obligacionim odnosima. Za novi obračun, kad je "
                 "komitent upisan, PREUZMI STAVKE RAČUNA bira račun čija se knjiženja preuzimaju, a PREUZMI CELU "
                 "KARTICU uzima celu karticu od datuma Od do datuma obračuna; preuzima se posle upisa (Alt+S i "
                 "Alt+K). Dugmad pored šifara otvaraju spiskove; KARTICA (Alt+A) pokazuje karticu komitenta na kontu, "
@@ -107,15 +114,6 @@ class CodeNames : public EventHandler {
     if (dormat::NAZIVI_FM().tryFetch("PO_KONTU") != fw::Result::Ok) dormat::NAZIVI_DEF().clear();
   }
 };
-
-// A code as the ledger keeps it: digits padded with leading zeros to the code's width.
-std::string zeroPadded(const std::string& typed, std::size_t width) {
-  const std::string t = fw::trim(typed);
-  if (t.empty() || t.size() >= width) return t;
-  for (char c : t)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return t;
-  return std::string(width - t.size(), '0') + t;
-}
 
 bool numberTaken(std::int32_t broj) {
   return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj}})) > 0;
@@ -293,6 +291,13 @@ class UpdateKamobr : public FormManager {
     if (h.DATUM == 0) return refuse("Datum obračuna je obavezan.", Datum);
     if (!typeExists(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
     if (request != REQ_INSERT) return true;
+    if (mode_ == Mode::Card) {
+      if (const std::string empty = emptyCardRange(dormat::G().ODDATUMA, h.DATUM); !empty.empty()) {
+        message(empty);
+        select(OdDatuma);
+        return false;
+      }
+    }
     if (h.BROJ == 0 || (allocated_ && h.BROJ == allocatedNumber_)) {
       // A number the form took itself is taken anew on every save.
       std::optional<int> n = allocate();
@@ -316,6 +321,7 @@ class UpdateKamobr : public FormManager {
   // A number the form allocated and another user saved first meanwhile is allocated anew; one
   // the user typed is refused by the unique key. Once the header is saved the postings follow.
   fw::Result write() override {
+    if (request == REQ_CHANGE) return writeChange();
     if (request != REQ_INSERT) return FormManager::write();
     auto& h = dormat::KAMOBR();
     fw::Result r;
@@ -366,6 +372,52 @@ class UpdateKamobr : public FormManager {
     errors().report(database ? std::to_string(fm.lastErrorCode()) + " # " + text : text);
     select(update_kamobr::Broj);
     return std::nullopt;
+  }
+
+  // A posted calculation is not deleted while its posting stands.
+  bool confirmDelete() override {
+    if (postedNow(dormat::KAMOBR().BROJ)) {
+      message(postedRefusal("briše"));
+      return false;
+    }
+    return FormManager::confirmDelete();
+  }
+
+  static std::string postedRefusal(const char* what) {
+    return "Obračun " + fw::format(std::int64_t{dormat::KAMOBR().BROJ}, "n05") + " je proknjižen: " + what +
+           " se tek kad se njegovo knjiženje stornira.";
+  }
+  // A change is written over the header as it stands, locked to the end: a posted calculation is
+  // refused, and what a run and a posting wrote meanwhile (principal, interest, the posted mark)
+  // is kept rather than the form's older copy of it.
+  fw::Result writeChange() {
+    auto& h = dormat::KAMOBR();
+    fw::Database& db = fw::threadDatabase();
+    try {
+      fw::Transaction tx(db);
+      fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=?", {std::int64_t{h.BROJ}});
+      fw::View v(file());
+      v.setOrder(dormat::KAMOBR_DEF().key("PO_BROJU"));
+      v.setRange({std::int64_t{h.BROJ}});
+      dormat::KamobrRecord stored;
+      bool found = false;
+      v.scanInto({&stored}, [&](std::int64_t, const std::vector<fw::StoredFault>&) { return !(found = true); });
+      if (found && stored.PROKNJIZEN != 0) {
+        message(postedRefusal("menja"));
+        return fw::Result::Failed;
+      }
+      if (found) {
+        h.GLAVNICA = stored.GLAVNICA;
+        h.KAMATA = stored.KAMATA;
+        h.PROKNJIZEN = stored.PROKNJIZEN;
+      }
+      const fw::Result r = FormManager::write();
+      if (r == fw::Result::Ok) tx.commit();
+      return r;
+    } catch (const fw::DbError& e) {
+      message(std::string("Obračun nije upisan: ") + e.what());
+      return fw::Result::Failed;
+    }
   }
 
   static bool typeExists(std::uint8_t vk) {
@@ -500,13 +552,33 @@ bool takeOverDocument(const std::string& vrstaVeze, const std::string& veza) {
   });
 }
 
+std::string emptyCardRange(std::int32_t from, std::int32_t to) {
+  if (from <= to) return {};
+  return "Datum Od (" + fw::format(std::int64_t{from}, "D5") + ") je posle datuma obračuna (" +
+         fw::format(std::int64_t{to}, "D5") + "): sa kartice ne bi bila preuzeta nijedna stavka.";
+}
+
+void insertCardChanges(fw::Database& db, const TakeoverSql& sql, const dormat::KamobrRecord& h, std::int32_t from) {
+  const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
+  fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
+  fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
+}
+
 bool takeOverCard(std::int32_t from) {
   const auto& h = dormat::KAMOBR();
-  return takeOver([&](fw::Database& db, const TakeoverSql& sql) {
-    const std::vector<fw::Value> partner{fw::Value{h.SINTETIKA.str()}, fw::Value{h.ANALITIKA.str()}};
-    fw::execute(db, sql.cardDebits(h.BROJ, from, h.DATUM), partner);
-    fw::execute(db, sql.cardCredits(h.BROJ, from, h.DATUM), partner);
-  });
+  if (const std::string empty = emptyCardRange(from, h.DATUM); !empty.empty()) {
+    errors().report(empty);
+    return false;
+  }
+  return takeOver([&](fw::Database& db, const TakeoverSql& sql) { insertCardChanges(db, sql, h, from); });
+}
+
+std::string zeroPadded(const std::string& typed, std::size_t width) {
+  const std::string t = fw::trim(typed);
+  if (t.empty() || t.size() >= width) return t;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return t;
+  return std::string(width - t.size(), '0') + t;
 }
 
 }  // namespace tolvex

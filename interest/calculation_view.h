@@ -10,7 +10,7 @@ void VIDIOBRACUNKAM();
 namespace tolvex {
 
 namespace vidi_obracun {
-enum : int { List = 1, CurrentTab, Tab1, Broj, NaDan, Datum, Naziv, ButtonIspis, UkKam, Close, Help };
+enum : int { List = 1, CurrentTab, Tab1, Broj, NaDan, Datum, Naziv, ButtonIspis, UkKam, Close, Help, Stanje };
 }
 
 }  // namespace tolvex

@@ -10,13 +10,16 @@ void BROWSEKAMOBR();
 namespace tolvex {
 
 // Deletes calculation `broj` whole (its lines, its changes, its header) in one transaction; false,
-// with the failure reported, when nothing was deleted.
+// with the failure reported, when nothing was deleted (a posted calculation is refused).
 bool deleteCalculation(std::int32_t broj);
 
 namespace browse_kamobr {
 enum : int {
   List = 1, Select, View, ButtonIspis, ButtonZaduzenje, ButtonVidiObracun, ButtonStavke, ButtonKnjizenje, Insert, Change,
-  Delete, CurrentTab, TabBroj, TabAnalitika, ButtonObrisi, Close, Help
+  Delete, CurrentTab, TabBroj, TabAnalitika, ButtonObrisi, Close, Help,
+  // The reversal of a posting, new calculations of whole cards, and the way back to every
+  // calculation after the list shows only the new ones.
+  ButtonStorno, ButtonNovi, ButtonSvi
 };
 }
 

@@ -6,11 +6,13 @@
 #include <random>
 
 #include "framework/core/daynum.h"
+#include "framework/core/picture.h"
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
 #include "host/dormat/tables.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interest/posting.h"
 #include "interest/reports.h"
 
 namespace tolvex {
@@ -153,6 +155,10 @@ class UpdateKampro : public FormManager {
  protected:
   bool validate() override {
     auto& k = dormat::KAMPRO();
+    if (postedNow(dormat::KAMOBR().BROJ)) {
+      message(postedRefusal());
+      return false;
+    }
     if (k.DATUM == 0) {
       message("Datum promene je obavezan.");
       select(update_kampro::Datum);
@@ -163,6 +169,20 @@ class UpdateKampro : public FormManager {
     if (k.VALUTA == 0 || k.VALUTA < k.DATUM) k.VALUTA = k.DATUM;
     display();
     return true;
+  }
+  bool confirmDelete() override {
+    if (postedNow(dormat::KAMOBR().BROJ)) {
+      message(postedRefusal());
+      return false;
+    }
+    return FormManager::confirmDelete();
+  }
+
+ private:
+  // The changes of a posted calculation stay what its posting was computed from.
+  static std::string postedRefusal() {
+    return "Obračun " + fw::format(std::int64_t{dormat::KAMOBR().BROJ}, "n05") +
+           " je proknjižen: promene se menjaju tek kad se njegovo knjiženje stornira.";
   }
 };
 

@@ -12,6 +12,7 @@
 #include "framework/core/picture.h"
 #include "framework/data/view.h"
 #include "host/dormat/tables.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
 
 namespace tolvex {
@@ -24,6 +25,9 @@ struct Period {
   std::int32_t valuta = 0;    // first day
   double iznos = 0;           // sum of the changes with this key
   double saldo = 0;           // running balance after them
+  // Of a "P" entry's changes, the payments (credits) and the later debits apart, for the method
+  // that applies payments to interest first.
+  double paid = 0, added = 0;
 };
 using Key = std::pair<std::int32_t, char>;
 
@@ -38,7 +42,11 @@ struct Rate {
 struct RateCache {
   std::uint64_t connection = 0, batch = 0;
   std::map<std::uint8_t, std::vector<Rate>> types;
-  void clear() { types.clear(); }
+  std::map<std::uint8_t, std::string> fingerprints;  // of the rates of each type read
+  void clear() {
+    types.clear();
+    fingerprints.clear();
+  }
 };
 RateCache& rateCache() {
   thread_local RateCache c;
@@ -102,6 +110,18 @@ const std::vector<Rate>& ratesFor(std::uint8_t vk, std::vector<Rate>& own) {
   return it->second;
 }
 
+// The fingerprint of a type's rates as the run reads them, once per batch like the rates.
+std::string ratesFingerprintOf(std::uint8_t vk, const std::vector<Rate>& rates) {
+  RateCache& c = rateCache();
+  const bool cached = fw::threadDatabase().batchSerial() != 0;
+  if (cached)
+    if (auto it = c.fingerprints.find(vk); it != c.fingerprints.end()) return it->second;
+  Fingerprint f;
+  for (const Rate& r : rates) addRate(f, r.datum, r.g, r.m, r.d, r.p);
+  if (cached) c.fingerprints[vk] = f.hex();
+  return f.hex();
+}
+
 // The change of a row, as a message names it: its date, due date and amounts.
 std::string changeText(std::int32_t datum, std::int32_t valuta, double debit, double credit) {
   return "Promena od " + fw::format(static_cast<std::int64_t>(datum), "D5") + " (valuta " +
@@ -109,7 +129,7 @@ std::string changeText(std::int32_t datum, std::int32_t valuta, double debit, do
          ", potražuje " + fw::format(credit, "n-17.2") + ")";
 }
 
-std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
+std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number, Fingerprint& used) {
   std::map<Key, Period> tab;
   bool firstDebitSeen = false;
   const std::int32_t day1900 = fw::dayFromDate(1900, 1, 1);
@@ -119,6 +139,7 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
   dormat::KamproRecord r;  // each change as a copy: the table and the buffer stay as they are
   bool refused = false;
   v.scanInto({&r}, [&](std::int64_t, const std::vector<fw::StoredFault>&) {
+    addChange(used, r);
     const std::int32_t datum = r.DATUM, valuta = r.VALUTA;
     double debit = r.DUGUJE, credit = r.POTRAZUJE;
     if (!std::isfinite(debit) || !std::isfinite(credit)) {
@@ -149,6 +170,7 @@ std::map<Key, Period> buildQueue(std::int32_t broj, const std::string& number) {
     auto [it, inserted] = tab.try_emplace(key, p);
     if (inserted) it->second.iznos = amount;
     else it->second.iznos += amount;
+    if (key.second == 'P') (amount < 0 ? it->second.added : it->second.paid) += amount < 0 ? -amount : amount;
     return true;
   });
   if (refused) throw RunFailed{};
@@ -165,41 +187,78 @@ void balances(std::map<Key, Period>& tab, std::int32_t calcDate) {
   }
 }
 
-// What the header's totals are made of: each written line's first day, base and interest.
+// What the header's totals are made of: each written line's first day, base and interest, and
+// whether it is an interest line (not what a payment covered).
 struct Written {
   std::int32_t oddana;
   double iznos, kamata;
+  bool interest = true;
 };
+
+// One interest line of a segment, or (DUGPOT "K" or "G") what a payment covered of the interest
+// or of the principal on its day.
+void writeLine(std::int32_t broj, const std::string& prefix, char dugpot, std::int32_t from, std::int32_t to,
+               const Rate& rate, double base, double interest, int counter, std::vector<Written>& written) {
+  auto& line = dormat::KAMSTA();
+  char recno[48];
+  line.BROJ = broj;
+  line.DUGPOT = std::string(1, dugpot);
+  line.ODDANA = from;
+  line.DODANA = to;
+  line.D_STOPA = rate.d;
+  line.M_STOPA = rate.m;
+  line.G_STOPA = rate.g;
+  line.IZNOS = base;
+  line.KAMATA = interest;
+  std::snprintf(recno, sizeof recno, "%s%04d", prefix.c_str(), counter);  // n05 + n04
+  line.RECNO = recno;
+  check(dormat::KAMSTA_FM().insert());
+  written.push_back({from, base, interest, dugpot == 'D' || dugpot == 'P'});
+}
+
+// A segment's interest that is no number ends the run, said.
+void checkInterest(double interest, std::int32_t start, std::int32_t end, const std::string& number) {
+  if (std::isfinite(interest)) return;
+  errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
+                  fw::format(static_cast<std::int64_t>(end), "D5") + " nije broj: obračun " + number + " nije urađen.");
+  throw RunFailed{};
+}
+
+// The segments of a period from `start` to `end`, cut at every rate change: for each, its first
+// and last day and the rates in force on its first day.
+template <class Each>
+void segments(const std::vector<Rate>& rates, std::int32_t start, std::int32_t end, Each each) {
+  for (;;) {
+    // The next rate change after the segment's first day.
+    auto next = std::lower_bound(rates.begin(), rates.end(), start + 1,
+                                 [](const Rate& r, std::int32_t d) { return r.datum < d; });
+    if (next == rates.end()) return;
+    const bool lastSegment = next->datum > end;
+    const std::int32_t segEnd = lastSegment ? end : next->datum - 1;
+    // The rates in force on the first day: the row before the next change (none before the type's first row).
+    static const Rate zero{0, 0, 0, 0, 0};
+    const Rate& rate = next == rates.begin() ? zero : *std::prev(next);
+    if (!each(start, segEnd, rate)) return;
+    start = segEnd + 1;
+    if (lastSegment) return;
+  }
+}
 
 void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::vector<Written>& written) {
   const auto& h = dormat::KAMOBR();
-  auto& line = dormat::KAMSTA();
-  auto& fm = dormat::KAMSTA_FM();
   const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
-  char recno[48];
   int counter = 0;
   double carried = 0;
   for (const auto& [key, period] : tab) {
-    std::int32_t start = period.valuta;
-    const std::int32_t end = period.dodatuma;
     // The year length of the period's key date, for all its segments; a first debit without a due
     // date takes that of its first day, its posting date.
     const double year = BRDG(key.first != 0 ? key.first : period.valuta);
-    for (;;) {
-      // The next rate change after the segment's first day.
-      auto next = std::lower_bound(rates.begin(), rates.end(), start + 1,
-                                   [](const Rate& r, std::int32_t d) { return r.datum < d; });
-      if (next == rates.end()) break;
-      const bool lastSegment = next->datum > end;
-      const std::int32_t segEnd = lastSegment ? end : next->datum - 1;
-      // The rates in force on the first day: the row before the next change (none before the type's first row).
-      const Rate zero{0, 0, 0, 0, 0};
-      const Rate& rate = next == rates.begin() ? zero : *std::prev(next);
+    segments(rates, period.valuta, period.dodatuma, [&](std::int32_t start, std::int32_t segEnd, const Rate& rate) {
       const double days = segEnd >= start ? static_cast<double>(segEnd - start + 1) : 0.0;
-      if (period.saldo + carried < 0) break;
+      if (period.saldo + carried < 0) return false;
       const double base = carried + period.saldo;
       double interest;
-      if (h.KONF == 0) {
+      if (h.KONF == kSimple) {
         interest = base * days * rate.p / 100;
       } else {
         if (!(1 + rate.g / 100 > 0)) {
@@ -210,32 +269,48 @@ void writeLines(const std::map<Key, Period>& tab, const std::vector<Rate>& rates
         // days / Y as the correctly rounded quotient, then the literal base E.
         interest = (std::pow(kE, (days / year) * std::log(1 + rate.g / 100)) - 1) * base;
       }
-      if (!std::isfinite(interest)) {
-        errors().report("Kamata za period od " + fw::format(static_cast<std::int64_t>(start), "D5") + " do " +
-                        fw::format(static_cast<std::int64_t>(segEnd), "D5") + " nije broj: obračun " + prefix +
-                        " nije urađen.");
-        throw RunFailed{};
-      }
+      checkInterest(interest, start, segEnd, prefix);
       ++counter;
-      if (interest != 0) {
-        line.BROJ = h.BROJ;
-        line.DUGPOT = std::string(1, key.second);
-        line.ODDANA = start;
-        line.DODANA = segEnd;
-        line.D_STOPA = rate.d;
-        line.M_STOPA = rate.m;
-        line.G_STOPA = rate.g;
-        line.IZNOS = base;
-        line.KAMATA = interest;
-        std::snprintf(recno, sizeof recno, "%s%04d", prefix.c_str(), counter);  // n05 + n04
-        line.RECNO = recno;
-        check(fm.insert());
-        written.push_back({start, base, interest});
-      }
-      carried = h.KONF != 0 ? carried + interest : 0;
-      start = segEnd + 1;
-      if (lastSegment) break;
+      if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, base, interest, counter, written);
+      carried = h.KONF != kSimple ? carried + interest : 0;
+      return true;
+    });
+  }
+}
+
+// Payments applied as the law of obligations applies them: interest accrues simply on the
+// principal still owed; a payment settles the interest accrued and unpaid on its day first, and
+// only what is left of it reduces the principal; a later debit adds to the principal. Each payment
+// writes what it covered: a "K" line with the interest it paid, a "G" line with the principal.
+void writeLinesInterestFirst(const std::map<Key, Period>& tab, const std::vector<Rate>& rates, std::int32_t calcDate,
+                             std::vector<Written>& written) {
+  const auto& h = dormat::KAMOBR();
+  const std::string prefix = fw::format(static_cast<std::int64_t>(h.BROJ), "n05");
+  const Rate none{0, 0, 0, 0, 0};
+  int counter = 0;
+  double principal = 0, unpaid = 0;
+  for (const auto& [key, period] : tab) {
+    if (key.second == 'D') {
+      principal += period.iznos;
+    } else if (key.first <= calcDate) {
+      // The interest up to and including the payment's day is due before its principal.
+      const double toInterest = unpaid > 0 ? std::min(period.paid, unpaid) : 0;
+      const double toPrincipal = period.paid - toInterest;
+      unpaid -= toInterest;
+      principal += period.added - toPrincipal;
+      if (toInterest > 0) writeLine(h.BROJ, prefix, 'K', key.first, key.first, none, toInterest, 0, ++counter, written);
+      if (toPrincipal > 0) writeLine(h.BROJ, prefix, 'G', key.first, key.first, none, toPrincipal, 0, ++counter, written);
     }
+    segments(rates, period.valuta, period.dodatuma, [&](std::int32_t start, std::int32_t segEnd, const Rate& rate) {
+      if (principal < 0) return false;
+      const double days = segEnd >= start ? static_cast<double>(segEnd - start + 1) : 0.0;
+      const double interest = principal * days * rate.p / 100;
+      checkInterest(interest, start, segEnd, prefix);
+      ++counter;
+      if (interest != 0) writeLine(h.BROJ, prefix, key.second, start, segEnd, rate, principal, interest, counter, written);
+      unpaid += interest;
+      return true;
+    });
   }
 }
 
@@ -247,7 +322,9 @@ void totals(std::vector<Written>& written) {
   double sum = 0;
   for (const auto& w : written) sum += w.kamata;
   h.KAMATA = sum;
-  h.GLAVNICA = written.empty() ? 0 : written.front().iznos;
+  // The principal is the base of the first interest line, not what a payment covered.
+  auto first = std::find_if(written.begin(), written.end(), [](const Written& w) { return w.interest; });
+  h.GLAVNICA = first == written.end() ? 0 : first->iznos;
 }
 
 }  // namespace
@@ -307,15 +384,29 @@ bool computeInterest() {
       throw RunFailed{};
     }
     check(type);
+    if (h.PROKNJIZEN != 0) {
+      errors().report("Obračun " + number + " je proknjižen: ponovo se računa tek kad se knjiženje stornira.");
+      throw RunFailed{};
+    }
+    if (h.KONF > kInterestFirst) {  // only where the books were written around the forms
+      errors().report("Obračun " + number + " ima nepoznat metod obračuna (" + std::to_string(h.KONF) +
+                      "): nije urađen.");
+      throw RunFailed{};
+    }
     addBoundaryRow(1910, 1, 1, h.VK);
     addBoundaryRow(2039, 12, 31, h.VK);
-    auto tab = buildQueue(h.BROJ, number);
+    Fingerprint changes;
+    auto tab = buildQueue(h.BROJ, number, changes);
     balances(tab, h.DATUM);
     std::vector<Written> written;
     std::vector<Rate> own;
-    writeLines(tab, ratesFor(h.VK, own), written);
+    const std::vector<Rate>& typeRates = ratesFor(h.VK, own);
+    if (h.KONF == kInterestFirst) writeLinesInterestFirst(tab, typeRates, h.DATUM, written);
+    else writeLines(tab, typeRates, written);
     totals(written);
     check(hfm.update());
+    // What this run computed from, so a later change of any of it shows.
+    recordRun(h.BROJ, {headerFingerprint(h), changes.hex(), ratesFingerprintOf(h.VK, typeRates)});
     tx.commit();
     return true;
   } catch (const RunFailed&) {
@@ -330,6 +421,21 @@ bool computeInterest() {
   dormat::VKAM() = typeBefore;
   hfm.setCurrentRow(beforeRow);
   return false;
+}
+
+bool isPaymentLine(const std::string& dugpot) { return dugpot == "K" || dugpot == "G"; }
+
+const char* paymentWords(const std::string& dugpot) {
+  return dugpot == "K" ? "uplata na kamatu" : dugpot == "G" ? "uplata na glavnicu" : "";
+}
+
+const char* methodName(std::uint8_t konf) {
+  switch (konf) {
+    case kSimple: return "prost (proporcionalni) metod";
+    case kConformal: return "konformni (složeni) metod";
+    case kInterestFirst: return "prost metod, uplate prvo na kamatu";
+    default: return "nepoznat metod";
+  }
 }
 
 }  // namespace tolvex

@@ -28,7 +28,8 @@ struct Load {
   }
 } load;
 
-// A procedure that exists for the menus but does not do its work yet.
+}  // namespace
+
 void notAvailable(const char* procedure) {
   errors().setProcedureName(procedure);
   errors().throwMessage(fw::msg::NotAvailable, procedure);
@@ -36,11 +37,8 @@ void notAvailable(const char* procedure) {
   clearPendingKey();
   dormat::G().GLOBALRESPONSE = dormat::RESP_CANCELLED;
 }
-}  // namespace
 
 }  // namespace tolvex
 
 extern "C" void TOLVEX_INIT(fw::ErrorClass* errors, fw::IniClass* settings) { tolvex::frame().init(errors, settings); }
 extern "C" void TOLVEX_KILL() { tolvex::frame().kill(); }
-extern "C" void ISPISZADUZENJEKAM() { tolvex::notAvailable("IspisZaduzenjeKAM"); }
-extern "C" void KNJIZENJEKAM() { tolvex::notAvailable("KnjizenjeKAM"); }

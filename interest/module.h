@@ -10,8 +10,6 @@
 extern "C" {
 void TOLVEX_INIT(fw::ErrorClass* errors, fw::IniClass* settings);
 void TOLVEX_KILL();
-void ISPISZADUZENJEKAM();
-void KNJIZENJEKAM();
 }
 
 namespace tolvex {
@@ -30,5 +28,9 @@ Chosen& chosen();
 
 // The key code waiting to be handled by the window layer; procedures that give up clear it.
 void clearPendingKey();
+
+// The answer of a procedure that exists for the menus but does not do its work yet: the
+// framework's message that it is not available, the pending key cleared, the call cancelled.
+void notAvailable(const char* procedure);
 
 }  // namespace tolvex

@@ -6,7 +6,10 @@
 #include "framework/report/procedure.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "interest/engine.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/report_bands.h"
 
 namespace tolvex {
 
@@ -17,14 +20,66 @@ namespace {
 
 // ---- Resources ----
 
+using bands::kColumn;
+using bands::kHeading;
+using bands::ruled;
+
+}  // namespace
+
+namespace bands {
+
 const Font kHeading{"Arial", 12, true};
 const Font kColumn{"Arial", 8};
 
-// Vertical lines of a band of height h at the given x positions, and a line at its foot.
 Band ruled(Band b, std::initializer_list<double> xs, double width) {
   for (double x : xs) b.add(line(x, 0, 0, b.h));
   return b.add(line(0, b.h, width, 0));
 }
+
+Band lineHeading(Band b, double y) {
+  return b.add(box(0, y, 194, 12))
+      .add(line(16, y, 0, 12))
+      .add(line(32, y, 0, 12))
+      .add(line(43, y, 0, 12))
+      .add(line(130, y, 0, 12))
+      .add(line(160, y, 0, 12))
+      .add(line(43, y + 6, 87, 0))
+      .add(line(74, y + 6, 0, 6))
+      .add(line(101, y + 6, 0, 6))
+      .add(text("OD DANA").at(2, y + 4, 0, 4).withFont(kColumn))
+      .add(text("DO DANA").at(18, y + 4, 0, 4).withFont(kColumn))
+      .add(text("BROJ").at(34, y + 1, 0, 4).withFont(kColumn))
+      .add(text("DANA").at(34, y + 7, 0, 4).withFont(kColumn))
+      .add(text("K A M A T N A  S T O P A  (%)").at(43, y + 1, 87, 4).centre().withFont(kColumn))
+      .add(text("DNEVNA").at(54, y + 7, 0, 4).withFont(kColumn))
+      .add(text("MESEČNA").at(82, y + 7, 0, 4).withFont(kColumn))
+      .add(text("GODIŠNJA").at(109, y + 7, 0, 4).withFont(kColumn))
+      .add(text("OSNOVICA").at(138, y + 4, 0, 4).withFont(kColumn))
+      .add(text("KAMATA").at(172, y + 4, 0, 4).withFont(kColumn));
+}
+
+Band interestLine() {
+  return ruled(band(6, 194), {0, 16, 32, 43, 74, 101, 130, 160, 194}, 194)
+      .add(field("KAMSTA:ODDANA", "D5").at(1, 1, 14, 4))
+      .add(field("KAMSTA:DODANA", "D5").at(17, 1, 14, 4))
+      .add(field(kDays, "n_4").at(35, 1, 7, 4).right())
+      .add(field("KAMSTA:D_STOPA", "n15.6").at(51, 1, 22, 4).right())
+      .add(field("KAMSTA:M_STOPA", "n15.6").at(77, 1, 23, 4).right())
+      .add(field("KAMSTA:G_STOPA", "n17.4").at(104, 1, 25, 4).right())
+      .add(field("KAMSTA:IZNOS", "n-17.2").at(135, 1, 24, 4).right())
+      .add(field("KAMSTA:KAMATA", "n-17.2").at(166, 1, 27, 4).right());
+}
+
+Band paymentLine() {
+  return ruled(band(6, 194), {0, 16, 32, 43, 130, 160, 194}, 194)
+      .add(field("KAMSTA:ODDANA", "D5").at(1, 1, 14, 4))
+      .add(field(kPaymentWords, "s40").at(45, 1, 83, 4))
+      .add(field("KAMSTA:IZNOS", "n-17.2").at(135, 1, 24, 4).right());
+}
+
+}  // namespace bands
+
+namespace {
 
 const ReportResource& kstopeReport() {
   static const ReportResource& r =
@@ -62,7 +117,7 @@ const ReportResource& kamstaReport() {
           .paper(Paper::a4())
           .font({"Arial", 10})
           .area(6, 58, 194, 222)
-          .pageHeader(band(6, 6, 194, 52)
+          .pageHeader(bands::lineHeading(band(6, 6, 194, 52)
                           .add(field("NAZIVFIRME", "s50").at(0, 0, 120, 5))
                           .add(field("ADRESA", "s50").at(0, 5, 120, 5))
                           .add(field("MESTO", "s30").at(0, 10, 120, 5))
@@ -75,35 +130,9 @@ const ReportResource& kamstaReport() {
                           .add(field("KAMOBR:BROJ", "n05").at(116, 22, 40, 6).withFont(kHeading))
                           .add(text("NA DAN").at(0, 28, 96, 5).right())
                           .add(field("KAMOBR:DATUM", "D5").at(98, 28, 40, 5))
-                          .add(field("KAMOBR:OPIS", "s30").at(0, 34, 120, 5))
-                          .add(box(0, 40, 194, 12))
-                          .add(line(16, 40, 0, 12))
-                          .add(line(32, 40, 0, 12))
-                          .add(line(43, 40, 0, 12))
-                          .add(line(130, 40, 0, 12))
-                          .add(line(160, 40, 0, 12))
-                          .add(line(43, 46, 87, 0))
-                          .add(line(74, 46, 0, 6))
-                          .add(line(101, 46, 0, 6))
-                          .add(text("OD DANA").at(2, 44, 0, 4).withFont(kColumn))
-                          .add(text("DO DANA").at(18, 44, 0, 4).withFont(kColumn))
-                          .add(text("BROJ").at(34, 41, 0, 4).withFont(kColumn))
-                          .add(text("DANA").at(34, 47, 0, 4).withFont(kColumn))
-                          .add(text("K A M A T N A  S T O P A  (%)").at(43, 41, 87, 4).centre().withFont(kColumn))
-                          .add(text("DNEVNA").at(54, 47, 0, 4).withFont(kColumn))
-                          .add(text("MESEČNA").at(82, 47, 0, 4).withFont(kColumn))
-                          .add(text("GODIŠNJA").at(109, 47, 0, 4).withFont(kColumn))
-                          .add(text("OSNOVICA").at(138, 44, 0, 4).withFont(kColumn))
-                          .add(text("KAMATA").at(172, 44, 0, 4).withFont(kColumn)))
-          .detail(ruled(band(6, 194), {0, 16, 32, 43, 74, 101, 130, 160, 194}, 194)
-                      .add(field("KAMSTA:ODDANA", "D5").at(1, 1, 14, 4))
-                      .add(field("KAMSTA:DODANA", "D5").at(17, 1, 14, 4))
-                      .add(field("BRDANA", "n_4").at(35, 1, 7, 4).right())
-                      .add(field("KAMSTA:D_STOPA", "n15.6").at(51, 1, 22, 4).right())
-                      .add(field("KAMSTA:M_STOPA", "n15.6").at(77, 1, 23, 4).right())
-                      .add(field("KAMSTA:G_STOPA", "n17.4").at(104, 1, 25, 4).right())
-                      .add(field("KAMSTA:IZNOS", "n-17.2").at(135, 1, 24, 4).right())
-                      .add(field("KAMSTA:KAMATA", "n-17.2").at(166, 1, 27, 4).right()))
+                          .add(field("KAMOBR:OPIS", "s30").at(0, 34, 120, 5)), 40))
+          .detail(bands::interestLine())
+          .detail(bands::paymentLine())
           .group("BROJ", "KAMSTA:BROJ", std::nullopt,
                  band(8, 194)
                      .add(text("UKUPAN IZNOS KAMATE:").at(130, 2, 0, 4).bold())
@@ -178,6 +207,22 @@ const fw::ui::WindowResource& kamproProgress() {
   kamproReport();
 });
 
+}  // namespace
+
+bool currentForDocument(const char* procedure, const std::string& purpose) {
+  errors().setProcedureName(procedure);
+  const bool current = ensureCurrent(purpose);
+  errors().setProcedureName("");
+  if (!current) {
+    // Nothing is printed: the procedure answers as one that was cancelled.
+    dormat::G().GLOBALREQUEST = fw::REQ_NONE;
+    dormat::G().GLOBALRESPONSE = fw::RESP_CANCELLED;
+  }
+  return current;
+}
+
+namespace {
+
 DocumentInfo info(const char* procedure, const char* application) {
   return {"", "", procedure, procedure, application, kProducer};
 }
@@ -222,14 +267,16 @@ class IspisObracunaKam : public CalculationReport {
   IspisObracunaKam()
       : CalculationReport("IspisObracunaKAM", kamstaProgress(), kamstaReport(), dormat::KAMSTA_FM(), "ODDANA",
                           info("IspisObracunaKAM", "velk")) {
-    report().setVariable("BRDANA", [this] { return fw::Value{std::int64_t{brdana_}}; });
+    report().setVariable(bands::kDays, [this] { return fw::Value{std::int64_t{brdana_}}; });
+    report().setVariable(bands::kPaymentWords, [] { return fw::Value{std::string(paymentWords(dormat::KAMSTA().DUGPOT.str()))}; });
   }
 
  protected:
-  // Both ends of a period count.
+  // Both ends of a period count; a payment's line says what it covered.
   bool takeRecord() override {
     brdana_ = static_cast<std::int16_t>(dormat::KAMSTA().DODANA - dormat::KAMSTA().ODDANA + 1);
-    return CalculationReport::takeRecord();
+    report().print(isPaymentLine(dormat::KAMSTA().DUGPOT.str()) ? 1 : 0);
+    return true;
   }
 
  private:
@@ -247,5 +294,7 @@ class IspisKamObr : public CalculationReport {
 }  // namespace tolvex
 
 extern "C" void ISPISKSTOPA() { tolvex::IspisKstopa().runReport(); }
-extern "C" void ISPISOBRACUNAKAM() { tolvex::IspisObracunaKam().runReport(); }
+extern "C" void ISPISOBRACUNAKAM() {
+  if (tolvex::currentForDocument("IspisObracunaKAM", "štampe")) tolvex::IspisObracunaKam().runReport();
+}
 extern "C" void ISPISKAMOBR() { tolvex::IspisKamObr().runReport(); }

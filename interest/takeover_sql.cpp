@@ -21,8 +21,10 @@ std::string TakeoverSql::documentChanges(std::int32_t broj) const {
 }
 
 std::string TakeoverSql::cardDebits(std::int32_t broj, std::int32_t from, std::int32_t to) const {
-  return changesFrom(broj) + "WHERE S.SINTETIKA=? AND S.ANALITIKA=? AND S.VALUTA>=" + number(from) +
-         " AND S.VALUTA<=" + number(to) + " AND S.DUGUJE<>0";
+  // A debit without a due date is taken by its posting date, as the engine counts it.
+  return changesFrom(broj) + "WHERE S.SINTETIKA=? AND S.ANALITIKA=? AND ((S.VALUTA<>0 AND S.VALUTA>=" + number(from) +
+         " AND S.VALUTA<=" + number(to) + ") OR (ISNULL(S.VALUTA,0)=0 AND S.DATUM>=" + number(from) +
+         " AND S.DATUM<=" + number(to) + ")) AND S.DUGUJE<>0";
 }
 
 std::string TakeoverSql::cardCredits(std::int32_t broj, std::int32_t from, std::int32_t to) const {

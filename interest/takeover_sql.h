@@ -24,8 +24,9 @@ class TakeoverSql {
   }
 
   // A new calculation's changes: the postings of one document (parameters: account, partner, link
-  // kind, link), and of the whole card the debits due and the credits posted in a period
-  // (parameters: account, partner). The number and the days are written into the text.
+  // kind, link), and of the whole card the debits due (those without a due date by their posting
+  // date) and the credits posted in a period (parameters: account, partner). The number and the
+  // days are written into the text.
   std::string documentChanges(std::int32_t broj) const;
   std::string cardDebits(std::int32_t broj, std::int32_t from, std::int32_t to) const;
   std::string cardCredits(std::int32_t broj, std::int32_t from, std::int32_t to) const;

@@ -1,5 +1,6 @@
 #include "framework/qt/listview.h"
 
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -117,7 +118,8 @@ class ListDelegate : public QStyledItemDelegate {
 bool ListModel::take(const ui::ListState& ls, const Units& units) {
   std::string formatText = ls.format.toString();
   units_ = units;
-  bool same = formatText == formatText_ && ls.cells == cells_ && ls.icons == icons_ && ls.iconFiles == iconFiles_ &&
+  bool same = formatText == formatText_ && ls.cells == cells_ && ls.icons == icons_ && ls.colours == colours_ &&
+              ls.iconFiles == iconFiles_ &&
               ls.editRow == editRow_ && ls.editable == editable_;
   // The texts of the row being edited live in its editors; a change there needs no new rows.
   editCells_ = ls.editCells;
@@ -127,6 +129,7 @@ bool ListModel::take(const ui::ListState& ls, const Units& units) {
   formatText_ = std::move(formatText);
   cells_ = ls.cells;
   icons_ = ls.icons;
+  colours_ = ls.colours;
   if (iconFiles_ != ls.iconFiles) {
     iconFiles_ = ls.iconFiles;
     iconCache_.clear();
@@ -176,6 +179,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole: return qs(cellText(index.row(), index.column()));
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(col.align));
+    case Qt::ForegroundRole: {
+      const auto r = static_cast<std::size_t>(index.row());
+      if (r >= colours_.size() || colours_[r] < 0) return {};
+      return QColor(QRgb(static_cast<unsigned>(colours_[r])));
+    }
     case Qt::DecorationRole: {
       if (index.row() >= static_cast<int>(icons_.size())) return {};
       const auto& r = icons_[static_cast<std::size_t>(index.row())];

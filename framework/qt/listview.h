@@ -44,6 +44,7 @@ class ListModel : public QAbstractTableModel {
   std::string formatText_;
   std::vector<std::vector<std::string>> cells_;
   std::vector<std::vector<int>> icons_;
+  std::vector<int> colours_;  // text colour per row, -1: the list's own
   std::vector<std::string> iconFiles_;
   std::vector<QIcon> iconCache_;
   int editRow_ = -1;

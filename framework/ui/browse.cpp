@@ -310,6 +310,7 @@ void BrowseClass::render() {
   ls.iconFiles = iconFiles_;
   ls.cells.clear();
   ls.icons.clear();
+  ls.colours.clear();
   const std::size_t columns = shownFormat_.columns.size();
   // Each column's picture is read once, not once a cell.
   pictures_.resize(columns);
@@ -318,6 +319,7 @@ void BrowseClass::render() {
   for (const auto& row : page_) {
     view_.load(row);
     rowIcons_.assign(columns, 0);
+    rowColour_ = -1;
     if (onRow) onRow();
     std::vector<std::string> cells;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -327,6 +329,7 @@ void BrowseClass::render() {
     }
     ls.cells.push_back(std::move(cells));
     ls.icons.push_back(rowIcons_);
+    ls.colours.push_back(rowColour_);
   }
   ls.selected = selected_;
   if (!page_.empty()) {

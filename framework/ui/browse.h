@@ -55,6 +55,8 @@ class BrowseClass : public EventHandler {
   // Per row, after the row is in the buffers: computed locals and icons (setIcon).
   std::function<void()> onRow;
   void setIcon(int column, int icon);
+  // In onRow: the row's text in a colour of its own (0xRRGGBB), a row that needs attention.
+  void setRowColour(int rgb) { rowColour_ = rgb; }
   // After every refill: enabling rules and whatever else the page itself needs.
   std::function<void()> onRefill;
   // After a refill once the page is shown: the totals over the whole range, which may take a
@@ -161,6 +163,7 @@ class BrowseClass : public EventHandler {
   std::vector<Binding> bindings_;
   std::vector<std::string> iconFiles_;
   std::vector<int> rowIcons_;
+  int rowColour_ = -1;
   int updateProcedure_ = 0;
   int insert_ = 0, change_ = 0, delete_ = 0, view_Control_ = 0, select_ = 0, close_ = 0;
   std::vector<int> disableWhenEmpty_;

@@ -25,6 +25,7 @@ struct ListState {
   ListFormat format;
   std::vector<std::vector<std::string>> cells;  // rows of the page as displayed, one text per column
   std::vector<std::vector<int>> icons;          // icon number per row and column (0: none)
+  std::vector<int> colours;                     // text colour per row as 0xRRGGBB, -1: the list's own
   std::vector<std::string> iconFiles;           // icon list of the control: entry n is iconFiles[n-1]
   int selected = -1;                            // row of the page that is highlighted, -1 when empty
   int pageSize = 12;                            // rows a page holds (the front end may set it)

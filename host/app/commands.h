@@ -16,6 +16,17 @@ class Module;
 int computeCommand(const Module& tolvex, fw::ErrorClass& errors, const Arguments& args,
                    std::ostream& out);
 
+// knjige calculate --account KONTO (--partner ŠIFRA... | --all-partners) --to DATUM [--from DATUM]
+// [--rate-type N] [--method simple|conformal|interest-first] [--income-account KONTO] [--csv]: a new
+// calculation of the whole card for each partner (every partner of the account with a debt on the
+// day with --all-partners), computed, one line each and a total. Returns the exit code: 0, 1 when
+// some were not made, 2 for bad arguments.
+int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& out);
+
+// knjige post --calculation N... [--cancel]: each calculation's interest posted into the ledger
+// (or its posting reversed). Returns the exit code: 0, 1 when some were refused, 2 for bad arguments.
+int postCommand(const Module& tolvex, const Arguments& args, std::ostream& out);
+
 // knjige export --series N --format halcom|office --file PATH [--query EXPR] [--again]: the
 // orders of a series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is
 // taken from callerFolder. Prints the orders written, those left out and those written that want

@@ -50,8 +50,8 @@ const ReportEntry kReports[] = {
     {"IspisKSTOPA", "tolvex", Needs::RateType, ListOfReport{"tolvex$tolvex001", "P60$QUICKWINDOW", "KSTOPE", "PO_DATUMU", {}}},
     {"IspisObracunaKAM", "tolvex", Needs::Calculation,
      ListOfReport{"tolvex$tolvex002", "P21$QUICKWINDOW", "KAMSTA", "PO_BROJU", {7}}},
-    {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisVirmanav", "pavren", Needs::Series},
-    {"IspisVirmana1v", "pavren", Needs::Order},
+    {"IspisKamObr", "tolvex", Needs::Calculation},   {"IspisZaduzenjeKAM", "tolvex", Needs::Calculation},
+    {"IspisVirmanav", "pavren", Needs::Series},      {"IspisVirmana1v", "pavren", Needs::Order},
     {"IspisTrake", "pavren", Needs::Series, ListOfReport{"pavren$pavren001", "P68$QUICKWINDOW", "VIRMANI", "PO_RB", {5}}},
 };
 
@@ -160,7 +160,8 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
 int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args, const std::string& callerFolder,
                  std::ostream& out) {
   if (args.operands().size() != 1) {
-    std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisVirmanav, IspisVirmana1v ili IspisTrake.\n";
+    std::cerr << "Navedite izveštaj: IspisKSTOPA, IspisObracunaKAM, IspisKamObr, IspisZaduzenjeKAM, IspisVirmanav, "
+                 "IspisVirmana1v ili IspisTrake.\n";
     return 2;
   }
   const ReportEntry* report = nullptr;

@@ -29,7 +29,7 @@ namespace {
 const WindowResource& firmWindow(const char* name, const char* title, const char* ok, const char* help) {
   using namespace update_firma;
   return defineWindow(kGroup, name, title)
-      .size(264, 182)
+      .size(264, 198)
       .help(help)
       .local("NAZIV", fw::FieldType::Text, 255)
       .local("ADRESA", fw::FieldType::Text, 50)
@@ -40,6 +40,7 @@ const WindowResource& firmWindow(const char* name, const char* title, const char
       .local("OD", fw::FieldType::Date)
       .local("DO", fw::FieldType::Date)
       .local("SISTEM", fw::FieldType::Text, 50)
+      .local("ROK", fw::FieldType::Long)
       .add(PromptNaziv, prompt("&Naziv firme:").place(8, 8, 76, 10))
       .add(Naziv, entry("?NAZIV", "NAZIV", "s255").required().place(88, 8, 168, 10))
       .add(PromptAdresa, prompt("&Adresa:").place(8, 24, 76, 10))
@@ -58,8 +59,10 @@ const WindowResource& firmWindow(const char* name, const char* title, const char
       .add(Do, entry("?DO", "DO", "D6").required().place(88, 120, 50, 10))
       .add(PromptSistem, prompt("Operativni &sistem:").place(8, 136, 76, 10))
       .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 136, 168, 10))
-      .add(Ok, button("?OK", ok).isDefault().withIcon("WAOK.ICO").place(150, 158, 52, 16))
-      .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 158, 52, 16))
+      .add(PromptRok, prompt("&Rok zaduženja (dana):").place(8, 152, 76, 10))
+      .add(Rok, entry("?ROK", "ROK", "n_3").required().place(88, 152, 24, 10))
+      .add(Ok, button("?OK", ok).isDefault().withIcon("WAOK.ICO").place(150, 174, 52, 16))
+      .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 174, 52, 16))
       .done();
 }
 
@@ -69,7 +72,8 @@ const WindowResource& updateFirmaWindow() {
   static const WindowResource& w = firmWindow(
       "FIRMA$FORM", "Podaci o firmi", "&U redu",
       "Podaci o firmi koji stoje na svakom ispisu i u zaglavlju glavnog prozora: naziv, adresa i mesto, PIB i "
-      "matični broj, radna godina i period knjiženja. Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
+      "matični broj, radna godina i period knjiženja, i rok plaćanja koji daje knjižno zaduženje za kamatu. "
+      "Čuvaju se u knjigama, pa važe za svakog korisnika iste baze.\n"
       "PIB ima devet cifara, poslednja je kontrolna; matični broj ima osam cifara.\n"
       "Enter, strelica nadole i Tab: sledeće polje; strelica nagore i Shift+Tab: prethodno.\n"
       "Datumi se upisuju kao 15.06.2024 ili 15.6.24.\n"
@@ -172,7 +176,7 @@ class UpdateFirma : public WindowManager {
     } else {
       const dormat::Globals& g = dormat::G();
       f = {g.NAZIVFIRME.str(), g.ADRESA.str(), g.MESTO.str(), g.PIB.str(), g.MB.str(), g.OP_SISTEM.str(),
-           g.RAD_GOD, g.ODDATUMA, g.DODATUMA};
+           g.RAD_GOD, g.ODDATUMA, g.DODATUMA, g.ROK_ZADUZENJA};
     }
     local("NAZIV") = f.name;
     local("ADRESA") = f.address;
@@ -183,6 +187,7 @@ class UpdateFirma : public WindowManager {
     local("OD") = std::int64_t{f.from};
     local("DO") = std::int64_t{f.to};
     local("SISTEM") = f.system;
+    local("ROK") = std::int64_t{f.dueDays};
     year_ = f.year;
   }
   void takeAccepted(int control) override {
@@ -194,7 +199,8 @@ class UpdateFirma : public WindowManager {
   FirmData typed() {
     return {textOf(local("NAZIV")), textOf(local("ADRESA")), textOf(local("MESTO")), textOf(local("PIB")),
             textOf(local("MB")), textOf(local("SISTEM")), static_cast<std::int32_t>(fw::toInt(local("GODINA"))),
-            static_cast<std::int32_t>(fw::toInt(local("OD"))), static_cast<std::int32_t>(fw::toInt(local("DO")))};
+            static_cast<std::int32_t>(fw::toInt(local("OD"))), static_cast<std::int32_t>(fw::toInt(local("DO"))),
+            static_cast<std::int32_t>(fw::toInt(local("ROK")))};
   }
   // A period of the whole working year moves with the year.
   void followYear() {
@@ -363,6 +369,7 @@ std::optional<FirmFault> firmFault(const FirmData& f) {
   if (f.from == 0) return FirmFault{"Upišite početak perioda.", Od};
   if (f.to == 0) return FirmFault{"Upišite kraj perioda.", Do};
   if (f.from > f.to) return FirmFault{"Početak perioda je posle njegovog kraja.", Od};
+  if (f.dueDays < 0 || f.dueDays > 365) return FirmFault{"Rok plaćanja knjižnog zaduženja je od 0 do 365 dana.", Rok};
   return std::nullopt;
 }
 
@@ -377,6 +384,7 @@ void putFirm(const FirmData& f) {
   g.ODDATUMA = f.from;
   g.DODATUMA = f.to;
   g.OP_SISTEM = f.system;
+  g.ROK_ZADUZENJA = f.dueDays;
 }
 
 std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings) { return UpdateFirma(errors, settings).run(); }

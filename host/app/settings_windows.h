@@ -18,7 +18,7 @@ namespace host {
 namespace update_firma {
 enum : int {
   PromptNaziv = 1, Naziv, PromptAdresa, Adresa, PromptMesto, Mesto, PromptPib, Pib, PromptMb, Mb, PromptGodina, Godina,
-  PromptOd, Od, PromptDo, Do, PromptSistem, Sistem, Ok, Cancel
+  PromptOd, Od, PromptDo, Do, PromptSistem, Sistem, PromptRok, Rok, Ok, Cancel
 };
 }
 namespace update_baza {
@@ -38,7 +38,8 @@ const fw::ui::WindowResource& noveKnjigeWindow();
 const fw::ui::WindowResource& updateBazaWindow();
 
 // "Podaci o firmi": the firm's name, address, tax and registration numbers (checked by their
-// control digits), working year and period into the globals and the books on OK; nothing changes
+// control digits), working year and period, and the days a debit note gives to pay, into the
+// globals and the books on OK; nothing changes
 // on Cancel or when the books refuse them (said in a message).
 std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings);
 
@@ -46,6 +47,7 @@ std::uint8_t updateFirma(fw::ErrorClass& errors, fw::IniClass& settings);
 struct FirmData {
   std::string name, address, place, pib, mb, system;
   std::int32_t year = 0, from = 0, to = 0;  // the working year and period (day numbers)
+  std::int32_t dueDays = 8;                  // the days a debit note gives the partner to pay
 };
 // What keeps the firm's data out of the books, as a sentence, with the form's control to mend;
 // nothing when they can be saved.

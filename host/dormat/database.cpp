@@ -302,6 +302,9 @@ const FirmSetting kFirm[] = {
     {"ODDATUMA", [](Globals& g, const std::string& v) { g.ODDATUMA = dayNumber(v); }, [](const Globals& g) { return std::to_string(g.ODDATUMA); }},
     {"DODATUMA", [](Globals& g, const std::string& v) { g.DODATUMA = dayNumber(v); }, [](const Globals& g) { return std::to_string(g.DODATUMA); }},
     {"OP_SISTEM", [](Globals& g, const std::string& v) { g.OP_SISTEM = v; }, [](const Globals& g) { return g.OP_SISTEM.str(); }},
+    {"ROK_ZADUZENJA",
+     [](Globals& g, const std::string& v) { g.ROK_ZADUZENJA = fw::trim(v).empty() ? 8 : number(v, 0, 365, "broj dana od 0 do 365"); },
+     [](const Globals& g) { return std::to_string(g.ROK_ZADUZENJA); }},
 };
 }  // namespace
 

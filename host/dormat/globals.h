@@ -27,6 +27,7 @@ struct Globals {
   std::int32_t ODDATUMA = 0;
   std::int32_t DODATUMA = 0;
   fw::Text<50> OP_SISTEM;
+  std::int32_t ROK_ZADUZENJA = 8;  // the days a debit note gives the partner to pay
   // Physical names of the scratch tables and the export file.
   fw::Text<60> AINC_DAT;
   fw::Text<40> STANJA_DAT;

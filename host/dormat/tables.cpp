@@ -49,14 +49,15 @@ DEFINE_TABLE(KAMOBR, KamobrRecord, TableBuilder<R3>("KAMOBR", "KAMOBR")
     .description("obračun kamate").counted("obračun", "obračuna", "obračuna")
     .field("BROJ", &R3::BROJ, "n05").field("SINTETIKA", &R3::SINTETIKA, "N03")
     .field("ANALITIKA", &R3::ANALITIKA, "N05").date("DATUM", &R3::DATUM).date("VALUTA", &R3::VALUTA)
-    .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF)
+    .field("OPIS", &R3::OPIS, "s30").field("KONF", &R3::KONF).range(0, 2)
     .field("GLAVNICA", &R3::GLAVNICA, "n-17.2").field("KAMATA", &R3::KAMATA, "n-17.2")
     .field("KNJIZI", &R3::KNJIZI).field("SINPRI", &R3::SINPRI, "N03").field("ANAPRI", &R3::ANAPRI, "N05")
     .field("PROKNJIZEN", &R3::PROKNJIZEN).field("VK", &R3::VK, "n02")
     .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Obračun sa tim rednim brojem već postoji!")
     .key("PO_ANALITICI", {"ANALITIKA", "BROJ"})
     .relation("KAMPRO", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
-    .relation("KAMSTA", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
+    .relation("KAMSTA", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
+    .relation("KAMIZR", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
 
 using R4 = KamproRecord;
 DEFINE_TABLE(KAMPRO, KamproRecord, TableBuilder<R4>("KAMPRO", "KAMPRO")
@@ -74,6 +75,14 @@ DEFINE_TABLE(KAMSTA, KamstaRecord, TableBuilder<R5>("KAMSTA", "KAMSTA")
     .field("G_STOPA", &R5::G_STOPA, "n17.4").field("IZNOS", &R5::IZNOS, "n-17.2")
     .field("KAMATA", &R5::KAMATA, "n-17.2").field("RECNO", &R5::RECNO)
     .key("PO_BROJU", {"BROJ", "ODDANA"}))
+
+using R19 = KamizrRecord;
+DEFINE_TABLE(KAMIZR, KamizrRecord, TableBuilder<R19>("KAMIZR", "KAMIZR")
+    .description("poslednji obračun kamate").counted("zapis o obračunu", "zapisa o obračunu", "zapisa o obračunu")
+    .field("BROJ", &R19::BROJ, "n05").date("DATUM", &R19::DATUM).field("VREME", &R19::VREME, "T7")
+    .range(0, 8639999)
+    .field("ZAGLAVLJE", &R19::ZAGLAVLJE).field("PROMENE", &R19::PROMENE).field("STOPE", &R19::STOPE)
+    .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Obračun {BROJ} već ima zapis o poslednjem obračunu."))
 
 using R6 = SkprometRecord;
 DEFINE_TABLE(SKPROMET, SkprometRecord, TableBuilder<R6>("SKPROMET", "SKP")
@@ -176,12 +185,12 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
     .key("PO_VEZI", {"SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
     .key("PO_PRIMAOCU", {"RACUNP", "DATUMV"}))
 
-using R19 = IzvoziRecord;
-DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R19>("IZVOZI", "IZV")
+using R20 = IzvoziRecord;
+DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R20>("IZVOZI", "IZV")
     .description("izvoz serije virmana").counted("izvoz", "izvoza", "izvoza")
-    .field("BROJ", &R19::BROJ, "n05").field("OBLIK", &R19::OBLIK, "s10").field("DATOTEKA", &R19::DATOTEKA, "s1000")
-    .date("DATUM", &R19::DATUM).field("VREME", &R19::VREME, "T7").range(0, 8639999)
-    .field("NALOGA", &R19::NALOGA, "n6").range(0, 32767).field("IZNOS", &R19::IZNOS, "n-17.2")
+    .field("BROJ", &R20::BROJ, "n05").field("OBLIK", &R20::OBLIK, "s10").field("DATOTEKA", &R20::DATOTEKA, "s1000")
+    .date("DATUM", &R20::DATUM).field("VREME", &R20::VREME, "T7").range(0, 8639999)
+    .field("NALOGA", &R20::NALOGA, "n6").range(0, 32767).field("IZNOS", &R20::IZNOS, "n-17.2")
     .key("PO_SERIJI", {"BROJ", "DATUM", "VREME"}))
 
 using R15 = RpoverRecord;
@@ -219,7 +228,7 @@ void addDocumentNumberIndex(fw::Database& db) {
     if (statement.find("PO_BROJU_RN_DOB") != std::string::npos) db.exec(statement);
 }
 
-// Books of version 2 to 3: an order keeps the purpose its IPS QR code carries and the ledger
+// Books of version 3 to 4: an order keeps the purpose its IPS QR code carries and the ledger
 // document it pays, and the orders are found by their creditor account.
 void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
   if (!fw::tableExists(db, "VIRMANI")) return;  // missing books' tables are named after the steps
@@ -231,7 +240,7 @@ void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
       db.exec(statement);
 }
 
-// Books of version 3 to 4: the exports of a series, made at once (the table is new and empty).
+// Books of version 4 to 5: the exports of a series, made at once (the table is new and empty).
 void addSeriesExports(fw::Database& db) {
   fw::createTable(db, IZVOZI_DEF());
 }
@@ -245,13 +254,20 @@ const fw::Schema& schema() {
     for (const fw::TableDef* t :
          {&VKAM_DEF(), &KSTOPE_DEF(), &KAMOBR_DEF(), &KAMPRO_DEF(), &KAMSTA_DEF(), &SKPROMET_DEF(), &NAZIVI_DEF(),
           &SINTETIK_DEF(), &ULKALKUL_DEF(), &MKALKUL_DEF(), &SERIJE_DEF(), &VIRMANI_DEF(), &RPOVER_DEF(),
-          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &IZVOZI_DEF()})
+          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &KAMIZR_DEF(), &IZVOZI_DEF()})
       sc.add(t);
-    sc.addUpgrade(2, &addOrderCodePurposeAndPaidDocument);
-    sc.addUpgrade(3, &addSeriesExports);
+    sc.addUpgrade(2, addCalculationRuns);
+    sc.addUpgrade(3, &addOrderCodePurposeAndPaidDocument);
+    sc.addUpgrade(4, &addSeriesExports);
     return sc;
   }();
   return s;
+}
+
+// Books of versions 1 and 2 have no record of the runs: their calculations read as not computed until
+// they are computed again, since what their lines were computed from is not known.
+void addCalculationRuns(fw::Database& db) {
+  if (!fw::tableExists(db, "KAMIZR")) fw::createTable(db, KAMIZR_DEF());
 }
 
 const std::vector<std::string_view>& interestTables() {

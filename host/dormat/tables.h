@@ -32,7 +32,7 @@ struct KamobrRecord {  // KAMOBR: calculation headers
   Text<5> ANALITIKA;
   std::int32_t DATUM = 0, VALUTA = 0;
   Text<30> OPIS;
-  std::uint8_t KONF = 0;
+  std::uint8_t KONF = 0;  // the method: 0 simple, 1 conformal, 2 simple with payments to interest first
   double GLAVNICA = 0, KAMATA = 0;
   std::uint8_t KNJIZI = 0;
   Text<3> SINPRI;
@@ -46,6 +46,15 @@ struct KamproRecord {  // KAMPRO: ledger changes of a calculation
   double DUGUJE = 0, POTRAZUJE = 0;
   Text<39> RECNO;
   bool operator==(const KamproRecord&) const = default;
+};
+struct KamizrRecord {  // KAMIZR: the last run of a calculation, and what it was computed from
+  std::int32_t BROJ = 0;
+  std::int32_t DATUM = 0;  // the day of the run
+  std::int32_t VREME = 0;  // its time of day, in hundredths of a second
+  Text<16> ZAGLAVLJE;      // fingerprints of the header, the changes and the rates it used
+  Text<16> PROMENE;
+  Text<16> STOPE;
+  bool operator==(const KamizrRecord&) const = default;
 };
 struct KamstaRecord {  // KAMSTA: interest lines of a calculation
   std::int32_t BROJ = 0;
@@ -204,6 +213,7 @@ DORMAT_TABLE(KSTOPE, KstopeRecord)
 DORMAT_TABLE(KAMOBR, KamobrRecord)
 DORMAT_TABLE(KAMPRO, KamproRecord)
 DORMAT_TABLE(KAMSTA, KamstaRecord)
+DORMAT_TABLE(KAMIZR, KamizrRecord)
 DORMAT_TABLE(SKPROMET, SkprometRecord)
 DORMAT_TABLE(NAZIVI, NaziviRecord)
 DORMAT_TABLE(SINTETIK, SintetikRecord)
@@ -223,9 +233,12 @@ DORMAT_TABLE(POSTAVKE, PostavkeRecord)
 
 // The schema of the books (every table with a layout), with its version.
 const fw::Schema& schema();
-// Version 2: a goods receipt is found by the supplier's invoice number; 3: an order keeps its
-// code's purpose and the ledger document it pays; 4: the exports of a series.
-inline constexpr int kSchemaVersion = 4;
+// Version 2: a goods receipt is found by the supplier's invoice number; 3: the record of the
+// calculations' runs; 4: an order keeps its code's purpose and the ledger document it pays; 5: the
+// exports of a series.
+inline constexpr int kSchemaVersion = 5;
+// Upgrade steps of the books, each from the version before it.
+void addCalculationRuns(fw::Database& db);  // 2 -> 3: KAMIZR, the last run of each calculation
 
 // This thread's file manager of any table of the data dictionary, by name; null when unknown.
 fw::FileManager* fileManager(std::string_view table);

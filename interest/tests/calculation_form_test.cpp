@@ -278,10 +278,12 @@ TEST_F(CalculationFormTest, AChangeKeepsTheNumberAndPostingShowsItsAccounts) {
         EXPECT_TRUE(w.at(uf::Broj).readOnly);
         EXPECT_TRUE(w.at(uf::TabKontiranje).hidden);
         EXPECT_TRUE(w.at(uf::ButtonPreuzmiRacun).hidden);
+        EXPECT_EQ(w.at(uf::Konf).choice, uf::MetodProst);  // the simple method, as saved
       })
       .toggle(uf::Knjizi)
       .check([](fw::ui::Window& w) { EXPECT_FALSE(w.at(uf::TabKontiranje).hidden); })
       .type(uf::Opis, "Izmenjen")
+      .choose(uf::Konf, uf::MetodUplate)
       .press(uf::Ok);
   dormat::G().GLOBALREQUEST = fw::REQ_CHANGE;
   UPDATEKAMOBR();
@@ -289,6 +291,7 @@ TEST_F(CalculationFormTest, AChangeKeepsTheNumberAndPostingShowsItsAccounts) {
   EXPECT_EQ(dormat::G().GLOBALRESPONSE, fw::RESP_COMPLETED);
   EXPECT_EQ(opisOf(3), "Izmenjen");
   EXPECT_EQ(rows("SELECT KNJIZI FROM KAMOBR WHERE BROJ=3"), 1);
+  EXPECT_EQ(rows("SELECT KONF FROM KAMOBR WHERE BROJ=3"), 2);  // payments to interest first
 }
 
 TEST_F(CalculationFormTest, CancellingTheOpenItemListBlanksTheDescriptionAndTakesNothing) {

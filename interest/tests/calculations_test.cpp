@@ -1,10 +1,12 @@
 // The calculations list: its buttons while it is empty or not, the marks of its icon columns, the
-// posting button of a calculation that allows it, the order by tab, the two actions not yet
-// written, and the deletion of a whole calculation, all of it or nothing.
+// posting button of a calculation that allows it, the order by tab, what the debit note and the
+// posting say a calculation lacks, and the deletion of a whole calculation, all of it or nothing.
 #include "framework/core/keys.h"
+#include "framework/core/picture.h"
 #include "framework/testing/headless.h"
 #include "interest/calculations.h"
 #include "interest/engine.h"
+#include "interest/posting.h"
 #include "ledger.h"
 
 using testing_support::day;
@@ -22,12 +24,16 @@ class CalculationsTest : public testing_support::LedgerTest {
     auto& h = dormat::KAMOBR();
     h.ANALITIKA = analitika;
     h.KNJIZI = knjizi;
-    h.PROKNJIZEN = proknjizen;
     h.OPIS = "Obračun " + std::to_string(broj);
     ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
     addChange(broj, day(1, 3, 2023), day(1, 3, 2023), 1000, 0);
     loadHeader(broj);
     ASSERT_TRUE(tolvex::computeInterest());
+    // Posted after it was computed: a posted calculation is not computed again.
+    if (proknjizen) {
+      dormat::KAMOBR().PROKNJIZEN = proknjizen;
+      ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+    }
   }
   static std::int64_t count(const char* table, std::int32_t broj) {
     return rows(std::string("SELECT COUNT(*) FROM ") + table + " WHERE BROJ=?", {std::int64_t{broj}});
@@ -98,25 +104,72 @@ TEST_F(CalculationsTest, RowsShowThePartnerTheTotalsAndTheMarksOfTheMethodAndOfP
   ASSERT_TRUE(ui.ok()) << ui.report();
 }
 
-TEST_F(CalculationsTest, TheActionsNotYetWrittenSaySoAndChangeNothing) {
-  addComputed(1, "00101", 0, 1);
-  const double kamata = dormat::KAMOBR().KAMATA;
-  for (int button : {bk::ButtonZaduzenje, bk::ButtonKnjizenje}) {
-    SCOPED_TRACE(button);
+// A calculation without interest and without an income account: the debit note and the posting
+// say what is missing, and change nothing.
+TEST_F(CalculationsTest, TheDebitNoteAndThePostingSayWhatIsMissingAndChangeNothing) {
+  addHeader(1, day(30, 6, 2023));
+  dormat::KAMOBR().KNJIZI = 1;
+  ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+  loadHeader(1);
+  ASSERT_TRUE(tolvex::computeInterest());
+  struct Case {
+    int button;
+    const char* says;
+  };
+  const Case cases[] = {
+      {bk::ButtonZaduzenje, "Obračun 00001 nema kamate: knjižno zaduženje se ne štampa."},
+      {bk::ButtonKnjizenje, "Obračun 00001 se ne knjiži: nema konta prihoda (Kontiranje u zaglavlju); obračun nema kamate."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
     fw::testing::Headless ui;
-    ui.on("OBRAČUNI KAMATA").press(button).check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, bk::List); }).close();
+    ui.on("OBRAČUNI KAMATA").press(c.button).check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, bk::List); }).close();
     BROWSEKAMOBR();
     ASSERT_TRUE(ui.ok()) << ui.report();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(button == bk::ButtonKnjizenje ? "KnjizenjeKAM" : "IspisZaduzenjeKAM"),
-              std::string::npos)
-        << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].text, c.says);
   }
+  loadHeader(1);
   KNJIZENJEKAM();
   EXPECT_EQ(dormat::G().GLOBALRESPONSE, fw::RESP_CANCELLED);
-  loadHeader(1);
-  EXPECT_EQ(dormat::KAMOBR().KAMATA, kamata);
-  EXPECT_EQ(count("KAMSTA", 1), 1);
+  EXPECT_EQ(dormat::KAMOBR().PROKNJIZEN, 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM SKPROMET WHERE RECNO LIKE 'KZ%'"), 0);
+}
+
+// F10 asks before it posts; the posted mark shows and STORNO KNJIŽENJA, enabled only then, asks
+// before it reverses.
+TEST_F(CalculationsTest, APostingFromTheListAsksFirstAndItsStornoReversesIt) {
+  addComputed(1, "00101", 0, 1);
+  dormat::KAMOBR().SINPRI = "662";
+  ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+  const std::string amount = fw::trim(fw::format(dormat::KAMOBR().KAMATA, "n-17.2"));
+  fw::testing::Headless ui;
+  ui.on("OBRAČUNI KAMATA")
+      .check([](fw::ui::Window& w) {
+        EXPECT_FALSE(w.at(bk::ButtonKnjizenje).disabled);
+        EXPECT_TRUE(w.at(bk::ButtonStorno).disabled);
+      })
+      .press(bk::ButtonKnjizenje)
+      .answer(fw::ui::BtnYes)
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(bk::List).list.icons.at(0).at(11), 1);  // Proknj.
+        EXPECT_FALSE(w.at(bk::ButtonStorno).disabled);
+      })
+      .press(bk::ButtonStorno)
+      .answer(fw::ui::BtnYes)
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(bk::List).list.icons.at(0).at(11), 0);
+        EXPECT_TRUE(w.at(bk::ButtonStorno).disabled);
+      })
+      .close();
+  BROWSEKAMOBR();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  ASSERT_EQ(ui.messages.size(), 4u);
+  EXPECT_EQ(ui.messages[0].text, "Proknjižiti kamatu obračuna 00001 od " + amount +
+                                     " dinara: 201/00101 duguje, 662 potražuje (knjižno zaduženje 00001, valuta 08.07.2023.)?");
+  EXPECT_EQ(ui.messages[1].text, "Obračun 00001 je proknjižen: 201/00101 duguje, 662 potražuje " + amount + " dinara.");
+  EXPECT_EQ(ui.messages[3].text, "Knjiženje obračuna 00001 je stornirano.");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM SKPROMET WHERE RECNO LIKE 'KZ00001-1-%'"), 4);
 }
 
 TEST_F(CalculationsTest, DeletingAWholeCalculationAsksOnceAndHidesTheButtonAgain) {

@@ -103,16 +103,17 @@ TEST_F(FrameTest, PaymentOrderTablesDifferFromTheInterestSetAsListed) {
     EXPECT_NE(std::find(p.begin(), p.end(), added), p.end()) << added;
 }
 
+// The answer of a procedure the menus name before it is written: message 30 with its name.
 TEST_F(FrameTest, ProceduresNotYetAvailableCancelAndChangeNoData) {
   fw::CaptureSink sink;
   tolvex::errors().setSink(&sink);
   addHeader(1, testing_support::day(1, 1, 2023));
   auto count = [] { return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR")); };
-  for (auto [proc, name] : {std::pair{&KNJIZENJEKAM, "KnjizenjeKAM"}, std::pair{&ISPISZADUZENJEKAM, "IspisZaduzenjeKAM"}}) {
+  for (const char* name : {"IspisOpomeneKAM", "UtuzenjeKAM"}) {
     sink.clear();
     dormat::G().GLOBALRESPONSE = 0;
     fw::setPendingKey(fw::CtrlH);
-    proc();
+    tolvex::notAvailable(name);
     EXPECT_EQ(dormat::G().GLOBALRESPONSE, 2);
     EXPECT_EQ(fw::pendingKey(), 0);
     ASSERT_EQ(sink.messages.size(), 1u);

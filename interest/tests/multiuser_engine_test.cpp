@@ -17,6 +17,8 @@
 #include "framework/data/tests/backends.h"
 #include "interest/calculation_form.h"
 #include "interest/engine.h"
+#include "interest/freshness.h"
+#include "interest/posting.h"
 #include "interest/module.h"
 #include "interposed_db.h"
 
@@ -85,6 +87,11 @@ class MultiUserEngine : public testing_support::BooksTest,
   }
   static std::int64_t changeCount(std::int32_t broj) {
     return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMPRO WHERE BROJ=?", {std::int64_t{broj}}));
+  }
+  static void addAccount(const char* sintetika) {
+    dormat::SINTETIK_DEF().clear();
+    dormat::SINTETIK().SINTETIKA = sintetika;
+    ASSERT_EQ(dormat::SINTETIK_FM().insert(), fw::Result::Ok);
   }
   static void rates(std::uint8_t vk) {
     for (int m = 1; m <= 12; ++m) addAnnual(vk, day(1, m, 2023), 8 + m * 0.25);
@@ -346,6 +353,94 @@ TEST_P(MultiUserEngine, AConnectionDroppedInTheMiddleOfARunLeavesTheOldState) {
   sink_.clear();
   ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
   EXPECT_NE(lines(5), before);
+}
+
+// Two users post one calculation at the same moment: one posting is made, the other is refused
+// naming it; a storno and a posting at once leave the ledger with one or the other, whole; the
+// ledger balances after every round.
+TEST_P(MultiUserEngine, TwoPostingsOfOneCalculationAtOnceMakeOne) {
+  rates(1);
+  calculation(51, 1);
+  loadHeader(51);
+  dormat::KAMOBR().KNJIZI = 1;
+  dormat::KAMOBR().SINPRI = "662";
+  ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+  addAccount("662");
+  loadHeader(51);
+  ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+  auto posting = [](bool reverse) {
+    return User{nullptr, [reverse](const fw::CaptureSink&) {
+                  loadHeader(51);
+                  tolvex::post(reverse);  // refused or done: both are the outcome of the race
+                  return true;
+                }};
+  };
+  auto standingRows = [] {
+    return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM SKPROMET WHERE RECNO LIKE 'KZ00051-%'"));
+  };
+  int refusals = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    sink_.clear();
+    const std::int64_t before = standingRows();
+    ASSERT_TRUE(runTogether({posting(false), posting(false)}));
+    EXPECT_EQ(standingRows(), before + 2) << "one posting, two rows";
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_NE(sink_.lastText().find("je već proknjižen"), std::string::npos) << sink_.lastText();
+    ++refusals;
+    EXPECT_NEAR(fw::toReal(fw::queryValue(fw::threadDatabase(), "SELECT SUM(DUGUJE)-SUM(POTRAZUJE) FROM SKPROMET")), 0, 1e-6);
+    // A run at the same moment as the storno: the run is refused while the posting stands, or
+    // runs after the storno.
+    sink_.clear();
+    ASSERT_TRUE(runTogether({posting(true), {nullptr, [](const fw::CaptureSink&) {
+                                               loadHeader(51);
+                                               tolvex::computeInterest();
+                                               return true;
+                                             }}}));
+    loadHeader(51);
+    EXPECT_EQ(dormat::KAMOBR().PROKNJIZEN, 0);
+    EXPECT_EQ(standingRows(), before + 4);
+    for (const auto& m : sink_.messages) EXPECT_NE(m.text.find("je proknjižen: ponovo se računa"), std::string::npos) << m.text;
+    EXPECT_NEAR(fw::toReal(fw::queryValue(fw::threadDatabase(), "SELECT SUM(DUGUJE)-SUM(POTRAZUJE) FROM SKPROMET")), 0, 1e-6);
+  }
+  std::cout << "multi-user " << GetParam().name << ": 2 connections, " << kRounds
+            << " rounds of two postings of one calculation at once: " << kRounds << " postings made, " << refusals
+            << " refused naming the first" << std::endl;
+}
+
+// One user runs the engine while another adds a change to the calculation: afterwards the
+// calculation is either current, with the lines of a run over the changes as they stand, or
+// marked as changed since its run; never current with lines of other changes.
+TEST_P(MultiUserEngine, AChangeDuringARunLeavesTheCalculationCurrentOrMarked) {
+  rates(1);
+  calculation(61, 1);
+  loadHeader(61);
+  ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+  int current = 0, marked = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const User change{nullptr, [round](const fw::CaptureSink&) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+                        addChange(61, day(1, 11, 2023) + round, day(1, 11, 2023) + round, 0, 10 + round);
+                        return true;
+                      }};
+    ASSERT_TRUE(runTogether({run(61), change}));
+    loadHeader(61);
+    const tolvex::CalculationState state = tolvex::calculationState(dormat::KAMOBR());
+    const auto got = lines(61);
+    loadHeader(61);
+    ASSERT_TRUE(tolvex::computeInterest()) << sink_.lastText();
+    if (state.current()) {
+      ++current;
+      EXPECT_EQ(got, lines(61)) << "marked current with lines its changes do not give";
+    } else {
+      ++marked;
+      EXPECT_EQ(state.changed, "promene");
+    }
+  }
+  std::cout << "multi-user " << GetParam().name << ": 2 connections, " << kRounds
+            << " rounds of a run and a new change of the same calculation at once: " << current
+            << " current with the lines of its changes, " << marked << " marked as changed since the run" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MultiUserEngine, ::testing::ValuesIn(testing_support::sharedBackends()),

@@ -9,6 +9,7 @@
 #include "framework/report/output.h"
 #include "framework/testing/headless.h"
 #include "host/dormat/globals.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
 #include "interest/reports.h"
 
@@ -78,11 +79,13 @@ class InterestReportsTest : public testing_support::BooksTest {
     k.KAMATA = kamata;
     ASSERT_EQ(dormat::KAMSTA_FM().insert(), fw::Result::Ok);
   }
-  // The calculation in the buffer, as the lists leave it.
+  // The calculation in the buffer, as the lists leave it, with lines the tests write as a run of
+  // it over its changes and rates as they stand would: the calculation is current.
   static void header(std::int32_t broj) {
     addHeader(broj, day(31, 12, 2023));
     dormat::KAMOBR().OPIS = "Račun 123/23";
     ASSERT_EQ(dormat::KAMOBR_FM().update(), fw::Result::Ok);
+    tolvex::recordRun(broj, tolvex::currentInputs(dormat::KAMOBR()));
   }
   fw::ui::MessageBoxSink boxes_;
 };

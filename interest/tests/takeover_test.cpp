@@ -140,6 +140,8 @@ struct TakeoverCase {
   std::vector<std::tuple<fw::DayNumber, fw::DayNumber, double, double>> changes;
   const char* opis;
   const char* message;
+  const char* datum = "30.4.23";  // the calculation's date
+  bool refused = false;           // the form refuses to save: nothing is written
 };
 
 const std::vector<TakeoverCase> kTakeovers = {
@@ -155,22 +157,26 @@ const std::vector<TakeoverCase> kTakeovers = {
       {day(1, 3, 2023), day(31, 3, 2023), 72360.50, 0},
       {day(15, 4, 2023), day(15, 4, 2023), 0, 50000.00}},
      "", "Preuzete su stavke sa kartice za obračun kamate"},
-    {"a card from a day after the calculation's takes nothing and still says so", "201", "00101", 0, day(1, 5, 2023), {},
-     "", "Preuzete su stavke sa kartice za obračun kamate"},
+    {"a debit without a due date is taken by its posting date", "201", "00101", 0, day(1, 5, 2023),
+     {{day(5, 6, 2023), 0, 25000.00, 0}}, "", "Preuzete su stavke sa kartice za obračun kamate", "30.6.23"},
+    {"a card from a day after the calculation's is refused before anything is saved", "201", "00101", 0,
+     day(1, 5, 2023), {}, "",
+     "Datum Od (01.05.23) je posle datuma obračuna (30.04.23): sa kartice ne bi bila preuzeta nijedna stavka.",
+     "30.4.23", true},
 };
 
 TEST_P(TakeoverTest, ANewCalculationTakesTheChosenPostingsOver) {
   int broj = 0;
   for (const auto& c : kTakeovers) {
     SCOPED_TRACE(c.name);
-    ++broj;
+    if (!c.refused) ++broj;
     newHeader();
     dormat::G().ODDATUMA = c.from;
     fw::testing::Headless ui;
     ui.on("UpdateKAMOBR")
         .type(uf::Sintetika, c.account)
         .type(uf::Analitika, c.partner)
-        .type(uf::Datum, "30.4.23")
+        .type(uf::Datum, c.datum)
         .type(uf::Vk, "1")
         .check([](fw::ui::Window& w) {
           EXPECT_FALSE(w.at(uf::ButtonPreuzmiRacun).hidden);
@@ -189,12 +195,19 @@ TEST_P(TakeoverTest, ANewCalculationTakesTheChosenPostingsOver) {
       });
     }
     ui.on("UpdateKAMOBR").check([&](fw::ui::Window& w) { EXPECT_EQ(w.at(uf::Opis).screen, c.opis); }).press(uf::Ok);
+    // A refused range keeps the form open, with the focus on the first day, until it is left.
+    if (c.refused)
+      ui.on("UpdateKAMOBR").check([](fw::ui::Window& w) { EXPECT_EQ(w.focus, uf::OdDatuma); }).press(uf::Cancel);
     dormat::G().GLOBALREQUEST = fw::REQ_INSERT;
     UPDATEKAMOBR();
     ASSERT_TRUE(ui.ok()) << ui.report();
-    EXPECT_EQ(dormat::G().GLOBALRESPONSE, fw::RESP_COMPLETED);
+    EXPECT_EQ(dormat::G().GLOBALRESPONSE, c.refused ? fw::RESP_CANCELLED : fw::RESP_COMPLETED);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, c.message);
+    if (c.refused) {
+      EXPECT_EQ(rows("SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj + 1}}), 0);
+      continue;
+    }
     EXPECT_EQ(dormat::KAMOBR().BROJ, broj);  // the next free number
     EXPECT_EQ(changes(broj), c.changes);
   }

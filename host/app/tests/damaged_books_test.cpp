@@ -25,6 +25,7 @@ const std::vector<std::string>& everyCommand() {
   static const std::vector<std::string> commands = {
       "compute --all", "compute 1", "export --series 1 --format halcom --file nalozi.txt",
       "print IspisKSTOPA --rate-type 1 --pdf stope.pdf", "rates export --type 1",
+      "calculate --account 201 --all-partners --to 31.12.23", "post --calculation 5",
       "orders from-ledger --series 1 --account 435", ""};
   return commands;
 }

@@ -158,6 +158,8 @@ TEST_F(OutputsTest, StandardOutputThatCannotBeWrittenEndsEveryCommandWithOne) {
   const std::vector<std::string> commands = {
       "compute --all --csv --db " + db,
       "compute 1 --db " + db,
+      "calculate --account 201 --all-partners --to 31.12.23 --db " + db,
+      "post --calculation 5 --db " + db,
       "rates export --type 1 --db " + db,
       "export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string() + " --db " + db,
       "print IspisTrake --series 1 --pdf " + (home_ / "traka.pdf").string() + " --db " + db,
@@ -188,6 +190,7 @@ TEST_F(OutputsTest, TextsFromTheBooksArePrintedWithTheirControlCharactersShown) 
   };
   const Case cases[] = {
       {"compute 1 --db " + db, "Mlekara\\x1B[2J\\x1B]0;tuđe\\x07\\x0D"},
+      {"calculate --account 201 --partner 00101 --to 31.12.23 --db " + db, "Mlekara\\x1B[2J\\x1B]0;tuđe\\x07\\x0D"},
       {"--db " + db, "Firma:        Firma\\x1B[31m \\x9B1m"},
   };
   for (const Case& c : cases) {

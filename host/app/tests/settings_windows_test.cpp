@@ -14,6 +14,7 @@
 #include "framework/data/database.h"
 #include "framework/testing/headless.h"
 #include "host/app/settings_windows.h"
+#include "host/dormat/tables.h"
 #include "host/dormat/database.h"
 #include "host/dormat/tables.h"
 #include "host/dormat/globals.h"
@@ -49,7 +50,11 @@ TEST_F(SettingsWindowsTest, TheFirmsDataGoIntoTheBooksAsTyped) {
       .type(uf::Godina, "2024")
       .type(uf::Od, "15.06.2024")
       .type(uf::Do, "31.12.2024")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uf::Od).screen, "15.06.2024"); })
+      .check([](fw::ui::Window& w) {
+        EXPECT_EQ(w.at(uf::Od).screen, "15.06.2024");
+        EXPECT_EQ(w.at(uf::Rok).screen, "  8");  // the debit note's days to pay, 8 unless set
+      })
+      .type(uf::Rok, "15")
       .press(uf::Ok);
   EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_COMPLETED);
   ASSERT_TRUE(ui.ok()) << ui.report();
@@ -65,6 +70,7 @@ TEST_F(SettingsWindowsTest, TheFirmsDataGoIntoTheBooksAsTyped) {
   EXPECT_EQ(g.RAD_GOD, 2024);
   EXPECT_EQ(g.ODDATUMA, fw::dayFromDate(2024, 6, 15));
   EXPECT_EQ(g.DODATUMA, fw::dayFromDate(2024, 12, 31));
+  EXPECT_EQ(g.ROK_ZADUZENJA, 15);
 }
 
 TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooksAsTheyWere) {
@@ -82,6 +88,7 @@ TEST_F(SettingsWindowsTest, TheFirmsFormRefusesWhatCannotBeSavedAndKeepsTheBooks
       {uf::Od, "01.02.2024", "Početak perioda je posle njegovog kraja."},
       {uf::Do, "", "Upišite kraj perioda."},
       {uf::Mesto, "Ωmega", "„Ω“"},  // no letter of code page 1250: the entry's own message names it
+      {uf::Rok, "400", "Rok plaćanja knjižnog zaduženja je od 0 do 365 dana."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -111,7 +118,8 @@ TEST_F(SettingsWindowsTest, EnterMovesThroughTheFieldsAndClosesTheFormOnlyOnOk) 
       .key(uf::Adresa, fw::DownKey).check(focusIs(uf::Mesto))
       .key(uf::Mesto, fw::UpKey).check(focusIs(uf::Adresa))
       .focus(uf::Sistem)
-      .key(uf::Sistem, fw::EnterKey).check(focusIs(uf::Ok))  // the last field: on to OK, the form stays
+      .key(uf::Sistem, fw::EnterKey).check(focusIs(uf::Rok))
+      .key(uf::Rok, fw::EnterKey).check(focusIs(uf::Ok))  // the last field: on to OK, the form stays
       .key(uf::Ok, fw::EnterKey);
   EXPECT_EQ(host::updateFirma(errors_, settings_), fw::RESP_COMPLETED);
   ASSERT_TRUE(ui.ok()) << ui.report();

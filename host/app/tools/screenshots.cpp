@@ -1,7 +1,8 @@
-// knjige-screenshots [FOLDER]: the main window, the rate windows, a rate list after an insert, the
-// firm's and the database's settings forms, a window's help, the calculation and the payment-order
-// windows on the demo books, and a walk of both modules by the keyboard alone, rendered into PNG
-// files (docs/screenshots by default), as a reader of the documentation sees them.
+// knjige-screenshots [FOLDER]: the main window, the rate windows, a rate list after an insert (which
+// leaves the calculations of that rate type marked), the firm's and the database's settings forms,
+// a window's help, the calculation windows with NOVI OBRAČUNI and the payment-order windows on the
+// demo books, and a walk of both modules by the keyboard alone, rendered into PNG files
+// (docs/screenshots by default), as a reader of the documentation sees them.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include "interest/calculation_view.h"
 #include "interest/calculations.h"
 #include "interest/changes.h"
+#include "interest/new_calculations.h"
 #include "interest/takeover.h"
 #include "interest/rate_windows.h"
 #include "payorders/order_form.h"
@@ -94,6 +96,18 @@ void calculationWindows(const host::Module& tolvex, const std::function<void(QWi
   d.on("OBRAČUN KAMATE", [&](QWidget* w) {
     shoot(w, "vidi-obracun.png");
     t::press(t::control(w, tolvex::vidi_obracun::List), Qt::Key_Escape);
+  });
+  d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::click(t::control(w, tolvex::browse_kamobr::ButtonNovi)); });
+  d.on("NOVI OBRAČUNI", [&](QWidget* w) {
+    QWidget* konto = t::control(w, tolvex::novi_obracuni::Konto);
+    konto->setFocus(Qt::TabFocusReason);
+    t::focusArrives(konto);
+    t::type(konto, QStringLiteral("201"));
+    t::press(konto, Qt::Key_Return);
+  });
+  d.on("NOVI OBRAČUNI", [&](QWidget* w) {
+    shoot(w, "novi-obracuni.png");
+    t::click(t::control(w, tolvex::novi_obracuni::Cancel));
   });
   d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, tolvex::browse_kamobr::List), Qt::Key_Escape); });
   d.run([&] { tolvex.call("BROWSEKAMOBR"); });

@@ -447,6 +447,16 @@ TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
   std::remove((std::string(path) + "-shm").c_str());
 }
 
+// Books made by this program, taken back to what they were before the payment orders kept their
+// code's purpose and paid document and a series its exports (SQLite).
+void dropWhatLaterVersionsOfTheOrdersBrought(fw::Database& db) {
+  db.exec("DROP INDEX VIRMANI_PO_VEZI");
+  db.exec("DROP INDEX VIRMANI_PO_PRIMAOCU");
+  for (const char* column : {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
+    db.exec(std::string("ALTER TABLE VIRMANI DROP COLUMN ") + column);
+  db.exec("DROP TABLE IZVOZI");
+}
+
 // Books of version 1, made before goods receipts were found by the supplier's invoice number,
 // gain the index and keep their rows.
 TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
@@ -463,13 +473,7 @@ TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
     auto db = fw::openSqlite(path);
     dormat::schema().prepare(*db);
     db->exec("DROP INDEX ULKALKUL_PO_BROJU_RN_DOB");
-    // Nor had they what later versions brought: the orders' code purpose and paid document, and
-    // the exports of a series.
-    db->exec("DROP INDEX VIRMANI_PO_VEZI");
-    db->exec("DROP INDEX VIRMANI_PO_PRIMAOCU");
-    for (const char* column : {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
-      db->exec(std::string("ALTER TABLE VIRMANI DROP COLUMN ") + column);
-    db->exec("DROP TABLE IZVOZI");
+    dropWhatLaterVersionsOfTheOrdersBrought(*db);
     db->exec("INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");
     fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=?", {std::int64_t{1}});
     EXPECT_EQ(indexed(*db), 0);
@@ -484,6 +488,46 @@ TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
   std::remove(path);
   std::remove((std::string(path) + "-wal").c_str());
   std::remove((std::string(path) + "-shm").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Books of version 1 have no record of the calculations' runs: opening them adds the table and
+// keeps every row, and their calculations have no run recorded.
+TEST(SchemaVersion, BooksOfVersionOneGainTheRecordOfTheRuns) {
+  char path[] = "/tmp/knjige-v1-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::remove(path);
+  {
+    // The books as version 1 made them: every table but the runs' (and no index of the goods
+    // receipts by invoice number), and one computed calculation.
+    auto db = fw::openSqlite(path);
+    dormat::schema().prepare(*db);
+    db->exec("DROP TABLE KAMIZR");
+    db->exec("DROP INDEX ULKALKUL_PO_BROJU_RN_DOB");
+    dropWhatLaterVersionsOfTheOrdersBrought(*db);
+    fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=1");
+    fw::execute(*db, "INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, GLAVNICA, KAMATA, KNJIZI, "
+                     "SINPRI, ANAPRI, PROKNJIZEN, VK) VALUES (7, '201', '00101', 81200, 81200, 'Stari', 0, 1000, 12.5, 0, '', "
+                     "'', 0, 1)");
+  }
+  dormat::DbSettings settings;
+  settings.file = path;
+  dormat::connect(settings, dormat::Books::MustExist);
+  fw::Database& db = dormat::database();
+  EXPECT_EQ(fw::Schema::storedVersion(db), dormat::kSchemaVersion);
+  EXPECT_TRUE(fw::tableExists(db, "KAMIZR"));
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM KAMIZR")), 0);
+  EXPECT_EQ(fw::toReal(fw::queryValue(db, "SELECT KAMATA FROM KAMOBR WHERE BROJ=7")), 12.5);
+  // The step is its own: run on books that have the table already, it changes nothing.
+  dormat::addCalculationRuns(db);
+  EXPECT_EQ(fw::toInt(fw::queryValue(db, "SELECT COUNT(*) FROM KAMIZR")), 0);
+  dormat::disconnect();
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((std::string(path) + suffix).c_str());
 }
 
 }  // namespace

@@ -26,10 +26,11 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
   void makeBooks(int version) {
     fw::Database& db = *db_;
     for (const fw::TableDef* t : dormat::schema().tables()) {
-      if (t->name == "IZVOZI" && version < 4) continue;
+      if (t->name == "IZVOZI" && version < 5) continue;
+      if (t->name == "KAMIZR" && version < 3) continue;
       fw::TableDef old = *t;
       if (t->name == "ULKALKUL" && version < 2) old.keys.resize(1);  // PO_BROJU
-      if (t->name == "VIRMANI" && version < 3) {
+      if (t->name == "VIRMANI" && version < 4) {
         old.fields.resize(22);  // up to VIR:HITNO
         old.keys.resize(2);     // PO_RB and PO_BROJU
       }
@@ -49,7 +50,7 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
 };
 
 TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirRows) {
-  for (int version : {1, 2, 3}) {
+  for (int version : {1, 2, 3, 4}) {
     SCOPED_TRACE("version " + std::to_string(version));
     if (version > 1) {
       db_ = GetParam().open();
@@ -59,6 +60,9 @@ TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirR
     dormat::attach(std::move(db_));  // prepares the schema: the steps from `version` on
     fw::Database& db = fw::threadDatabase();
     EXPECT_EQ(fw::Schema::storedVersion(db), dormat::kSchemaVersion);
+
+    // The calculations have a record of their runs.
+    EXPECT_TRUE(fw::tableExists(db, "KAMIZR"));
 
     // A goods receipt is found by the supplier's invoice number.
     fw::execute(db, "INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");

@@ -227,7 +227,8 @@ TEST_F(DesktopTest, TheFirmsFormTakesTheKeysOfEveryForm) {
   const Case cases[] = {
       {uf::Naziv, Qt::Key_Return, uf::Adresa}, {uf::Adresa, Qt::Key_Down, uf::Mesto},
       {uf::Mesto, Qt::Key_Up, uf::Adresa},     {uf::Od, Qt::Key_Enter, uf::Do},
-      {uf::Sistem, Qt::Key_Return, uf::Ok},  // the last field: on to OK, nothing saved yet
+      {uf::Sistem, Qt::Key_Return, uf::Rok},
+      {uf::Rok, Qt::Key_Return, uf::Ok},  // the last field: on to OK, nothing saved yet
   };
   t::Driver d;
   for (const Case& c : cases) {

@@ -76,10 +76,12 @@ std::map<std::string, std::string> tables(const fs::path& db, std::string& integ
         [&](sqlite3_stmt* st) { names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
   for (const std::string& t : names) {
     std::string& text = out[t];
+    // When a calculation was computed (its day and time) differs from run to run.
+    const bool runTimes = t == "KAMIZR";
     query("SELECT * FROM \"" + t + "\" ORDER BY rowid", [&](sqlite3_stmt* st) {
       for (int i = 0; i < sqlite3_column_count(st); ++i) {
         const unsigned char* v = sqlite3_column_text(st, i);
-        text += (v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
+        text += (runTimes && (i == 1 || i == 2) ? "*" : v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
       }
       text += "\n";
     });
@@ -110,12 +112,13 @@ struct Work {
 // A work as the test runner names it.
 void PrintTo(const Work& w, std::ostream* os) { *os << w.id; }
 
-// The books as parts: one per calculation (the engine makes each whole or not at all), and the
-// rest of the database as one.
+// The books as parts: one per calculation with its changes, its lines and the record of its run
+// (the engine and a new calculation make each whole or not at all), and the rest of the database
+// as one.
 std::map<std::string, std::string> booksByCalculation(const fs::path& dir, std::string& integrity) {
   std::map<std::string, std::string> t = tables(dir / "books.db", integrity);
   std::map<std::string, std::string> parts;
-  for (const char* table : {"KAMSTA", "KAMOBR"}) {
+  for (const char* table : {"KAMSTA", "KAMOBR", "KAMIZR", "KAMPRO"}) {
     std::istringstream rows(t[table]);
     std::string row;
     while (std::getline(rows, row)) parts["obračun " + row.substr(0, row.find('|'))] += std::string(table) + ": " + row + "\n";
@@ -294,6 +297,70 @@ std::map<std::string, std::string> postingsWithoutTheirRun(const fs::path& dir, 
   return parts;
 }
 
+// A run of new calculations as parts: each partner's new calculation with its changes, lines and
+// run, whatever number it got (a calculation that failed leaves the next partner its number), the
+// demo's own calculations, and the rest of the books.
+std::map<std::string, std::string> booksByNewCalculation(const fs::path& dir, std::string& integrity) {
+  std::map<std::string, std::string> t = tables(dir / "books.db", integrity);
+  std::map<std::string, std::string> parts;
+  auto fields = [](const std::string& row) {
+    std::vector<std::string> f;
+    std::istringstream in(row);
+    for (std::string x; std::getline(in, x, '|');) f.push_back(x);
+    return f;
+  };
+  std::map<std::string, std::string> partnerOf;  // a new calculation's number -> its partner
+  {
+    std::istringstream rows(t["KAMOBR"]);
+    for (std::string row; std::getline(rows, row);)
+      if (std::stoi(row.substr(0, row.find('|'))) > 5) partnerOf[row.substr(0, row.find('|'))] = fields(row).at(2);
+  }
+  for (const char* table : {"KAMOBR", "KAMSTA", "KAMIZR", "KAMPRO"}) {
+    std::istringstream rows(t[table]);
+    for (std::string row; std::getline(rows, row);) {
+      const std::string number = row.substr(0, row.find('|'));
+      const auto partner = partnerOf.find(number);
+      if (partner == partnerOf.end()) {
+        parts["obračun " + number] += std::string(table) + ": " + row + "\n";
+        continue;
+      }
+      // Without the number, and without the identities the number or the server makes.
+      std::vector<std::string> f = fields(row);
+      f[0] = "*";
+      if (std::string(table) == "KAMSTA" || std::string(table) == "KAMPRO") f.back() = "*";
+      std::string kept;
+      for (const auto& x : f) kept += x + "|";
+      parts["komitent " + partner->second] += std::string(table) + ": " + kept + "\n";
+    }
+    t.erase(table);
+  }
+  for (const auto& [name, rows] : t) parts["ostale tabele"] += name + "\n" + rows;
+  return parts;
+}
+
+// The postings as parts: each calculation with its rows in the ledger, and the rest of the books.
+std::map<std::string, std::string> booksByPosting(const fs::path& dir, std::string& integrity) {
+  std::map<std::string, std::string> t = tables(dir / "books.db", integrity);
+  std::map<std::string, std::string> parts;
+  for (const char* table : {"KAMOBR", "SKPROMET"}) {
+    std::istringstream rows(t[table]);
+    std::string row, rest;
+    while (std::getline(rows, row)) {
+      const std::size_t posting = row.find("|KZ");  // a calculation's posting: its number after KZ
+      if (std::string(table) == "SKPROMET" && posting == std::string::npos) {
+        rest += row + "\n";
+        continue;
+      }
+      const std::string number =
+          std::string(table) == "KAMOBR" ? row.substr(0, row.find('|')) : std::to_string(std::stoi(row.substr(posting + 3, 5)));
+      parts["obračun " + number] += std::string(table) + ": " + row + "\n";
+    }
+    t[table] = rest;
+  }
+  for (const auto& [name, rows] : t) parts["ostale tabele"] += name + "\n" + rows;
+  return parts;
+}
+
 // Every piece of work the suite fails step by step: one row each.
 std::vector<Work> works() {
   return {
@@ -325,6 +392,10 @@ std::vector<Work> works() {
          std::ofstream(dir / "stope.csv", std::ios::binary) << "datum;stopa;nivo\n01.01.2020;1;G\n";
        },
        "rates export --type 1 --db books.db stope.csv", booksAnd("stope.csv")},
+      {"NewCalculationsOfEveryDebtor", "novi obračuni, knjige calculate --all-partners", demoBooks,
+       "calculate --db books.db --account 201 --all-partners --to 31.12.23", booksByNewCalculation},
+      {"ThePostingOfTwoCalculations", "knjiženje obračuna, knjige post", demoBooks,
+       "post --db books.db --calculation 4 5", booksByPosting},
       {"TheSettingsFileReadFirst", "podešavanja, knjige.INI pre obračuna",
        [](const fs::path& dir) {
          demoBooks(dir);
