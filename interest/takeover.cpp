@@ -3,15 +3,13 @@
 // and the ledger postings of one document.
 #include "interest/takeover.h"
 
-#include <cstdio>
-#include <random>
-
 #include "framework/core/daynum.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/ui/browse.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/ledger.h"
+#include "host/dormat/open_items.h"
 #include "host/dormat/tables.h"
 #include "interest/module.h"
 #include "interest/takeover_sql.h"
@@ -120,70 +118,11 @@ const WindowResource& vidiStavkeWindow() {
 
 // ---- Scratch tables ----
 
-std::string drawn(const std::string& stem) {
-  thread_local std::mt19937 random{std::random_device{}()};
-  const int r = std::uniform_int_distribution<int>(1, 999)(random);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s%05d_%07d_%03d", stem.c_str(), static_cast<int>(fw::today()),
-                static_cast<int>(fw::clockHundredths()), r);
-  return buf;
-}
-
-// The table's statements with columns that take NULL: a description that a subquery did not find
-// is left empty, as the list shows it.
-std::vector<std::string> scratchDdl(const fw::TableDef& t, const std::string& name) {
-  const fw::Dialect& d = fw::threadDatabase().dialect();
-  const bool local = !name.empty() && name[0] == '#';
-  const std::string q = local ? d.scratchName(name) : d.quote(name);
-  std::string create = (local ? d.createScratchPrefix(name) : std::string("CREATE TABLE ")) + q + " (";
-  for (std::size_t i = 0; i < t.fields.size(); ++i)
-    create += (i ? ", " : "") + d.quote(t.fields[i].name) + " " +
-              d.columnType(fw::columnTypeOf(t.fields[i].type), t.fields[i].capacity) + " NULL";
-  if (!d.rowIdDdl().empty()) create += ", " + d.rowIdDdl();
-  std::vector<std::string> out{create + ")"};
-  const std::string base = local ? name.substr(1) : name;
-  for (const auto& k : t.keys) {
-    std::string idx = "CREATE INDEX " + d.quote(base + "_" + k.name) + " ON " + q + " (";
-    for (std::size_t j = 0; j < k.fields.size(); ++j)
-      idx += (j ? ", " : "") + d.quote(t.fields[static_cast<std::size_t>(k.fields[j])].name);
-    out.push_back(idx + ")");
-  }
-  return out;
-}
-
-// Creates and opens a scratch table under a name of its own. A named table never takes over one
-// another opening made: a name that exists is drawn again. A connection-local one of the same name
-// can only be left over from this connection.
+// The ledger's scratch tables, reported as this list's.
 bool createScratch(fw::FileManager& fm, const std::string& stem, std::string& name) {
-  try {
-    name = scratchName(stem);
-    if (name[0] == '#') {
-      fm.setPhysicalName(name);
-      if (fm.dropTable() != fw::Result::Ok) return false;
-    } else {
-      for (int attempt = 0; fw::tableExists(fw::threadDatabase(), name); ++attempt) {
-        if (attempt == 20) {
-          errors().throwMessage(fw::msg::OpenFailed, name, "nije nađeno slobodno ime privremene tabele.");
-          return false;
-        }
-        name = scratchName(stem);
-      }
-    }
-    for (const auto& s : scratchDdl(fm.def(), name)) fw::threadDatabase().exec(s);
-  } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::OpenFailed, name, e.what());
-    return false;
-  }
-  fm.setPhysicalName(name);
-  if (fm.open() == fw::Result::Ok) return true;
-  fm.dropTable();
-  return false;
+  return dormat::createScratch(fm, stem, name, errors());
 }
-
-void dropScratch(fw::FileManager& fm) {
-  while (fm.useCount() > 0) fm.close();
-  fm.dropTable();
-}
+using dormat::dropScratch;
 
 // ---- The list being built ----
 
@@ -404,10 +343,6 @@ double openAmount(fw::View& documents) {
   const auto s = documents.sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
   return s[0] - s[1];
 }
-
-bool namedScratchTables() { return fw::substrChars(dormat::G().OP_SISTEM.str(), 8, 1) == "X"; }
-
-std::string scratchName(const std::string& stem) { return namedScratchTables() ? drawn(stem + "_") : "#" + stem; }
 
 void vidiStavkeOKAM() { VidiStavke().execute(); }
 

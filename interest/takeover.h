@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/data/view.h"
+#include "host/dormat/open_items.h"
 
 extern "C" {
 // Called with REQ_SELECT: the chosen document is left in IZB_VRSTAVEZE, IZB_VEZA and IZB_OPIS.
@@ -15,11 +16,9 @@ namespace tolvex {
 // The postings of the document in the OSTAVKE buffer, for the partner in the NAZIVI buffer.
 void vidiStavkeOKAM();
 
-// The scratch tables' names of one opening: the connection-local "#zzz_tmp_sban" and
-// "#zzz_tmp_oban", or, when the eighth character of OP_SISTEM is "X", tables of names drawn for
-// this opening (today's day number, the time of day in hundredths, a random number).
-bool namedScratchTables();
-std::string scratchName(const std::string& stem);
+// The scratch tables' names of one opening (the ledger's, host/dormat/open_items.h).
+using dormat::namedScratchTables;
+using dormat::scratchName;
 
 class TakeoverSql;
 

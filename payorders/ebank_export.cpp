@@ -2,12 +2,18 @@
 // name, the process over the orders of a series, and the file the e-banking client imports.
 #include "payorders/ebank_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
 #include "framework/core/daynum.h"
 #include "framework/core/filewriter.h"
+#include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/data/filter.h"
 #include "framework/ui/process.h"
@@ -15,12 +21,15 @@
 #include "host/dormat/control_number.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "payorders/checks.h"
+#include "payorders/exports.h"
 #include "payorders/module.h"
 
 namespace pavren {
 
 using namespace fw::ui;
 using fw::Result;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,30 +38,31 @@ constexpr const char* kGroup = "pavren$pavren002";
 // ---- Window resources ----
 
 namespace file_window {
-enum : int { Name = 1, Ok, Cancel };
+enum : int { Name = 1, Ok, Cancel, Folder };
 }
 
 const WindowResource& fileNameWindow() {
   using namespace file_window;
   static const WindowResource& w =
       defineWindow(kGroup, "P48$QUICKWINDOW", "IZABERI IME DATOTEKE ZA IZVOZ VIRMANA")
-          .size(236, 56)
-          .help("Ime datoteke u koju se upisuju virmani serije za uvoz u program e-bankinga. Predlaže se ime po radnoj "
-                "godini, mesecu i broju obračuna (Plata_2023_03_obr_01.txt); može se upisati drugo. Ime bez "
-                "fascikle je datoteka u radnoj fascikli programa (obično ~/.local/share/knjige).\n"
+          .size(360, 56)
+          .help("Datoteka u koju se upisuju virmani serije za uvoz u program e-bankinga, sa celom putanjom. Predlaže "
+                "se ime serije (Serija_00001_2023-12-20.txt) u fascikli poslednjeg izvoza, a prvi put u fascikli "
+                "dokumenata; „Fascikla...“ bira drugu. Ime bez fascikle ide u predloženu fasciklu.\n"
                 "Enter prelazi na „OK“; Enter na „OK“ izvozi virmane, Esc odustaje bez izvoza.")
-          .add(Name, entry("?EXP_DAT", "EXP_DAT", "s40").place(8, 10, 220, 12))
+          .add(Name, entry("?EXP_DAT", "EXP_DAT", "s1000").place(8, 10, 344, 12))
           .add(Ok, button("?OK", "&OK")
                    .isDefault()
                    .withIcon("WAOK.ICO")
                    .withTip("Accept operation")
                    .noEnterMove()
-                   .place(122, 32, 50, 16))
+                   .place(246, 32, 50, 16))
           .add(Cancel, button("?CANCEL", "&Cancel")
                    .withIcon("WACANCEL.ICO")
                    .withTip("Cancel Operation")
                    .noEnterMove()
-                   .place(178, 32, 50, 16))
+                   .place(302, 32, 50, 16))
+          .add(Folder, button("?FOLDER", "&Fascikla...").skip().withTip("Izbor fascikle za datoteku").place(8, 32, 64, 16))
           .done();
   return w;
 }
@@ -82,12 +92,67 @@ std::string twoDigits(int n) {
 }
 
 // "Plata_2023_03_obr_01.txt": the working year, then the month and the number of the payroll
-// calculation in the OBRACUNI buffer (00 and 00 when it holds none).
-std::string defaultFileName() {
+// calculation in the OBRACUNI buffer, when the host left one there.
+std::string payrollFileName() {
   char year[16];
   std::snprintf(year, sizeof year, "%04d", static_cast<int>(dormat::G().RAD_GOD));
   const dormat::ObracuniRecord& o = dormat::OBRACUNI();
   return std::string("Plata_") + year + "_" + twoDigits(o.MESEC) + "_obr_" + twoDigits(o.BROJ) + ".txt";
+}
+
+// The series' own name, "Serija_00001_2023-12-20.txt", by its date (today when it has none).
+std::string seriesFileName() {
+  const dormat::SerijeRecord& s = dormat::SERIJE();
+  const fw::CivilDate d = fw::dateFromDay(s.DATUM > 0 ? s.DATUM : fw::today());
+  char name[64];
+  std::snprintf(name, sizeof name, "Serija_%05d_%04d-%02d-%02d.txt", static_cast<int>(s.BROJ), d.year, d.month, d.day);
+  return name;
+}
+
+std::string proposedFileName() {
+  const dormat::ObracuniRecord& o = dormat::OBRACUNI();
+  return o.BROJ != 0 || o.MESEC != 0 ? payrollFileName() : seriesFileName();
+}
+
+constexpr const char* kFolderSettings = "IzaberiDatotekuEbankVIR";
+constexpr const char* kFolderKey = "Fascikla";
+
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string currentFolder() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+// Where a name without a folder goes: the folder of the last export, else the user's documents
+// folder, else the current one.
+std::string exportFolder() {
+  const std::string last = pavren::settings().fetch(kFolderSettings, kFolderKey, "");
+  if (isFolder(last)) return last;
+  const std::string documents = frontEnd().documentsFolder();
+  if (isFolder(documents)) return documents;
+  return currentFolder();
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The file a typed name stands for: a whole path as it is, a name without a folder (or with a
+// folder under it) in the export folder.
+std::string wholePath(const std::string& typed) {
+  const std::string t = fw::trim(typed);
+  if (t.empty() || t[0] == '/') return t;
+  return inFolder(exportFolder(), t);
 }
 
 class IzaberiDatoteku : public WindowManager {
@@ -102,16 +167,33 @@ class IzaberiDatoteku : public WindowManager {
  protected:
   bool init() override {
     if (!WindowManager::init()) return false;
-    dormat::G().EXP_DAT = defaultFileName();  // every export proposes it again
+    dormat::G().EXP_DAT = inFolder(exportFolder(), proposedFileName());  // every export proposes it again
     return true;
   }
   bool takeEvent(const Event& e) override {
-    // OK takes the name as it stands in the entry, accepted or not.
-    if (e.type == EventType::Accepted && e.control == file_window::Ok && !update(file_window::Name)) {
-      select(file_window::Name);
-      return true;
+    // OK takes the name as it stands in the entry, accepted or not, with its whole path.
+    if (e.type == EventType::Accepted && e.control == file_window::Ok) {
+      if (!update(file_window::Name)) {
+        select(file_window::Name);
+        return true;
+      }
+      dormat::G().EXP_DAT = wholePath(dormat::G().EXP_DAT.str());
     }
     return WindowManager::takeEvent(e);
+  }
+  void takeAccepted(int control) override {
+    if (control != file_window::Folder) return;
+    // The name stays, the folder is the one chosen.
+    update(file_window::Name);
+    const std::string path = wholePath(dormat::G().EXP_DAT.str());
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string start = isFolder(folderOf(path)) ? folderOf(path) : exportFolder();
+    if (const auto folder = frontEnd().askFolder("Fascikla za izvoz virmana", start)) {
+      dormat::G().EXP_DAT = inFolder(*folder, name.empty() ? proposedFileName() : name);
+      display(file_window::Name);
+    }
+    select(file_window::Name);
   }
 };
 
@@ -176,6 +258,7 @@ class ExportFile {
 // ---- The process ----
 
 const char* procedureName(EbankFormat f) { return f == EbankFormat::Halcom ? "ExportVir2Halcom" : "ExportVir2Office"; }
+const char* formatName(EbankFormat f) { return f == EbankFormat::Halcom ? "HALCOM" : "OFFICE"; }
 const WindowResource& progressOf(EbankFormat f) { return f == EbankFormat::Halcom ? halcomProgress() : officeProgress(); }
 
 class ExportProcess : public WindowManager {
@@ -221,7 +304,7 @@ class ExportProcess : public WindowManager {
     }
     errors().setProcedureName(procedure());
     if (finished && !file_.failed()) {
-      report_.outcome = file_.finish() ? ExportReport::Outcome::Complete : ExportReport::Outcome::Failed;
+      report_.outcome = recordedInPlace() ? ExportReport::Outcome::Complete : ExportReport::Outcome::Failed;
     } else if (!file_.failed() && opened && !process_.finished() && !process_.failed()) {
       file_.abandon();  // Cancel: the previous file stays
       report_.outcome = ExportReport::Outcome::Cancelled;
@@ -261,9 +344,49 @@ class ExportProcess : public WindowManager {
     if (!file_.write(line_)) return false;
     ++report_.written;
     const dormat::VirmaniRecord& v = dormat::VIRMANI();
+    report_.total += static_cast<double>(fw::roundedUnits(v.IZNOS, 2).value_or(0)) / 100.0;
+    written_[v.RB] = {v.P1.str(), v.RACUNP.str()};
     if (auto fault = dormat::controlNumberFault(dormat::Checked::Account, v.RACUNP.str()))
       report_.doubtful.push_back({v.RB, v.P1.str(), v.RACUNP.str(), *fault});
     return true;
+  }
+
+  // The file takes its name and the series its export record together: a file in place is a
+  // recorded export, and a failure of either leaves both as they were (reported).
+  bool recordedInPlace() {
+    duplicates();
+    fw::Database& db = fw::threadDatabase();
+    bool inPlace = false;
+    try {
+      fw::Transaction tx(db);
+      if (!recordExport(request_.series, formatName(request_.format), request_.file,
+                        static_cast<std::int32_t>(report_.written), report_.total)) {
+        file_.abandon("Izvoz nije zapamćen u knjigama.");
+        return false;
+      }
+      if (!file_.finish()) return false;  // the record goes with the transaction
+      inPlace = true;
+      tx.commit();
+      return true;
+    } catch (const fw::DbError& e) {
+      if (inPlace)
+        errors().report("Datoteka „" + request_.file + "“ je upisana, ali izvoz nije zapamćen u knjigama (" + e.what() +
+                        "), pa se serija ne vodi kao izvezena.");
+      else
+        file_.abandon(std::string("Izvoz nije zapamćen u knjigama (") + e.what() + ").");
+      return false;
+    }
+  }
+
+  // The orders written that probably pay again what another order pays.
+  void duplicates() {
+    const auto found = probableDuplicatesInSeries(request_.series, errors());
+    if (!found) return;
+    std::map<int, std::vector<OtherOrder>> byOrder;
+    for (const auto& [rb, other] : *found)
+      if (written_.count(rb)) byOrder[rb].push_back(other);
+    for (const auto& [rb, others] : byOrder)
+      report_.duplicates.push_back(LeftOut{rb, written_[rb].first, written_[rb].second, otherOrdersText(others)});
   }
 
   // An order with stored values no form would have written is left out with them.
@@ -284,11 +407,26 @@ class ExportProcess : public WindowManager {
   std::optional<LineComposer> composer_;  // made at the first order, with the export date
   std::string line_;                      // the bytes of the order's line, the buffer kept
   bool opened_ = false;  // the progress window opened
+  std::map<int, std::pair<std::string, std::string>> written_;  // the orders in the file: RB -> creditor, account
   ProcessClass process_{*this, dormat::VIRMANI_FM(), progress_window::Bar, progress_window::UserText, progress_window::Percent,
                         progress_window::Cancel};
 };
 
-// ExportVir2Halcom and ExportVir2Office: the name, then the export, then what was left out.
+// A series exported before is exported again only when the user says so: the file of the first
+// export may already be with the bank. True when the export may go on.
+bool exportAgainAsked(std::int16_t series, fw::ErrorClass& errors) {
+  bool failed = false;
+  const auto last = lastExportOf(series, errors, &failed);
+  if (failed) return false;
+  if (!last) return true;
+  return fw::ui::message("Serija " + fw::format(std::int64_t{series}, "n05") + " je već izvezena: " + describeExport(*last) +
+                             ".\n\nAko je ta datoteka predata banci, ponovni izvoz plaća iste naloge još jednom. Da li "
+                             "ipak želite da izvezete seriju ponovo?",
+                         MessageIcon::Question, BtnYes | BtnNo, BtnNo) == BtnYes;
+}
+
+// ExportVir2Halcom and ExportVir2Office: the question for a series exported before, the name, the
+// export, and what went into which file with what was left out.
 void exportProcedure(EbankFormat format) {
   dormat::Globals& g = dormat::G();
   fw::ErrorClass& errors = pavren::errors();
@@ -296,6 +434,12 @@ void exportProcedure(EbankFormat format) {
   // The request is taken and not needed: the export has one mode.
   g.GLOBALREQUEST = fw::REQ_NONE;
   g.GLOBALRESPONSE = fw::RESP_NONE;
+  const std::int16_t series = dormat::SERIJE().BROJ;
+  if (!exportAgainAsked(series, errors)) {
+    errors.setProcedureName("");
+    g.GLOBALRESPONSE = fw::RESP_CANCELLED;
+    return;
+  }
   IZABERIDATOTEKUEBANKVIR();
   const std::string file = fw::trim(g.EXP_DAT.str());
   if (g.GLOBALRESPONSE == fw::RESP_CANCELLED || file.empty()) {
@@ -303,14 +447,16 @@ void exportProcedure(EbankFormat format) {
     g.GLOBALRESPONSE = fw::RESP_CANCELLED;
     return;
   }
-  const ExportReport report =
-      exportOrders({format, dormat::SERIJE().BROJ, file, g.QUERYRESULT.str()}, Presentation::Window);
-  if (report.outcome != ExportReport::Outcome::Failed &&
-      (report.outcome == ExportReport::Outcome::Cancelled || !report.leftOut.empty() || !report.doubtful.empty())) {
-    errors.setProcedureName(procedureName(format));
+  const ExportReport report = exportOrders({format, series, file, g.QUERYRESULT.str()}, Presentation::Window);
+  errors.setProcedureName(procedureName(format));
+  if (report.outcome == ExportReport::Outcome::Complete) {
+    pavren::settings().update(kFolderSettings, kFolderKey, folderOf(file));  // the next export starts there
+    const bool lists = !report.leftOut.empty() || !report.doubtful.empty() || !report.duplicates.empty();
+    errors.report(summaryMessage(report, file), lists ? fw::MsgLevel::Warning : fw::MsgLevel::Info);
+  } else if (report.outcome == ExportReport::Outcome::Cancelled) {
     errors.report(summaryMessage(report, file), fw::MsgLevel::Warning);
-    errors.setProcedureName("");
   }
+  errors.setProcedureName("");
   g.GLOBALRESPONSE = report.outcome == ExportReport::Outcome::Complete ? fw::RESP_COMPLETED : fw::RESP_CANCELLED;
 }
 
@@ -327,10 +473,25 @@ ExportReport exportOrders(const ExportRequest& request, Presentation presentatio
   return ExportProcess(request).exportAll(presentation);
 }
 
+namespace {
+
+std::string cancelledMessage(const std::string& file) {
+  std::string m = "Izvoz je prekinut: datoteka „" + file + "“ ";
+  if (!fs::exists(fs::path(file))) return m + "nije napravljena.";
+  m += "nije promenjena.";
+  if (const auto before = lastExportTo(file, pavren::errors()))
+    return m + " U njoj je ranije izvezena serija " + fw::format(std::int64_t{before->BROJ}, "n05") + " (" +
+           fw::format(std::int64_t{before->DATUM}, "D5") + " u " + fw::format(std::int64_t{before->VREME}, "T7") + ", " +
+           before->OBLIK.str() + ", " + counted(before->NALOGA, "nalog", "naloga") + "), ne ova.";
+  return m + " U njoj nije izvoz iz ovih knjiga: proverite šta sadrži pre nego što je predate banci.";
+}
+
+}  // namespace
+
 std::string summaryMessage(const ExportReport& report, const std::string& file) {
-  std::string m;
-  if (report.outcome == ExportReport::Outcome::Cancelled) return "Izvoz je prekinut: datoteka „" + file + "“ nije promenjena.";
-  m += "Izvezeno naloga: " + std::to_string(report.written) + ".";
+  if (report.outcome == ExportReport::Outcome::Cancelled) return cancelledMessage(file);
+  std::string m = "Izvezeno naloga: " + std::to_string(report.written) + " (ukupno " +
+                  fw::format(report.total, "n-17.2") + ") u datoteku „" + file + "“.";
   if (!report.leftOut.empty()) {
     m += " Izostavljeni nalozi:";
     for (const LeftOut& l : report.leftOut)
@@ -339,6 +500,12 @@ std::string summaryMessage(const ExportReport& report, const std::string& file) 
   if (!report.doubtful.empty()) {
     m += "\nUpisani su, ali račun primaoca ne prolazi kontrolni broj, pa banka može da ih odbije:";
     for (const LeftOut& l : report.doubtful) m += "\nnalog " + std::to_string(l.rb) + ", " + l.creditor + ": " + l.reason;
+  }
+  if (!report.duplicates.empty()) {
+    m += "\nUpisani su, ali verovatno ponavljaju plaćanje (isti račun primaoca, iznos i poziv na broj u poslednjih " +
+         std::to_string(kDuplicateDays) + " dana):";
+    for (const LeftOut& l : report.duplicates)
+      m += "\nnalog " + std::to_string(l.rb) + ", " + l.creditor + ": kao " + l.reason;
   }
   return m;
 }
@@ -349,8 +516,8 @@ extern "C" void IZABERIDATOTEKUEBANKVIR() { pavren::IzaberiDatoteku().execute();
 extern "C" void EXPORTVIR2HALCOM(std::int32_t, double) { pavren::exportProcedure(pavren::EbankFormat::Halcom); }
 extern "C" void EXPORTVIR2OFFICE(std::int32_t, double) { pavren::exportProcedure(pavren::EbankFormat::Office); }
 
-extern "C" int PAVREN_EXPORTEBANK(std::int32_t series, const char* format, const char* file, const char* query,
-                                  long* written, PavrenLeftOut leftOut, void* context) {
+extern "C" int PAVREN_EXPORTEBANK(std::int32_t series, const char* format, const char* file, const char* query, int again,
+                                  long* written, PavrenLeftOut leftOut, PavrenLeftOut doubtful, void* context) {
   if (written) *written = 0;
   const std::optional<pavren::EbankFormat> f = pavren::formatNamed(format ? format : "");
   if (!f) {
@@ -362,11 +529,29 @@ extern "C" int PAVREN_EXPORTEBANK(std::int32_t series, const char* format, const
     pavren::errors().report("Serija " + std::to_string(series) + " ne postoji.");
     return 1;
   }
-  const pavren::ExportReport report = pavren::exportOrders(
-      {*f, static_cast<std::int16_t>(series), file ? file : "", query ? query : ""}, pavren::Presentation::Batch);
+  const auto number = static_cast<std::int16_t>(series);
+  bool failed = false;
+  const auto last = pavren::lastExportOf(number, pavren::errors(), &failed);
+  if (failed) return 1;
+  if (last && !again) {
+    pavren::errors().report("Serija " + fw::format(std::int64_t{number}, "n05") + " je već izvezena: " +
+                            pavren::describeExport(*last) + ". Ponovni izvoz plaća iste naloge još jednom; ako je "
+                            "to namera, navedite --again.");
+    return 4;
+  }
+  const pavren::ExportReport report =
+      pavren::exportOrders({*f, number, file ? file : "", query ? query : ""}, pavren::Presentation::Batch);
   if (written) *written = report.written;
   if (leftOut)
     for (const pavren::LeftOut& l : report.leftOut)
       leftOut(context, l.rb, l.creditor.c_str(), l.account.c_str(), l.reason.c_str());
+  if (doubtful) {
+    for (const pavren::LeftOut& l : report.doubtful)
+      doubtful(context, l.rb, l.creditor.c_str(), l.account.c_str(), l.reason.c_str());
+    for (const pavren::LeftOut& l : report.duplicates) {
+      const std::string why = "verovatno ponavlja plaćanje: kao " + l.reason + ".";
+      doubtful(context, l.rb, l.creditor.c_str(), l.account.c_str(), why.c_str());
+    }
+  }
   return report.outcome == pavren::ExportReport::Outcome::Complete ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/core/picture.h"
 #include "framework/core/text.h"
 
 namespace pavren {
@@ -17,6 +18,10 @@ namespace {
 constexpr double kWholeLimit = 100'000'000'000.0;  // the whole part takes 11 positions
 
 const char* const kNoDash = "Račun primaoca nema crticu između broja računa i kontrolnog broja.";
+const char* const kNoBankDash =
+    "Račun primaoca nema crticu posle trocifrene oznake banke (upisuje se kao 160-245588-27), pa bi u datoteku "
+    "otišao drugi račun.";
+const char* const kBlank = "Nalog nema račun primaoca.";
 const char* const kTooLong = "Broj računa primaoca je duži od 13 cifara.";
 const char* const kNegative = "Iznos ne sme biti negativan.";
 const char* const kTooLarge = "Iznos je prevelik za nalog (najviše 99.999.999.999,99).";
@@ -100,8 +105,12 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
       break;
     }
   }
-  if (n == 0) return {NormalisedAccount::Kind::NoDash, {}};
+  if (n == 0) {
+    const bool blank = fw::trim(racunp).empty();
+    return {blank ? NormalisedAccount::Kind::Blank : NormalisedAccount::Kind::NoDash, {}};
+  }
   if (n > 18) return {NormalisedAccount::Kind::TooLong, {}};
+  if (range(4, 4) != "-") return {NormalisedAccount::Kind::NoBankDash, {}};
   std::string text(range(1, 3));
   text.append(18 - n, '0');
   text += range(5, n - 1);
@@ -110,14 +119,8 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
 }
 
 SplitAmount splitAmount(double amount) {
-  const double whole = std::trunc(amount);
-  const double hundredths = std::round((amount - whole) * 100.0);
-  SplitAmount s{static_cast<std::int64_t>(whole), static_cast<int>(hundredths)};
-  if (s.hundredths >= 100) {
-    ++s.whole;
-    s.hundredths -= 100;
-  }
-  return s;
+  const std::int64_t cents = fw::roundedUnits(amount, 2).value_or(0);
+  return SplitAmount{cents / 100, static_cast<int>(cents % 100)};
 }
 
 namespace {
@@ -135,6 +138,8 @@ ComposedLine composeByFields(EbankFormat format, const dormat::VirmaniRecord& v,
   };
 
   const NormalisedAccount account = normaliseAccount(v.RACUNP.str());
+  if (account.kind == NormalisedAccount::Kind::Blank) return leaveOut(kBlank);
+  if (account.kind == NormalisedAccount::Kind::NoBankDash) return leaveOut(kNoBankDash);
   if (account.kind == NormalisedAccount::Kind::TooLong) return leaveOut(kTooLong);
   if (account.kind == NormalisedAccount::Kind::NoDash && format == EbankFormat::Office)
     return leaveOut(kNoDash);
@@ -262,7 +267,9 @@ bool LineComposer::composeFast(const dormat::VirmaniRecord& v, std::string& l) {
   l.clear();
   const std::string& racunp = v.RACUNP.str();
   const NormalisedAccount account = normaliseAccount(racunp);
-  if (account.kind == NormalisedAccount::Kind::TooLong) return false;
+  if (account.kind == NormalisedAccount::Kind::TooLong || account.kind == NormalisedAccount::Kind::NoBankDash ||
+      account.kind == NormalisedAccount::Kind::Blank)
+    return false;
   if (account.kind == NormalisedAccount::Kind::NoDash && format_ == EbankFormat::Office) return false;
   if (std::isnan(v.IZNOS) || v.IZNOS < 0 || v.IZNOS >= kWholeLimit) return false;
   const SplitAmount amount = splitAmount(v.IZNOS);

@@ -38,20 +38,25 @@ struct ComposedLine {
 // The creditor account as both layouts write it. With n the first position (from 1) in 5..22
 // holding a dash: characters 1-3, then 18 - n zeros, then characters 5..n-1, then the two
 // characters after the dash ("160-123456-78" -> "160000000012345678").
+// The rule reads characters 1-3 as the bank and drops character 4 as its dash: an account whose
+// character 4 is no dash ("1601245588-27") would be written as another account, and a blank one
+// as 18 blanks, so both are told apart and left out.
 struct NormalisedAccount {
   enum class Kind {
     Normalised,  // text holds the account (18 characters when the account is well typed)
     NoDash,      // no dash in positions 5..22; text is empty
     TooLong,     // the middle part has more than 13 characters (n > 18); text is empty
+    NoBankDash,  // a dash in 5..18, but character 4 is not one; text is empty
+    Blank,       // no account at all; text is empty
   };
   Kind kind = Kind::NoDash;
   std::string text;
 };
 NormalisedAccount normaliseAccount(std::string_view racunp);
 
-// An amount split into its whole part and hundredths. The hundredths are the fraction times 100
-// rounded half away from zero; when that gives 100 (0.995, 7.999) it carries into the whole
-// part and the hundredths are 0, so they always take two digits. For finite amounts >= 0.
+// An amount split into its whole part and hundredths, rounded to hundredths as the printed order
+// shows it (fw::roundedUnits: 2.675 is 2 and 68); 0.995 and 7.999 carry into the whole part, so
+// the hundredths always take two digits. For finite amounts >= 0 below 10^16.
 struct SplitAmount {
   std::int64_t whole = 0;
   int hundredths = 0;

@@ -22,6 +22,8 @@ dormat::IpsPayment ipsPayment(const dormat::VirmaniRecord& v) {
     if (!p.purpose.empty()) p.purpose += ' ';
     p.purpose += part;
   }
+  // A purpose of the order's own for the code, where the printed one is longer than it takes.
+  if (!fw::trim(v.QRSVRHA.str()).empty()) p.purpose = fw::trim(v.QRSVRHA.str());
   p.model = v.MO;
   p.reference = v.POZIVO.str();
   return p;

@@ -17,7 +17,7 @@ inline constexpr std::string_view kSettingsGroup = "PAVREN";
 inline constexpr std::string_view kIpsQrSetting = "IPS QR";
 
 // What an order pays, as the code carries it: the creditor receives, the debtor pays, the purpose
-// lines joined by blanks.
+// lines joined by blanks, or the order's purpose for the code (VIR:QRSVRHA) where it has one.
 dormat::IpsPayment ipsPayment(const dormat::VirmaniRecord& order);
 
 // The code's text for an order, or the reason why it cannot carry one.

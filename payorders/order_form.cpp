@@ -4,8 +4,10 @@
 #include "payorders/order_form.h"
 
 #include <array>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "framework/core/daynum.h"
@@ -19,6 +21,8 @@
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/creditors.h"
+#include "payorders/exports.h"
+#include "payorders/ips_qr.h"
 #include "payorders/module.h"
 #include "payorders/numbering.h"
 
@@ -34,8 +38,8 @@ const WindowResource& unosVirmanaWindow() {
   using namespace unos_virmana;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "P83$QUICKWINDOW", "Update the VIRMANI File")
-          .size(364, 204)
-          .add(CurrentTab, sheet("?CurrentTab").place(2, 2, 360, 176))
+          .size(364, 234)
+          .add(CurrentTab, sheet("?CurrentTab").place(2, 2, 360, 206))
           .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
           .add(Broj, entry("?VIR:BROJ", "VIR:BROJ", "n05").disabled().place(8, 18, 28, 10))
           .add(Rb, entry("?VIR:RB", "VIR:RB", "n3").disabled().place(40, 18, 22, 10))
@@ -73,7 +77,9 @@ const WindowResource& unosVirmanaWindow() {
                              .fields({"RPO:RACUN"})
                              .place(186, 106, 168, 12))
           .add(Mo, entry("?VIR:MO", "VIR:MO", "n2B").place(186, 132, 22, 10))
-          .add(Pozivo, entry("?VIR:POZIVO", "VIR:POZIVO", "s25").place(214, 132, 140, 10))
+          .add(Pozivo, entry("?VIR:POZIVO", "VIR:POZIVO", "s25").place(214, 132, 124, 10))
+          .add(Button97, button("?BUTTON97", "&97").skip().withTip("Kontrolni broj po modelu 97 ispred poziva na broj (Alt+9)")
+                             .place(340, 132, 16, 10))
           .add(String2, label("POVERIOC").flag(Bold).place(12, 128, 60, 8))
           .add(P2, entry("?VIR:P2", "VIR:P2", "s30").disabled().place(12, 150, 160, 10))
           .add(P3, entry("?VIR:P3", "VIR:P3", "s30").disabled().place(12, 162, 160, 10))
@@ -82,8 +88,11 @@ const WindowResource& unosVirmanaWindow() {
           .add(Button8, button("?BUTTON8", "").withTip("Današnji datum").place(278, 154, 12, 10))
           .add(PromptHitno, prompt("HITNO").place(300, 154, 28, 10))
           .add(Hitno, entry("?VIR:HITNO", "VIR:HITNO", "s1").place(330, 154, 14, 10))
-          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(252, 184, 52, 16))
-          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(308, 184, 52, 16))
+          .add(PromptQrSvrha, prompt("Svrha u IPS QR &kodu:").place(186, 170, 100, 8))
+          .add(QrSvrha, entry("?VIR:QRSVRHA", "VIR:QRSVRHA", "s35").place(186, 180, 168, 10))
+          .add(Note, label("").place(8, 180, 170, 22))
+          .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(252, 214, 52, 16))
+          .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(308, 214, 52, 16))
           .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
           // The frames of the debtor and creditor blocks and the captions of the reference numbers.
           .add(group("").place(6, 28, 172, 52))
@@ -96,9 +105,16 @@ const WindowResource& unosVirmanaWindow() {
                 "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
                 "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
                 "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
-                "Broj naloga dodeljuje se pri upisu. Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), "
-                "Ctrl+H ili + na numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O "
-                "upisuje, Esc odustaje.")
+                "Broj naloga dodeljuje se pri upisu.\n"
+                "Račun primaoca, iznos veći od nule, šifra plaćanja i poznata valuta su obavezni; nalog bez primaoca "
+                "ili svrhe, na račun same firme, sa svrhom ili pozivom na broj dužim od datoteke za e-banking, ili "
+                "nalog koji verovatno ponavlja plaćanje pita pre upisa.\n"
+                "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
+                "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
+                "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
+                "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
+                "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
+                "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.")
           .done();
   return w;
 }
@@ -136,6 +152,59 @@ class CreditorOfOrder : public EventHandler {
   bool takeEvent(const Event&) override { return false; }
   void refresh(bool) override { creditorOfOrder(); }
 };
+
+// A note refreshed with the window.
+class OrderNote : public EventHandler {
+ public:
+  OrderNote(WindowManager& wm, std::function<void()> show) : show_(std::move(show)) { wm.addHandler(this); }
+  bool takeEvent(const Event&) override { return false; }
+  void refresh(bool) override { show_(); }
+
+ private:
+  std::function<void()> show_;
+};
+
+// The currencies in use (ISO 4217).
+constexpr std::string_view kCurrencies =
+    "AED AFN ALL AMD ANG AOA ARS AUD AWG AZN BAM BBD BDT BGN BHD BIF BMD BND BOB BRL BSD BTN BWP BYN BZD CAD CDF CHF "
+    "CLP CNY COP CRC CUP CVE CZK DJF DKK DOP DZD EGP ERN ETB EUR FJD FKP GBP GEL GHS GIP GMD GNF GTQ GYD HKD HNL HTG "
+    "HUF IDR ILS INR IQD IRR ISK JMD JOD JPY KES KGS KHR KMF KPW KRW KWD KYD KZT LAK LBP LKR LRD LSL LYD MAD MDL MGA "
+    "MKD MMK MNT MOP MRU MUR MVR MWK MXN MYR MZN NAD NGN NIO NOK NPR NZD OMR PAB PEN PGK PHP PKR PLN PYG QAR RON RSD "
+    "RUB RWF SAR SBD SCR SDG SEK SGD SHP SLE SOS SRD SSP STN SVC SYP SZL THB TJS TMT TND TOP TRY TTD TWD TZS UAH UGX "
+    "USD UYU UZS VES VND VUV WST XAF XCD XOF XPF YER ZAR ZMW ZWL";
+
+// The e-bank files take the first line of the purpose and the first 20 characters of the
+// reference (23 in HALCOM): what is longer would be cut there.
+constexpr std::size_t kFileReference = 20;
+
+// "21 znak", "23 znaka", "25 znakova": a count of characters as Serbian says it.
+std::string characters(std::size_t n) { return fw::counted(static_cast<long long>(n), "znak", "znaka", "znakova"); }
+
+// A payment to the Treasury's accounts of public revenue.
+bool treasury(const std::string& account) { return fw::trim(account).rfind("840-", 0) == 0; }
+
+std::string joinedPurpose(const dormat::VirmaniRecord& v) {
+  std::string out;
+  for (const auto* line : {&v.S1, &v.S2, &v.S3}) {
+    const std::string part = fw::trim(line->str());
+    if (!part.empty()) out += (out.empty() ? "" : " ") + part;
+  }
+  return out;
+}
+
+// The line under the order: whether the printed order carries an IPS QR code (when the module
+// prints them) and why not, and what a payment to the Treasury takes.
+std::string noteOf(const dormat::VirmaniRecord& v) {
+  std::string note;
+  if (ipsQrOn() && !fw::trim(v.RACUNP.str()).empty()) {
+    const IpsText t = pavren::ipsText(v);
+    note = t.reason.empty() ? "IPS QR kod: biće odštampan na nalogu." : "IPS QR kod neće biti na nalogu: " + t.reason + ".";
+  }
+  if (treasury(v.RACUNP.str()))
+    note += std::string(note.empty() ? "" : " ") +
+            "Račun trezora: šifra plaćanja 253 (254 za poreze i doprinose po odbitku), model 97.";
+  return note;
+}
 
 class UnosVirmana : public FormManager {
  public:
@@ -176,6 +245,7 @@ class UnosVirmana : public FormManager {
   fw::Result write() override;
   bool confirmDelete() override {
     setTitle("");
+    if (!exportedSeriesKept()) return false;
     return FormManager::confirmDelete();
   }
 
@@ -183,6 +253,15 @@ class UnosVirmana : public FormManager {
   void lookUpCreditor();
   bool chooseCreditor();
   bool controlNumbersKept(int control);
+  bool required();
+  bool warningsKept(int control);
+  bool kept(int control, const std::string& value, const std::string& why, bool atEntry);
+  bool duplicatesKept();
+  bool exportedSeriesKept();
+  void model97();
+  void treasuryProposed();
+  void proposeCodePurpose();
+  void showNote() { setText(unos_virmana::Note, noteOf(dormat::VIRMANI())); }
   bool numbered();
   bool allocate() {
     auto n = numbering_.nextOrder(dormat::VIRMANI().BROJ);
@@ -194,13 +273,16 @@ class UnosVirmana : public FormManager {
   }
 
   CreditorOfOrder creditor_{*this};  // before the drop lists, so they list the creditor's accounts
+  OrderNote note_{*this, [this] { showNote(); }};
   FileDrop ownAccounts_{*this, unos_virmana::RacRacun, dormat::RACUNI_FM(), "RAC:RACUN"};
   FileDrop creditorAccounts_{*this, unos_virmana::RpoRacun, dormat::RPOVER_FM(), "RPO:RACUN"};
   FormNumbering numbering_{errors()};
   std::int16_t allocated_ = 0;  // the number this form gave the new order, 0 before it gave one
   // Values whose failing control number the user chose to keep: (control, value).
   std::set<std::pair<int, std::string>> kept_;
+  bool duplicateKept_ = false, exportKept_ = false;  // asked once, at the first OK
 };
+
 
 void UnosVirmana::takeAccepted(int control) {
   using namespace unos_virmana;
@@ -210,6 +292,13 @@ void UnosVirmana::takeAccepted(int control) {
     case S2:
     case S3:
       purposeMemory()[control == S1 ? 0 : control == S2 ? 1 : 2] = fw::firstChars((control == S1 ? v.S1 : control == S2 ? v.S2 : v.S3).str(), 30);
+      if (!viewOnly()) {
+        proposeCodePurpose();
+        if (control != S1) warningsKept(control);
+      }
+      break;
+    case Button97:
+      if (!viewOnly()) model97();
       break;
     case Button5:
     case Button6:
@@ -234,17 +323,176 @@ void UnosVirmana::takeAccepted(int control) {
       v.DATUMV = fw::today();
       display();
       break;
-    case RacRacun:
     case RpoRacun:
+      if (viewOnly()) break;
+      treasuryProposed();
+      if (controlNumbersKept(control)) warningsKept(control);
+      break;
+    case Pozivo:
+      if (!viewOnly() && controlNumbersKept(control)) warningsKept(control);
+      break;
+    case RacRacun:
     case Mz:
     case Pozivz:
     case Mo:
-    case Pozivo:
       if (!viewOnly()) controlNumbersKept(control);
       break;
     default:
       break;
   }
+  showNote();
+}
+
+// Alt+9: the model 97 control digits in front of the reference typed, and the model 97.
+void UnosVirmana::model97() {
+  using namespace unos_virmana;
+  update(Pozivo);
+  dormat::VirmaniRecord& v = dormat::VIRMANI();
+  std::string body = fw::trim(v.POZIVO.str());
+  // A reference that already carries its control digits gets them anew.
+  if (v.MO == 97 && !dormat::controlNumberFault(dormat::Checked::Model97Reference, body) && body.size() > 2)
+    body = body.substr(2);
+  const auto reference = dormat::model97Reference(body);
+  if (!reference || fw::charCount(*reference) > 25) {
+    message(reference ? "Poziv na broj sa kontrolnim brojem bi imao više od 25 znakova."
+                      : "Za poziv na broj „" + body + "“ kontrolni broj po modelu 97 ne može da se izračuna: upišite cifre, "
+                        "slova i crtice.");
+    select(Pozivo);
+    return;
+  }
+  v.POZIVO = *reference;
+  v.MO = 97;
+  display(Pozivo);
+  display(Mo);
+  select(Pozivo);
+}
+
+// A payment to the Treasury: the payment code of public revenue and model 97, unless the order
+// has them.
+void UnosVirmana::treasuryProposed() {
+  using namespace unos_virmana;
+  dormat::VirmaniRecord& v = dormat::VIRMANI();
+  if (!treasury(v.RACUNP.str())) return;
+  if (v.SH != 253 && v.SH != 254) v.SH = 253;
+  if (v.MO == 0) v.MO = 97;
+  display(Sh);
+  display(Mo);
+}
+
+// A purpose longer than the code takes gets a shorter one for the code, which the user may change.
+void UnosVirmana::proposeCodePurpose() {
+  dormat::VirmaniRecord& v = dormat::VIRMANI();
+  const std::string purpose = joinedPurpose(v);
+  if (!fw::trim(v.QRSVRHA.str()).empty() || fw::charCount(purpose) <= 35) return;
+  v.QRSVRHA = shortPurpose(purpose);
+  display(unos_virmana::QrSvrha);
+}
+
+// A value the user is asked about once: kept, or the form goes back to it.
+bool UnosVirmana::kept(int control, const std::string& value, const std::string& why, bool atEntry) {
+  if (kept_.count({control, value})) return true;
+  if (message(why + "\n\nDa li ipak želite da ga zadržite?", MessageIcon::Exclamation, BtnYes | BtnNo, BtnNo) != BtnYes) {
+    select(control);
+    if (atEntry) post(Event{EventType::Selected, control});  // back to it, also after Enter
+    return false;
+  }
+  kept_.insert({control, value});
+  return true;
+}
+
+// What the order must have: an account to pay to, an amount, a payment code and a known
+// currency. Refused with the field to mend.
+bool UnosVirmana::required() {
+  using namespace unos_virmana;
+  dormat::VirmaniRecord& v = dormat::VIRMANI();
+  auto refuse = [this](const std::string& text, int control) {
+    message(text);
+    select(control);
+    return false;
+  };
+  if (fw::trim(v.RACUNP.str()).empty())
+    return refuse("Upišite račun poverioca (primaoca): bez njega nalog ne može da se plati.", RpoRacun);
+  if (!(v.IZNOS > 0)) return refuse("Iznos naloga mora biti veći od nule.", Iznos);
+  if (v.SH == 0) return refuse("Upišite šifru plaćanja (na primer 221 za promet robe i usluga).", Sh);
+  if (v.SH < 100) return refuse("Šifra plaćanja je trocifren broj (na primer 221).", Sh);
+  const std::string currency = fw::upper(fw::trim(v.VALUTA.str()));
+  if (!knownCurrency(currency))
+    return refuse(currency.empty() ? "Upišite valutu naloga (RSD za dinare)."
+                                   : "Valuta „" + currency + "“ nije poznata: upišite oznaku valute, na primer RSD ili EUR.",
+                  Valuta);
+  v.VALUTA = currency;
+  return true;
+}
+
+// What the order may lack or hold with a reason, asked once per value: no creditor, no purpose,
+// the firm's own account, a purpose or reference longer than the e-bank file takes. `control`:
+// the entry accepted, whose warnings alone are looked at; 0 at OK: all of them.
+bool UnosVirmana::warningsKept(int control) {
+  using namespace unos_virmana;
+  const dormat::VirmaniRecord& v = dormat::VIRMANI();
+  const bool all = control == 0;
+  if (all && fw::trim(v.P1.str()).empty() && !kept(P1, "", "Nalog nema naziv poverioca (primaoca).", false)) return false;
+  if (all && joinedPurpose(v).empty() && !kept(S1, "", "Nalog nema svrhu plaćanja.", false)) return false;
+  if (all || control == RpoRacun) {
+    const std::string account = fw::trim(v.RACUNP.str());
+    if (!account.empty()) {
+      const auto own = countWhere(dormat::RACUNI_FM(), {{"RACUN", account}}, errors());
+      if (!own) return false;
+      if (*own > 0 && !kept(RpoRacun, account, "Račun primaoca " + account + " je račun same firme: nalog plaća firmi.", !all))
+        return false;
+    }
+  }
+  for (int line : {S2, S3}) {
+    if (!all && control != line) continue;
+    const std::string text = fw::trim((line == S2 ? v.S2 : v.S3).str());
+    if (!text.empty() &&
+        !kept(line, text, "U datoteku za e-banking ide samo prvi red svrhe; „" + text + "“ u njoj neće biti.", !all))
+      return false;
+  }
+  if (all || control == Pozivo) {
+    const std::string reference = fw::trim(v.POZIVO.str());
+    const std::size_t n = fw::charCount(reference);
+    if (n > kFileReference &&
+        !kept(Pozivo, reference,
+              "Poziv na broj ima " + characters(n) + ", a datoteka za e-banking prima " +
+                  std::to_string(kFileReference) + " (OFFICE), odnosno 23 (HALCOM): ostatak se ne bi izvezao.",
+              !all))
+      return false;
+  }
+  return true;
+}
+
+// Another order with the same account, amount and reference in the last days: asked once.
+bool UnosVirmana::duplicatesKept() {
+  if (duplicateKept_) return true;
+  const auto others = probableDuplicates(dormat::VIRMANI(), errors());
+  if (!others) return false;
+  if (others->empty()) return true;
+  if (message("Nalog verovatno ponavlja plaćanje: isti račun primaoca, iznos i poziv na broj ima " + otherOrdersText(*others) +
+                  ".\n\nDa li ipak želite da sačuvate nalog?",
+              MessageIcon::Exclamation, BtnYes | BtnNo, BtnNo) != BtnYes) {
+    select(unos_virmana::Iznos);
+    return false;
+  }
+  duplicateKept_ = true;
+  return true;
+}
+
+// An order of a series already exported changes nothing in the file the bank may have: asked once.
+bool UnosVirmana::exportedSeriesKept() {
+  if (exportKept_) return true;
+  bool failed = false;
+  const auto last = lastExportOf(dormat::VIRMANI().BROJ, errors(), &failed);
+  if (failed) return false;
+  if (!last) return true;
+  const std::string series = fw::format(std::int64_t{dormat::VIRMANI().BROJ}, "n05");
+  const std::string what = request == fw::REQ_INSERT ? "Novi nalog" : request == fw::REQ_DELETE ? "Brisanje naloga" : "Izmena naloga";
+  if (message("Serija " + series + " je već izvezena: " + describeExport(*last) + ".\n" + what +
+                  " ne menja tu datoteku, a ona je možda već predata banci.\n\nDa li ipak želite da nastavite?",
+              MessageIcon::Question, BtnYes | BtnNo, BtnNo) != BtnYes)
+    return false;
+  exportKept_ = true;
+  return true;
 }
 
 // The partner named in P1: an exact name fills address and place, another opens the partner list.
@@ -333,7 +581,7 @@ bool UnosVirmana::controlNumbersKept(int control) {
 bool UnosVirmana::validate() {
   using namespace unos_virmana;
   if (request == fw::REQ_INSERT && !numbered()) return false;
-  return controlNumbersKept(0);
+  return required() && controlNumbersKept(0) && warningsKept(0) && duplicatesKept() && exportedSeriesKept();
 }
 
 // A new order without a number, or with the one this form gave it earlier, gets the next number of
@@ -363,6 +611,22 @@ fw::Result UnosVirmana::write() {
 }  // namespace
 
 void forgetPurposeLines() { purposeMemory() = {}; }
+
+bool knownCurrency(const std::string& code) {
+  if (code.size() != 3) return false;
+  for (std::size_t at = 0; at + 3 <= kCurrencies.size(); at += 4)
+    if (kCurrencies.substr(at, 3) == code) return true;
+  return false;
+}
+
+std::string shortPurpose(const std::string& purpose) {
+  const std::string p = fw::trim(purpose);
+  if (fw::charCount(p) <= 35) return p;
+  const std::string cut = fw::firstChars(p, 36);  // a blank right after 35 characters keeps them all
+  const std::size_t blank = cut.rfind(' ');
+  if (blank != std::string::npos && blank > 0) return fw::trim(cut.substr(0, blank));
+  return fw::firstChars(p, 35);
+}
 
 }  // namespace pavren
 

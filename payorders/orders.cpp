@@ -8,6 +8,7 @@
 #include "host/dormat/tables.h"
 #include "payorders/ebank_export.h"
 #include "payorders/module.h"
+#include "payorders/open_invoices.h"
 #include "payorders/order_form.h"
 #include "payorders/reports.h"
 
@@ -30,7 +31,8 @@ const WindowResource& izradaWindow() {
                          .orders({{"VIR:PO_RB", Locator::Incremental}})
                          .fields({"VIR:P1", "VIR:RACUNP", "VIR:S1", "VIR:DATUMV", "VIR:IZNOS", "VIR:S2", "VIR:S3",
                                   "VIR:BROJ", "VIR:RB"})
-                         .withPopup({{"&HALCOM", ButtonHalcom}, {"&OFFICE", ButtonOffice}})
+                         .withPopup({{"&HALCOM", ButtonHalcom}, {"&OFFICE", ButtonOffice},
+                                     {"IZ OTVORENIH S&TAVKI", ButtonOtvorene}})
                          .place(8, 34, 488, 144))
           .add(Select, button("?SELECT:2", "&Select").hidden())
           .add(Insert, button("?INSERT:3", "&Insert").hidden())
@@ -50,11 +52,13 @@ const WindowResource& izradaWindow() {
           .add(Ukvirmana, string("?UKVIRMANA", "UKVIRMANA", "n4").flag(Right | Bold).place(340, 190, 40, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
+          .add(ButtonOtvorene, button("?OTVORENE", "IZ OTVORENIH S&TAVKI").skip().place(164, 188, 150, 16))
           .help("Nalozi jedne serije, sa ukupnim iznosom i brojem naloga ispod liste. Insert dodaje nalog, Enter ga "
                 "menja, Delete briše; kucanje broja traži nalog, klik na zaglavlje kolone ređa po njoj. UPIT sužava "
                 "listu (na primer iznos > 1000); zbir, broj i izvoz HALCOM i OFFICE idu samo na naloge koji ostanu. "
-                "ISPIS SELEKTOVANOG VIRMANA štampa izabrani nalog, ISPIS SERIJE VIRMANA i SPISAK celu seriju. Desni "
-                "taster miša otvara meni liste, Esc zatvara prozor.")
+                "ISPIS SELEKTOVANOG VIRMANA štampa izabrani nalog, ISPIS SERIJE VIRMANA i SPISAK celu seriju.\n"
+                "Alt+T (IZ OTVORENIH STAVKI) pravi naloge od otvorenih računa dobavljača iz knjiga. Desni taster miša "
+                "otvara meni liste, Esc zatvara prozor.")
           .done();
   return w;
 }
@@ -125,6 +129,10 @@ void Izrada::takeAccepted(int control) {
     case ButtonUpit:
       upit_.askAndApply();
       g.QUERYRESULT = brw_.query();
+      break;
+    case ButtonOtvorene:
+      IZOTVORENIHSTAVKI();
+      reset(true);
       break;
     case ButtonSpisak:
     case ButtonJedan:

@@ -12,7 +12,7 @@ namespace pavren {
 namespace izrada {
 enum : int {
   List = 1, Select, Insert, Change, Delete, CurrentTab, Tab1, SerBroj, SerOpis, Ukupno, ButtonSpisak, ButtonJedan,
-  ButtonSerija, ButtonHalcom, ButtonOffice, ButtonUpit, Ukvirmana, Close, Help
+  ButtonSerija, ButtonHalcom, ButtonOffice, ButtonUpit, Ukvirmana, Close, Help, ButtonOtvorene
 };
 }
 

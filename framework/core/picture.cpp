@@ -183,6 +183,19 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::int64_t> roundedUnits(double value, int decimals) {
+  const auto d = decimalOf(Value{value}, decimals);
+  if (!d || d->whole().size() + d->fraction().size() > 18) return std::nullopt;
+  std::int64_t n = 0;
+  for (std::string_view part : {d->whole(), d->fraction()})
+    for (char c : part) n = n * 10 + (c - '0');
+  return d->negative ? -n : n;
+}
+
+namespace {
+
 // A value that holds no number is shown as its text rather than as a made-up zero. The digits
 // are laid out from the right in one buffer: fraction, decimal mark, grouped whole part, padding.
 std::string formatNumber(const Value& v, const Picture& p) {
@@ -542,15 +555,6 @@ std::optional<Value> parse(std::string_view text, const Picture& p) {
 std::optional<Value> parse(std::string_view text, std::string_view picture) {
   return parse(text, parsePicture(picture));
 }
-
-namespace {
-// A count with its noun in the Serbian form the number takes: 1 cifre, 2 cifre, 5 cifara.
-std::string counted(int n, const char* one, const char* few, const char* many) {
-  const int last = n % 10, lastTwo = n % 100;
-  const char* noun = lastTwo >= 11 && lastTwo <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
-  return std::to_string(n) + " " + noun;
-}
-}  // namespace
 
 std::string pictureInWords(const Picture& p) {
   switch (p.kind) {

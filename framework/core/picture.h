@@ -11,6 +11,7 @@
 // Pattern pictures p<text with <<#> : '<' is a digit place that is blank when not needed,
 //   '#' a digit place always shown; "pStrana <<#p" gives "Strana   7" for page 7.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +61,10 @@ std::optional<Value> parse(std::string_view text, std::string_view picture);
 // npr. 12", "tekst od najviše 40 znakova".
 std::string pictureInWords(const Picture& p);
 std::string pictureInWords(std::string_view picture);
+
+// A finite real as a whole number of its `decimals`-th parts, rounded exactly as a number picture
+// with that many decimals shows it (half away from zero on its shortest decimal text, so 2.675 is
+// 268 hundredths, as it prints "2,68"). Nothing for NaN, infinity or 10^18 units and more.
+std::optional<std::int64_t> roundedUnits(double value, int decimals);
 
 }  // namespace fw

@@ -39,6 +39,11 @@ class Dialect {
 
   // The pieces below have a common form that a database overrides where it spells them otherwise.
 
+  // A column added to a table of existing books: `column` is its name, type and default as a
+  // table's DDL writes them.
+  virtual std::string addColumnSql(std::string_view table, std::string_view column) const {
+    return "ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(column);
+  }
   // "a, or b where a is NULL", written without blanks as the numbering statements have it.
   virtual std::string isNullExpr(std::string_view a, std::string_view b) const;
   // A new unique identifier made by the server: 36 upper-case hex digits and dashes.

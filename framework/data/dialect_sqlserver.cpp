@@ -53,6 +53,9 @@ class SqlServerDialect final : public Dialect {
   std::string upperExpr(std::string_view e) const override { return "UPPER(" + std::string(e) + ")"; }
   std::string collateNoCase() const override { return " COLLATE Serbian_Latin_100_CI_AS"; }
   std::string concatOp() const override { return "+"; }
+  std::string addColumnSql(std::string_view table, std::string_view column) const override {
+    return "ALTER TABLE " + std::string(table) + " ADD " + std::string(column);
+  }
 
   std::string isNullExpr(std::string_view a, std::string_view b) const override {
     return "ISNULL(" + std::string(a) + "," + std::string(b) + ")";

@@ -330,6 +330,22 @@ std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string&
   }
 }
 
+namespace {
+// A column as a table's DDL declares it: name, type, and the default of a field never written.
+std::string columnDdl(const Dialect& d, const FieldDef& f) {
+  return d.quote(f.name) + " " + d.columnType(columnTypeOf(f.type), f.capacity) + " NOT NULL DEFAULT " +
+         (f.type == FieldType::Text ? "''" : "0");
+}
+}  // namespace
+
+void addColumns(Database& db, const TableDef& table, const std::vector<std::string>& fields) {
+  for (const std::string& name : fields) {
+    const FieldDef* f = table.field(name);
+    if (!f) throw std::logic_error("tabela " + table.name + " nema polje " + name);
+    db.exec(db.dialect().addColumnSql(db.dialect().quote(table.name), columnDdl(db.dialect(), *f)));
+  }
+}
+
 std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physicalName) const {
   std::string table = physicalName.empty() ? name : std::string(physicalName);
   bool scratch = !table.empty() && table[0] == '#';
@@ -338,8 +354,7 @@ std::vector<std::string> TableDef::ddl(const Dialect& d, std::string_view physic
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
     if (i) create += ", ";
-    create += d.quote(f.name) + " " + d.columnType(columnTypeOf(f.type), f.capacity) + " NOT NULL DEFAULT " +
-              (f.type == FieldType::Text ? "''" : "0");
+    create += columnDdl(d, f);
   }
   if (!d.rowIdDdl().empty()) create += ", " + d.rowIdDdl();
   create += ")";

@@ -293,6 +293,10 @@ class TableBuilder {
   Last last_ = Last::None;
 };
 
+// An upgrade step's columns: the fields of a declared table that older books lack, added to its
+// table with the types and defaults of the declaration (rows already there get the defaults).
+void addColumns(Database& db, const TableDef& table, const std::vector<std::string>& fields);
+
 // A table known only by its name: it has a file manager but no columns in this program.
 TableDef namedTable(std::string name);
 

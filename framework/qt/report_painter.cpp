@@ -557,12 +557,19 @@ void installReportOutput() {
   report::setPdfStreamMaker(&makePdfStream);
 }
 
+QString documentsFolder() {
+  const QString named = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!named.isEmpty() && QDir(named).exists()) return named;
+  for (const char* local : {"Dokumenti", "Documents"}) {
+    const QString folder = QDir::home().filePath(QString::fromLatin1(local));
+    if (QDir(folder).exists()) return folder;
+  }
+  return QDir::homePath();
+}
+
 QString proposedPath(const std::string& name) {
   if (name.empty() || name.front() == '/') return q(name);
-  // A name without a folder goes in the user's documents folder, or home when there is none.
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  return QDir(folder).filePath(q(name));
+  return QDir(documentsFolder()).filePath(q(name));
 }
 
 namespace {
@@ -598,6 +605,14 @@ std::optional<std::string> askFileNameDialog(const std::string& title, const std
   return name.toStdString();
 }
 
+// The folder dialog, as the other file dialogs: Qt's speaks Serbian through the program's translation.
+std::optional<std::string> askFolderDialog(const std::string& title, const std::string& start) {
+  const QString folder = QFileDialog::getExistingDirectory(dialogParent(), q(title), q(start),
+                                                           QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
 bool printDialog(const Document& pages, std::string& error) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, dialogParent());
@@ -622,7 +637,8 @@ struct Install {
                           &askFileNameDialog, &printDialog,
                           [](const Document& d, ui::ReportTarget t, ui::PreviewSettings& s, const ui::PreviewOutput& out) {
                             return showPreview(d, t, s, dialogParent(), out);
-                          }});
+                          },
+                          &askFolderDialog, [] { return documentsFolder().toStdString(); }});
   }
 } install;
 

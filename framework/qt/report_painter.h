@@ -63,8 +63,11 @@ bool printPages(const report::Document& pages, QPrinter& printer, std::string& e
 ui::PreviewChoice showPreview(const report::Document& pages, ui::ReportTarget target, ui::PreviewSettings& settings,
                               QWidget* parent = nullptr, const ui::PreviewOutput& output = {});
 
+// The user's documents folder: the one the desktop names (xdg-user-dir DOCUMENTS), else
+// ~/Dokumenti or ~/Documents where one exists, else home.
+QString documentsFolder();
 // The path a file dialog proposes for a file name: a name without a folder in the user's
-// documents folder (home when there is none), a full path as it is.
+// documents folder, a full path as it is.
 QString proposedPath(const std::string& name);
 
 // Registers writePdf() and makePdfStream() as the report runtime's PDF writers; done when this

@@ -151,6 +151,7 @@ void WindowView::buildControl(int n) {
     case Kind::Prompt: {
       auto* l = new QLabel(qs(s.text), canvas_);
       l->setAlignment(labelAlignment(c));
+      l->setWordWrap(c.at.h > 12);  // a text given room for more than one line takes it
       widget = l;
       break;
     }

@@ -324,6 +324,13 @@ std::optional<std::string> Headless::askFileName(const std::string& title, const
   return s->text;
 }
 
+std::optional<std::string> Headless::askFolder(const std::string& title, const std::string&) {
+  fileQuestions.push_back(title);
+  const Step* s = answerOf(Kind::File, "folder question");
+  if (!s || !s->b) return std::nullopt;
+  return s->text;
+}
+
 bool Headless::print(const report::Document& pages, std::string&) {
   while (next_ < steps_.size() && steps_[next_].kind == Kind::Ticks) ++next_;  // the report's window has closed
   printed.push_back(pages);

@@ -94,6 +94,11 @@ class Headless : public ui::FrontEnd {
   std::optional<std::string> askFileName(const std::string& title, const std::string& preset,
                                          const std::string& filter) override;
   bool print(const report::Document& pages, std::string& error) override;
+  // A folder asked for is answered by the next answerFile() step; the documents folder is
+  // `documents` (empty: the current folder).
+  std::optional<std::string> askFolder(const std::string& title, const std::string& start) override;
+  std::string documentsFolder() override { return documents; }
+  std::string documents;
 
   // What happened.
   std::vector<std::string> opened;    // titles of the windows as they opened
@@ -105,7 +110,7 @@ class Headless : public ui::FrontEnd {
   std::vector<report::Document> previews;      // pages as each preview showed them
   std::vector<ui::PreviewSettings> previewSettings;  // the settings each preview opened with
   std::vector<report::Document> printed;       // pages sent to the printer
-  std::vector<std::string> fileQuestions;      // titles of the file names asked for
+  std::vector<std::string> fileQuestions;      // titles of the file names and folders asked for
   std::vector<std::string> failures;  // script faults: a step for another window, steps left over
   int beeps = 0;
   bool finished() const { return next_ >= steps_.size(); }

@@ -72,6 +72,14 @@ std::optional<std::string> FrontEnd::askFileName(const std::string& title, const
   if (batchReportFile().empty()) return std::nullopt;
   return batchReportFile();
 }
+std::optional<std::string> FrontEnd::askFolder(const std::string& title, const std::string& start) {
+  if (this != &batch() && dialogs().askFolder) return dialogs().askFolder(title, start);
+  return std::nullopt;
+}
+std::string FrontEnd::documentsFolder() {
+  if (this != &batch() && dialogs().documentsFolder) return dialogs().documentsFolder();
+  return {};
+}
 bool FrontEnd::print(const report::Document& pages, std::string& error) {
   if (this != &batch() && dialogs().print) return dialogs().print(pages, error);
   error = "Štampač nije dostupan: ispis može da ide samo u PDF datoteku.";

@@ -91,6 +91,12 @@ class FrontEnd {
   // Prints the pages; false, with the reason in `error`, when they were not printed, and with an
   // empty reason when the user cancelled the printer dialog.
   virtual bool print(const report::Document& pages, std::string& error);
+  // Files the user hands on (an export for the e-banking client). A folder chosen starting from
+  // `start`; nothing when the user cancels. The user's documents folder, where such files go
+  // unless the user chose another; empty where there is none (a batch run), which means the
+  // current folder.
+  virtual std::optional<std::string> askFolder(const std::string& title, const std::string& start);
+  virtual std::string documentsFolder();
 };
 
 // The front end windows open on. Without one, windows close as soon as they open and messages go to
@@ -108,6 +114,9 @@ struct ReportDialogs {
   std::function<PreviewChoice(const report::Document& pages, ReportTarget target, PreviewSettings& settings,
                               const PreviewOutput& output)>
       previewWithOutput;
+  // And the folders of the files the user hands on (FrontEnd::askFolder, documentsFolder).
+  std::function<std::optional<std::string>(const std::string& title, const std::string& start)> askFolder;
+  std::function<std::string()> documentsFolder;
 };
 void setReportDialogs(ReportDialogs dialogs);
 

@@ -27,12 +27,21 @@ int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& 
 // (or its posting reversed). Returns the exit code: 0, 1 when some were refused, 2 for bad arguments.
 int postCommand(const Module& tolvex, const Arguments& args, std::ostream& out);
 
-// knjige export --series N --format halcom|office --file PATH [--query EXPR]: the orders of a
-// series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is taken from
-// callerFolder. Prints the orders written and those left out. Returns the exit code: 0, 3 when
-// orders were left out, 1 for a failure, 2 for bad arguments.
+// knjige export --series N --format halcom|office --file PATH [--query EXPR] [--again]: the
+// orders of a series into an e-bank import file through PAVREN_EXPORTEBANK; a relative PATH is
+// taken from callerFolder. Prints the orders written, those left out and those written that want
+// a look (an account failing its control number, a probable second payment). Returns the exit
+// code: 0, 3 when orders were left out, 4 when the series was exported before (without --again),
+// 1 for a failure, 2 for bad arguments.
 int exportCommand(const Module& pavren, const Arguments& args, const std::string& callerFolder,
                   std::ostream& out);
+
+// knjige orders from-ledger --series N --account KONTO [--partner ŠIFRA...] [--due-to DATUM]: an
+// order of each open invoice of the account's suppliers (of those partners, due by that date) at
+// the end of series N, through PAVREN_ORDERSFROMLEDGER. Prints the orders made and the invoices not
+// taken with why. Returns the exit code: 0, 3 when invoices were not taken, 4 when the series was
+// exported before, 1 for a failure, 2 for bad arguments.
+int ordersCommand(const Module& pavren, const Arguments& args, std::ostream& out);
 
 // knjige print REPORT --pdf PATH (--rate-type N | --calculation N | --series N [--order RB]): a
 // printed report of a module (REPORT is its procedure's name) written without windows to a PDF

@@ -276,20 +276,24 @@ void paymentOrders() {
     insert(SERIJE_FM());
   }
   // mo 97: pozivo is the reference without its control digits.
+  // qr: the purpose the IPS QR code carries where the printed one is longer than the code takes.
   struct O { std::int16_t serija; const char* p; int creditor; int debtor; const char* s1; const char* s2;
-             const char* s3; std::int16_t sh; double iznos; std::int16_t mo; const char* pozivo; const char* hitno; };
+             const char* s3; std::int16_t sh; double iznos; std::int16_t mo; const char* pozivo; const char* hitno;
+             const char* qr; };
   const O orders[] = {
       {1, "00201", 0, 0, "Plaćanje računa RN-2023-0117", "po ugovoru 45/2022 od 12.12.", "2022, treća rata od šest",
-       221, 245000.00, 97, "12023011701", ""},
-      {1, "00202", 2, 0, "Prevoz robe, račun 78/23", "", "", 221, 38400.00, 0, "78-23", "X"},
-      {1, "00201", 1, 0, "Avans za sezonu 2023", "", "", 289, 12.50, 97, "000222", ""},
-      {2, "00203", 3, 0, "Električna energija za mart", "", "", 221, 127890.30, 97, "1203456789012", ""},
-      {2, "00104", 4, 0, "Zakup magacina, april", "", "", 289, 0.07, 0, "", ""},
-      {3, "00203", 3, 0, "Akontacija, maj", "", "", 253, 56000.00, 97, "11-0423", ""},
+       221, 245000.00, 97, "12023011701", "", "Račun RN-2023-0117, 3. rata"},
+      {1, "00202", 2, 0, "Prevoz robe, račun 78/23", "", "", 221, 38400.00, 0, "78-23", "X", ""},
+      {1, "00201", 1, 0, "Avans za sezonu 2023", "", "", 289, 12.50, 97, "000222", "", ""},
+      {2, "00203", 3, 0, "Električna energija za mart", "", "", 221, 127890.30, 97, "1203456789012", "", ""},
+      {2, "00104", 4, 0, "Zakup magacina, april", "", "", 289, 0.07, 0, "", "", ""},
+      {3, "00203", 3, 0, "Akontacija, maj", "", "", 253, 56000.00, 97, "11-0423", "", ""},
       {4, "00201", 1, 1, "Isporuka zaštitnih sredstava", "po fakturi 2023-0311 od 11.03.", "2023, ugovor 12/2023",
-       221, 184320.00, 97, "2023-0311", "X"},
-      {4, "00202", 2, 1, "Prevoz šećerne repe", "Čačak-Kraljevo, ture 14 i 15", "", 221, 12600.00, 0, "14-15", ""},
-      {4, "00104", 4, 2, "Zakup silosa za mart 2023.", "godine, faktura Ž-0323", "", 289, 45000.00, 97, "0323", "X"},
+       221, 184320.00, 97, "2023-0311", "X", "Zaštitna sredstva, fakt. 2023-0311"},
+      {4, "00202", 2, 1, "Prevoz šećerne repe", "Čačak-Kraljevo, ture 14 i 15", "", 221, 12600.00, 0, "14-15", "",
+       "Prevoz repe, ture 14 i 15"},
+      {4, "00104", 4, 2, "Zakup silosa za mart 2023.", "godine, faktura Ž-0323", "", 289, 45000.00, 97, "0323", "X",
+       "Zakup silosa, mart 2023, Ž-0323"},
   };
   std::int16_t rb[5] = {0, 0, 0, 0, 0};
   const Globals& g = G();
@@ -320,12 +324,14 @@ void paymentOrders() {
     v.POZIVO = o.mo == 97 ? reference97(o.pozivo) : std::string(o.pozivo);
     v.DATUMV = series[o.serija - 1].datum;
     v.HITNO = o.hitno;
+    v.QRSVRHA = o.qr;
     insert(VIRMANI_FM());
   }
   OBRACUNI_DEF().clear();
   OBRACUNI().BROJ = 1;
   OBRACUNI().MESEC = 3;
   insert(OBRACUNI_FM());
+  OBRACUNI_DEF().clear();  // no payroll is loaded: the export proposes the series' own file name
 }
 
 // Every calculation computed, so the list shows its principal and interest from the first start.

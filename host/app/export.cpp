@@ -18,16 +18,22 @@ namespace {
 
 // PAVREN_EXPORTEBANK, as the module exports it.
 using LeftOutFn = void (*)(void* context, int rb, const char* creditor, const char* account, const char* reason);
-using ExportFn = int (*)(std::int32_t series, const char* format, const char* file, const char* query, long* written,
-                         LeftOutFn leftOut, void* context);
+using ExportFn = int (*)(std::int32_t series, const char* format, const char* file, const char* query, int again,
+                         long* written, LeftOutFn leftOut, LeftOutFn doubtful, void* context);
 
 struct LeftOutLine {
   int rb;
   std::string creditor, account, reason;
 };
+struct Collected {
+  std::vector<LeftOutLine> leftOut, doubtful;
+};
 
-void collect(void* context, int rb, const char* creditor, const char* account, const char* reason) {
-  static_cast<std::vector<LeftOutLine>*>(context)->push_back({rb, creditor, account, reason});
+void collectLeftOut(void* context, int rb, const char* creditor, const char* account, const char* reason) {
+  static_cast<Collected*>(context)->leftOut.push_back({rb, creditor, account, reason});
+}
+void collectDoubtful(void* context, int rb, const char* creditor, const char* account, const char* reason) {
+  static_cast<Collected*>(context)->doubtful.push_back({rb, creditor, account, reason});
 }
 
 std::string seriesText(std::int64_t n) { return fw::format(n, "n05"); }
@@ -70,16 +76,25 @@ int exportCommand(const Module& pavren, const Arguments& args, const std::string
     return 1;
   }
   long written = 0;
-  std::vector<LeftOutLine> leftOut;
-  const int rc = run(static_cast<std::int32_t>(n), layout.c_str(), path.c_str(), query ? query->c_str() : "", &written,
-                     &collect, &leftOut);
+  Collected c;
+  const int rc = run(static_cast<std::int32_t>(n), layout.c_str(), path.c_str(), query ? query->c_str() : "",
+                     args.has("--again") ? 1 : 0, &written, &collectLeftOut, &collectDoubtful, &c);
   if (rc != 0) return rc;  // the module has reported why
   out << "Izvezeno naloga: " << written << " (serija " << seriesText(n) << ") u datoteku " << path << ".\n";
-  if (leftOut.empty()) return 0;
-  out << "Izostavljeni nalozi: " << leftOut.size() << "\n";
-  for (const LeftOutLine& l : leftOut)
-    out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason) << "\n";
-  return 3;
+  if (!c.leftOut.empty()) {
+    out << "Izostavljeni nalozi: " << c.leftOut.size() << "\n";
+    for (const LeftOutLine& l : c.leftOut)
+      out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason)
+          << "\n";
+  }
+  // Written, but the bank may refuse them or they may pay twice: the bookkeeper looks at them.
+  if (!c.doubtful.empty()) {
+    out << "Upisani nalozi koje treba proveriti: " << c.doubtful.size() << "\n";
+    for (const LeftOutLine& l : c.doubtful)
+      out << "  nalog " << l.rb << ", " << shown(l.creditor) << ", račun " << shown(l.account) << ": " << shown(l.reason)
+          << "\n";
+  }
+  return c.leftOut.empty() ? 0 : 3;
 }
 
 }  // namespace host

@@ -155,12 +155,12 @@ int main(int argc, char** argv) {
     if (!db.file.empty() && db.file[0] != '/') db.file = folder + "/" + db.file;
     if (!dbFile.empty()) dormat::useDatabaseOption(db, dbFile);
     // The modules the command works with: the interest module for compute, calculate, post and
-    // rates, the payment-order module for export, both for the window, the demo and print. A module that is
-    // not needed is not loaded, which keeps the start of a batch command short.
-    // The ledger's import and export and the books' copies need neither module.
+    // rates, the payment-order module for export and orders, both for the window, the demo and
+    // print. A module that is not needed is not loaded, which keeps the start of a batch command
+    // short. The ledger's import and export and the books' copies need neither module.
     const bool ledger = command == "import" || (command == "export" && !args.operands().empty()) ||
                         command == "backup" || command == "restore";
-    const bool needsTolvex = command != "export" && !ledger,
+    const bool needsTolvex = command != "export" && command != "orders" && !ledger,
                needsPavren = command != "compute" && command != "rates" && command != "new" && command != "calculate" &&
                              command != "post" && !ledger;
     struct Modules {
@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
     if (command == "calculate") return finish(host::calculateCommand(*tolvexModule, args, std::cout));
     if (command == "post") return finish(host::postCommand(*tolvexModule, args, std::cout));
     if (command == "export") return finish(host::exportCommand(*pavrenModule, args, callerFolder, std::cout));
+    if (command == "orders") return finish(host::ordersCommand(*pavrenModule, args, std::cout));
     if (command == "import") return finish(host::importCommand(args, callerFolder, std::cout));
     if (command == "print") return finish(host::printCommand(*tolvexModule, *pavrenModule, args, callerFolder, std::cout));
     if (command == "rates") return finish(host::ratesCommand(*tolvexModule, args, callerFolder, std::cout));

@@ -63,16 +63,27 @@ const std::vector<CommandSpec>& commands() {
        NumberSpec{"broj obračuna", 1, 99999, "Obračun"}},
       {"export",
        "[postings|partners|accounts [DATOTEKA]]",
-       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni); sa postings, partners "
-       "ili accounts izvozi knjiženja, komitente ili kontni plan u tabelu koju uvoz čita (bez DATOTEKE na standardni "
-       "izlaz)",
+       "izvozi naloge serije u datoteku za e-banking (izlaz 3: neki nalozi su izostavljeni; 4: serija je već "
+       "izvezena); sa postings, partners ili accounts izvozi knjiženja, komitente ili kontni plan u tabelu koju uvoz "
+       "čita (bez DATOTEKE na standardni izlaz)",
        {kDb,
         {"--series", "BROJ", "serija naloga", number("broj serije")},
         {"--format", "halcom|office", "oblik datoteke"},
         {"--file", "DATOTEKA", "datoteka u koju se pišu nalozi", std::nullopt, true},
         {"--query", "IZRAZ", "samo nalozi koji ispunjavaju uslov, npr. \"VIR:IZNOS>1000\""},
+        {"--again", "", "izvozi i seriju koja je već izvezena (inače izlaz 4)"},
         {"--from", "DATUM", "izvoz knjiženja: samo ona od ovog datuma (15.03.2024)"},
         {"--to", "DATUM", "izvoz knjiženja: samo ona do ovog datuma"},
+        kHelp}},
+      {"orders",
+       "from-ledger",
+       "pravi naloge serije od otvorenih računa dobavljača na kontu (izlaz 3: neki računi nisu uzeti; 4: serija je "
+       "već izvezena)",
+       {kDb,
+        {"--series", "BROJ", "serija u koju idu nalozi", number("broj serije")},
+        {"--account", "KONTO", "konto dobavljača, npr. 435"},
+        {"--partner", "ŠIFRA...", "samo ovi dobavljači (šifre odvojene zarezom)"},
+        {"--due-to", "DATUM", "samo računi koji dospevaju do tog datuma (dd.mm.gggg); račun bez valute je dospeo"},
         kHelp}},
       {"backup",
        "[DATOTEKA]",

@@ -30,7 +30,7 @@ fw::ui::Binding numberGlobal(T& (*ref)(), fw::FieldType type) {
 }
 
 std::optional<fw::ui::Binding> global(std::string_view name) {
-  if (name == "EXP_DAT") return textGlobal<60>([]() -> fw::Text<60>& { return G().EXP_DAT; });
+  if (name == "EXP_DAT") return textGlobal<1000>([]() -> fw::Text<1000>& { return G().EXP_DAT; });
   if (name == "QUERYRESULT") return textGlobal<8092>([]() -> fw::Text<8092>& { return G().QUERYRESULT; });
   if (name == "NAZIVFIRME") return textGlobal<255>([]() -> fw::Text<255>& { return G().NAZIVFIRME; });
   if (name == "ADRESA") return textGlobal<50>([]() -> fw::Text<50>& { return G().ADRESA; });

@@ -32,7 +32,7 @@ struct Globals {
   fw::Text<60> AINC_DAT;
   fw::Text<40> STANJA_DAT;
   fw::Text<40> OSTAVKE_DAT;
-  fw::Text<60> EXP_DAT;
+  fw::Text<1000> EXP_DAT;  // with its whole path
   fw::Text<8092> QUERYRESULT;
 };
 

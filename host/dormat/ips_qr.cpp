@@ -14,6 +14,8 @@ namespace dormat {
 
 namespace {
 
+constexpr unsigned kEciUtf8 = 26;  // the ECI assignment number of UTF-8
+
 // Longest contents of the tags, in characters (a line break counts two).
 constexpr std::size_t kNameMax = 70, kPayerMax = 70, kPurposeMax = 35, kReferenceMax = 23;
 constexpr std::int64_t kMaxCents = 99999999999999;  // 999.999.999.999,99
@@ -115,7 +117,7 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-std::string count(std::size_t n) { return std::to_string(n); }
+std::string count(std::size_t n) { return fw::counted(static_cast<long long>(n), "znak", "znaka", "znakova"); }
 
 }  // namespace
 
@@ -154,7 +156,7 @@ IpsText ipsText(const IpsPayment& v) {
   std::string reason;
   if (!twoLines(v.receiverName, v.receiverPlace, "naziv primaoca", "mesto primaoca", name, reason)) return refuse(reason);
   if (fw::trim(v.receiverName).empty()) return refuse("nalog nema naziv primaoca");
-  if (name.size() > kNameMax) return refuse("naziv i mesto primaoca imaju " + count(name.size()) + " znakova, a kod prima najviše 70");
+  if (name.size() > kNameMax) return refuse("naziv i mesto primaoca imaju " + count(name.size()) + ", a kod prima najviše 70");
 
   const std::string currency = fw::upper(fw::trim(v.currency));
   if (!currency.empty() && currency != "RSD") return refuse("valuta naloga je " + currency + ", a IPS QR kod je samo za dinare");
@@ -166,7 +168,7 @@ IpsText ipsText(const IpsPayment& v) {
   std::snprintf(amount, sizeof amount, "RSD%lld,%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
 
   if (!twoLines(v.payerName, v.payerPlace, "naziv platioca", "mesto platioca", payer, reason)) return refuse(reason);
-  if (payer.size() > kPayerMax) return refuse("naziv i mesto platioca imaju " + count(payer.size()) + " znakova, a kod prima najviše 70");
+  if (payer.size() > kPayerMax) return refuse("naziv i mesto platioca imaju " + count(payer.size()) + ", a kod prima najviše 70");
 
   if (v.paymentCode < 100 || v.paymentCode > 299) {
     if (v.paymentCode == 0) return refuse("nalog nema šifru plaćanja");
@@ -175,7 +177,7 @@ IpsText ipsText(const IpsPayment& v) {
 
   if (!clean(v.purpose, "svrha plaćanja", purpose, reason)) return refuse(reason);
   if (purpose.size() > kPurposeMax)
-    return refuse("svrha plaćanja ima " + count(purpose.size()) + " znakova, a kod prima najviše 35");
+    return refuse("svrha plaćanja ima " + count(purpose.size()) + ", a kod prima najviše 35");
 
   std::string ro;
   std::string reference = fw::trim(v.reference);
@@ -196,7 +198,7 @@ IpsText ipsText(const IpsPayment& v) {
           return refuse("poziv na broj „" + reference + "“ sme da ima samo cifre, slova i crtice");
     }
     if (reference.size() > kReferenceMax)
-      return refuse("poziv na broj ima " + count(reference.size()) + " znakova, a kod prima najviše 23");
+      return refuse("poziv na broj ima " + count(reference.size()) + ", a kod prima najviše 23");
     char model[8];
     std::snprintf(model, sizeof model, "%02d", static_cast<int>(v.model));
     ro = std::string(model) + reference;
@@ -212,10 +214,24 @@ IpsText ipsText(const IpsPayment& v) {
   return out;
 }
 
-std::optional<fw::report::Matrix> qrCode(std::string_view text) {
+namespace {
+
+// The text in byte mode behind an ECI marker that names it UTF-8 (ECI 26), so a reader does not
+// take its Serbian letters for Latin-1; without the marker where the library refuses it.
+QRcode* encoded(std::string_view text) {
+  std::unique_ptr<QRinput, void (*)(QRinput*)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
+  if (input && QRinput_appendECIheader(input.get(), kEciUtf8) == 0 &&
+      QRinput_append(input.get(), QR_MODE_8, static_cast<int>(text.size()),
+                     reinterpret_cast<const unsigned char*>(text.data())) == 0)
+    if (QRcode* code = QRcode_encodeInput(input.get())) return code;
   const std::string s(text);
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
-                                                  &QRcode_free);
+  return QRcode_encodeString(s.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+}
+
+}  // namespace
+
+std::optional<fw::report::Matrix> qrCode(std::string_view text) {
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(encoded(text), &QRcode_free);
   if (!code || code->width <= 0) return std::nullopt;
   fw::report::Matrix m;
   m.size = code->width;

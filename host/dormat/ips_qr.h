@@ -39,8 +39,8 @@ IpsText ipsText(const IpsPayment& payment);
 // digits, when its control number (ISO 7064 MOD 97-10) holds; none otherwise.
 std::optional<std::string> accountDigits(std::string_view account);
 
-// The modules of a QR code for `text` (byte mode, error correction level M) with its quiet zone of
-// four modules; none when the text does not fit in a QR code.
+// The modules of a QR code for `text` (byte mode under an ECI marker for UTF-8, error correction
+// level M) with its quiet zone of four modules; none when the text does not fit in a QR code.
 std::optional<fw::report::Matrix> qrCode(std::string_view text);
 
 }  // namespace dormat

@@ -164,7 +164,8 @@ DEFINE_TABLE(SERIJE, SerijeRecord, TableBuilder<R13>("SERIJE", "SER")
     .field("BROJ", &R13::BROJ, "n05").date("DATUM", &R13::DATUM).field("OPIS", &R13::OPIS, "s50")
     .key("PO_BROJU", {"BROJ"}, fw::Unique).says("Serija sa tim rednim brojem već postoji!")
     .key("PO_OPISU", {"OPIS"}, fw::Duplicates, true)
-    .relation("VIRMANI", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
+    .relation("VIRMANI", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade)
+    .relation("IZVOZI", {"BROJ"}, {"BROJ"}, DeleteRule::Cascade))
 
 using R14 = VirmaniRecord;
 DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
@@ -176,9 +177,21 @@ DEFINE_TABLE(VIRMANI, VirmaniRecord, TableBuilder<R14>("VIRMANI", "VIR")
     .field("SH", &R14::SH, "n03B").range(0, 999).field("VALUTA", &R14::VALUTA, "s3").field("IZNOS", &R14::IZNOS, "n16.2B")
     .field("RACUND", &R14::RACUND, "s20").field("MZ", &R14::MZ, "n2B").range(0, 99).field("POZIVZ", &R14::POZIVZ, "s25")
     .field("RACUNP", &R14::RACUNP, "s20").field("MO", &R14::MO, "n2B").range(0, 99).field("POZIVO", &R14::POZIVO, "s25")
-    .date("DATUMV", &R14::DATUMV).field("HITNO", &R14::HITNO, "s1")
+    .date("DATUMV", &R14::DATUMV).field("HITNO", &R14::HITNO, "s1").field("QRSVRHA", &R14::QRSVRHA, "s35")
+    .field("SINTETIKA", &R14::SINTETIKA, "N03").field("ANALITIKA", &R14::ANALITIKA, "N05")
+    .field("VRSTAVEZE", &R14::VRSTAVEZE, "s1").field("VEZA", &R14::VEZA, "s9")
     .key("PO_RB", {"BROJ", "RB"}, fw::Unique).says("Virman sa tim rednim brojem već postoji!")
-    .key("PO_BROJU", {"BROJ", "RB"}))
+    .key("PO_BROJU", {"BROJ", "RB"})
+    .key("PO_VEZI", {"SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
+    .key("PO_PRIMAOCU", {"RACUNP", "DATUMV"}))
+
+using R20 = IzvoziRecord;
+DEFINE_TABLE(IZVOZI, IzvoziRecord, TableBuilder<R20>("IZVOZI", "IZV")
+    .description("izvoz serije virmana").counted("izvoz", "izvoza", "izvoza")
+    .field("BROJ", &R20::BROJ, "n05").field("OBLIK", &R20::OBLIK, "s10").field("DATOTEKA", &R20::DATOTEKA, "s1000")
+    .date("DATUM", &R20::DATUM).field("VREME", &R20::VREME, "T7").range(0, 8639999)
+    .field("NALOGA", &R20::NALOGA, "n6").range(0, 32767).field("IZNOS", &R20::IZNOS, "n-17.2")
+    .key("PO_SERIJI", {"BROJ", "DATUM", "VREME"}))
 
 using R15 = RpoverRecord;
 DEFINE_TABLE(RPOVER, RpoverRecord, TableBuilder<R15>("RPOVER", "RPO")
@@ -214,6 +227,33 @@ void addDocumentNumberIndex(fw::Database& db) {
   for (const std::string& statement : ULKALKUL_DEF().ddl(db.dialect()))
     if (statement.find("PO_BROJU_RN_DOB") != std::string::npos) db.exec(statement);
 }
+
+// Books of version 3 to 4: an order keeps the purpose its IPS QR code carries and the ledger
+// document it pays, and the orders are found by their creditor account.
+void addOrderCodePurposeAndPaidDocument(fw::Database& db) {
+  if (!fw::tableExists(db, "VIRMANI")) return;  // missing books' tables are named after the steps
+  fw::addColumns(db, VIRMANI_DEF(), {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"});
+  // The indexes of PO_VEZI and PO_PRIMAOCU: the orders of a document, and those paying the same
+  // account (the search for an order paid twice).
+  for (const std::string& statement : VIRMANI_DEF().ddl(db.dialect()))
+    if (statement.find("PO_VEZI") != std::string::npos || statement.find("PO_PRIMAOCU") != std::string::npos)
+      db.exec(statement);
+}
+
+// Books of version 4 to 5: the exports of a series, made at once (the table is new and empty).
+void addSeriesExports(fw::Database& db) {
+  fw::createTable(db, IZVOZI_DEF());
+}
+
+// Books of version 5 to 6: a rate entered at the daily level is its own proportional daily rate.
+// Older programs kept 0 there, so the simple method gave no interest over it; the calculations
+// that used such a rate read as not up to date, their rates having changed.
+void giveDailyRatesTheirProportionalRate(fw::Database& db) {
+  if (!fw::tableExists(db, "KSTOPE")) return;  // missing books' tables are named after the steps
+  fw::execute(db, "UPDATE KSTOPE SET P_STOPA=D_STOPA WHERE MGD=? AND P_STOPA=0 AND D_STOPA<>0",
+              {std::string("Dnevni")});
+}
+
 }  // namespace
 
 const fw::Schema& schema() {
@@ -223,9 +263,12 @@ const fw::Schema& schema() {
     for (const fw::TableDef* t :
          {&VKAM_DEF(), &KSTOPE_DEF(), &KAMOBR_DEF(), &KAMPRO_DEF(), &KAMSTA_DEF(), &SKPROMET_DEF(), &NAZIVI_DEF(),
           &SINTETIK_DEF(), &ULKALKUL_DEF(), &MKALKUL_DEF(), &SERIJE_DEF(), &VIRMANI_DEF(), &RPOVER_DEF(),
-          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &KAMIZR_DEF()})
+          &RACUNI_DEF(), &OBRACUNI_DEF(), &POSTAVKE_DEF(), &KAMIZR_DEF(), &IZVOZI_DEF()})
       sc.add(t);
     sc.addUpgrade(2, addCalculationRuns);
+    sc.addUpgrade(3, &addOrderCodePurposeAndPaidDocument);
+    sc.addUpgrade(4, &addSeriesExports);
+    sc.addUpgrade(5, &giveDailyRatesTheirProportionalRate);
     return sc;
   }();
   return s;
@@ -254,13 +297,13 @@ const std::vector<std::string_view>& interestTables() {
 
 const std::vector<std::string_view>& paymentTables() {
   // The interest module's set without eight of its tables, with sixteen of the payment orders' own,
-  // kept in alphabetical order where the two sets merge.
+  // kept in alphabetical order where the two sets merge, and the exports of a series.
   static const std::vector<std::string_view> names = [] {
     static const std::vector<std::string_view> without{"ANALITIK", "BKPROMET", "GKPROMET", "IZVODI",
                                                         "KSTOPE",   "NALOZI",   "OSTAVKE",  "STANJA"};
     static const std::vector<std::string_view> with{"EXPORT", "KADROVI", "OBRACUNI", "ODOBRAZ", "OPJ", "OPROMET",
                                                      "POPJ1",  "POVERIOC", "PPOD1",  "PROMET", "RPOVER", "S1PECPP",
-                                                     "SERIJE", "SOD",     "SPECPP",  "VIRMANI"};
+                                                     "SERIJE", "SOD",     "SPECPP",  "VIRMANI", "IZVOZI"};
     std::vector<std::string_view> out;
     for (auto n : interestTables())
       if (std::find(without.begin(), without.end(), n) == without.end()) out.push_back(n);

@@ -161,7 +161,25 @@ struct VirmaniRecord {  // VIRMANI (VIR): payment orders
   Text<25> POZIVO;
   std::int32_t DATUMV = 0;
   Text<1> HITNO;
+  // The purpose the order's IPS QR code carries, where the printed one is longer than the code takes.
+  Text<35> QRSVRHA;
+  // The ledger document the order pays (account, partner, link kind and link); blank for an order
+  // typed by hand.
+  Text<3> SINTETIKA;
+  Text<5> ANALITIKA;
+  Text<1> VRSTAVEZE;
+  Text<9> VEZA;
   bool operator==(const VirmaniRecord&) const = default;
+};
+struct IzvoziRecord {  // IZVOZI (IZV): the exports of a series to the e-banking client
+  std::int16_t BROJ = 0;   // the series
+  Text<10> OBLIK;          // HALCOM or OFFICE
+  Text<1000> DATOTEKA;     // the file, with its folder
+  std::int32_t DATUM = 0;  // when: the day and the time in hundredths of a second since midnight
+  std::int32_t VREME = 0;
+  std::int32_t NALOGA = 0;  // orders written and their total
+  double IZNOS = 0;
+  bool operator==(const IzvoziRecord&) const = default;
 };
 struct RpoverRecord {  // RPOVER (RPO): bank accounts of creditors
   Text<5> ANALITIKA;
@@ -206,6 +224,7 @@ DORMAT_TABLE(STANJA, StanjaRecord)
 DORMAT_TABLE(OSTAVKE, OstavkeRecord)
 DORMAT_TABLE(SERIJE, SerijeRecord)
 DORMAT_TABLE(VIRMANI, VirmaniRecord)
+DORMAT_TABLE(IZVOZI, IzvoziRecord)
 DORMAT_TABLE(RPOVER, RpoverRecord)
 DORMAT_TABLE(RACUNI, RacuniRecord)
 DORMAT_TABLE(OBRACUNI, ObracuniRecord)
@@ -214,7 +233,10 @@ DORMAT_TABLE(POSTAVKE, PostavkeRecord)
 
 // The schema of the books (every table with a layout), with its version.
 const fw::Schema& schema();
-inline constexpr int kSchemaVersion = 3;
+// Version 2: a goods receipt is found by the supplier's invoice number; 3: the record of the
+// calculations' runs; 4: an order keeps its code's purpose and the ledger document it pays; 5: the
+// exports of a series; 6: a daily rate is its own proportional daily rate.
+inline constexpr int kSchemaVersion = 6;
 // Upgrade steps of the books, each from the version before it.
 void addCalculationRuns(fw::Database& db);  // 2 -> 3: KAMIZR, the last run of each calculation
 

@@ -70,7 +70,7 @@ TEST_F(FrameTest, EveryTableOfBothModulesReportsThroughTheHostsErrorObject) {
     const std::vector<std::string_view>& tables;
     std::size_t count;
   };
-  for (const ModuleCase& m : {ModuleCase{dormat::interestTables(), 91}, ModuleCase{dormat::paymentTables(), 99}}) {
+  for (const ModuleCase& m : {ModuleCase{dormat::interestTables(), 91}, ModuleCase{dormat::paymentTables(), 100}}) {
     ASSERT_EQ(m.tables.size(), m.count);
     dormat::ModuleFrame f("x.INI", m.tables);
     fw::CaptureSink sink;

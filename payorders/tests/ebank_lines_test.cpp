@@ -58,13 +58,15 @@ TEST(NormaliseAccount, DashPositionDecides) {
       {"160-5-11", Kind::Normalised, "160" "000000000000" "5" "11"},
       {"160-123456-7", Kind::Normalised, "16000000001234567"},       // one character after the dash
       {"160-123456-789", Kind::Normalised, "160000000012345678"},    // two characters after it
-      {"160123456-78", Kind::Normalised, "160" "00000000" "23456" "78"},  // character 4 is skipped
+      {"160123456-78", Kind::NoBankDash, ""},                         // character 4 is no dash
+      {"1601245588-27", Kind::NoBankDash, ""},                        // would become 160-245588-27
       {"160-12345678901234-5", Kind::TooLong, ""},                   // 14 digits, dash at 19
       {"160012345678901234567-89", Kind::TooLong, ""},               // dash at 22
       {"1600123456789012345678-9", Kind::NoDash, ""},                // dash at 23 only
       {"160000000012345678", Kind::NoDash, ""},                      // 18 digits as typed
       {"160-12345678901234", Kind::NoDash, ""},                      // a dash at 4 only
-      {"", Kind::NoDash, ""},
+      {"", Kind::Blank, ""},
+      {"   ", Kind::Blank, ""},
   };
   for (const AccountCase& c : cases) {
     const NormalisedAccount a = normaliseAccount(c.typed);
@@ -85,6 +87,8 @@ TEST(SplitAmount, HundredthsRoundAndCarry) {
       {0.0, {0, 0}},           {0.995, {1, 0}},        {7.999, {8, 0}},
       {0.994, {0, 99}},        {19.99, {19, 99}},      {99999999999.99, {99999999999, 99}},
       {99999999999.999, {100000000000, 0}},            {0.1 + 0.2, {0, 30}},
+      // Three decimals round as the printed order shows them (2,68 and 1,01), not cut below the half.
+      {2.675, {2, 68}},        {1.005, {1, 1}},        {0.125, {0, 13}},
   };
   for (const Case& c : cases) EXPECT_EQ(splitAmount(c.amount), c.expected) << c.amount;
 }
@@ -155,6 +159,8 @@ TEST(HalcomLine, Fields) {
        {{137, 13, "00000000000" "07"}}},
       {"hundredths that round to a whole carry", H, order([](auto& v) { v.IZNOS = 0.995; }),
        {{137, 13, "00000000001" "00"}}},
+      {"three decimals round as the printed order shows them", H, order([](auto& v) { v.IZNOS = 2.675; }),
+       {{137, 13, "00000000002" "68"}}},
       {"the largest amount", H, order([](auto& v) { v.IZNOS = 99999999999.99; }),
        {{137, 13, "99999999999" "99"}}},
       {"SH 0 has no characters 2 and 3", H, order([](auto& v) { v.SH = 0; }),
@@ -215,6 +221,8 @@ TEST(OfficeLine, Fields) {
        {{135, 11, "         12"}, {146, 2, "50"}}},
       {"seven hundredths", O, order([](auto& v) { v.IZNOS = 0.07; }),
        {{135, 13, "          0" "07"}}},
+      {"three decimals round as the printed order shows them", O, order([](auto& v) { v.IZNOS = 1.005; }),
+       {{135, 13, "          1" "01"}}},
       {"the largest amount", O, order([](auto& v) { v.IZNOS = 99999999999.99; }),
        {{135, 13, "99999999999" "99"}}},
       {"SH 0", O, order([](auto& v) { v.SH = 0; }), {{97, 3, "0  "}, {100, 3, "Ra\xE8"}}},
@@ -298,6 +306,10 @@ TEST(LeftOutOrders, Reasons) {
   const EbankFormat H = EbankFormat::Halcom, O = EbankFormat::Office;
   const std::string noDash = "Račun primaoca nema crticu između broja računa i kontrolnog broja.";
   const std::string tooLong = "Broj računa primaoca je duži od 13 cifara.";
+  const std::string noBankDash =
+      "Račun primaoca nema crticu posle trocifrene oznake banke (upisuje se kao 160-245588-27), pa bi u datoteku "
+      "otišao drugi račun.";
+  const std::string blank = "Nalog nema račun primaoca.";
   const std::string negative = "Iznos ne sme biti negativan.";
   const std::string tooLarge = "Iznos je prevelik za nalog (najviše 99.999.999.999,99).";
   const std::vector<LeftOutCase> cases = {
@@ -305,6 +317,11 @@ TEST(LeftOutOrders, Reasons) {
        noDash},
       {"a dash at position 4 only", O, order([](auto& v) { v.RACUNP = "160-12345678901234"; }),
        noDash},
+      // Character 4 is taken for the bank's dash: any other character there would make another account.
+      {"character 4 is no dash", H, order([](auto& v) { v.RACUNP = "1601245588-27"; }), noBankDash},
+      {"character 4 is no dash", O, order([](auto& v) { v.RACUNP = "160123456-78"; }), noBankDash},
+      {"no account", H, order([](auto& v) { v.RACUNP = ""; }), blank},
+      {"an account of blanks", O, order([](auto& v) { v.RACUNP = "    "; }), blank},
       {"14-digit middle part", H, order([](auto& v) { v.RACUNP = "160-12345678901234-5"; }),
        tooLong},
       {"14-digit middle part", O, order([](auto& v) { v.RACUNP = "160-12345678901234-5"; }),

@@ -83,6 +83,7 @@ class PayOrdersTest : public ModuleTest {
     double iznos;
     const char* racunp = "160-245588-27";
     const char* s1 = "Račun";
+    std::int16_t sh = 221;
   };
   static void addOrder(std::int16_t series, const Order& o) {
     dormat::VIRMANI_DEF().clear();
@@ -95,6 +96,7 @@ class PayOrdersTest : public ModuleTest {
     v.VALUTA = "RSD";
     v.RACUND = "205-1234567-41";
     v.RACUNP = o.racunp;
+    v.SH = o.sh;
     v.DATUMV = kToday;
     ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
   }

@@ -18,6 +18,7 @@
 #include "payorders/module.h"
 #include "payorders/tests/module_fixture.h"
 #include "payorders/reports.h"
+#include "payorders/settings_window.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ TEST(IpsText, TheTagsOfAnOrderInTheirOrder) {
        },
        "K:PR|V:01|C:1|R:170000000300045652|N:Agrohemija Čačak\r\nČačak|I:RSD1234567,50|P:Šećerana \"Đurđevak\" "
        "d.o.o.\r\nČačak|SF:221|S:Plaćanje računa 117 i 118, mart|RO:972912023011701"},
+      {"the order's own purpose for the code, where the printed one is longer than the code takes",
+       [](dormat::VirmaniRecord& v) {
+         v.S1 = "Plaćanje računa RN-2023-0117";
+         v.S2 = "po ugovoru 45/2022 od 12.12.";
+         v.QRSVRHA = " Račun RN-2023-0117 ";
+       },
+       "K:PR|V:01|C:1|R:170000000300045652|N:Agrohemija Čačak\r\nČačak|I:RSD245000,00|P:Šećerana \"Đurđevak\" "
+       "d.o.o.\r\nČačak|SF:221|S:Račun RN-2023-0117|RO:972912023011701"},
       {"no model: 00 and the reference as written; no payer, no purpose, no place",
        [](dormat::VirmaniRecord& v) {
          v.MO = 0;
@@ -117,7 +126,7 @@ const std::vector<Unencodable>& unencodable() {
          v.MO = 11;
          v.POZIVO = "1234567890-1234567890-12";
        },
-       "poziv na broj ima 24 znakova, a kod prima najviše 23"},
+       "poziv na broj ima 24 znaka, a kod prima najviše 23"},
       {"a model 97 reference that fails its control", [](dormat::VirmaniRecord& v) { v.POZIVO = "4412023011701"; },
        "poziv na broj „4412023011701“ ne prolazi kontrolu po modelu 97"},
       {"letters in a model 97 reference", [](dormat::VirmaniRecord& v) { v.POZIVO = "29AB"; },
@@ -149,7 +158,7 @@ TEST(IpsText, AnOrderThatCannotCarryACodeSaysWhy) {
 }
 
 TEST(QrCode, ATextBeyondTheLargestCodeHasNone) {
-  const auto small = pavren::qrCode("K:PR|V:01|C:1");
+  const auto small = pavren::qrCode("K:PR|V:01");  // with its ECI marker, what the smallest code holds
   ASSERT_TRUE(small);
   EXPECT_EQ(small->size, 21);  // the smallest code
   EXPECT_EQ(small->margin, 4);
@@ -252,6 +261,41 @@ TEST_F(IpsPrintTest, EachOrderCarriesItsCodeAndThoseThatCannotAreListedAtTheEnd)
     EXPECT_NE(note[i].find(c.reason), std::string::npos) << note[i];
   }
   EXPECT_TRUE(codes(pages.back()).empty());
+}
+
+// The module's settings window switches the code on and off under the key the print reads.
+TEST_F(IpsPrintTest, TheSettingsWindowSwitchesTheCodeOnAndOff) {
+  namespace pv = pavren::podesavanja_virmana;
+  struct Case {
+    const char* before;  // the setting as the file has it; null: none
+    bool toggle;
+    bool ok;             // OK, else Esc
+    bool shownOn, on;
+    const char* written;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, true, true, false, true, "1"},
+      {"Da", true, true, true, false, "0"},     // the word the file took before reads as on
+      {"1", true, false, true, true, "1"},      // cancelled: as it was
+      {"0", false, true, false, false, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + (c.toggle ? ", toggled" : "") + (c.ok ? ", OK" : ", Esc"));
+    if (c.before) { ASSERT_TRUE(pavren::settings().update(pavren::kSettingsGroup, pavren::kIpsQrSetting, c.before)); }
+    else pavren::settings().remove(pavren::kSettingsGroup, pavren::kIpsQrSetting);
+    fw::testing::Headless ui;
+    ui.on("PODEŠAVANJA VIRMANA").check([&](fw::ui::Window& w) {
+      EXPECT_EQ(w.at(pv::IpsQr).choice, c.shownOn ? 1 : 0);
+    });
+    if (c.toggle) ui.toggle(pv::IpsQr);
+    if (c.ok) ui.press(pv::Ok);
+    else ui.close();
+    PODESAVANJAVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(dormat::G().GLOBALRESPONSE, c.ok ? fw::RESP_COMPLETED : fw::RESP_CANCELLED);
+    EXPECT_EQ(pavren::ipsQrOn(), c.on);
+    EXPECT_EQ(pavren::settings().fetch(pavren::kSettingsGroup, pavren::kIpsQrSetting, "(none)"), c.ok ? c.written : c.before);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class ModuleTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
   }
   void closeModule() {
+    pavren::settings().remove("IzaberiDatotekuEbankVIR", "Fascikla");  // the module's settings outlive the test
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
     for (std::string_view t : dormat::paymentTables())

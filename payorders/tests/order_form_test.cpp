@@ -4,6 +4,8 @@
 #include "payorders/order_form.h"
 
 #include "framework/core/keys.h"
+#include "host/dormat/control_number.h"
+#include "payorders/exports.h"
 #include "payorders/creditors.h"
 #include "payorders/tests/fixture.h"
 
@@ -44,8 +46,10 @@ class OrderFormTest : public PayOrdersTest {
     ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
     request(r);
   }
+  // What every order needs to be saved: a payment code, the amount, both accounts and a purpose.
   static void fillCreditor(fw::testing::Headless& ui) {
-    ui.type(uv::Iznos, "1.500,00").chooseItem(uv::RacRacun, "160-245588-27").type(uv::P1, "Agrohemija Čačak");
+    ui.type(uv::Sh, "221").type(uv::Iznos, "1.500,00").chooseItem(uv::RacRacun, "160-245588-27").type(uv::P1, "Agrohemija Čačak");
+    ui.chooseItem(uv::RpoRacun, "170-3000456-52").type(uv::S1, "Plaćanje računa");
   }
 };
 
@@ -357,7 +361,7 @@ TEST_F(OrderFormTest, FailuresOfNumberingAreReportedWithTheProcedureAndNothingIs
 }
 
 TEST_F(OrderFormTest, AViewShowsTheOrderAndChangesNothing) {
-  addOrder(kSeries, {1234, "Agrohemija Čačak", 10});
+  addOrder(kSeries, {1234, "Agrohemija Čačak", 10, "170-3000456-52"});
   fw::testing::Headless ui;
   ui.on("View Record").check([](fw::ui::Window& w) {
     EXPECT_EQ(w.at(uv::Rb).screen, "1.234");  // an order number wider than its picture shows whole
@@ -380,6 +384,283 @@ TEST_F(OrderFormTest, AViewShowsTheOrderAndChangesNothing) {
   UNOSVIRMANA();
   ASSERT_TRUE(change.ok()) << change.report();
   EXPECT_EQ(text("SELECT RB || '|' || IZNOS FROM VIRMANI"), "1234|20.0");
+}
+
+// What an order must have is refused without it, with the field to mend; nothing is saved.
+TEST_F(OrderFormTest, TheAccountAmountPaymentCodeAndAKnownCurrencyAreRequired) {
+  struct Case {
+    const char* name;
+    std::function<void(fw::testing::Headless&)> change;  // after the order is filled in
+    const char* message;
+    int focus;
+  };
+  const std::vector<Case> cases = {
+      {"no creditor account",
+       [](fw::testing::Headless& ui) { ui.check([](fw::ui::Window& w) { w.at(uv::RpoRacun).screen = ""; }); },
+       "Upišite račun poverioca (primaoca): bez njega nalog ne može da se plati.", uv::RpoRacun},
+      {"no amount", [](fw::testing::Headless& ui) { ui.type(uv::Iznos, ""); }, "Iznos naloga mora biti veći od nule.", uv::Iznos},
+      {"a negative amount", [](fw::testing::Headless& ui) { ui.type(uv::Iznos, "-15"); }, "Iznos naloga mora biti veći od nule.",
+       uv::Iznos},
+      {"no payment code", [](fw::testing::Headless& ui) { ui.type(uv::Sh, ""); },
+       "Upišite šifru plaćanja (na primer 221 za promet robe i usluga).", uv::Sh},
+      {"a payment code of two digits", [](fw::testing::Headless& ui) { ui.type(uv::Sh, "40"); },
+       "Šifra plaćanja je trocifren broj (na primer 221).", uv::Sh},
+      {"any three characters as the currency", [](fw::testing::Headless& ui) { ui.type(uv::Valuta, "XY1"); },
+       "Valuta „XY1“ nije poznata: upišite oznaku valute, na primer RSD ili EUR.", uv::Valuta},
+      {"no currency", [](fw::testing::Headless& ui) { ui.type(uv::Valuta, ""); }, "Upišite valutu naloga (RSD za dinare).",
+       uv::Valuta},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testing::Headless ui;
+    ui.on("UnosVirmana");
+    fillCreditor(ui);
+    c.change(ui);
+    ui.press(uv::Ok);
+    ui.on("UnosVirmana").check([&](fw::ui::Window& w) { EXPECT_EQ(w.focus, c.focus); }).press(uv::Cancel);
+    newOrder();
+    UNOSVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(messageTexts(ui), (Rows{c.message}));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI"), 0);
+  }
+  // A known currency in any case is kept in capitals.
+  fw::testing::Headless ui;
+  ui.on("UnosVirmana");
+  fillCreditor(ui);
+  ui.type(uv::Valuta, "eur").press(uv::Ok);
+  newOrder();
+  UNOSVIRMANA();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(text("SELECT VALUTA FROM VIRMANI"), "EUR");
+}
+
+// What the order may lack, or what the bank's file would cut, is asked once: kept with Yes, gone
+// back to with No (the default).
+TEST_F(OrderFormTest, WhatTheOrderMayLackOrTheFileWouldCutIsAskedAbout) {
+  struct Case {
+    const char* name;
+    std::function<void(fw::testing::Headless&)> change;
+    const char* question;  // its first sentence
+    int focus;
+  };
+  const std::vector<Case> cases = {
+      {"no creditor", [](fw::testing::Headless& ui) { ui.check([](fw::ui::Window& w) { w.at(uv::P1).screen = ""; }); },
+       "Nalog nema naziv poverioca (primaoca).", uv::P1},
+      {"no purpose", [](fw::testing::Headless& ui) { ui.type(uv::S1, ""); }, "Nalog nema svrhu plaćanja.", uv::S1},
+      {"the firm's own account",
+       [](fw::testing::Headless& ui) { ui.check([](fw::ui::Window& w) { w.at(uv::RpoRacun).screen = "205-1234567-41"; }); },
+       "Račun primaoca 205-1234567-41 je račun same firme: nalog plaća firmi.", uv::RpoRacun},
+      {"a second purpose line, which the file leaves out", [](fw::testing::Headless& ui) {
+         ui.check([](fw::ui::Window& w) { w.at(uv::S2).screen = "po ugovoru 45/2022"; });
+       },
+       "U datoteku za e-banking ide samo prvi red svrhe; „po ugovoru 45/2022“ u njoj neće biti.", uv::S2},
+      {"a reference longer than the file takes", [](fw::testing::Headless& ui) {
+         ui.check([](fw::ui::Window& w) {
+           w.at(uv::Mo).screen = "97";
+           w.at(uv::Pozivo).screen = *dormat::model97Reference("2023-0311-0001-0002-3");
+         });
+       },
+       "Poziv na broj ima 23 znaka, a datoteka za e-banking prima 20 (OFFICE), odnosno 23 (HALCOM): ostatak se ne bi "
+       "izvezao.",
+       uv::Pozivo},
+  };
+  for (const Case& c : cases) {
+    for (unsigned answer : {BtnNo, BtnYes}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == BtnYes ? ", kept" : ", gone back to"));
+      fw::execute(fw::threadDatabase(), "DELETE FROM VIRMANI");
+      fw::testing::Headless ui;
+      ui.on("UnosVirmana");
+      fillCreditor(ui);
+      c.change(ui);
+      ui.press(uv::Ok).answer(answer);
+      if (answer == BtnNo) ui.on("UnosVirmana").check([&](fw::ui::Window& w) { EXPECT_EQ(w.focus, c.focus); }).press(uv::Cancel);
+      newOrder();
+      UNOSVIRMANA();
+      ASSERT_TRUE(ui.ok()) << ui.report();
+      ASSERT_EQ(ui.messages.size(), 1u) << ui.report();
+      EXPECT_EQ(ui.messages[0].text.rfind(c.question, 0), 0u) << ui.messages[0].text;
+      EXPECT_EQ(ui.messages[0].defaultButton, BtnNo);
+      EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI"), answer == BtnYes ? 1 : 0);
+    }
+  }
+}
+
+// At entry: the line of the purpose accepted is asked about when it is typed, not first at OK.
+TEST_F(OrderFormTest, ASecondPurposeLineIsAskedAboutWhenItIsTyped) {
+  fw::testing::Headless ui;
+  ui.on("UnosVirmana");
+  fillCreditor(ui);
+  ui.type(uv::S2, "treća rata").answer(BtnYes).press(uv::Ok);  // kept: not asked again
+  newOrder();
+  UNOSVIRMANA();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(messageTexts(ui).size(), 1u) << ui.report();
+  EXPECT_EQ(text("SELECT S2 FROM VIRMANI"), "treća rata");
+}
+
+TEST_F(OrderFormTest, AnOrderThatProbablyPaysAgainIsAskedAboutOnce) {
+  // The same account, amount and reference in another series, ten days before.
+  addSeries(2, "Februar");
+  dormat::VIRMANI_DEF().clear();
+  auto& o = dormat::VIRMANI();
+  o.BROJ = 2;
+  o.RB = 7;
+  o.P1 = "Agrohemija Čačak";
+  o.RACUNP = "170-3000456-52";
+  o.IZNOS = 1500;
+  o.SH = 221;
+  o.VALUTA = "RSD";
+  o.DATUMV = kToday - 10;
+  ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  for (unsigned answer : {BtnNo, BtnYes}) {
+    SCOPED_TRACE(answer == BtnYes ? "kept" : "not saved");
+    fw::testing::Headless ui;
+    ui.on("UnosVirmana");
+    fillCreditor(ui);
+    ui.press(uv::Ok).answer(answer);
+    if (answer == BtnNo) ui.on("UnosVirmana").press(uv::Cancel);
+    newOrder();
+    UNOSVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(messageTexts(ui),
+              (Rows{"Nalog verovatno ponavlja plaćanje: isti račun primaoca, iznos i poziv na broj ima serija 00002, nalog 7 "
+                    "(datum valute 23.02.25).\n\nDa li ipak želite da sačuvate nalog?"}));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI WHERE BROJ=4"), answer == BtnYes ? 1 : 0);
+  }
+}
+
+// An order of a series already exported: a change, a new order and a delete ask first.
+TEST_F(OrderFormTest, AChangeToAnExportedSeriesAsksFirst) {
+  addOrder(kSeries, {1, "Agrohemija Čačak", 1500, "170-3000456-52", "Zakup"});
+  fw::setClockOverride((9 * 60 + 30) * 6000);
+  ASSERT_TRUE(pavren::recordExport(kSeries, "HALCOM", "/home/ana/Dokumenti/Serija_00004.txt", 1, 1500));
+  fw::setClockOverride(-1);
+  const std::string exported = "Serija 00004 je već izvezena: 05.03.25 u 09:30, HALCOM, 1 nalog, ukupno 1.500,00, u datoteku "
+                               "„/home/ana/Dokumenti/Serija_00004.txt“.\n";
+  const std::string tail = " ne menja tu datoteku, a ona je možda već predata banci.\n\nDa li ipak želite da nastavite?";
+  struct Case {
+    const char* name;
+    std::uint8_t request;
+    unsigned answer;
+    const char* what;
+    double amount;  // of order 1 after it
+    std::int64_t orders;
+  };
+  const std::vector<Case> cases = {
+      {"a change, not kept", fw::REQ_CHANGE, BtnNo, "Izmena naloga", 1500, 1},
+      {"a change, kept", fw::REQ_CHANGE, BtnYes, "Izmena naloga", 1600, 1},
+      {"a new order, kept", fw::REQ_INSERT, BtnYes, "Novi nalog", 1600, 2},
+      {"a delete, not kept", fw::REQ_DELETE, BtnNo, "Brisanje naloga", 1600, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testing::Headless ui;
+    if (c.request == fw::REQ_DELETE) {
+      ui.answer(c.answer);
+    } else {
+      ui.on("UnosVirmana");
+      if (c.request == fw::REQ_INSERT) fillCreditor(ui);
+      else ui.type(uv::Iznos, "1.600,00");
+      ui.press(uv::Ok).answer(c.answer);
+      if (c.answer == BtnNo) ui.on("UnosVirmana").press(uv::Cancel);
+    }
+    if (c.request == fw::REQ_INSERT) newOrder();
+    else existing(kSeries, 1, c.request);
+    UNOSVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, exported + c.what + tail);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI"), c.orders);
+    EXPECT_EQ(number("SELECT CAST(IZNOS AS INTEGER) FROM VIRMANI WHERE RB=1"), static_cast<std::int64_t>(c.amount));
+  }
+}
+
+// The model 97 key puts the control digits in front of the reference typed, and the model; a
+// Treasury account proposes its payment code and model 97.
+TEST_F(OrderFormTest, TheModel97KeyAndTheTreasurysCodes) {
+  struct Case {
+    const char* typed;
+    const char* mo;  // before the key
+    const char* reference;  // after it; null: refused
+  };
+  const std::vector<Case> cases = {
+      {"794", "", "44794"},
+      {"2023-0311", "0", nullptr},  // replaced below by what the check computes
+      {"44794", "97", "44794"},     // already with its control digits: computed anew, the same
+      {"", "", nullptr},
+      {"12/34", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto expected = c.reference ? std::optional<std::string>(c.reference)
+                                      : std::string(c.typed) == "2023-0311" ? dormat::model97Reference("2023-0311")
+                                                                             : std::nullopt;
+    fw::testing::Headless ui;
+    ui.on("UnosVirmana");
+    if (*c.mo) ui.type(uv::Mo, c.mo);
+    if (std::string(c.mo) == "97" && *c.typed) ui.type(uv::Pozivo, c.typed);
+    else ui.check([&](fw::ui::Window& w) { w.at(uv::Pozivo).screen = c.typed; });
+    ui.press(uv::Button97).check([&](fw::ui::Window& w) {
+      if (expected) {
+        EXPECT_EQ(w.at(uv::Pozivo).screen, *expected);
+        EXPECT_EQ(w.at(uv::Mo).screen, "97");
+        EXPECT_FALSE(dormat::controlNumberFault(dormat::Checked::Model97Reference, *expected));
+      }
+      EXPECT_EQ(w.focus, uv::Pozivo);
+    });
+    ui.press(uv::Cancel);
+    newOrder();
+    UNOSVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(ui.messages.size(), expected ? 0u : 1u) << ui.report();
+  }
+  // The Treasury: 253 and model 97 proposed; a 254 typed stays.
+  for (const char* typed : {"", "254"}) {
+    SCOPED_TRACE(typed);
+    fw::testing::Headless ui;
+    ui.on("UnosVirmana").type(uv::Sh, typed).type(uv::P1, "Elektrodistribucija Kraljevo").chooseItem(uv::RpoRacun, "840-31547-62");
+    ui.check([&](fw::ui::Window& w) {
+      EXPECT_EQ(w.at(uv::Sh).screen, *typed ? typed : "253");
+      EXPECT_EQ(w.at(uv::Mo).screen, "97");
+      EXPECT_NE(w.at(uv::Note).text.find("Račun trezora: šifra plaćanja 253 (254 za poreze i doprinose po odbitku), model 97."),
+                std::string::npos) << w.at(uv::Note).text;
+    });
+    ui.press(uv::Cancel);
+    newOrder();
+    UNOSVIRMANA();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+  }
+}
+
+// With the code on printed orders, the form says under the order whether it will carry one and
+// why not, and a purpose longer than the code takes gets a shorter one for the code.
+TEST_F(OrderFormTest, TheFormSaysWhetherTheOrderWillCarryAnIpsQrCode) {
+  ASSERT_TRUE(pavren::settings().update("PAVREN", "IPS QR", "1"));
+  fw::testing::Headless ui;
+  ui.on("UnosVirmana");
+  fillCreditor(ui);
+  ui.check([](fw::ui::Window& w) { EXPECT_EQ(w.at(uv::Note).text, "IPS QR kod: biće odštampan na nalogu."); });
+  ui.type(uv::S1, "Plaćanje računa RN-2023-0117 i");
+  ui.type(uv::S2, "RN-2023-0118, mart 2023").answer(BtnYes);  // the second line is not in the bank's file: kept
+  ui.check([](fw::ui::Window& w) {
+    EXPECT_EQ(w.at(uv::QrSvrha).screen, "Plaćanje računa RN-2023-0117 i");  // cut at a blank, within 35
+    EXPECT_EQ(w.at(uv::Note).text, "IPS QR kod: biće odštampan na nalogu.");
+  });
+  ui.type(uv::QrSvrha, "").check([](fw::ui::Window& w) {
+    EXPECT_EQ(w.at(uv::Note).text,
+              "IPS QR kod neće biti na nalogu: svrha plaćanja ima 54 znaka, a kod prima najviše 35.");
+  });
+  ui.type(uv::QrSvrha, "Računi RN-2023-0117 i 0118").type(uv::Iznos, "0").check([](fw::ui::Window& w) {
+    EXPECT_EQ(w.at(uv::Note).text, "IPS QR kod neće biti na nalogu: iznos mora biti veći od nule.");
+  });
+  ui.type(uv::Iznos, "1.500,00").press(uv::Ok);
+  newOrder();
+  UNOSVIRMANA();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(text("SELECT S1 || '|' || S2 || '|' || QRSVRHA FROM VIRMANI"),
+            "Plaćanje računa RN-2023-0117 i|RN-2023-0118, mart 2023|Računi RN-2023-0117 i 0118");
+  pavren::settings().remove("PAVREN", "IPS QR");  // the module's settings outlive the test
 }
 
 }  // namespace

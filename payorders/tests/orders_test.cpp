@@ -9,6 +9,7 @@
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
 #include "framework/ui/query.h"
+#include "host/dormat/control_number.h"
 #include "payorders/ebank_export.h"
 #include "payorders/order_form.h"
 #include "payorders/tests/fixture.h"
@@ -128,7 +129,9 @@ TEST_F(OrdersTest, TheQueryNarrowsTheTotalsAndTheExportsButNotTheSeriesPrints) {
   ui.on("LISTA VIRMANA").close();
   IZRADA();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_TRUE(ui.messages.empty()) << ui.report();
+  // Nothing but the word of what went into which file.
+  EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{"Izvezeno naloga: 2 (ukupno 246.000,01) u datoteku „" +
+                                                         (dir_ / "upit.txt").string() + "“."}));
 
   const std::string file = read(dir_ / "upit.txt");
   ASSERT_EQ(file.size(), 2 * pavren::kHalcomLineBytes);
@@ -156,6 +159,11 @@ TEST_F(OrdersTest, OrdersAreEnteredAndDeletedThroughTheForm) {
       .type(uv::S1, "Struja za april")
       .type(uv::P1, "Elektrodistribucija")
       .chooseItem(uv::RpoRacun, "840-31547-62")
+      .check([](fw::ui::Window& w) {  // a Treasury account: its payment code and model
+        EXPECT_EQ(w.at(uv::Sh).screen, "253");
+        EXPECT_EQ(w.at(uv::Mo).screen, "97");
+      })
+      .type(uv::Pozivo, *dormat::model97Reference("2025-04"))
       .press(uv::Ok);
   ui.on("LISTA VIRMANA").check([](fw::ui::Window& w) {
     EXPECT_EQ(w.at(iz::Ukvirmana).screen, "5");

@@ -4,6 +4,7 @@
 #include "payorders/series.h"
 
 #include "framework/core/keys.h"
+#include "payorders/exports.h"
 #include "payorders/orders.h"
 #include "payorders/tests/fixture.h"
 
@@ -191,6 +192,20 @@ TEST_F(SeriesTest, DeletingASeriesNamesTheOrdersThatGoWithIt) {
   }
 }
 
+// A series that went to the bank names its exports too, which its delete takes along.
+TEST_F(SeriesTest, DeletingAnExportedSeriesNamesItsExports) {
+  addSeries(2, "Porezi");
+  addOrder(2, {1, "Poreska uprava", 56000});
+  ASSERT_TRUE(pavren::recordExport(2, "HALCOM", "/tmp/porezi.txt", 1, 56000));
+  fw::testing::Headless ui;
+  ui.on("IZABERI SERIJU VIRMANA").pick(bs::List, 1).key(bs::List, fw::DeleteKey).answer(BtnYes).close();
+  BROWSEVIRSERIJE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+  EXPECT_EQ(messageTexts(ui), (Rows{"Serija 00002 „Porezi“ ima 1 nalog. Brisanjem se briše i on.\nSerija 00002 „Porezi“ ima 1 "
+                                    "izvoz. Brisanjem se briše i on.\n\nDa li zaista želite da obrišete seriju 00002?"}));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM IZVOZI"), 0);
+}
+
 TEST_F(SeriesTest, AScratchTableThatCannotBeMadeIsReportedWithTheProcedureAndTheFormDoesNotOpen) {
   fw::CaptureSink sink;
   pavren::errors().setSink(&sink);
@@ -240,6 +255,81 @@ TEST_F(SeriesTest, ASeriesWithOrdersKeepsItsNumber) {
     EXPECT_EQ(messageTexts(ui), c.message ? Rows{c.message} : Rows{});
     EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI WHERE BROJ=1"), 2);
   }
+}
+
+// The list says when each series went to the bank last, and in which layout.
+TEST_F(SeriesTest, TheListShowsWhenEachSeriesWasExported) {
+  addSeries(1, "Dobavljači");
+  addSeries(2, "Režije");
+  addSeries(3, "Porezi");
+  fw::setTodayOverride(kToday - 3);
+  ASSERT_TRUE(pavren::recordExport(1, "OFFICE", "/tmp/a.txt", 2, 100));
+  fw::setTodayOverride(kToday);
+  ASSERT_TRUE(pavren::recordExport(1, "HALCOM", "/tmp/b.txt", 2, 100));  // the last one counts
+  ASSERT_TRUE(pavren::recordExport(3, "OFFICE", "/tmp/c.txt", 1, 50));
+  fw::testing::Headless ui;
+  ui.on("IZABERI SERIJU VIRMANA")
+      .check([](fw::ui::Window& w) { EXPECT_EQ(column(w, bs::List, 3), (Rows{"05.03.25 HALCOM", "", "05.03.25 OFFICE"})); })
+      .close();
+  BROWSEVIRSERIJE();
+  ASSERT_TRUE(ui.ok()) << ui.report();
+}
+
+// KOPIRAJ SERIJU: a new series with the orders of the highlighted one and the value date given.
+TEST_F(SeriesTest, ACopyOfASeriesHasItsOrdersWithTheValueDateGiven) {
+  addSeries(3, "Kirija i režije, mart", fw::dayFromDate(2025, 3, 1));
+  addSeries(5, "Porezi", fw::dayFromDate(2025, 3, 10));
+  addOrder(3, {1, "Zakupodavac", 45000});
+  addOrder(3, {2, "Elektrodistribucija", 9800.5});
+  // The second pays an invoice of the ledger: the copy pays none.
+  fw::execute(fw::threadDatabase(), "UPDATE VIRMANI SET SINTETIKA='435', ANALITIKA='00203', VRSTAVEZE='1', "
+                                    "VEZA='200047001', QRSVRHA='Struja mart' WHERE BROJ=3 AND RB=2");
+  struct Case {
+    const char* name;
+    const char* date;  // null: cancelled
+    const char* opis;  // null: the proposed one
+    std::vector<std::int64_t> series;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", nullptr, nullptr, {3, 5}, nullptr},
+      {"no date", "", nullptr, {3, 5}, "Upišite datum valute naloga nove serije."},
+      {"the next month", "1.4.25", "Kirija i režije, april", {3, 5, 6}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testing::Headless ui;
+    ui.on("IZABERI SERIJU VIRMANA").pick(bs::List, 1).press(bs::ButtonKopiraj);
+    ui.on("KOPIRANJE SERIJE VIRMANA").check([](fw::ui::Window& w) {
+      EXPECT_EQ(w.at(pavren::kopiraj_seriju::Datum).screen, "05.03.2025");  // today
+      EXPECT_EQ(w.at(pavren::kopiraj_seriju::Opis).screen, "Kirija i režije, mart");
+    });
+    if (!c.date) {
+      ui.press(pavren::kopiraj_seriju::Cancel);
+    } else {
+      ui.type(pavren::kopiraj_seriju::Datum, c.date);
+      if (c.opis) ui.type(pavren::kopiraj_seriju::Opis, c.opis);
+      ui.press(pavren::kopiraj_seriju::Ok);
+      if (c.message) ui.on("KOPIRANJE SERIJE VIRMANA").press(pavren::kopiraj_seriju::Cancel);
+    }
+    ui.on("IZABERI SERIJU VIRMANA")
+        .check([&](fw::ui::Window& w) {
+          const auto& l = w.at(bs::List).list;
+          EXPECT_EQ(l.cells.at(static_cast<std::size_t>(l.selected)).at(0), c.series.size() == 3 ? "00006" : "00003");
+        })
+        .close();
+    BROWSEVIRSERIJE();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+    EXPECT_EQ(seriesNumbers(), c.series);
+    EXPECT_EQ(messageTexts(ui), c.message ? Rows{c.message} : Rows{});
+  }
+  EXPECT_EQ(text("SELECT OPIS FROM SERIJE WHERE BROJ=6"), "Kirija i režije, april");
+  EXPECT_EQ(number("SELECT DATUM FROM SERIJE WHERE BROJ=6"), fw::dayFromDate(2025, 4, 1));
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(RB || ':' || P1 || ':' || IZNOS || ':' || RACUNP || ':' || S1 || ':' || QRSVRHA || "
+                 "':' || VEZA, ',') FROM (SELECT * FROM VIRMANI WHERE BROJ=6 ORDER BY RB)"),
+            "1:Zakupodavac:45000.0:160-245588-27:Račun::,2:Elektrodistribucija:9800.5:160-245588-27:Račun:Struja mart:");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI WHERE BROJ=6 AND DATUMV=?", {std::int64_t{fw::dayFromDate(2025, 4, 1)}}), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM VIRMANI WHERE BROJ=3 AND DATUMV=?", {std::int64_t{kToday}}), 2);  // as they were
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(WalkTest, FromACreditorToTheBanksFileAndThePrintedSeries) {
   ui.on("IZABERI SERIJU VIRMANA").key(bs::List, fw::InsertKey);
   ui.on("Record Will Be Added  (New)").type(us::Datum, "5.3.25").type(us::Opis, "Dobavljači, mart").press(us::Ok);
   ui.on("IZABERI SERIJU VIRMANA")
-      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(bs::List).list.cells, (std::vector<Rows>{{"00001", "Dobavljači, mart", "05.03.25"}})); })
+      .check([](fw::ui::Window& w) { EXPECT_EQ(w.at(bs::List).list.cells, (std::vector<Rows>{{"00001", "Dobavljači, mart", "05.03.25", ""}})); })
       .press(bs::ButtonObrada);
   // Two orders: the creditor by a part of the name, then by the lookup button.
   ui.on("LISTA VIRMANA").key(iz::List, fw::InsertKey);
@@ -110,8 +110,10 @@ TEST_F(WalkTest, FromACreditorToTheBanksFileAndThePrintedSeries) {
   BROWSEPOVERIOCI();
   BROWSEVIRSERIJE();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  ASSERT_EQ(ui.messages.size(), 1u) << ui.report();  // where the series was written, and nothing else
-  EXPECT_EQ(ui.messages[0].text, "Izveštaj je upisan u PDF datoteku " + (dir_ / "serija.pdf").string() + ".");
+  // Where the orders and the series were written, and nothing else.
+  EXPECT_EQ(messageTexts(ui),
+            (std::vector<std::string>{"Izvezeno naloga: 1 (ukupno 2.500,00) u datoteku „" + (dir_ / "nalozi.txt").string() + "“.",
+                                      "Izveštaj je upisan u PDF datoteku " + (dir_ / "serija.pdf").string() + "."}));
 
   std::ifstream in(dir_ / "nalozi.txt", std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};

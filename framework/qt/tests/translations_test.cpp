@@ -1,4 +1,4 @@
-// Qt's own dialogs in Serbian: the file, printer, page set-up, colour and font dialogs as the
+// Qt's own dialogs in Serbian: the file, folder, printer, page set-up, colour and font dialogs as the
 // program opens them show the program's translation, with Qt's nearest one behind it.
 #include <gtest/gtest.h>
 
@@ -59,6 +59,16 @@ TEST(QtTranslations, QtsOwnDialogsSpeakSerbian) {
        },
        {QStringLiteral("&Ime datoteke:"), QStringLiteral("Vrsta datoteka:"), QStringLiteral("&Sačuvaj"), QStringLiteral("Otkaži")},
        {QStringLiteral("Cancel"), QStringLiteral("&Save"), QStringLiteral("File &name:")}},
+      {"folder (the export's folder button)",
+       [] {
+         auto* d = new QFileDialog(nullptr, QStringLiteral("Fascikla za izvoz virmana"));
+         d->setOption(QFileDialog::DontUseNativeDialog);
+         d->setFileMode(QFileDialog::Directory);
+         d->setOption(QFileDialog::ShowDirsOnly);
+         return d;
+       },
+       {QStringLiteral("Fascikla:"), QStringLiteral("&Izaberi"), QStringLiteral("Otkaži")},
+       {QStringLiteral("Cancel"), QStringLiteral("&Choose"), QStringLiteral("Directory:")}},
       {"printer", [&] { return new QPrintDialog(&printer); },
        {QStringLiteral("Štampač"), QStringLiteral("Š&tampaj"), QStringLiteral("Otkaži"), QStringLiteral("Broj primeraka:")},
        {QStringLiteral("Printer"), QStringLiteral("Cancel"), QStringLiteral("&Print")}},

@@ -75,8 +75,8 @@ const char* MainWindow::helpText() {
          "F2: vrste kamatnih stopa; F3: obračuni kamata.\n"
          "F5: serije virmana; F6: poverioci; F7: računi dužnika.\n"
          "F4: kartica komitenta; F11: komitenti; F12: kontni plan.\n"
-         "F8: podaci o firmi; F9: baza podataka; Ctrl+U: uvoz iz knjigovodstva; Ctrl+B: rezervna kopija knjiga; "
-         "Ctrl+R: vraćanje knjiga iz kopije.\n"
+         "F8: podaci o firmi; F9: baza podataka; F10: podešavanja virmana; Ctrl+U: uvoz iz knjigovodstva; "
+         "Ctrl+B: rezervna kopija knjiga; Ctrl+R: vraćanje knjiga iz kopije.\n"
          "Tab i strelice prelaze sa posla na posao, Enter otvara izabrani; Alt i podvučeno slovo otvaraju "
          "meni; F1 u svakom prozoru daje njegovu pomoć; Ctrl+Q završava rad.";
 }
@@ -166,6 +166,8 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
       {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, PIB, radna godina i period.", "UpdateFirma", nullptr},
       {setupMenu, setup, "&Baza podataka...", "F9", "Gde se nalaze knjige; važi od sledećeg pokretanja.", "UpdateBaza",
        nullptr},
+      {setupMenu, setup, "&Podešavanja virmana...", "F10", "IPS QR kod na štampanim nalozima.", "PODESAVANJAVIRMANA",
+       &pavren},
       // In the settings' menu, and on the panel beside the ledger it brings in.
       {setupMenu, ledger, "&Uvoz iz knjigovodstva...", "Ctrl+U", "Komitenti, konta i knjiženja iz programa firme.",
        "UvozKnjigovodstva", nullptr},

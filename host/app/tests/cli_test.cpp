@@ -1,6 +1,7 @@
 // The host program's commands, run as a bookkeeper or a scheduled job would run them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,7 +133,7 @@ TEST_F(CliTest, ExportWritesTheSeriesWhereTheCallerIsAndPrintsTheCount) {
   };
   const std::vector<Case> cases = {
       {"--series 1 --format halcom --file nalozi.txt", 3, 184, "Izvezeno naloga: 3 (serija 00001)"},
-      {"--series 1 --format OFFICE --file nalozi.txt --query 'VIR:IZNOS>1000'", 2, 182,
+      {"--series 1 --format OFFICE --file nalozi.txt --query 'VIR:IZNOS>1000' --again", 2, 182,
        "Izvezeno naloga: 2 (serija 00001)"},
       {"--format office --series 2 --file nalozi.txt", 2, 182, "Izvezeno naloga: 2 (serija 00002)"},
   };
@@ -169,6 +170,170 @@ TEST_F(CliTest, ExportListsTheOrdersLeftOut) {
                        ".\nIzostavljeni nalozi: 1\n  nalog 3, Povraćaj Đurić, račun 160-123456-78: Iznos ne sme biti "
                        "negativan.\n");
   EXPECT_EQ(crlfLines(fileBytes(file)).size(), 2u);
+}
+
+// The command says what it left out (exit 3) and which orders it wrote want a look, as the window
+// does; a series exported before goes out again only with --again (exit 4 without).
+TEST_F(CliTest, ExportSaysWhatItLeftOutAndWhatToCheckAndRefusesASecondExport) {
+  std::string db = (home_ / "k.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  struct Added {
+    std::int16_t rb;
+    const char* p1;
+    const char* racunp;
+    double iznos;
+    const char* line;  // what the command prints for it
+  };
+  // Series 2 holds order 1 (Elektrodistribucija Kraljevo, 127.890,30) and order 2 (Žitopromet a.d.).
+  const std::vector<Added> added = {
+      {3, "Bez računa", "", 100, "  nalog 3, Bez računa, račun : Nalog nema račun primaoca.\n"},
+      {4, "Bez crtice banke", "1601245588-27", 100,
+       "  nalog 4, Bez crtice banke, račun 1601245588-27: Račun primaoca nema crticu posle trocifrene oznake banke "
+       "(upisuje se kao 160-245588-27), pa bi u datoteku otišao drugi račun.\n"},
+      {5, "Pogrešna kontrola", "160-245588-28", 100,
+       "  nalog 5, Pogrešna kontrola, račun 160-245588-28: Kontrolni broj računa „160-245588-28“ nije ispravan: po "
+       "banci i broju računa treba da bude 27.\n"},
+  };
+  dormat::attach(fw::openSqlite(db));
+  for (const Added& a : added) {
+    dormat::VIRMANI_DEF().clear();
+    dormat::VIRMANI().BROJ = 2;
+    dormat::VIRMANI().RB = a.rb;
+    dormat::VIRMANI().P1 = a.p1;
+    dormat::VIRMANI().RACUNP = a.racunp;
+    dormat::VIRMANI().IZNOS = a.iznos;
+    dormat::VIRMANI().SH = 221;
+    ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  }
+  // Order 1 typed again into series 3: the same account, amount and reference in the same month.
+  dormat::VIRMANI_DEF().clear();
+  dormat::VIRMANI().BROJ = 2;
+  dormat::VIRMANI().RB = 1;
+  ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
+  const std::string account = dormat::VIRMANI().RACUNP.str();
+  dormat::VIRMANI().BROJ = 3;
+  dormat::VIRMANI().RB = 9;
+  ASSERT_EQ(dormat::VIRMANI_FM().insert(), fw::Result::Ok);
+  dormat::disconnect();
+
+  const fs::path file = home_ / "serija2.txt";
+  const std::string e = "export --db " + db + " --series 2 --format halcom --file " + file.string();
+  const Outcome first = run(e);
+  EXPECT_EQ(first.code, 3);
+  EXPECT_EQ(first.out, "Izvezeno naloga: 3 (serija 00002) u datoteku " + file.string() + ".\nIzostavljeni nalozi: 2\n" +
+                           added[0].line + added[1].line + "Upisani nalozi koje treba proveriti: 2\n" + added[2].line +
+                           "  nalog 1, Elektrodistribucija Kraljevo, račun " + account +
+                           ": verovatno ponavlja plaćanje: kao serija 00003, nalog 9 (datum valute 17.04.23).\n");
+  EXPECT_EQ(crlfLines(fileBytes(file)).size(), 3u);
+
+  // Again: refused, the file as the first export left it.
+  std::ofstream(file, std::ios::binary) << "PREDATO BANCI\r\n";
+  const Outcome second = run(e, true);
+  EXPECT_EQ(second.code, 4);
+  EXPECT_NE(second.out.find("Serija 00002 je već izvezena: "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("HALCOM, 3 naloga, ukupno 127.990,37, u datoteku „" + file.string() + "“."), std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("navedite --again."), std::string::npos) << second.out;
+  EXPECT_EQ(fileBytes(file), "PREDATO BANCI\r\n");
+  const Outcome third = run(e + " --again");
+  EXPECT_EQ(third.code, 3) << third.out;
+  EXPECT_EQ(crlfLines(fileBytes(file)).size(), 3u);
+}
+
+// knjige orders from-ledger on the demo books: an order of each open invoice of the suppliers, and
+// the second run takes none of them again.
+TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
+  std::string db = (home_ / "o.db").string();
+  ASSERT_EQ(run("demo --db " + db).code, 0);
+  const std::string o = "orders from-ledger --db " + db + " ";
+  // Order 2 of series 1, typed by hand, pays invoice 78/23 of Transport Ćuprija: the same amount to
+  // its account, so that invoice waits for the bookkeeper.
+  const Outcome first = run(o + "--series 1 --account 435");
+  EXPECT_EQ(first.code, 3) << first.out;
+  EXPECT_EQ(first.out,
+            "Napravljeno naloga: 3 (serija 00001), ukupno 79.300,00.\n"
+            "  nalog 4: Agrohemija Čačak (00201), račun 170-3000456-52, 31.000,00; veza 200052001\n"
+            "    dobavljač ima 2 računa; uzet je 170-3000456-52\n"
+            "  nalog 5: Transport Ćuprija (00202), račun 310-208833-43, 36.000,00; veza 100041002, račun dobavljača MP-41/23\n"
+            "  nalog 6: Transport Ćuprija (00202), račun 310-208833-43, 12.300,00; veza 200043002\n"
+            "Nisu uzeti: 1\n"
+            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: možda je u nalogu 2 serije "
+            "00001 (isti račun primaoca i iznos)\n");
+  const Outcome again = run(o + "--series 2 --account 435 --partner 202,203 --due-to 31.05.2023");
+  EXPECT_EQ(again.code, 3) << again.out;
+  EXPECT_EQ(again.out,
+            "Napravljeno naloga: 0 (serija 00002), ukupno 0,00.\nNisu uzeti: 2\n"
+            "  Transport Ćuprija (00202), veza 200034002, račun dobavljača 78/23, 38.400,00: možda je u nalogu 2 serije "
+            "00001 (isti račun primaoca i iznos)\n"
+            "  Transport Ćuprija (00202), veza 200043002, 12.300,00: već je u nalogu 6 serije 00001\n");
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--series 1", 2, "Navedite --series BROJ i --account KONTO."},
+      {"--series 1 --account 435 --due-to 31.13.2023", 2, "„31.13.2023“ nije datum (dd.mm.gggg, npr. 31.05.2023)."},
+      {"--series 77 --account 435", 1, "Serija 00077 ne postoji."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(o + c.args, true);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+  // A series exported before takes no more orders.
+  ASSERT_EQ(run("export --db " + db + " --series 3 --format halcom --file " + (home_ / "s3.txt").string()).code, 0);
+  const Outcome exported = run(o + "--series 3 --account 435", true);
+  EXPECT_EQ(exported.code, 4) << exported.out;
+  EXPECT_NE(exported.out.find("Serija 00003 je već izvezena: "), std::string::npos) << exported.out;
+  // What could not be printed is said, with a failure code.
+  struct stat st;
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) return;  // a container without the device
+  const Outcome full = program::shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
+                                      "' '" KNJIGE_BIN "' " + o + "--series 4 --account 435 2>&1 >/dev/full");
+  EXPECT_EQ(full.code, 1) << full.out;
+  EXPECT_NE(full.out.find("Standardni izlaz ne može da se upiše"), std::string::npos) << full.out;
+}
+
+// knjige orders from-ledger on a firm's own books, from the sample files of the manual: the invoice
+// of Agrohemija is paid, that of Transport Ćuprija (78/24 in the firm's program, short enough to be
+// the ledger's link itself) is open and becomes an order to the supplier's one account.
+TEST_F(CliTest, OrdersFromTheLedgerOfImportedBooksPayTheOpenInvoiceByItsOwnNumber) {
+  const std::string db = (home_ / "firma.db").string(), samples = std::string(KNJIGE_SOURCE_DIR) + "/docs/primeri/";
+  ASSERT_EQ(run("new --db " + db + " --firm 'Pekara Žito d.o.o.' --place Užice --year 2024").code, 0);
+  for (const std::string what : {"accounts konta.csv", "partners komitenti.csv", "postings knjizenja.csv"}) {
+    const Outcome imported = run("import --db " + db + " " + what.substr(0, what.find(' ')) + " " + samples +
+                                     what.substr(what.find(' ') + 1),
+                                 true);
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  {
+    dormat::DbSettings settings;
+    settings.file = db;
+    dormat::connect(settings, dormat::Books::MustExist);
+    dormat::SERIJE_DEF().clear();
+    dormat::SERIJE().BROJ = 1;
+    dormat::SERIJE().OPIS = "Dobavljači";
+    ASSERT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Ok);
+    dormat::disconnect();
+  }
+  const Outcome made = run("orders from-ledger --db " + db + " --series 1 --account 435");
+  EXPECT_EQ(made.code, 0) << made.out;
+  EXPECT_EQ(made.out,
+            "Napravljeno naloga: 1 (serija 00001), ukupno 38.400,00.\n"
+            "  nalog 1: Transport Ćuprija (00202), račun 310-208833-43, 38.400,00; veza 78/24\n");
+  dormat::DbSettings settings;
+  settings.file = db;
+  dormat::connect(settings, dormat::Books::MustExist);
+  dormat::VIRMANI_DEF().clear();
+  dormat::VIRMANI().BROJ = 1;
+  dormat::VIRMANI().RB = 1;
+  ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
+  EXPECT_EQ(dormat::VIRMANI().S1.str(), "Plaćanje računa 78/24");
+  EXPECT_EQ(dormat::VIRMANI().SH, 221);
+  EXPECT_EQ(dormat::VIRMANI().IZNOS, 38400);
+  dormat::disconnect();
 }
 
 TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {

@@ -25,7 +25,8 @@ const std::vector<std::string>& everyCommand() {
   static const std::vector<std::string> commands = {
       "compute --all", "compute 1", "export --series 1 --format halcom --file nalozi.txt",
       "print IspisKSTOPA --rate-type 1 --pdf stope.pdf", "rates export --type 1",
-      "calculate --account 201 --all-partners --to 31.12.23", "post --calculation 5", ""};
+      "calculate --account 201 --all-partners --to 31.12.23", "post --calculation 5",
+      "orders from-ledger --series 1 --account 435", ""};
   return commands;
 }
 
@@ -111,7 +112,9 @@ TEST_F(DamagedBooksTest, BooksThisUserMayNotWriteAreReadAndAWriteNamesThePermiss
   };
   const Command commands[] = {
       {"print IspisTrake --series 1 --pdf " + (home_ / "traka.pdf").string(), 0, "je upisan u"},
-      {"export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string(), 0, "Izvezeno naloga: 3"},
+      // The export records itself with its series: a write, so no file goes to the bank unrecorded.
+      {"export --series 1 --format halcom --file " + (home_ / "nalozi.txt").string(), 1,
+       "Izvoz nije zapamćen u knjigama. Datoteka „" + (home_ / "nalozi.txt").string() + "“ nije napravljena."},
       {"rates export --type 1", 0, "01.11.2011;1,4045;M"},
       {"", 0, "Firma:"},
       {"compute 1", 1, "baza „" + db + "“ je samo za čitanje: " + std::string(root ? "nema prava pristupa" : "")},
@@ -133,6 +136,7 @@ TEST_F(DamagedBooksTest, BooksThisUserMayNotWriteAreReadAndAWriteNamesThePermiss
   fs::permissions(folder, fs::perms::all);
   fs::permissions(db, fs::perms(0644));
   EXPECT_EQ(rows(db, "KAMSTA"), kamsta);
+  EXPECT_FALSE(fs::exists(home_ / "nalozi.txt"));
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ std::map<std::string, std::string> expected(const dormat::VirmaniRecord& v) {
   std::string purpose;
   for (const auto* s : {&v.S1, &v.S2, &v.S3})
     if (!fw::trim(s->str()).empty()) purpose += (purpose.empty() ? "" : " ") + fw::trim(s->str());
+  if (!fw::trim(v.QRSVRHA.str()).empty()) purpose = fw::trim(v.QRSVRHA.str());  // the order's purpose for the code
   if (!purpose.empty()) t["S"] = purpose;
   if (!fw::trim(v.POZIVO.str()).empty()) {
     char model[8];
@@ -162,7 +163,11 @@ TEST(IpsQrPrint, EveryCodeOfTheDemoSeriesReadsBackAsItsOrder) {
       ++decoded;
     }
   }
-  EXPECT_GT(decoded, 0);
+  // Every order of the demo carries its code: those whose purpose is longer than the code takes
+  // with a shorter one of their own.
+  std::size_t orders = 0;
+  for (const auto& [number, list] : series) orders += list.size();
+  EXPECT_EQ(static_cast<std::size_t>(decoded), orders);
   fs::remove_all(home);
 }
 

@@ -189,6 +189,11 @@ std::string saveSeries(const std::string& opis) {
 }
 
 std::string saveOrder(const std::string& svrha) {
+  // Each order its own reference: the same account, amount and reference would be asked about as
+  // a payment made twice.
+  std::string reference;
+  for (char c : svrha)
+    if (c != ' ') reference += c;
   fw::testing::Headless ui;
   ui.on("UnosVirmana")
       .type(uv::Iznos, "1.500,00")
@@ -197,6 +202,7 @@ std::string saveOrder(const std::string& svrha) {
       .chooseItem(uv::RpoRacun, "265-1100077-07")
       .type(uv::Sh, "221")
       .type(uv::S1, svrha)
+      .type(uv::Pozivo, reference)
       .press(uv::Ok);
   dormat::VIRMANI_DEF().clear();
   dormat::VIRMANI().BROJ = kSeries;

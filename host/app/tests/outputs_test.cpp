@@ -46,7 +46,7 @@ struct OutputKind {
 
 const std::vector<OutputKind>& outputKinds() {
   static const std::vector<OutputKind> kinds = {
-      {"bank file", "export --series 1 --format halcom --file {F}", "1"},
+      {"bank file", "export --series 1 --format halcom --again --file {F}", "1"},  // each target exports again
       {"rate table", "rates export --type 1 {F}", "datum;stopa;nivo"},
       {"PDF report", "print IspisTrake --series 1 --pdf {F}", "%PDF"},
       {"spreadsheet", "print IspisTrake --series 1 --xlsx {F}", "PK"},

@@ -45,7 +45,7 @@ TEST_F(PromisesTest, AControlCharacterInAFieldKeepsTheOrderOutOfTheBankFile) {
   };
   const std::string clean = books("clean.db");
   for (const char* format : {"halcom", "office"}) {
-    ASSERT_EQ(run("export --db " + clean + " --series 1 --format " + std::string(format) + " --file " +
+    ASSERT_EQ(run("export --db " + clean + " --series 1 --format " + std::string(format) + " --again --file " +
                   (home_ / "clean.txt").string()).code, 0);
     const std::size_t all = crlfLines(fileBytes(home_ / "clean.txt")).size();
     const std::size_t width = std::string(format) == "halcom" ? 184 : 182;
@@ -147,13 +147,13 @@ TEST_F(PromisesTest, TwoExportsToOneFileNeverMixTheirLines) {
   std::string whole[2];
   const char* formats[2] = {"halcom", "office"};
   for (int f = 0; f < 2; ++f) {
-    ASSERT_EQ(run("export --db " + db + " --series 1 --format " + formats[f] + " --file " + file.string()).code, 0);
+    ASSERT_EQ(run("export --db " + db + " --series 1 --format " + formats[f] + " --again --file " + file.string()).code, 0);
     whole[f] = fileBytes(file);
   }
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
-    std::thread a([&] { run("export --db " + db + " --series 1 --format halcom --file " + file.string()); });
-    std::thread b([&] { run("export --db " + db + " --series 1 --format office --file " + file.string()); });
+    std::thread a([&] { run("export --db " + db + " --series 1 --format halcom --again --file " + file.string()); });
+    std::thread b([&] { run("export --db " + db + " --series 1 --format office --again --file " + file.string()); });
     a.join();
     b.join();
     const std::string got = fileBytes(file);
@@ -347,13 +347,13 @@ TEST_F(PromisesTest, AFilterSaysWhatItCannotReadAndReadsTheNestingAPersonWrites)
   ASSERT_EQ(run("export --db " + db + " --series 1 --format office --file " + file.string() + " --query 'VIR:IZNOS>1000'").code, 0);
   const std::string expected = fileBytes(file);
   // Two hundred levels of parentheses select what the plain condition selects.
-  const Outcome nested = run("export --db " + db + " --series 1 --format office --file " + file.string() + " --query '" +
+  const Outcome nested = run("export --db " + db + " --series 1 --format office --again --file " + file.string() + " --query '" +
                                  std::string(200, '(') + "VIR:IZNOS>1000" + std::string(200, ')') + "'",
                              true);
   EXPECT_EQ(nested.code, 0) << nested.out;
   EXPECT_EQ(fileBytes(file), expected);
   // A number that does not fit is refused with its text; the file stays as it was.
-  const Outcome huge = run("export --db " + db + " --series 1 --format office --file " + file.string() + " --query 'VIR:IZNOS>" +
+  const Outcome huge = run("export --db " + db + " --series 1 --format office --again --file " + file.string() + " --query 'VIR:IZNOS>" +
                                std::string(309, '9') + "'",
                            true);
   EXPECT_EQ(huge.code, 1) << huge.out;
@@ -366,7 +366,7 @@ TEST_F(PromisesTest, AFilterSaysWhatItCannotReadAndReadsTheNestingAPersonWrites)
   std::string deep = "VIR:IZNOS>1000";
   for (int i = 0; i < 35; ++i) deep = std::string(i % 2 ? "(VIR:RB = 9 OR " : "(VIR:IZNOS < 5000 AND ") + deep + ")";
   const Outcome tooDeep =
-      run("export --db " + db + " --series 1 --format office --file " + file.string() + " --query '" + deep + "'", true);
+      run("export --db " + db + " --series 1 --format office --again --file " + file.string() + " --query '" + deep + "'", true);
   EXPECT_EQ(tooDeep.code, 1) << tooDeep.out;
   EXPECT_NE(tooDeep.out.find("Upit nije ispravan: Filter ima previše uslova jedan u drugom (AND, OR, NOT i funkcije jedna u "
                              "drugoj) za bazu podataka"),

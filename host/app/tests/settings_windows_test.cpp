@@ -16,6 +16,7 @@
 #include "host/app/settings_windows.h"
 #include "host/dormat/tables.h"
 #include "host/dormat/database.h"
+#include "host/dormat/tables.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "host/app/tests/firm_books.h"

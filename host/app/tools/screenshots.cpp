@@ -39,6 +39,7 @@
 #include "interest/new_calculations.h"
 #include "interest/takeover.h"
 #include "interest/rate_windows.h"
+#include "payorders/order_form.h"
 
 namespace fs = std::filesystem;
 namespace t = fw::qt::testing;
@@ -148,7 +149,7 @@ bool shootPayOrders(const host::Module& pavren, const std::function<void(QWidget
     });
     d.on("Changing a VIRMANI Record", [&](QWidget* w) {
       shoot(w, "form-virman.png");
-      t::click(t::control(w, 43));  // Cancel
+      t::click(t::control(w, pavren::unos_virmana::Cancel));
     });
     d.on("LISTA VIRMANA", escape);
     d.on("IZABERI SERIJU VIRMANA", escape);

@@ -447,6 +447,16 @@ TEST(SchemaVersion, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
   std::remove((std::string(path) + "-shm").c_str());
 }
 
+// Books made by this program, taken back to what they were before the payment orders kept their
+// code's purpose and paid document and a series its exports (SQLite).
+void dropWhatLaterVersionsOfTheOrdersBrought(fw::Database& db) {
+  db.exec("DROP INDEX VIRMANI_PO_VEZI");
+  db.exec("DROP INDEX VIRMANI_PO_PRIMAOCU");
+  for (const char* column : {"QRSVRHA", "SINTETIKA", "ANALITIKA", "VRSTAVEZE", "VEZA"})
+    db.exec(std::string("ALTER TABLE VIRMANI DROP COLUMN ") + column);
+  db.exec("DROP TABLE IZVOZI");
+}
+
 // Books of version 1, made before goods receipts were found by the supplier's invoice number,
 // gain the index and keep their rows.
 TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
@@ -463,6 +473,7 @@ TEST(SchemaVersion, BooksOfVersion1FindAGoodsReceiptByItsInvoiceNumber) {
     auto db = fw::openSqlite(path);
     dormat::schema().prepare(*db);
     db->exec("DROP INDEX ULKALKUL_PO_BROJU_RN_DOB");
+    dropWhatLaterVersionsOfTheOrdersBrought(*db);
     db->exec("INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");
     fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=?", {std::int64_t{1}});
     EXPECT_EQ(indexed(*db), 0);
@@ -498,6 +509,7 @@ TEST(SchemaVersion, BooksOfVersionOneGainTheRecordOfTheRuns) {
     dormat::schema().prepare(*db);
     db->exec("DROP TABLE KAMIZR");
     db->exec("DROP INDEX ULKALKUL_PO_BROJU_RN_DOB");
+    dropWhatLaterVersionsOfTheOrdersBrought(*db);
     fw::execute(*db, "UPDATE SCHEMA_VERZIJA SET VERZIJA=1");
     fw::execute(*db, "INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, GLAVNICA, KAMATA, KNJIZI, "
                      "SINPRI, ANAPRI, PROKNJIZEN, VK) VALUES (7, '201', '00101', 81200, 81200, 'Stari', 0, 1000, 12.5, 0, '', "

@@ -84,7 +84,7 @@ TEST(KeyboardTest, TheTabOrderFollowsTheLayout) {
   const Case cases[] = {
       {"pavren$pavren002", "P83$QUICKWINDOW",
        {"?VIR:S1", "?VIR:S2", "?VIR:S3", "?VIR:P1", "?CALLLOOKUP", "?VIR:SH", "?VIR:IZNOS", "?RAC:RACUN", "?VIR:MZ",
-        "?VIR:POZIVZ", "?RPO:RACUN", "?VIR:MO", "?VIR:POZIVO", "?VIR:DATUMV", "?BUTTON8", "?VIR:HITNO", "?OK", "?CANCEL"}},
+        "?VIR:POZIVZ", "?RPO:RACUN", "?VIR:MO", "?VIR:POZIVO", "?VIR:DATUMV", "?BUTTON8", "?VIR:HITNO", "?VIR:QRSVRHA", "?OK", "?CANCEL"}},
       {"tolvex$tolvex002", "P1$QUICKWINDOW",
        {"?KAMOBR:BROJ", "?KAMOBR:SINTETIKA", "?KAMOBR:ANALITIKA", "?KAMOBR:DATUM", "?PreuzmiStavke", "?KAMOBR:VALUTA",
         "?PreuzmiKarticu", "?ODDATUMA", "?KAMOBR:OPIS", "?KAMOBR:VK", "?KAMOBR:KONF", "?KAMOBR:KNJIZI", "?OK", "?CANCEL"}},

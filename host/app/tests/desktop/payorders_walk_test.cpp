@@ -191,6 +191,7 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on(form, typeAt(uv::Pozivo, QStringLiteral("44-794")));
   d.on(form, typeAt(uv::Datumv, QString()));
   d.on(form, typeAt(uv::Hitno, QString()));
+  d.on(form, typeAt(uv::QrSvrha, QString()));
   d.on(form, keyAt(uv::Ok, Qt::Key_Return));
   // The second order: the creditor through the lookup button, which Tab reaches.
   d.on("LISTA VIRMANA", keyAt(iz::List, Qt::Key_Insert));
@@ -215,6 +216,7 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
   d.on(form, keyAt(uv::Datumv, Qt::Key_Tab));
   d.on(form, keyAt(uv::Button8, Qt::Key_Tab));
   d.on(form, keyAt(uv::Hitno, Qt::Key_Tab));
+  d.on(form, keyAt(uv::QrSvrha, Qt::Key_Tab));
   d.on(form, keyAt(uv::Ok, Qt::Key_Return));
   // The total and the count; the query of the orders over 1.000,00 (the fifth row: the amount).
   d.on("LISTA VIRMANA", [](QWidget* w) {
@@ -237,10 +239,16 @@ TEST_F(QtPayOrdersWalkTest, FromACreditorToTheBanksFileAndThePrintedSeriesByKeyb
     QWidget* name = t::control(w, 1);
     EXPECT_TRUE(t::focusArrives(name));
     t::press(name, Qt::Key_A, Qt::ControlModifier);
-    t::type(name, QStringLiteral("nalozi.txt"));  // the entry takes 40 characters: in the current folder
+    t::type(name, QString::fromStdString(exportFile.string()));  // the whole path
     t::press(name, Qt::Key_Return);
   });
   d.on("IZABERI IME DATOTEKE ZA IZVOZ VIRMANA", keyAt(2, Qt::Key_Return));  // OK
+  d.on("LISTA VIRMANA", [&](QWidget* box) {  // how many orders went into which file
+    auto* m = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text().toStdString(), "Izvezeno naloga: 1 (ukupno 2.500,00) u datoteku „" + exportFile.string() + "“.");
+    t::press(box, Qt::Key_Return);
+  });
   // The series on the order form by its letter, then PDF in the preview.
   d.on("LISTA VIRMANA", [](QWidget* w) {
     EXPECT_TRUE(t::focusArrives(t::control(w, iz::List)));

@@ -128,9 +128,28 @@ std::map<std::string, std::string> booksByCalculation(const fs::path& dir, std::
   return parts;
 }
 
+// The exports of a series as they compare from run to run: the series, layout, count, total and
+// the file's name, without the day, the time and the folder of the run.
+std::string exportsWithoutClock(const std::string& rows) {
+  std::istringstream in(rows);
+  std::string row, out;
+  while (std::getline(in, row)) {
+    std::vector<std::string> f;
+    std::istringstream cells(row);
+    for (std::string c; std::getline(cells, c, '|');) f.push_back(c);
+    if (f.size() < 7) {
+      out += row + "\n";
+      continue;
+    }
+    out += f[0] + "|" + f[1] + "|" + fs::path(f[2]).filename().string() + "|" + f[5] + "|" + f[6] + "|\n";
+  }
+  return out;
+}
+
 std::map<std::string, std::string> booksAndFile(const fs::path& dir, const std::string& file, std::string& integrity) {
   std::map<std::string, std::string> parts;
-  for (const auto& [name, rows] : tables(dir / "books.db", integrity)) parts["knjige"] += name + "\n" + rows;
+  for (auto [name, rows] : tables(dir / "books.db", integrity))
+    parts["knjige"] += name + "\n" + (name == "IZVOZI" ? exportsWithoutClock(rows) : rows);
   parts["datoteka"] = fileState(dir / file);
   return parts;
 }
