@@ -2,9 +2,11 @@
 // plain writer of the same bytes, the orders read with plain SQLite calls and each line's
 // fixed-width fields written straight into a buffer (the text through a table from UTF-8 to code
 // page 1250), the file written with the program's durability: into a temporary file beside it,
-// synced, renamed over the target, the folder synced. The floor checks nothing.
+// synced, renamed over the target, the folder synced. The floor does the export's storage work
+// (the statements of the search for orders that pay twice, the record of the export in the
+// transaction that puts the file in place) and checks nothing.
 //
-//   bench_export [--orders=N] [benchmark options]
+//   bench_export [--orders=N] [--keep=1] [benchmark options]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -191,7 +193,7 @@ char* copyPadded(char* out, const char* from, int n, int width) {
 }
 
 // The HALCOM line of an order, the account normalised as the layout says.
-std::size_t halcomLine(char* line, sqlite3_stmt* st, const char* date) {
+std::size_t halcomLine(char* line, sqlite3_stmt* st, const char* date, double& total) {
   auto text = [&](int c) { return reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, c)); };
   auto bytes = [&](int c) { return sqlite3_column_bytes(st, c); };
   char* o = line;
@@ -234,6 +236,7 @@ std::size_t halcomLine(char* line, sqlite3_stmt* st, const char* date) {
   long long whole = static_cast<long long>(amount);
   long long cents = std::llround((amount - static_cast<double>(whole)) * 100.0);
   if (cents >= 100) ++whole, cents -= 100;
+  total += static_cast<double>(whole * 100 + cents) / 100.0;  // the export's total, added as it adds it
   o = digits(o, whole, 11, '0');
   o = digits(o, cents, 2, '0');
   n = decimal(t, sqlite3_column_int(st, 8));  // the model's first two digits
@@ -246,31 +249,71 @@ std::size_t halcomLine(char* line, sqlite3_stmt* st, const char* date) {
   return static_cast<std::size_t>(o - line);
 }
 
-// The same bytes by the shortest road: each order read and its line written into one buffer.
+// The same work by the shortest road: the search for orders that probably pay twice (the very
+// statements the export sends), each order read and its line written into one buffer, the file
+// written durably and the export recorded in the transaction that puts it in place.
 void plain(benchmark::State& state, Setup* s) {
   sqlite3_stmt* sel = bench::sqlitePrepare(
       s->plain, "SELECT BROJ, RB, S1, P1, P3, SH, IZNOS, RACUNP, MO, POZIVO FROM VIRMANI WHERE BROJ=? ORDER BY BROJ, RB, rowid");
+  sqlite3_stmt* repeated = bench::sqlitePrepare(
+      s->plain, "SELECT A.RACUNP FROM VIRMANI AS A WHERE A.BROJ=? AND A.RACUNP<>'' AND EXISTS (SELECT 1 FROM VIRMANI AS B "
+                "WHERE B.RACUNP=A.RACUNP AND B.rowid<>A.rowid) GROUP BY A.RACUNP");
+  sqlite3_stmt* others = bench::sqlitePrepare(
+      s->plain, "SELECT A.RB,B.BROJ,B.RB,B.DATUMV FROM VIRMANI AS A JOIN VIRMANI AS B ON B.RACUNP=A.RACUNP AND B.MO=A.MO AND "
+                "B.POZIVO=A.POZIVO AND B.IZNOS>A.IZNOS-0.005 AND B.IZNOS<A.IZNOS+0.005 AND B.DATUMV>=A.DATUMV-60 AND "
+                "B.DATUMV<=A.DATUMV+60 AND NOT (B.BROJ=A.BROJ AND B.RB=A.RB) WHERE A.BROJ=? AND A.RACUNP=? ORDER BY A.RB,B.BROJ,B.RB");
+  sqlite3_stmt* record = bench::sqlitePrepare(
+      s->plain, "INSERT INTO IZVOZI (BROJ, OBLIK, DATOTEKA, DATUM, VREME, NALOGA, IZNOS) VALUES (?, 'HALCOM', ?, ?, ?, ?, ?)");
   const fw::CivilDate d = fw::dateFromDay(kExportDay);
   char date[16];
   std::snprintf(date, sizeof date, "%02d%02d%02d", d.day, d.month, d.year - 2000);
   std::string out;
   char line[512];
+  std::vector<std::string> accounts;
   try {
     for (auto _ : state) {
       for (int b = 1; b <= s->series; ++b) {
+        accounts.clear();
+        sqlite3_bind_int(repeated, 1, b);
+        while (sqlite3_step(repeated) == SQLITE_ROW)
+          accounts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(repeated, 0)));
+        sqlite3_reset(repeated);
+        for (const std::string& a : accounts) {
+          sqlite3_bind_int(others, 1, b);
+          sqlite3_bind_text(others, 2, a.c_str(), -1, SQLITE_STATIC);
+          while (sqlite3_step(others) == SQLITE_ROW) {
+          }
+          sqlite3_reset(others);
+        }
         out.clear();
+        long orders = 0;
+        double total = 0;
         sqlite3_bind_int(sel, 1, b);
         int rc;
-        while ((rc = sqlite3_step(sel)) == SQLITE_ROW) out.append(line, halcomLine(line, sel, date));
+        while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+          out.append(line, halcomLine(line, sel, date, total));
+          ++orders;
+        }
         bench::sqliteCheck(s->plain, rc, "read VIRMANI");
         sqlite3_reset(sel);
-        bench::writeDurably(s->plainFiles[static_cast<std::size_t>(b - 1)], out);
+        bench::sqliteExec(s->plain, "BEGIN IMMEDIATE");
+        const std::string& file = s->plainFiles[static_cast<std::size_t>(b - 1)];
+        sqlite3_bind_int(record, 1, b);
+        sqlite3_bind_text(record, 2, file.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(record, 3, kExportDay);
+        sqlite3_bind_int(record, 4, 0);
+        sqlite3_bind_int64(record, 5, orders);
+        sqlite3_bind_double(record, 6, total);
+        bench::sqliteCheck(s->plain, sqlite3_step(record), "the export's record");
+        sqlite3_reset(record);
+        bench::writeDurably(file, out);
+        bench::sqliteExec(s->plain, "COMMIT");
       }
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
-  sqlite3_finalize(sel);
+  for (sqlite3_stmt* st : {sel, repeated, others, record}) sqlite3_finalize(st);
 }
 
 std::string contents(const std::string& path) {
@@ -285,6 +328,8 @@ int main(int argc, char** argv) {
   Setup s;
   const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--orders", s.orders);
+  int keep = 0;
+  bench::takeOption(argc, argv, "--keep", keep);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (s.orders < 1) {
@@ -295,6 +340,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     bench::ScratchDir dir("knjige-bench-export");
+    if (keep) dir.keep();
     s.dbPath = dir.file("nalozi.db");
     for (int b = 1; b <= s.series; ++b) {
       s.exported.push_back(dir.file("export-" + std::to_string(b) + ".txt"));
@@ -321,6 +367,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "filling VIRMANI with %d orders in %d series...\n", s.orders, s.series);
     fill(s);
     s.plain = bench::sqliteOpen(s.dbPath);
+    bench::sqliteExec(s.plain, "PRAGMA synchronous=FULL");
 
     for (auto* b : {benchmark::RegisterBenchmark("export", exportSeries, &s),
                     benchmark::RegisterBenchmark("plain", plain, &s)}) {
@@ -339,6 +386,19 @@ int main(int argc, char** argv) {
         bytes += a.size();
       }
       check(bytes == static_cast<std::size_t>(s.orders) * pavren::kHalcomLineBytes, "the files do not hold every order");
+      // And recorded the same export: its orders and their total.
+      sqlite3_stmt* rec = bench::sqlitePrepare(
+          s.plain, "SELECT NALOGA, IZNOS FROM IZVOZI WHERE DATOTEKA=? ORDER BY rowid DESC LIMIT 1");
+      std::string recorded[2];
+      for (int side = 0; side < 2; ++side) {
+        const std::string& file = (side == 0 ? s.exported : s.plainFiles).front();
+        sqlite3_bind_text(rec, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        check(sqlite3_step(rec) == SQLITE_ROW, "no record of the export to " + file);
+        recorded[side] = std::to_string(sqlite3_column_int(rec, 0)) + " " + std::to_string(sqlite3_column_double(rec, 1));
+        sqlite3_reset(rec);
+      }
+      sqlite3_finalize(rec);
+      check(recorded[0] == recorded[1], "the export and the baseline recorded different exports");
       std::printf("\n%d orders in %d series, %zu bytes a run (HALCOM)\n", s.orders, s.series, bytes);
     }
     summary.time("export", "export");

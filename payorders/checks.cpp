@@ -130,8 +130,10 @@ std::optional<std::vector<std::pair<std::int16_t, OtherOrder>>> probableDuplicat
     // orders pay an account no other order of the books pays, and are not looked at again.
     std::vector<std::string> repeated;
     {
+      // Another order is another row: its identity is in the index entry, so the probe reads no row.
+      const std::string id = db.dialect().rowIdName();
       auto st = db.cached("SELECT A.RACUNP FROM VIRMANI AS A WHERE A.BROJ=? AND A.RACUNP<>'' AND EXISTS (SELECT 1 FROM "
-                          "VIRMANI AS B WHERE B.RACUNP=A.RACUNP AND NOT (B.BROJ=A.BROJ AND B.RB=A.RB)) GROUP BY A.RACUNP");
+                          "VIRMANI AS B WHERE B.RACUNP=A.RACUNP AND B." + id + "<>A." + id + ") GROUP BY A.RACUNP");
       st->bind(1, std::int64_t{series});
       while (st->step()) {
         const auto a = fw::storedValue(racunp, st->column(0), why);

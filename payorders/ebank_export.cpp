@@ -275,6 +275,12 @@ class ExportProcess : public WindowManager {
     process_.setTimer(10);
     process_.takeRecord = [this] { return takeOrder(); };
     process_.takeFaultyRecord = [this](const std::vector<fw::StoredFault>& f) { return leaveOut(f); };
+    // Without a window the orders are read with the fields a line, its checks and the report of
+    // left-out orders take, and no others.
+    std::vector<int> scanned;
+    for (const char* f : {"RB", "S1", "P1", "P3", "SH", "IZNOS", "RACUNP", "MO", "POZIVO"})
+      scanned.push_back(dormat::VIRMANI_DEF().fieldOf(f));
+    process_.view().setScanned(std::move(scanned));
   }
 
   ExportReport exportAll(Presentation presentation) {
@@ -292,6 +298,7 @@ class ExportProcess : public WindowManager {
       errors().setProcedureName("");
       return report_;
     }
+    suspects();
     bool finished = false;
     bool opened = false;
     if (presentation == Presentation::Window) {
@@ -344,17 +351,17 @@ class ExportProcess : public WindowManager {
     if (!file_.write(line_)) return false;
     ++report_.written;
     const dormat::VirmaniRecord& v = dormat::VIRMANI();
-    report_.total += static_cast<double>(fw::roundedUnits(v.IZNOS, 2).value_or(0)) / 100.0;
-    written_[v.RB] = {v.P1.str(), v.RACUNP.str()};
+    report_.total += static_cast<double>(composer_->cents()) / 100.0;
     if (auto fault = dormat::controlNumberFault(dormat::Checked::Account, v.RACUNP.str()))
       report_.doubtful.push_back({v.RB, v.P1.str(), v.RACUNP.str(), *fault});
+    if (auto it = suspects_.find(v.RB); it != suspects_.end())
+      report_.duplicates.push_back(LeftOut{v.RB, v.P1.str(), v.RACUNP.str(), otherOrdersText(it->second)});
     return true;
   }
 
   // The file takes its name and the series its export record together: a file in place is a
   // recorded export, and a failure of either leaves both as they were (reported).
   bool recordedInPlace() {
-    duplicates();
     fw::Database& db = fw::threadDatabase();
     bool inPlace = false;
     try {
@@ -378,15 +385,13 @@ class ExportProcess : public WindowManager {
     }
   }
 
-  // The orders written that probably pay again what another order pays.
-  void duplicates() {
+  // The orders of the series that probably pay again what another order pays, looked for in the
+  // books before the orders are read: each one written is reported with those it repeats.
+  void suspects() {
+    suspects_.clear();
     const auto found = probableDuplicatesInSeries(request_.series, errors());
     if (!found) return;
-    std::map<int, std::vector<OtherOrder>> byOrder;
-    for (const auto& [rb, other] : *found)
-      if (written_.count(rb)) byOrder[rb].push_back(other);
-    for (const auto& [rb, others] : byOrder)
-      report_.duplicates.push_back(LeftOut{rb, written_[rb].first, written_[rb].second, otherOrdersText(others)});
+    for (const auto& [rb, other] : *found) suspects_[rb].push_back(other);
   }
 
   // An order with stored values no form would have written is left out with them.
@@ -407,7 +412,7 @@ class ExportProcess : public WindowManager {
   std::optional<LineComposer> composer_;  // made at the first order, with the export date
   std::string line_;                      // the bytes of the order's line, the buffer kept
   bool opened_ = false;  // the progress window opened
-  std::map<int, std::pair<std::string, std::string>> written_;  // the orders in the file: RB -> creditor, account
+  std::map<int, std::vector<OtherOrder>> suspects_;  // RB -> the orders it probably repeats
   ProcessClass process_{*this, dormat::VIRMANI_FM(), progress_window::Bar, progress_window::UserText, progress_window::Percent,
                         progress_window::Cancel};
 };

@@ -253,6 +253,8 @@ bool LineComposer::compose(const dormat::VirmaniRecord& v, std::string& bytes, L
     ComposedLine slow = composeByFields(format_, v, date_);
     if (slow.ok) {
       bytes = std::move(slow.bytes);
+      const SplitAmount amount = splitAmount(v.IZNOS);
+      cents_ = amount.whole * 100 + amount.hundredths;
       return true;
     }
     why = std::move(slow.why);
@@ -274,6 +276,7 @@ bool LineComposer::composeFast(const dormat::VirmaniRecord& v, std::string& l) {
   if (std::isnan(v.IZNOS) || v.IZNOS < 0 || v.IZNOS >= kWholeLimit) return false;
   const SplitAmount amount = splitAmount(v.IZNOS);
   if (static_cast<double>(amount.whole) >= kWholeLimit) return false;
+  cents_ = amount.whole * 100 + amount.hundredths;
   // A control character anywhere in a written field, as stored, fails it.
   for (const std::string* f : {&racunp, &v.P1.str(), &v.P3.str(), &v.S1.str(), &v.POZIVO.str()})
     if (hasControl(*f)) return false;

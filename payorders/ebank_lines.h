@@ -82,11 +82,14 @@ class LineComposer {
   // The order's line (code page 1250, ending in "\r\n") in `bytes`; false, with `why`, for an
   // order that is left out.
   bool compose(const dormat::VirmaniRecord& v, std::string& bytes, LeftOut& why);
+  // The amount of the last line composed, in hundredths as the line writes it.
+  std::int64_t cents() const { return cents_; }
 
  private:
   bool composeFast(const dormat::VirmaniRecord& v, std::string& line);
   EbankFormat format_;
   std::string date_;  // day, month and year of the export date: "050325"
+  std::int64_t cents_ = 0;
 };
 
 }  // namespace pavren

@@ -155,7 +155,7 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   return cond + ")";
 }
 
-std::string View::orderedSelect(const std::string& where, bool descending, int n) const {
+std::string View::orderedSelect(const std::string& where, bool descending, int n, bool scanned) const {
   const Dialect& d = threadDatabase().dialect();
   // A list reads the same few shapes page after page: each text is made once, by what it is made of.
   std::string key = where;
@@ -165,9 +165,11 @@ std::string View::orderedSelect(const std::string& where, bool descending, int n
   key += std::to_string(reinterpret_cast<std::uintptr_t>(&d));
   key += primary_.sqlName();
   for (const Join& j : joins_) key += j.fm->sqlName();
+  if (scanned)
+    for (int f : scanned_) key += "\x1f" + std::to_string(f);
   for (const Made& m : made_)
     if (m.key == key) return m.sql;
-  std::string sql = selectSql();
+  std::string sql = selectSql(scanned);
   std::string sel = "SELECT " + (n > 0 ? d.limitPrefix(n) : std::string()) + sql.substr(7);
   if (!where.empty()) sel += " WHERE " + where;
   sel += " ORDER BY ";
@@ -248,12 +250,22 @@ void View::scan(const std::function<bool(const Row&)>& take) {
   run(baseWhere(p), p, false, 0, take);
 }
 
+void View::setScanned(std::vector<int> fieldIndexes) {
+  std::sort(fieldIndexes.begin(), fieldIndexes.end());
+  fieldIndexes.erase(std::unique(fieldIndexes.begin(), fieldIndexes.end()), fieldIndexes.end());
+  for (int i : fieldIndexes)
+    if (i < 0 || i >= static_cast<int>(primary_.def().fields.size()))
+      throw std::logic_error("a view of " + primary_.def().name + " scans a field it does not have");
+  scanned_ = std::move(fieldIndexes);
+}
+
 void View::scanInto(const std::vector<void*>& records,
                     const std::function<bool(std::int64_t rowId, const std::vector<StoredFault>& faults)>& take) {
   std::vector<Value> p;
   const std::string where = baseWhere(p);
   Database& db = threadDatabase();
-  CachedStatement st = db.cached(orderedSelect(where, false, 0));
+  const bool narrow = !scanned_.empty();
+  CachedStatement st = db.cached(orderedSelect(where, false, 0, narrow));
   for (std::size_t i = 0; i < p.size(); ++i) st->bind(static_cast<int>(i + 1), p[i]);
   const std::vector<const TableDef*> ts = tables();
   std::vector<void*> into = records;
@@ -262,6 +274,10 @@ void View::scanInto(const std::vector<void*>& records,
   if (into.size() != ts.size()) throw std::logic_error("a view of " + primary_.def().name + " reads into one record per table");
   int width = 0;
   for (const TableDef* t : ts) width += static_cast<int>(t->fields.size());
+  if (narrow) {
+    width -= static_cast<int>(ts[0]->fields.size() - scanned_.size());
+    ts[0]->clearRecord(into[0]);  // the fields not scanned stay empty
+  }
   const bool buffers = records.empty();
   std::vector<StoredFault> faults;
   std::string why;
@@ -278,6 +294,11 @@ void View::scanInto(const std::vector<void*>& records,
         column += static_cast<int>(table.fields.size());
         continue;
       }
+      if (t == 0 && !scanned_.empty()) {
+        for (int i : scanned_)
+          if (!table.read(i, into[t], *st, column++, why)) faults.push_back({table.name, rowId, table.qualified(i), why});
+        continue;
+      }
       for (int i = 0, n = static_cast<int>(table.fields.size()); i < n; ++i, ++column)
         if (!table.read(i, into[t], *st, column, why))
           // A joined table's row has an identity of its own, which this read does not know.
@@ -289,13 +310,18 @@ void View::scanInto(const std::vector<void*>& records,
   }
 }
 
-std::string View::selectSql() const {
+std::string View::selectSql(bool scanned) const {
   const Dialect& d = threadDatabase().dialect();
   std::string cols;
   auto addCols = [&](const TableDef& t, std::size_t a) {
     for (const auto& f : t.fields) cols += (cols.empty() ? "" : ", ") + alias(a) + "." + d.quote(f.name);
   };
-  addCols(primary_.def(), 0);
+  if (scanned && !scanned_.empty()) {
+    for (int i : scanned_)
+      cols += (cols.empty() ? "" : ", ") + alias(0) + "." + d.quote(primary_.def().fields[static_cast<std::size_t>(i)].name);
+  } else {
+    addCols(primary_.def(), 0);
+  }
   for (std::size_t j = 0; j < joins_.size(); ++j) addCols(joins_[j].fm->def(), j + 1);
   std::string from = primary_.sqlName() + " " + alias(0);
   for (std::size_t j = 0; j < joins_.size(); ++j) {

@@ -42,6 +42,10 @@ class View {
   // the read throw StoredValueError, unless the reader takes such rows (a process that leaves
   // them out or marks them): then they come with their faults.
   void deliverFaults(bool on) { deliverFaults_ = on; }
+  // Of the primary's fields, those scanInto() reads, for a reader that needs a few of a wide
+  // table's: the others are not read (so not checked either) and are left empty in the record.
+  // Empty: every field. The other readers read every field.
+  void setScanned(std::vector<int> fieldIndexes);
 
   // Filter in the filter language over the fields of the primary and the joined tables (PRE:FIELD).
   // Throws FilterError for an expression that cannot be read.
@@ -90,7 +94,7 @@ class View {
   int columnOffset(const TableDef& table) const;  // where a table's fields start in Row::values
   std::vector<const TableDef*> tables() const;    // the primary, then the joined tables
 
-  std::string selectSql() const;  // for diagnostics and benchmarks
+  std::string selectSql(bool scanned = false) const;  // for diagnostics and benchmarks
 
  private:
   struct Join {
@@ -98,7 +102,8 @@ class View {
     std::vector<std::pair<int, int>> on;  // primary field index -> joined field index
   };
   std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
-  std::string orderedSelect(const std::string& where, bool descending, int n) const;
+  // The statement of the view's rows; `scanned`: the primary's scanned fields only.
+  std::string orderedSelect(const std::string& where, bool descending, int n, bool scanned = false) const;
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(const Row&)>& take);
   enum class Bound { None, Low, High };
@@ -120,6 +125,7 @@ class View {
   std::optional<Value> low_, high_;
   Filter filter_;
   bool deliverFaults_ = false;
+  std::vector<int> scanned_;  // the primary's fields scanInto() reads, in order (empty: all)
   // The statements' texts orderedSelect() made last, by what each was made of.
   struct Made {
     std::string key, sql;

@@ -287,6 +287,41 @@ TEST_P(StoredValuesTest, ReadingStraightIntoARecordTakesWhatARowOfValuesTakes) {
   EXPECT_EQ(current, (std::vector<std::int64_t>{1, 2}));
 }
 
+// A reader that needs a few of the fields reads those alone: the others stay empty in its record,
+// and a bad value in one of them is no fault of the rows it reads; a bad value it reads still is.
+TEST_P(StoredValuesTest, ANarrowReadTakesItsFieldsAndChecksThoseAlone) {
+  if (!textReachesTheProgram()) GTEST_SKIP() << "the driver reads the text as a number itself, or the column cannot hold one";
+  fw::View v(*fm_);
+  v.setOrder(orderDef().key("PO_RB"));
+  v.deliverFaults(true);
+  v.setScanned({orderDef().fieldOf("IZNOS"), orderDef().fieldOf("RB")});
+  EXPECT_THROW(v.setScanned({99}), std::logic_error);
+  spoil("DATUM = 'juče'");
+  auto read = [&] {
+    std::string out;
+    Order rec;
+    rec.OPIS = "staro";
+    v.scanInto({&rec}, [&](std::int64_t, const std::vector<fw::StoredFault>& faults) {
+      out += std::to_string(rec.RB) + " " + std::to_string(std::lround(rec.IZNOS)) + " " + std::to_string(rec.SH) + " " +
+             std::to_string(rec.DATUM) + " '" + rec.OPIS.str() + "'";
+      for (const fw::StoredFault& f : faults) out += " " + f.field;
+      out += "\n";
+      return true;
+    });
+    return out;
+  };
+  EXPECT_EQ(read(), "1 100 0 0 ''\n2 200 0 0 ''\n3 300 0 0 ''\n");
+  spoil("IZNOS = 'dvesta'");
+  EXPECT_EQ(read(), "1 100 0 0 ''\n2 0 0 0 '' TNA:IZNOS\n3 300 0 0 ''\n");
+  // Every other reader of the view still reads every field.
+  std::vector<std::string> faults;
+  v.scan([&](const fw::View::Row& r) {
+    for (const fw::StoredFault& f : r.faults) faults.push_back(f.field);
+    return true;
+  });
+  EXPECT_EQ(faults, (std::vector<std::string>{"TNA:IZNOS", "TNA:DATUM"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, ::testing::ValuesIn(testing_support::testBackends()),
                          testing_support::backendName);
 
