@@ -2,14 +2,21 @@
 // the demo books' calculations and of a thousand generated ones, against the output kept in
 // tests/data (made by the program before its runs were batched). KNJIGE_WRITE_EXPECTED=1 writes
 // that output anew from the program under test instead of comparing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "framework/core/daynum.h"
@@ -209,48 +216,52 @@ TEST_F(ComputeOutputTest, AThousandGeneratedCalculationsGiveTheirLinesAndTotals)
   expect("compute-generated.digest", digest(csv.out, text.out, totals(db)));
 }
 
+// `calculations` of three changes each, about a kilobyte of listing apiece, the one numbered `posted`
+// posted (so refused by a run).
+void fillForParts(const std::string& db, int calculations, std::int64_t posted) {
+  auto h = fw::openSqlite(db, existing());
+  fw::Transaction tx(*h);
+  fw::execute(*h, "DELETE FROM KAMSTA");
+  fw::execute(*h, "DELETE FROM KAMPRO");
+  fw::execute(*h, "DELETE FROM KAMOBR");
+  auto header = h->prepare("INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, VK, PROKNJIZEN) "
+                           "VALUES (?, '201', '00101', ?, ?, 'Obračun', ?, 1, ?)");
+  auto change = h->prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?, ?, ?, ?, ?, ?)");
+  const std::int32_t end = fw::dayFromDate(2023, 12, 31);
+  for (std::int64_t broj = 1; broj <= calculations; ++broj) {
+    int k = 1;
+    for (const fw::Value& v : {fw::Value{broj}, fw::Value{std::int64_t{end}}, fw::Value{std::int64_t{end}},
+                               fw::Value{broj % 3}, fw::Value{std::int64_t{broj == posted}}})
+      header->bind(k++, v);
+    header->step();
+    header->reset();
+    const struct {
+      int month, day;
+      double debit, credit;
+    } changes[] = {{1, 10, 100000.0 + static_cast<double>(broj), 0}, {4, 15, 0, 30000}, {8, 20, 0, 20000}};
+    for (const auto& c : changes) {
+      const std::int64_t day = fw::dayFromDate(2023, c.month, c.day);
+      k = 1;
+      for (const fw::Value& v : {fw::Value{broj}, fw::Value{day}, fw::Value{day}, fw::Value{c.debit}, fw::Value{c.credit},
+                                 fw::Value{std::to_string(broj) + "-" + std::to_string(c.month)}})
+        change->bind(k++, v);
+      change->step();
+      change->reset();
+    }
+  }
+  header.reset();
+  change.reset();
+  tx.commit();
+  h->close();
+}
+
 // A month-end run long enough to be committed in parts: every calculation is listed once, in
 // order, with the lines and totals the books hold, and one that is refused in a later part leaves
 // the others, before and after it, computed and kept.
 TEST_F(ComputeOutputTest, ARunInSeveralPartsListsAndKeepsEveryCalculationOnce) {
   const std::string db = books();
   constexpr int kCalculations = 4000;  // about four megabytes of listing
-  {
-    auto h = fw::openSqlite(db, existing());
-    fw::Transaction tx(*h);
-    fw::execute(*h, "DELETE FROM KAMSTA");
-    fw::execute(*h, "DELETE FROM KAMPRO");
-    fw::execute(*h, "DELETE FROM KAMOBR");
-    auto header = h->prepare("INSERT INTO KAMOBR (BROJ, SINTETIKA, ANALITIKA, DATUM, VALUTA, OPIS, KONF, VK, PROKNJIZEN) "
-                             "VALUES (?, '201', '00101', ?, ?, 'Obračun', ?, 1, ?)");
-    auto change = h->prepare("INSERT INTO KAMPRO (BROJ, DATUM, VALUTA, DUGUJE, POTRAZUJE, RECNO) VALUES (?, ?, ?, ?, ?, ?)");
-    const std::int32_t end = fw::dayFromDate(2023, 12, 31);
-    for (std::int64_t broj = 1; broj <= kCalculations; ++broj) {
-      int k = 1;
-      for (const fw::Value& v : {fw::Value{broj}, fw::Value{std::int64_t{end}}, fw::Value{std::int64_t{end}},
-                                 fw::Value{broj % 3}, fw::Value{std::int64_t{broj == 3500}}})
-        header->bind(k++, v);
-      header->step();
-      header->reset();
-      const struct {
-        int month, day;
-        double debit, credit;
-      } changes[] = {{1, 10, 100000.0 + static_cast<double>(broj), 0}, {4, 15, 0, 30000}, {8, 20, 0, 20000}};
-      for (const auto& c : changes) {
-        const std::int64_t day = fw::dayFromDate(2023, c.month, c.day);
-        k = 1;
-        for (const fw::Value& v : {fw::Value{broj}, fw::Value{day}, fw::Value{day}, fw::Value{c.debit}, fw::Value{c.credit},
-                                   fw::Value{std::to_string(broj) + "-" + std::to_string(c.month)}})
-          change->bind(k++, v);
-        change->step();
-        change->reset();
-      }
-    }
-    header.reset();
-    change.reset();
-    tx.commit();
-    h->close();
-  }
+  fillForParts(db, kCalculations, 3500);
   const Outcome text = run("compute --all --db " + db);
   EXPECT_EQ(text.code, 1);
   ASSERT_GT(text.out.size(), 3u << 20);
@@ -290,6 +301,103 @@ TEST_F(ComputeOutputTest, ARunInSeveralPartsListsAndKeepsEveryCalculationOnce) {
   std::map<std::int64_t, int> perCalculation;
   for (std::string line; std::getline(lines, line);) ++perCalculation[std::stoll(line.substr(0, line.find(',')))];
   EXPECT_EQ(perCalculation.size(), expected.size());
+}
+
+// Each calculation as the books hold it: whether it has the record of a run, its totals and its
+// lines, to the last bit (the record's time left out: a second run writes its own).
+std::map<std::int64_t, std::string> states(const std::string& db) {
+  std::map<std::int64_t, std::string> out;
+  auto h = fw::openSqlite(db, existing());
+  auto headers = h->prepare(
+      "SELECT o.BROJ, o.GLAVNICA, o.KAMATA, (SELECT COUNT(*) FROM KAMIZR r WHERE r.BROJ = o.BROJ) FROM KAMOBR o");
+  while (headers->step()) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.17g %.17g %lld:", fw::toReal(headers->column(1)), fw::toReal(headers->column(2)),
+                  static_cast<long long>(fw::toInt(headers->column(3))));
+    out[fw::toInt(headers->column(0))] = buf;
+  }
+  auto lines = h->prepare("SELECT BROJ, ODDANA, DODANA, G_STOPA, IZNOS, KAMATA FROM KAMSTA ORDER BY BROJ, ODDANA, rowid");
+  while (lines->step()) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, " %lld-%lld %.17g %.17g %.17g", static_cast<long long>(fw::toInt(lines->column(1))),
+                  static_cast<long long>(fw::toInt(lines->column(2))), fw::toReal(lines->column(3)),
+                  fw::toReal(lines->column(4)), fw::toReal(lines->column(5)));
+    out[fw::toInt(lines->column(0))] += buf;
+  }
+  headers.reset();
+  lines.reset();
+  h->close();
+  return out;
+}
+
+// Killed while it computes a later part, a run leaves each calculation old or new, whole: those of
+// the parts committed before are new (every one it listed among them), the others as they were,
+// and a second run computes the rest.
+TEST_F(ComputeOutputTest, ARunKilledInALaterPartLeavesEachCalculationOldOrNewAndWhole) {
+  const std::string db = books();
+  constexpr int kCalculations = 4000;
+  fillForParts(db, kCalculations, 0);
+  const std::map<std::int64_t, std::string> before = states(db);
+  // The listing is read as it comes; once most of the first part has come (a part's listing is a
+  // megabyte), the program is killed while it computes the next: it cannot get further than
+  // writing that one's listing, which waits for the pipe.
+  const std::string home = "KNJIGE_HOME=" + home_.string(), bin = KNJIGE_BIN;
+  std::vector<const char*> argv = {bin.c_str(), "compute", "--all", "--db", db.c_str(), nullptr};
+  std::vector<const char*> env = {home.c_str()};  // the test's own, without a display, as run() gives it
+  for (char** e = environ; *e; ++e) {
+    const std::string_view v(*e);
+    bool mine = false;
+    for (std::string_view name : {"KNJIGE_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}) mine = mine || v.rfind(name, 0) == 0;
+    if (!mine) env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::execve(bin.c_str(), const_cast<char* const*>(argv.data()), const_cast<char* const*>(env.data()));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  std::string listed;
+  char buf[1 << 16];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) {
+    listed.append(buf, static_cast<std::size_t>(n));
+    if (listed.size() >= (1u << 20)) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(pipeFds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed: " << WEXITSTATUS(status) << " " << listed.size();
+  const std::map<std::int64_t, std::string> killed = states(db);
+  ASSERT_EQ(run("compute --all --db " + db).code, 0);
+  const std::map<std::int64_t, std::string> computed = states(db);
+  ASSERT_EQ(killed.size(), static_cast<std::size_t>(kCalculations));
+  ASSERT_EQ(computed.size(), killed.size());
+  std::vector<std::int64_t> fresh, expectedFresh;
+  for (const auto& [broj, state] : killed) {
+    ASSERT_NE(before.at(broj), computed.at(broj)) << broj;
+    if (state == computed.at(broj)) fresh.push_back(broj);
+    else EXPECT_EQ(state, before.at(broj)) << "calculation " << broj << " is neither as it was nor computed whole";
+  }
+  // The new ones are the first, up to a part's end, and what was listed is among them.
+  for (std::int64_t broj = 1; broj <= static_cast<std::int64_t>(fresh.size()); ++broj) expectedFresh.push_back(broj);
+  EXPECT_EQ(fresh, expectedFresh);
+  std::istringstream in(listed);
+  std::int64_t lastListed = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Obračun ", 0) == 0) lastListed = std::stoll(line.substr(9, 5));
+  EXPECT_GT(lastListed, 500);
+  EXPECT_GE(static_cast<std::int64_t>(fresh.size()), lastListed);
+  EXPECT_LT(fresh.size(), static_cast<std::size_t>(kCalculations)) << "the kill came after the last part";
 }
 
 }  // namespace
