@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,9 +183,23 @@ inline void check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what + (gSink.empty() ? "" : ": " + gSink.lastText()));
 }
 
+// The largest resident size a running process has reached, in kilobytes (0 when it cannot be read).
+inline long highWaterKb(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return 0;
+  long kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
 // Runs a program to its end as a user's shell would, its standard input from `input` (empty:
 // none), what it prints thrown away; the wall time in seconds, or nothing when it did not exit 0.
-// With `peakKb`, the largest resident size the process reached, in kilobytes.
+// With `peakKb`, the largest resident size the program reached, in kilobytes: read as it exits
+// (the process stopped there once by a trace), since the peak that wait4() reports is that of the
+// process before its exec too, a copy of this one.
 inline std::optional<double> runProgram(const std::vector<std::string>& argv, const std::string& input = {},
                                         const std::vector<std::string>& environment = {}, long* peakKb = nullptr) {
   std::vector<char*> args;
@@ -201,14 +217,31 @@ inline std::optional<double> runProgram(const std::vector<std::string>& argv, co
     dup2(out, 2);
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    if (peakKb && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
     execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  if (peakKb) {
+    *peakKb = 0;
+    // Stopped at its exec: from there on it stops once more, as it exits, its memory still there.
+    if (waitpid(pid, &status, 0) != pid) return std::nullopt;
+    if (WIFSTOPPED(status)) {
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+      ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+      while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        int signal = WSTOPSIG(status);
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+          *peakKb = highWaterKb(pid);
+          signal = 0;
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+      }
+    }
+  } else if (waitpid(pid, &status, 0) != pid) {
+    return std::nullopt;
+  }
   const auto end = std::chrono::steady_clock::now();
-  if (peakKb) *peakKb = usage.ru_maxrss;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return std::chrono::duration<double>(end - start).count();
 }

@@ -148,22 +148,8 @@ void cFloor(benchmark::State& state) {
 long importPeakKb(const std::vector<std::string>& argv) {
   std::filesystem::remove(gTarget);
   std::filesystem::copy_file(gBase, gTarget);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(out, 1);
-    dup2(out, 2);
-    for (const std::string& e : gEnvironment) putenv(const_cast<char*>(e.c_str()));
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-  return usage.ru_maxrss;
+  long peak = 0;
+  return bench::runProgram(argv, {}, gEnvironment, &peak) ? peak : 0;
 }
 
 // ---- The card ----
