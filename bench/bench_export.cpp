@@ -6,7 +6,7 @@
 // (the statements of the search for orders that pay twice, the record of the export in the
 // transaction that puts the file in place) and checks nothing.
 //
-//   bench_export [--orders=N] [--keep=1] [benchmark options]
+//   bench_export [--orders=N] [--pairs=N] [--keep=1] [benchmark options]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -328,8 +328,9 @@ int main(int argc, char** argv) {
   Setup s;
   const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
   bench::takeOption(argc, argv, "--orders", s.orders);
-  int keep = 0;
+  int keep = 0, pairs = 5;
   bench::takeOption(argc, argv, "--keep", keep);
+  bench::takeOption(argc, argv, "--pairs", pairs);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (s.orders < 1) {
@@ -369,11 +370,13 @@ int main(int argc, char** argv) {
     s.plain = bench::sqliteOpen(s.dbPath);
     bench::sqliteExec(s.plain, "PRAGMA synchronous=FULL");
 
-    for (auto* b : {benchmark::RegisterBenchmark("export", exportSeries, &s),
-                    benchmark::RegisterBenchmark("plain", plain, &s)}) {
-      b->Unit(benchmark::kMillisecond)->UseRealTime();
-      if (!minTimeGiven) b->MinTime(3.0);
-    }
+    // The export and its floor by turns, the median of each side's turns into the ratio.
+    for (int turn = 0; turn < pairs; ++turn)
+      for (auto* b : {benchmark::RegisterBenchmark("export", exportSeries, &s),
+                      benchmark::RegisterBenchmark("plain", plain, &s)}) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (!minTimeGiven) b->MinTime(0.6);
+      }
     bench::Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 

@@ -41,6 +41,7 @@
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
+#include "interest/freshness.h"
 #include "interest/module.h"
 #include "interest/reports.h"
 
@@ -111,6 +112,16 @@ void fill(const Size& s) {
     ins->step();
     ins->reset();
   }
+  // The lines stand for a run of the engine over what the calculation has now, and are recorded
+  // so: the report prints them without computing the calculation again.
+  const tolvex::Inputs now = tolvex::currentInputs(dormat::KAMOBR());
+  dormat::KAMIZR_DEF().clear();
+  dormat::KAMIZR().BROJ = kBroj;
+  dormat::KAMIZR().DATUM = fw::today();
+  dormat::KAMIZR().ZAGLAVLJE = now.header;
+  dormat::KAMIZR().PROMENE = now.changes;
+  dormat::KAMIZR().STOPE = now.rates;
+  check(dormat::KAMIZR_FM().insert() == fw::Result::Ok, "KAMIZR");
   tx.commit();
 }
 
