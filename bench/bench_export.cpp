@@ -324,6 +324,32 @@ std::string contents(const std::string& path) {
 
 }  // namespace
 
+// Both sides wrote the same bytes and recorded the same export (its orders and their total); the
+// bytes of a run.
+std::size_t sameWork(Setup& s) {
+  std::size_t bytes = 0;
+  for (int b = 0; b < s.series; ++b) {
+    const std::string a = contents(s.exported[static_cast<std::size_t>(b)]);
+    check(a == contents(s.plainFiles[static_cast<std::size_t>(b)]), "the export and the baseline wrote different files");
+    bytes += a.size();
+  }
+  check(bytes == static_cast<std::size_t>(s.orders) * pavren::kHalcomLineBytes, "the files do not hold every order");
+  // And recorded the same export: its orders and their total.
+  sqlite3_stmt* rec = bench::sqlitePrepare(
+      s.plain, "SELECT NALOGA, IZNOS FROM IZVOZI WHERE DATOTEKA=? ORDER BY rowid DESC LIMIT 1");
+  std::string recorded[2];
+  for (int side = 0; side < 2; ++side) {
+    const std::string& file = (side == 0 ? s.exported : s.plainFiles).front();
+    sqlite3_bind_text(rec, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    check(sqlite3_step(rec) == SQLITE_ROW, "no record of the export to " + file);
+    recorded[side] = std::to_string(sqlite3_column_int(rec, 0)) + " " + std::to_string(sqlite3_column_double(rec, 1));
+    sqlite3_reset(rec);
+  }
+  sqlite3_finalize(rec);
+  check(recorded[0] == recorded[1], "the export and the baseline recorded different exports");
+  return bytes;
+}
+
 int main(int argc, char** argv) {
   Setup s;
   const bool minTimeGiven = bench::optionGiven(argc, argv, "--benchmark_min_time");
@@ -381,27 +407,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&summary);
 
     if (summary.seconds("export") && summary.seconds("plain")) {
-      // Both sides wrote the same bytes.
-      std::size_t bytes = 0;
-      for (int b = 0; b < s.series; ++b) {
-        const std::string a = contents(s.exported[static_cast<std::size_t>(b)]);
-        check(a == contents(s.plainFiles[static_cast<std::size_t>(b)]), "the export and the baseline wrote different files");
-        bytes += a.size();
-      }
-      check(bytes == static_cast<std::size_t>(s.orders) * pavren::kHalcomLineBytes, "the files do not hold every order");
-      // And recorded the same export: its orders and their total.
-      sqlite3_stmt* rec = bench::sqlitePrepare(
-          s.plain, "SELECT NALOGA, IZNOS FROM IZVOZI WHERE DATOTEKA=? ORDER BY rowid DESC LIMIT 1");
-      std::string recorded[2];
-      for (int side = 0; side < 2; ++side) {
-        const std::string& file = (side == 0 ? s.exported : s.plainFiles).front();
-        sqlite3_bind_text(rec, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(rec) == SQLITE_ROW, "no record of the export to " + file);
-        recorded[side] = std::to_string(sqlite3_column_int(rec, 0)) + " " + std::to_string(sqlite3_column_double(rec, 1));
-        sqlite3_reset(rec);
-      }
-      sqlite3_finalize(rec);
-      check(recorded[0] == recorded[1], "the export and the baseline recorded different exports");
+      const std::size_t bytes = sameWork(s);
       std::printf("\n%d orders in %d series, %zu bytes a run (HALCOM)\n", s.orders, s.series, bytes);
     }
     summary.time("export", "export");
