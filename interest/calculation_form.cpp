@@ -19,6 +19,7 @@
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
 #include "interest/posting.h"
+#include "interest/procedures.h"
 #include "interest/rate_windows.h"
 #include "interest/takeover.h"
 #include "interest/takeover_sql.h"
@@ -27,8 +28,6 @@ namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& updateKamobrWindow() {
   using namespace update_kamobr;
@@ -97,7 +96,7 @@ const WindowResource& updateKamobrWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { updateKamobrWindow(); });
+namespace {
 
 // The partner's name and the rate type's description beside their codes, read again whenever the
 // window is shown anew; an unknown code shows nothing.
@@ -122,11 +121,12 @@ bool numberTaken(std::int32_t broj) {
 class UpdateKamobr : public FormManager {
  public:
   UpdateKamobr()
-      : FormManager("UpdateKAMOBR", updateKamobrWindow(),
+      : FormManager(declared(UPDATEKAMOBR).window(),
                     {fw::withRelated(dormat::KAMOBR_FM()), dormat::SINTETIK_FM(), fw::withRelated(dormat::VKAM_FM()),
                      dormat::NAZIVI_FM(), dormat::KAMPRO_FM(), dormat::SKPROMET_FM()},
                     tolvex::errors(), tolvex::settings(), dormat::KAMOBR_FM(), update_kamobr::Ok, update_kamobr::Cancel,
                     TitleStyle::Record) {
+    setCalls({BROWSESINTETIKESAL, BROWSENAZIVI, BROWSEVKAM});
     addHandler(&names_);
   }
 
@@ -207,7 +207,7 @@ class UpdateKamobr : public FormManager {
         break;
       case ButtonAnalitika:
         if (!update()) return;
-        if (run(ListNazivi, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
+        if (run(BROWSENAZIVI, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
         offerTakeover();
         break;
       case Vk:
@@ -221,7 +221,7 @@ class UpdateKamobr : public FormManager {
         break;
       case ButtonVk:
         if (!update()) return;
-        if (run(ListVrste, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
+        if (run(BROWSEVKAM, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
         break;
       case ButtonKartica: {
         if (!update()) return;
@@ -265,13 +265,6 @@ class UpdateKamobr : public FormManager {
         return;
     }
     reset();
-  }
-
-  void callProcedure(int number) override {
-    using namespace update_kamobr;
-    if (number == ListSintetike) BROWSESINTETIKESAL();
-    else if (number == ListNazivi) BROWSENAZIVI();
-    else if (number == ListVrste) BROWSEVKAM();
   }
 
   // Before the record is written: the due date, what a calculation cannot do without, and for a
@@ -428,7 +421,7 @@ class UpdateKamobr : public FormManager {
   // Looking a code up: a code its table has is taken as it is; another opens the table's list,
   // whose pick goes into the field; a cancelled list leaves the focus on the field.
   template <class Found, class Pick>
-  bool lookUp(int control, int list, Found found, Pick pick) {
+  bool lookUp(int control, Export list, Found found, Pick pick) {
     if (found()) return true;
     if (run(list, REQ_SELECT) != RESP_COMPLETED) {
       reset();
@@ -441,7 +434,7 @@ class UpdateKamobr : public FormManager {
   template <int N>
   bool lookUpAccount(int control, fw::Text<N>& field) {
     return lookUp(
-        control, update_kamobr::ListSintetike,
+        control, BROWSESINTETIKESAL,
         [&] {
           dormat::SINTETIK_DEF().clear();
           dormat::SINTETIK().SINTETIKA = field.str();
@@ -453,12 +446,12 @@ class UpdateKamobr : public FormManager {
   void pickAccount(fw::Text<N>& field) {
     dormat::SINTETIK_DEF().clear();
     dormat::SINTETIK().SINTETIKA = field.str();
-    if (run(update_kamobr::ListSintetike, REQ_SELECT) == RESP_COMPLETED) field = dormat::SINTETIK().SINTETIKA.str();
+    if (run(BROWSESINTETIKESAL, REQ_SELECT) == RESP_COMPLETED) field = dormat::SINTETIK().SINTETIKA.str();
   }
   bool lookUpPartner() {
     auto& h = dormat::KAMOBR();
     return lookUp(
-        update_kamobr::Analitika, update_kamobr::ListNazivi,
+        update_kamobr::Analitika, BROWSENAZIVI,
         [&] {
           dormat::NAZIVI_DEF().clear();
           dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
@@ -469,7 +462,7 @@ class UpdateKamobr : public FormManager {
   bool lookUpType() {
     auto& h = dormat::KAMOBR();
     return lookUp(
-        update_kamobr::Vk, update_kamobr::ListVrste,
+        update_kamobr::Vk, BROWSEVKAM,
         [&] {
           dormat::VKAM_DEF().clear();
           dormat::VKAM().VK = h.VK;

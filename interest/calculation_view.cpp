@@ -7,14 +7,13 @@
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/reports.h"
 
 namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& vidiObracunWindow() {
   using namespace vidi_obracun;
@@ -53,12 +52,12 @@ const WindowResource& vidiObracunWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { vidiObracunWindow(); });
+namespace {
 
 class VidiObracun : public WindowManager {
  public:
   VidiObracun()
-      : WindowManager("VidiObracunKAM", vidiObracunWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+      : WindowManager(declared(VIDIOBRACUNKAM).window(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
                       tolvex::errors(), tolvex::settings()) {
     using namespace vidi_obracun;
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });

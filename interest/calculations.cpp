@@ -15,6 +15,7 @@
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/new_calculations.h"
 #include "interest/posting.h"
 #include "interest/reports.h"
@@ -23,8 +24,6 @@ namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& browseKamobrWindow() {
   using namespace browse_kamobr;
@@ -94,18 +93,19 @@ const WindowResource& browseKamobrWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { browseKamobrWindow(); });
+namespace {
 
 class BrowseKamobr : public WindowManager {
  public:
   BrowseKamobr()
-      : WindowManager("BrowseKAMOBR", browseKamobrWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+      : WindowManager(declared(BROWSEKAMOBR).window(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
                       tolvex::errors(), tolvex::settings()) {
     using namespace browse_kamobr;
+    setCalls({UPDATEKAMOBR});
     brw_.addJoin(dormat::NAZIVI_FM(), {{"ANALITIKA", "ANALITIKA"}});
     // The second tab lists by partner, any other by number.
     brw_.sortByTabs(CurrentTab, {{TabAnalitika, 1}}, 2);
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    brw_.setUpdate(UPDATEKAMOBR, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty(
@@ -191,10 +191,6 @@ class BrowseKamobr : public WindowManager {
         break;
     }
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKAMOBR();
-  }
-
  private:
   // Deleting removes the changes too: the button asks once.
   static bool askDelete() {

@@ -12,6 +12,7 @@
 #include "host/dormat/tables.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/posting.h"
 #include "interest/reports.h"
 
@@ -19,8 +20,6 @@ namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& browsePromeneWindow() {
   using namespace browse_promene;
@@ -82,22 +81,20 @@ const WindowResource& updateKamproWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browsePromeneWindow();
-  updateKamproWindow();
-});
+namespace {
 
 // ---- BrowsePromeneKAM ----
 
 class BrowsePromene : public WindowManager {
  public:
   BrowsePromene()
-      : WindowManager("BrowsePromeneKAM", browsePromeneWindow(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
+      : WindowManager(declared(BROWSEPROMENEKAM).window(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace browse_promene;
+    setCalls({UPDATEKAMPRO});
     // The changes of the calculation above the list; a new one gets its number.
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    brw_.setUpdate(UPDATEKAMPRO, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObracun, ButtonIspis});
@@ -122,10 +119,6 @@ class BrowsePromene : public WindowManager {
     reset();
     reset(true);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKAMPRO();
-  }
-
  private:
   void total() {
     const auto& t = dormat::KAMPRO_DEF();
@@ -149,7 +142,7 @@ class BrowsePromene : public WindowManager {
 class UpdateKampro : public FormManager {
  public:
   UpdateKampro()
-      : FormManager("UpdateKAMPRO", updateKamproWindow(), {dormat::KAMPRO_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEKAMPRO).window(), {dormat::KAMPRO_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::KAMPRO_FM(), update_kampro::Ok, update_kampro::Cancel, TitleStyle::Record) {}
 
  protected:

@@ -15,6 +15,7 @@
 #include "interest/debit_note.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 
 namespace tolvex {
 
@@ -249,7 +250,7 @@ bool post(bool reverse) {
 }
 
 void stornoKnjizenja() {
-  errors().setProcedureName("KnjizenjeKAM");
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const auto& h = dormat::KAMOBR();
   const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
   if (fw::ui::message("Stornirati knjiženje obračuna " + number + "? Knjižno zaduženje i prihod od kamate biće "
@@ -257,7 +258,6 @@ void stornoKnjizenja() {
                       fw::ui::MessageIcon::Question, fw::ui::BtnYes | fw::ui::BtnNo, fw::ui::BtnNo) == fw::ui::BtnYes &&
       post(true))
     fw::ui::message("Knjiženje obračuna " + number + " je stornirano.", fw::ui::MessageIcon::Information);
-  errors().setProcedureName("");
 }
 
 }  // namespace tolvex
@@ -267,10 +267,7 @@ extern "C" void KNJIZENJEKAM() {
   auto& g = dormat::G();
   g.GLOBALREQUEST = fw::REQ_NONE;
   g.GLOBALRESPONSE = fw::RESP_CANCELLED;
-  errors().setProcedureName("KnjizenjeKAM");
-  struct Unname {
-    ~Unname() { errors().setProcedureName(""); }
-  } unname;
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const auto& h = dormat::KAMOBR();
   const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
   try {
@@ -305,10 +302,7 @@ extern "C" void KNJIZENJEKAM() {
 
 extern "C" int TOLVEX_POSTCALCULATION(std::int32_t broj, int reverse) {
   using namespace tolvex;
-  errors().setProcedureName("KnjizenjeKAM");
-  struct Unname {
-    ~Unname() { errors().setProcedureName(""); }
-  } unname;
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const std::string number = fw::format(std::int64_t{broj}, "n05");
   dormat::KAMOBR_DEF().clear();
   dormat::KAMOBR().BROJ = broj;

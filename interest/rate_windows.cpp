@@ -9,18 +9,12 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/rates.h"
 
 namespace tolvex {
 
 using namespace fw::ui;
-
-namespace {
-
-// The rates the list shows (the engine's boundary rows lie outside): the only dates the rate form
-// takes, so no rate is stored out of sight.
-const fw::DayNumber kFirstListedRate = kFirstRateDay;
-const fw::DayNumber kLastListedRate = kLastRateDay;
 
 // ---- Window resources ----
 
@@ -128,7 +122,7 @@ const WindowResource& updateKstopeWindow() {
           .add(Dnevni, radio("Dnevni").in(Level).place(152, 30, 60, 10))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 52, 70, 10))
           .add(Datum, entry("KST:DATUM")
-                              .dates(kFirstListedRate, kLastListedRate)
+                              .dates(kFirstRateDay, kLastRateDay)
                               .in(Tab1)
                               .required()
                               .place(90, 52, 50, 10))
@@ -145,22 +139,17 @@ const WindowResource& updateKstopeWindow() {
   return w;
 }
 
-// Every window of this file is registered when the module loads.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browseVkamWindow();
-  updateVkamWindow();
-  browseKstopeWindow();
-  updateKstopeWindow();
-});
+namespace {
 
 // ---- BrowseVKAM ----
 
 class BrowseVkam : public WindowManager {
  public:
   BrowseVkam()
-      : WindowManager("BrowseVKAM", browseVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings()) {
+      : WindowManager(declared(BROWSEVKAM).window(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings()) {
     using namespace browse_vkam;
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    setCalls({UPDATEVKAM});
+    brw_.setUpdate(UPDATEVKAM, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonStope});
@@ -175,10 +164,6 @@ class BrowseVkam : public WindowManager {
     select(browse_vkam::List);
     reset(true);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEVKAM();
-  }
-
  private:
   BrowseClass brw_{*this, browse_vkam::List, dormat::VKAM_FM()};
 };
@@ -218,7 +203,7 @@ std::uint8_t nextFreeType() {
 class UpdateVkam : public FormManager {
  public:
   UpdateVkam()
-      : FormManager("UpdateVKAM", updateVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEVKAM).window(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::VKAM_FM(), update_vkam::Ok, update_vkam::Cancel, TitleStyle::Record) {}
 
  protected:
@@ -230,13 +215,14 @@ class UpdateVkam : public FormManager {
 class BrowseKstope : public WindowManager {
  public:
   BrowseKstope()
-      : WindowManager("BrowseKSTOPE", browseKstopeWindow(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
+      : WindowManager(declared(BROWSEKSTOPE).window(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace browse_kstope;
+    setCalls({UPDATEKSTOPE});
     brw_.addRange([] { return fw::Value{static_cast<std::int64_t>(dormat::VKAM().VK)}; });
-    // The engine's boundary rows of 1910 and 2039 are never listed.
-    brw_.setFilter("(KST:DATUM>DATE(1,1,1980) AND KST:DATUM<DATE(12,31,2039))");
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    // The engine's boundary rows are never listed.
+    brw_.setFilter(listedRatesFilter());
+    brw_.setUpdate(UPDATEKSTOPE, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
@@ -250,10 +236,6 @@ class BrowseKstope : public WindowManager {
     reset();
     select(browse_kstope::List);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKSTOPE();
-  }
-
  private:
   BrowseClass brw_{*this, browse_kstope::List, dormat::KSTOPE_FM()};
 };
@@ -263,7 +245,7 @@ class BrowseKstope : public WindowManager {
 class UpdateKstope : public FormManager {
  public:
   UpdateKstope()
-      : FormManager("UpdateKSTOPE", updateKstopeWindow(), {dormat::KSTOPE_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEKSTOPE).window(), {dormat::KSTOPE_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::KSTOPE_FM(), update_kstope::Ok, update_kstope::Cancel, TitleStyle::Record) {}
 
  protected:
@@ -275,8 +257,8 @@ class UpdateKstope : public FormManager {
     auto& channel = dormat::KSTOPE_FM();
     if (channel.send("SELECT * FROM KSTOPE WHERE VK=? AND DATUM=(SELECT MAX(DATUM) FROM KSTOPE WHERE VK=? AND "
                      "DATUM>=? AND DATUM<=?)",
-                     {std::int64_t{fresh.VK}, std::int64_t{fresh.VK}, std::int64_t{kFirstListedRate},
-                      std::int64_t{kLastListedRate}}) == fw::Result::Ok &&
+                     {std::int64_t{fresh.VK}, std::int64_t{fresh.VK}, std::int64_t{kFirstRateDay},
+                      std::int64_t{kLastRateDay}}) == fw::Result::Ok &&
         channel.next()) {
       const std::string last = dormat::KSTOPE().MGD.str();
       if (last == kGodisnji || last == kMesecni || last == kDnevni) level = last;

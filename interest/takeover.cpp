@@ -1,6 +1,7 @@
 // PreuzmiStavkeKAM and VidiStavkeOKAM: a partner's balance and documents built in two scratch
 // tables by set-based statements, the list to choose the document a new calculation takes over,
 // and the ledger postings of one document.
+#include "interest/procedures.h"
 #include "interest/takeover.h"
 
 #include "framework/core/daynum.h"
@@ -19,11 +20,9 @@ namespace tolvex {
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& progressWindow() {
+const WindowResource& queryProgressWindow() {
   using namespace query_progress;
   static const WindowResource& w = defineWindow("tolvex$tolvex002", "P64$WINDOWP", "Executing query...")
                                        .size(200, 40)
@@ -34,7 +33,7 @@ const WindowResource& progressWindow() {
   return w;
 }
 
-const WindowResource& preuzmiWindow() {
+const WindowResource& preuzmiStavkeWindow() {
   using namespace preuzmi_stavke;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex002", "P64$QUICKWINDOW", "IZABERI RAČUN ZA OBRAČUN KAMATE")
@@ -110,11 +109,7 @@ const WindowResource& vidiStavkeWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  progressWindow();
-  preuzmiWindow();
-  vidiStavkeWindow();
-});
+namespace {
 
 // ---- Scratch tables ----
 
@@ -130,13 +125,15 @@ using dormat::dropScratch;
 // shows the stage and the elapsed time between them.
 class QueryProgress : public WindowManager {
  public:
-  QueryProgress() : WindowManager("PreuzmiStavkeKAM.Upit", progressWindow(), {}, tolvex::errors(), tolvex::settings()) {}
+  QueryProgress()
+      : WindowManager(declared(PREUZMISTAVKEKAM).name + ".Upit", queryProgressWindow(), {}, tolvex::errors(),
+                      tolvex::settings()) {}
   bool built() const { return step_ >= OpenItems::kSteps; }
 
  protected:
   bool init() override {
     if (!WindowManager::init()) return false;
-    errors().setProcedureName("PreuzmiStavkeKAM");  // what goes wrong here is the list's
+    errors().setProcedureName(declared(PREUZMISTAVKEKAM).name);  // what goes wrong here is the list's
     start_ = fw::clockHundredths();
     window().timer = 1;
     setStatus(1, "Open files...");
@@ -174,7 +171,7 @@ class QueryProgress : public WindowManager {
 class PreuzmiStavke : public WindowManager {
  public:
   PreuzmiStavke()
-      : WindowManager("PreuzmiStavkeKAM", preuzmiWindow(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
+      : WindowManager(declared(PREUZMISTAVKEKAM).window(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace preuzmi_stavke;
     // The documents of the calculation's account and partner, settled ones too.

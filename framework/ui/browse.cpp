@@ -101,6 +101,10 @@ void BrowseClass::setUpdate(int number, int insertControl, int changeControl, in
   view_Control_ = viewControl;
 }
 
+void BrowseClass::setUpdate(Export form, int insertControl, int changeControl, int deleteControl, int viewControl) {
+  setUpdate(wm_.callNumber(form), insertControl, changeControl, deleteControl, viewControl);
+}
+
 void BrowseClass::setSelect(int selectControl) { select_ = selectControl; }
 void BrowseClass::disableWhenEmpty(std::vector<int> controls) { disableWhenEmpty_ = std::move(controls); }
 void BrowseClass::addPopup(std::string text, int mirrors) { mirrors_.push_back({std::move(text), mirrors}); }

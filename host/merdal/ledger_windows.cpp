@@ -18,13 +18,13 @@
 #include "host/dormat/ledger.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
+#include "host/merdal/procedures.h"
 
 namespace merdal {
 
 using namespace fw::ui;
 
 namespace {
-
 
 // The card as it stands, for its print and its form: account, partner, period and the balance
 // carried into the period.
@@ -38,10 +38,12 @@ Card& card() {
   return c;
 }
 
+}  // namespace
+
 // ---- Window resources ----
 
-const WindowResource& karticaWindow() {
-  using namespace kartica;
+const WindowResource& browseKarticaWindow() {
+  using namespace browse_kartica;
   static const WindowResource& w =
       defineWindow("merdal$merdal002", "KARTICA$QUICKWINDOW", "KARTICA KOMITENTA")
           .size(440, 262)
@@ -143,8 +145,8 @@ const WindowResource& updateSkprometWindow() {
   return w;
 }
 
-const WindowResource& kontniPlanWindow() {
-  using namespace kontni_plan;
+const WindowResource& browseSintetikWindow() {
+  using namespace browse_sintetik;
   static const WindowResource& w =
       defineWindow("merdal$merdal002", "SINTETIK$QUICKWINDOW", "KONTNI PLAN")
           .size(260, 214)
@@ -268,14 +270,7 @@ const WindowResource& karticaProgress() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  karticaWindow();
-  updateSkprometWindow();
-  kontniPlanWindow();
-  updateSintetikWindow();
-  karticaReport();
-  karticaProgress();
-});
+namespace {
 
 std::string dateFilter(fw::DayNumber from, fw::DayNumber to) {
   auto date = [](fw::DayNumber d) {
@@ -337,15 +332,16 @@ class IspisKartice : public ReportProcedure {
 class BrowseKartica : public WindowManager {
  public:
   BrowseKartica()
-      : WindowManager("BrowseKARTICA", karticaWindow(),
+      : WindowManager(declared(BROWSEKARTICA).window(),
                       {dormat::SKPROMET_FM(), dormat::SINTETIK_FM(), dormat::NAZIVI_FM(), dormat::ULKALKUL_FM()},
                       merdal::errors(), merdal::settings()) {
-    using namespace kartica;
+    using namespace browse_kartica;
     brw_.addRange([this] { return fw::Value{konto_}; });
     brw_.addRange([this] { return fw::Value{partner_}; });
     brw_.addResetField([this] { return fw::Value{konto_ + "/" + partner_}; });
     brw_.addResetField([this] { return fw::Value{std::int64_t{from_} * 10000000 + to_}; });
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    setCalls({UPDATESKPROMET, BROWSESINTETIKESAL, BROWSENAZIVI});
+    brw_.setUpdate(UPDATESKPROMET, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
@@ -383,7 +379,7 @@ class BrowseKartica : public WindowManager {
     showNames();
   }
   void takeAccepted(int control) override {
-    using namespace kartica;
+    using namespace browse_kartica;
     switch (control) {
       case Konto: {
         const std::string typed = fw::trim(fw::toText(local("KONTO")));
@@ -400,7 +396,7 @@ class BrowseKartica : public WindowManager {
       case ButtonKonto:
         dormat::SINTETIK_DEF().clear();
         dormat::SINTETIK().SINTETIKA = konto_;
-        if (run(2, fw::REQ_SELECT) == fw::RESP_COMPLETED) konto_ = dormat::SINTETIK().SINTETIKA.str();
+        if (run(BROWSESINTETIKESAL, fw::REQ_SELECT) == fw::RESP_COMPLETED) konto_ = dormat::SINTETIK().SINTETIKA.str();
         break;
       case Partner:
         findPartner(fw::trim(fw::toText(local("PARTNER"))));
@@ -408,7 +404,7 @@ class BrowseKartica : public WindowManager {
       case ButtonPartner:
         dormat::NAZIVI_DEF().clear();
         dormat::NAZIVI().ANALITIKA = partner_;
-        if (run(3, fw::REQ_SELECT) == fw::RESP_COMPLETED) partner_ = dormat::NAZIVI().ANALITIKA.str();
+        if (run(BROWSENAZIVI, fw::REQ_SELECT) == fw::RESP_COMPLETED) partner_ = dormat::NAZIVI().ANALITIKA.str();
         break;
       case Od:
       case Do: {
@@ -438,14 +434,12 @@ class BrowseKartica : public WindowManager {
     showNames();
     reset();
   }
+  // The posting form works on the card shown; the totals follow what it wrote.
   void callProcedure(int number) override {
-    if (number == 1) {
-      storeCard();
-      UPDATESKPROMET();
-      stale_ = true;  // the totals follow what the form wrote
-    }
-    if (number == 2) BROWSESINTETIKESAL();
-    if (number == 3) BROWSENAZIVI();
+    const bool form = number == callNumber(UPDATESKPROMET);
+    if (form) storeCard();
+    WindowManager::callProcedure(number);
+    if (form) stale_ = true;
   }
 
  private:
@@ -465,7 +459,7 @@ class BrowseKartica : public WindowManager {
         return;
       }
       message("Komitent " + *code + " nije u knjigama.");
-      select(kartica::Partner);
+      select(browse_kartica::Partner);
       return;
     }
     fw::View names(dormat::NAZIVI_FM());
@@ -480,7 +474,7 @@ class BrowseKartica : public WindowManager {
       }
     }
     message("Nijedan komitent se ne zove „" + typed + "...“.");
-    select(kartica::Partner);
+    select(browse_kartica::Partner);
   }
   void setBounds() {
     brw_.view().setBounds(from_ ? std::optional<fw::Value>(std::int64_t{from_}) : std::nullopt,
@@ -554,7 +548,7 @@ class BrowseKartica : public WindowManager {
     local("UKPOTRAZUJE") = t.credit;
     local("UKSALDO") = t.opening + t.debit - t.credit;
     showNames();
-    using namespace kartica;
+    using namespace browse_kartica;
     for (int c : {Donos, UkDuguje, UkPotrazuje, Saldo, KontoNaziv, PartnerNaziv}) display(c);
   }
 
@@ -564,7 +558,7 @@ class BrowseKartica : public WindowManager {
   Totals totals_;
   double opening_ = 0, running_ = 0;
   int row_ = 0;
-  BrowseClass brw_{*this, kartica::List, dormat::SKPROMET_FM()};
+  BrowseClass brw_{*this, browse_kartica::List, dormat::SKPROMET_FM()};
 };
 
 // ---- UpdateSKPROMET ----
@@ -572,7 +566,7 @@ class BrowseKartica : public WindowManager {
 class UpdateSkpromet : public FormManager {
  public:
   UpdateSkpromet()
-      : FormManager("UpdateSKPROMET", updateSkprometWindow(), {dormat::SKPROMET_FM(), dormat::ULKALKUL_FM()},
+      : FormManager(declared(UPDATESKPROMET).window(), {dormat::SKPROMET_FM(), dormat::ULKALKUL_FM()},
                     merdal::errors(), merdal::settings(), dormat::SKPROMET_FM(), update_skpromet::Ok,
                     update_skpromet::Cancel, TitleStyle::Record) {}
 
@@ -661,28 +655,24 @@ class UpdateSkpromet : public FormManager {
 class BrowseSintetik : public WindowManager {
  public:
   BrowseSintetik()
-      : WindowManager("BrowseSINTETIK", kontniPlanWindow(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
+      : WindowManager(declared(BROWSESINTETIK).window(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
                       merdal::settings()) {
-    using namespace kontni_plan;
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    using namespace browse_sintetik;
+    setCalls({UPDATESINTETIK});
+    brw_.setUpdate(UPDATESINTETIK, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.setLayouts("merdal", {{1, 1}});
   }
 
- protected:
-  void callProcedure(int number) override {
-    if (number == 1) UPDATESINTETIK();
-  }
-
  private:
-  BrowseClass brw_{*this, kontni_plan::List, dormat::SINTETIK_FM()};
+  BrowseClass brw_{*this, browse_sintetik::List, dormat::SINTETIK_FM()};
 };
 
 class UpdateSintetik : public FormManager {
  public:
   UpdateSintetik()
-      : FormManager("UpdateSINTETIK", updateSintetikWindow(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
+      : FormManager(declared(UPDATESINTETIK).window(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
                     merdal::settings(), dormat::SINTETIK_FM(), update_sintetik::Ok, update_sintetik::Cancel,
                     TitleStyle::Record) {}
 

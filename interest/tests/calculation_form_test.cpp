@@ -15,7 +15,7 @@ namespace {
 
 namespace uf = tolvex::update_kamobr;
 namespace ps = tolvex::preuzmi_stavke;
-namespace mn = merdal::nazivi;
+namespace mn = merdal::browse_nazivi;
 
 class CalculationFormTest : public testing_support::LedgerTest {
  protected:
@@ -361,10 +361,10 @@ TEST_F(CalculationFormTest, TheHeadersAccountAndPartnerOpenTheirCard) {
   typeHeader(ui).press(uf::ButtonKartica);
   ui.on("KARTICA KOMITENTA")
       .check([](fw::ui::Window& w) {
-        EXPECT_EQ(w.at(merdal::kartica::Konto).screen, "201");
-        EXPECT_EQ(w.at(merdal::kartica::Partner).screen, "00101");
-        EXPECT_EQ(w.at(merdal::kartica::PartnerNaziv).screen, "Mlekara Šabac a.d.");
-        EXPECT_EQ(w.at(merdal::kartica::List).list.cells.size(), 5u);  // 00101's postings on 201
+        EXPECT_EQ(w.at(merdal::browse_kartica::Konto).screen, "201");
+        EXPECT_EQ(w.at(merdal::browse_kartica::Partner).screen, "00101");
+        EXPECT_EQ(w.at(merdal::browse_kartica::PartnerNaziv).screen, "Mlekara Šabac a.d.");
+        EXPECT_EQ(w.at(merdal::browse_kartica::List).list.cells.size(), 5u);  // 00101's postings on 201
       })
       .close();
   ui.on("UpdateKAMOBR")

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         t::Driver d(60000);
         d.on("KARTICA KOMITENTA", [&](QWidget* w) {
           shoot(w, "own-card.png");
-          t::press(t::control(w, merdal::kartica::List), Qt::Key_Escape);
+          t::press(t::control(w, merdal::browse_kartica::List), Qt::Key_Escape);
         });
         d.run([&] { main.entry("BROWSEKARTICA")->trigger(); });
         check(d, "kartica");
