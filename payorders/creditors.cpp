@@ -13,16 +13,15 @@
 #include "payorders/account_form.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& browsePoverociWindow() {
+const WindowResource& browsePoveriociWindow() {
   using namespace browse_poverioci;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "P31$QUICKWINDOW", "KOMITENTI")
@@ -102,12 +101,7 @@ const WindowResource& updateRpoverWindow() {
   return w;
 }
 
-// Every window of this file is registered when the module loads.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browsePoverociWindow();
-  unosPoveriocaWindow();
-  updateRpoverWindow();
-});
+namespace {
 
 // The creditor in the NAZIVI buffer as the user names it.
 std::string creditorName() {
@@ -122,11 +116,14 @@ const std::vector<ChildNoun> kAccountNouns{{"RPOVER", "račun", "računa"}};
 class BrowsePoverioci : public WindowManager {
  public:
   BrowsePoverioci()
-      : WindowManager("BrowsePoverioci", browsePoverociWindow(), {fw::withRelated(dormat::NAZIVI_FM())},
-                      pavren::errors(), pavren::settings()) {
+      : WindowManager(declared(BROWSEPOVERIOCI).window(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
+                      pavren::settings()) {
     using namespace browse_poverioci;
+    // The partners' form, and the account form for a host that edits an account in a form: the
+    // list here edits accounts in place.
+    setCalls({UNOSPOVERIOCA, UPDATERPOVER});
     partners_.sortByTabs(CurrentTab, {{TabSifra, 1}}, 2);  // "Sifra" by code, otherwise by name
-    partners_.setUpdate(1, Insert, Change, Delete);
+    partners_.setUpdate(UNOSPOVERIOCA, Insert, Change, Delete);
     partners_.setSelect(Select);
     partners_.setClose(Close);
     partners_.setLayouts("pavren", {{1, 2}, {2, 1}});
@@ -145,11 +142,6 @@ class BrowsePoverioci : public WindowManager {
     if (request == fw::REQ_SELECT) wanted_ = dormat::NAZIVI().NAZIV1.str();
     return WindowManager::init();
   }
-  void callProcedure(int number) override {
-    if (number == 1) UNOSPOVERIOCA();
-    if (number == 2) UPDATERPOVER();
-  }
-
  private:
   void partnerShown() {
     if (!wanted_.empty()) {
@@ -181,7 +173,7 @@ class BrowsePoverioci : public WindowManager {
 class UnosPoverioca : public FormManager {
  public:
   UnosPoverioca()
-      : FormManager("UnosPoverioca", unosPoveriocaWindow(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
+      : FormManager(declared(UNOSPOVERIOCA).window(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
                     pavren::settings(), dormat::NAZIVI_FM(), unos_poverioca::Ok, unos_poverioca::Cancel,
                     TitleStyle::TableName) {}
 
@@ -233,7 +225,7 @@ class UnosPoverioca : public FormManager {
 
 class UpdateRpover : public AccountForm {
  public:
-  UpdateRpover() : AccountForm("UpdateRPOVER", updateRpoverWindow(), dormat::RPOVER_FM()) {}
+  UpdateRpover() : AccountForm(declared(UPDATERPOVER).window(), dormat::RPOVER_FM()) {}
 };
 
 }  // namespace

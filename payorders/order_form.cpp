@@ -25,12 +25,11 @@
 #include "payorders/ips_qr.h"
 #include "payorders/module.h"
 #include "payorders/numbering.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
 using namespace fw::ui;
-
-namespace {
 
 // ---- Window resource ----
 
@@ -119,7 +118,7 @@ const WindowResource& unosVirmanaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { unosVirmanaWindow(); });
+namespace {
 
 // The purpose lines last typed, one per line, for as long as the module is loaded.
 std::array<std::string, 3>& purposeMemory() {
@@ -213,12 +212,13 @@ std::string noteOf(const dormat::VirmaniRecord& v) {
 class UnosVirmana : public FormManager {
  public:
   UnosVirmana()
-      : FormManager("UnosVirmana", unosVirmanaWindow(),
+      : FormManager(declared(UNOSVIRMANA).window(),
                     {dormat::RACUNI_FM(), dormat::RPOVER_FM(), dormat::NAZIVI_FM(), fw::withRelated(dormat::SERIJE_FM())},
                     pavren::errors(), pavren::settings(), dormat::VIRMANI_FM(), unos_virmana::Ok, unos_virmana::Cancel,
                     TitleStyle::TableName) {
     creditorAccounts_.addRange([] { return fw::Value{dormat::NAZIVI().ANALITIKA.str()}; });
     addHistoryKey(fw::KeypadPlus);  // beside Ctrl+H, as the order form has always taken it
+    setCalls({BROWSEPOVERIOCI});
   }
 
  protected:
@@ -242,9 +242,6 @@ class UnosVirmana : public FormManager {
     return FormManager::takeEvent(e);
   }
   void takeAccepted(int control) override;
-  void callProcedure(int number) override {
-    if (number == 1) BROWSEPOVERIOCI();
-  }
   bool validate() override;
   fw::Result write() override;
   bool confirmDelete() override {
@@ -530,7 +527,7 @@ void UnosVirmana::lookUpCreditor() {
 bool UnosVirmana::chooseCreditor() {
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   dormat::NAZIVI().NAZIV1 = v.P1.str();
-  if (run(1, fw::REQ_SELECT) != fw::RESP_COMPLETED) return false;
+  if (run(BROWSEPOVERIOCI, fw::REQ_SELECT) != fw::RESP_COMPLETED) return false;
   v.P1 = dormat::NAZIVI().NAZIV1.str();
   v.P2 = dormat::NAZIVI().ADRESA.str();
   v.P3 = dormat::NAZIVI().SEDISTE.str();

@@ -10,13 +10,12 @@
 #include "payorders/module.h"
 #include "payorders/open_invoices.h"
 #include "payorders/order_form.h"
+#include "payorders/procedures.h"
 #include "payorders/reports.h"
 
 namespace pavren {
 
 using namespace fw::ui;
-
-namespace {
 
 const WindowResource& izradaWindow() {
   using namespace izrada;
@@ -63,7 +62,7 @@ const WindowResource& izradaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { izradaWindow(); });
+namespace {
 
 std::vector<QueryField> queryFields() {
   return {queryField("VIR:P1", "Primalac"),      queryField("VIR:RACUNP", "Tekući račun"),
@@ -76,11 +75,12 @@ std::vector<QueryField> queryFields() {
 class Izrada : public WindowManager {
  public:
   Izrada()
-      : WindowManager("Izrada", izradaWindow(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+      : WindowManager(declared(IZRADA).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
                       pavren::settings()) {
     using namespace izrada;
+    setCalls({UNOSVIRMANA});
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::SERIJE().BROJ}}; });
-    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setUpdate(UNOSVIRMANA, Insert, Change, Delete);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonHalcom, ButtonOffice});
@@ -91,10 +91,6 @@ class Izrada : public WindowManager {
 
  protected:
   void takeAccepted(int control) override;
-  void callProcedure(int number) override {
-    if (number == 1) UNOSVIRMANA();
-  }
-
  private:
   // The sum and the number of the orders the list holds (its range and query), counted by the
   // database; a failed read leaves them as they were (the list reports it).

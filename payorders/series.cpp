@@ -1,5 +1,6 @@
 // BrowseVirSerije and UnosSerijeVir: the series of payment orders, numbered as the highest number
 // plus one, and the way into the orders of a series.
+#include "payorders/procedures.h"
 #include "payorders/series.h"
 
 #include <string>
@@ -22,11 +23,9 @@ namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& browseSerijeWindow() {
+const WindowResource& browseVirSerijeWindow() {
   using namespace browse_vir_serije;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "P46$QUICKWINDOW", "IZABERI SERIJU VIRMANA")
@@ -60,8 +59,8 @@ const WindowResource& browseSerijeWindow() {
   return w;
 }
 
-const WindowResource& kopirajSerijuWindow() {
-  using namespace kopiraj_seriju;
+const WindowResource& kopirajSerijuVirWindow() {
+  using namespace kopiraj_seriju_vir;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "KOPIRAJ$FORM", "KOPIRANJE SERIJE VIRMANA")
           .size(250, 62)
@@ -80,7 +79,7 @@ const WindowResource& kopirajSerijuWindow() {
   return w;
 }
 
-const WindowResource& unosSerijeWindow() {
+const WindowResource& unosSerijeVirWindow() {
   using namespace unos_serije_vir;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "P1$QUICKWINDOW", "Update the SERIJE File")
@@ -103,11 +102,7 @@ const WindowResource& unosSerijeWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browseSerijeWindow();
-  unosSerijeWindow();
-  kopirajSerijuWindow();
-});
+namespace {
 
 std::string seriesNumber() { return fw::format(std::int64_t{dormat::SERIJE().BROJ}, "n05"); }
 
@@ -116,11 +111,12 @@ std::string seriesNumber() { return fw::format(std::int64_t{dormat::SERIJE().BRO
 class BrowseVirSerije : public WindowManager {
  public:
   BrowseVirSerije()
-      : WindowManager("BrowseVirSerije", browseSerijeWindow(), {fw::withRelated(dormat::SERIJE_FM())},
-                      pavren::errors(), pavren::settings()) {
+      : WindowManager(declared(BROWSEVIRSERIJE).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+                      pavren::settings()) {
     using namespace browse_vir_serije;
+    setCalls({UNOSSERIJEVIR});
     brw_.sortByTabs(CurrentTab, {{TabOpis, 2}}, 1);  // by description on "Opis", otherwise by number
-    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setUpdate(UNOSSERIJEVIR, Insert, Change, Delete);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObrada, ButtonKopiraj});
@@ -151,10 +147,6 @@ class BrowseVirSerije : public WindowManager {
     }
     select(List);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UNOSSERIJEVIR();
-  }
-
  private:
   BrowseClass brw_{*this, browse_vir_serije::List, dormat::SERIJE_FM()};
 };
@@ -164,7 +156,7 @@ class BrowseVirSerije : public WindowManager {
 class UnosSerijeVir : public FormManager {
  public:
   UnosSerijeVir()
-      : FormManager("UnosSerijeVir", unosSerijeWindow(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+      : FormManager(declared(UNOSSERIJEVIR).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
                     pavren::settings(), dormat::SERIJE_FM(), unos_serije_vir::Ok, unos_serije_vir::Cancel,
                     TitleStyle::Record) {}
 
@@ -250,12 +242,12 @@ fw::Result UnosSerijeVir::write() {
 
 // ---- KopirajSerijuVir ----
 
-class KopirajSeriju : public WindowManager {
+class KopirajSerijuVir : public WindowManager {
  public:
-  KopirajSeriju()
-      : WindowManager("KopirajSerijuVir", kopirajSerijuWindow(), {fw::withRelated(dormat::SERIJE_FM())},
-                      pavren::errors(), pavren::settings()) {
-    addItem(kopiraj_seriju::Cancel, fw::RESP_CANCELLED);
+  KopirajSerijuVir()
+      : WindowManager(declared(KOPIRAJSERIJUVIR).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+                      pavren::settings()) {
+    addItem(kopiraj_seriju_vir::Cancel, fw::RESP_CANCELLED);
   }
 
  protected:
@@ -269,7 +261,7 @@ class KopirajSeriju : public WindowManager {
     return true;
   }
   void takeAccepted(int control) override {
-    if (control == kopiraj_seriju::Ok) copy();
+    if (control == kopiraj_seriju_vir::Ok) copy();
   }
 
  private:
@@ -281,8 +273,8 @@ class KopirajSeriju : public WindowManager {
 
 // The new series and its orders in one transaction: the orders as they are, numbered as in the old
 // series, with the new value date, and paying no ledger document (that one is paid by the old).
-void KopirajSeriju::copy() {
-  using namespace kopiraj_seriju;
+void KopirajSerijuVir::copy() {
+  using namespace kopiraj_seriju_vir;
   if (!update(Datum) || !update(Opis)) return;
   const std::int64_t day = fw::toInt(local("DATUM"));
   if (day <= 0) {
@@ -334,4 +326,4 @@ void KopirajSeriju::copy() {
 
 extern "C" void BROWSEVIRSERIJE() { pavren::BrowseVirSerije().execute(); }
 extern "C" void UNOSSERIJEVIR() { pavren::UnosSerijeVir().execute(); }
-extern "C" void KOPIRAJSERIJUVIR() { pavren::KopirajSeriju().execute(); }
+extern "C" void KOPIRAJSERIJUVIR() { pavren::KopirajSerijuVir().execute(); }

@@ -16,6 +16,7 @@
 // `WindowManager(declared(BROWSEVKAM).window(), tables, errors(), settings())`.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/report/procedure.h"
@@ -32,6 +33,10 @@ enum class Menu { None, Kamate, Virmani, Knjigovodstvo, Podesavanja };
 // under it (none when `panel` is None). Within a menu the entries stand in the order of their
 // keys, the function keys first, then the others in the order of the tables.
 struct MenuPlace {
+  MenuPlace(Menu inMenu, Menu onPanel, std::string entryText, std::string entryKey, std::string aboutIt,
+            void (*prepareIt)() = nullptr)
+      : menu(inMenu), panel(onPanel), text(std::move(entryText)), key(std::move(entryKey)), about(std::move(aboutIt)),
+        prepare(prepareIt) {}
   Menu menu = Menu::None;
   Menu panel = Menu::None;
   std::string text;   // "&Vrste kamatnih stopa"
@@ -46,6 +51,10 @@ using WindowDefiner = const fw::ui::WindowResource& (*)();
 using ReportDefiner = const fw::report::ReportResource& (*)();
 
 struct Procedure {
+  Procedure(std::string procedureName, fw::ui::Export exported, std::vector<WindowDefiner> shown = {},
+            std::vector<ReportDefiner> printed = {}, std::vector<MenuPlace> offered = {})
+      : name(std::move(procedureName)), function(exported), windows(std::move(shown)), reports(std::move(printed)),
+        menu(std::move(offered)) {}
   // "BrowseKAMOBR": the name it reports and keeps its window's place under; its export is the
   // name in capitals (BROWSEKAMOBR).
   std::string name;
