@@ -177,11 +177,7 @@ constexpr std::string_view kCurrencies =
 constexpr std::size_t kFileReference = 20;
 
 // "21 znak", "23 znaka", "25 znakova": a count of characters as Serbian says it.
-std::string characters(std::size_t n) {
-  const std::size_t last = n % 10, lastTwo = n % 100;
-  const char* noun = last == 1 && lastTwo != 11 ? "znak" : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "znaka" : "znakova";
-  return std::to_string(n) + " " + noun;
-}
+std::string characters(std::size_t n) { return fw::counted(static_cast<long long>(n), "znak", "znaka", "znakova"); }
 
 // A payment to the Treasury's accounts of public revenue.
 bool treasury(const std::string& account) { return fw::trim(account).rfind("840-", 0) == 0; }

@@ -530,15 +530,6 @@ std::optional<Value> parse(std::string_view text, std::string_view picture) {
   return parse(text, parsePicture(picture));
 }
 
-namespace {
-// A count with its noun in the Serbian form the number takes: 1 cifre, 2 cifre, 5 cifara.
-std::string counted(int n, const char* one, const char* few, const char* many) {
-  const int last = n % 10, lastTwo = n % 100;
-  const char* noun = lastTwo >= 11 && lastTwo <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
-  return std::to_string(n) + " " + noun;
-}
-}  // namespace
-
 std::string pictureInWords(const Picture& p) {
   switch (p.kind) {
     case Picture::Kind::Date:

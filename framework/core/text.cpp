@@ -379,4 +379,10 @@ int compareSerbian(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string counted(long long n, const char* one, const char* few, const char* many) {
+  const long long last = n % 10, lastTwo = n % 100;
+  const char* noun = lastTwo >= 11 && lastTwo <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
+  return std::to_string(n) + " " + noun;
+}
+
 }  // namespace fw

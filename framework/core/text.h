@@ -86,4 +86,8 @@ struct Text {
   bool operator==(const char* s) const { return v == s; }  // else t == "..." would be ambiguous
 };
 
+// A count with its noun in the form Serbian gives the number: counted(21, "znak", "znaka", "znakova")
+// is "21 znak", 23 takes "znaka", 25 and 11 to 14 "znakova".
+std::string counted(long long n, const char* one, const char* few, const char* many);
+
 }  // namespace fw

@@ -78,7 +78,8 @@ int ordersCommand(const Module& pavren, const Arguments& args, std::ostream& out
   dormat::SERIJE().BROJ = static_cast<std::int16_t>(*series);
   const fw::Result found = dormat::SERIJE_FM().tryFetch("PO_BROJU");
   if (found == fw::Result::NotFound) {
-    std::cerr << "Serija " << seriesText(*series) << " ne postoji.\n";
+    std::cerr << "Serija " << seriesText(*series)
+              << " ne postoji. Seriju pravi glavni prozor: Virmani, Serije virmana (F5), Insert.\n";
     return 1;
   }
   if (found != fw::Result::Ok) return 1;  // reported

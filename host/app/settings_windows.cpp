@@ -62,7 +62,7 @@ const WindowResource& firmWindow(const char* name, const char* title, const char
       .add(Sistem, entry("?SISTEM", "SISTEM", "s50").place(88, 136, 168, 10))
       .add(PromptRok, prompt("&Rok zaduženja (dana):").place(8, 152, 76, 10))
       .add(Rok, entry("?ROK", "ROK", "n_3").required().place(88, 152, 24, 10))
-      .add(Ok, button("?OK", ok).isDefault().withIcon("WAOK.ICO").place(150, 174, 52, 16))
+      .add(Ok, button("?OK", ok).isDefault().withIcon("WAOK.ICO").place(136, 174, 66, 16))
       .add(Cancel, button("?CANCEL", "O&tkaži").withIcon("WACANCEL.ICO").place(206, 174, 52, 16))
       .done();
 }

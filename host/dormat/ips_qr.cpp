@@ -117,7 +117,7 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-std::string count(std::size_t n) { return std::to_string(n); }
+std::string count(std::size_t n) { return fw::counted(static_cast<long long>(n), "znak", "znaka", "znakova"); }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ IpsText ipsText(const IpsPayment& v) {
   std::string reason;
   if (!twoLines(v.receiverName, v.receiverPlace, "naziv primaoca", "mesto primaoca", name, reason)) return refuse(reason);
   if (fw::trim(v.receiverName).empty()) return refuse("nalog nema naziv primaoca");
-  if (name.size() > kNameMax) return refuse("naziv i mesto primaoca imaju " + count(name.size()) + " znakova, a kod prima najviše 70");
+  if (name.size() > kNameMax) return refuse("naziv i mesto primaoca imaju " + count(name.size()) + ", a kod prima najviše 70");
 
   const std::string currency = fw::upper(fw::trim(v.currency));
   if (!currency.empty() && currency != "RSD") return refuse("valuta naloga je " + currency + ", a IPS QR kod je samo za dinare");
@@ -168,7 +168,7 @@ IpsText ipsText(const IpsPayment& v) {
   std::snprintf(amount, sizeof amount, "RSD%lld,%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
 
   if (!twoLines(v.payerName, v.payerPlace, "naziv platioca", "mesto platioca", payer, reason)) return refuse(reason);
-  if (payer.size() > kPayerMax) return refuse("naziv i mesto platioca imaju " + count(payer.size()) + " znakova, a kod prima najviše 70");
+  if (payer.size() > kPayerMax) return refuse("naziv i mesto platioca imaju " + count(payer.size()) + ", a kod prima najviše 70");
 
   if (v.paymentCode < 100 || v.paymentCode > 299) {
     if (v.paymentCode == 0) return refuse("nalog nema šifru plaćanja");
@@ -177,7 +177,7 @@ IpsText ipsText(const IpsPayment& v) {
 
   if (!clean(v.purpose, "svrha plaćanja", purpose, reason)) return refuse(reason);
   if (purpose.size() > kPurposeMax)
-    return refuse("svrha plaćanja ima " + count(purpose.size()) + " znakova, a kod prima najviše 35");
+    return refuse("svrha plaćanja ima " + count(purpose.size()) + ", a kod prima najviše 35");
 
   std::string ro;
   std::string reference = fw::trim(v.reference);
@@ -198,7 +198,7 @@ IpsText ipsText(const IpsPayment& v) {
           return refuse("poziv na broj „" + reference + "“ sme da ima samo cifre, slova i crtice");
     }
     if (reference.size() > kReferenceMax)
-      return refuse("poziv na broj ima " + count(reference.size()) + " znakova, a kod prima najviše 23");
+      return refuse("poziv na broj ima " + count(reference.size()) + ", a kod prima najviše 23");
     char model[8];
     std::snprintf(model, sizeof model, "%02d", static_cast<int>(v.model));
     ro = std::string(model) + reference;

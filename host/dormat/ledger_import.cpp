@@ -137,8 +137,9 @@ std::optional<Fault> textFault(int column, const std::string& text, std::size_t 
   if (auto bad = fw::firstNonCp1250(text))
     return Fault{column, "znak „" + *bad + "“ ne može da se upiše u knjige (nije u kodnoj strani 1250)."};
   if (fw::charCount(text) > width)
-    return Fault{column, std::string(what) + " „" + text + "“ ima " + std::to_string(fw::charCount(text)) +
-                             " znakova, a polje prima " + std::to_string(width) + "."};
+    return Fault{column, std::string(what) + " „" + text + "“ ima " +
+                             fw::counted(static_cast<long long>(fw::charCount(text)), "znak", "znaka", "znakova") +
+                             ", a polje prima " + std::to_string(width) + "."};
   return std::nullopt;
 }
 
@@ -220,8 +221,8 @@ std::optional<Fault> Writer::partner() {
   if (naziv.empty()) return Fault{PNaziv, "naziv komitenta je obavezan."};
   if (auto bad = fw::firstNonCp1250(naziv)) return textFault(PNaziv, naziv, 30, "naziv");
   if (fw::charCount(naziv) > 30)
-    return Fault{PNaziv, "naziv ima " + std::to_string(fw::charCount(naziv)) +
-                             " znakova, a polje prima 30: ostatak naziva upišite u kolonu Naziv2."};
+    return Fault{PNaziv, "naziv ima " + fw::counted(static_cast<long long>(fw::charCount(naziv)), "znak", "znaka", "znakova") +
+                             ", a polje prima 30: ostatak naziva upišite u kolonu Naziv2."};
   const struct {
     int column;
     std::size_t width;

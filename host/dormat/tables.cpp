@@ -245,6 +245,15 @@ void addSeriesExports(fw::Database& db) {
   fw::createTable(db, IZVOZI_DEF());
 }
 
+// Books of version 5 to 6: a rate entered at the daily level is its own proportional daily rate.
+// Older programs kept 0 there, so the simple method gave no interest over it; the calculations
+// that used such a rate read as not up to date, their rates having changed.
+void giveDailyRatesTheirProportionalRate(fw::Database& db) {
+  if (!fw::tableExists(db, "KSTOPE")) return;  // missing books' tables are named after the steps
+  fw::execute(db, "UPDATE KSTOPE SET P_STOPA=D_STOPA WHERE MGD=? AND P_STOPA=0 AND D_STOPA<>0",
+              {std::string("Dnevni")});
+}
+
 }  // namespace
 
 const fw::Schema& schema() {
@@ -259,6 +268,7 @@ const fw::Schema& schema() {
     sc.addUpgrade(2, addCalculationRuns);
     sc.addUpgrade(3, &addOrderCodePurposeAndPaidDocument);
     sc.addUpgrade(4, &addSeriesExports);
+    sc.addUpgrade(5, &giveDailyRatesTheirProportionalRate);
     return sc;
   }();
   return s;

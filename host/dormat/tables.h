@@ -235,8 +235,8 @@ DORMAT_TABLE(POSTAVKE, PostavkeRecord)
 const fw::Schema& schema();
 // Version 2: a goods receipt is found by the supplier's invoice number; 3: the record of the
 // calculations' runs; 4: an order keeps its code's purpose and the ledger document it pays; 5: the
-// exports of a series.
-inline constexpr int kSchemaVersion = 5;
+// exports of a series; 6: a daily rate is its own proportional daily rate.
+inline constexpr int kSchemaVersion = 6;
 // Upgrade steps of the books, each from the version before it.
 void addCalculationRuns(fw::Database& db);  // 2 -> 3: KAMIZR, the last run of each calculation
 

@@ -126,7 +126,7 @@ const std::vector<Unencodable>& unencodable() {
          v.MO = 11;
          v.POZIVO = "1234567890-1234567890-12";
        },
-       "poziv na broj ima 24 znakova, a kod prima najviše 23"},
+       "poziv na broj ima 24 znaka, a kod prima najviše 23"},
       {"a model 97 reference that fails its control", [](dormat::VirmaniRecord& v) { v.POZIVO = "4412023011701"; },
        "poziv na broj „4412023011701“ ne prolazi kontrolu po modelu 97"},
       {"letters in a model 97 reference", [](dormat::VirmaniRecord& v) { v.POZIVO = "29AB"; },

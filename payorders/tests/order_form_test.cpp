@@ -649,7 +649,7 @@ TEST_F(OrderFormTest, TheFormSaysWhetherTheOrderWillCarryAnIpsQrCode) {
   });
   ui.type(uv::QrSvrha, "").check([](fw::ui::Window& w) {
     EXPECT_EQ(w.at(uv::Note).text,
-              "IPS QR kod neće biti na nalogu: svrha plaćanja ima 54 znakova, a kod prima najviše 35.");
+              "IPS QR kod neće biti na nalogu: svrha plaćanja ima 54 znaka, a kod prima najviše 35.");
   });
   ui.type(uv::QrSvrha, "Računi RN-2023-0117 i 0118").type(uv::Iznos, "0").check([](fw::ui::Window& w) {
     EXPECT_EQ(w.at(uv::Note).text, "IPS QR kod neće biti na nalogu: iznos mora biti veći od nule.");

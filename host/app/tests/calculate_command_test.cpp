@@ -1,8 +1,9 @@
-// knjige calculate over the demo books, case by case: each new calculation's lines are those the
+// knjige calculate over the demo books and a firm's imported books, case by case: each new calculation's lines are those the
 // engine gives for the changes it took over when they are entered into a calculation by hand, and
 // the changes are those of the whole card; knjige post then posts and reverses them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -171,6 +172,38 @@ TEST_F(CalculateCommandTest, EachCalculationIsWhatItsTakenOverChangesGiveByHand)
     }
     dormat::disconnect();
   }
+}
+
+// A firm's own books: new books, the sample chart of accounts, partners and postings of the
+// manual imported, and the debtors' calculations made from the imported cards. Mlekara's card
+// (00101), by hand at 14,5 % a year over 365 days: 184.500,00 for 36 days from its due date
+// 14.02.24 gives 2.638,60; 84.500,00 for 11 days after the payment of 20.03. 369,25; 156.860,50 for
+// 45 days with invoice 142 due 31.03. 2.804,15; 106.860,50 for 230 days after the payment of 15.05.
+// 9.763,83; together 15.575,84 unrounded. Ćirić (00102) paid in full and is skipped.
+TEST_F(CalculateCommandTest, TheCardsOfImportedBooksGiveWhatTheirChangesGiveByHand) {
+  const std::string own = (home_ / "firma.db").string(), samples = std::string(KNJIGE_SOURCE_DIR) + "/docs/primeri/";
+  ASSERT_EQ(run("new --db '" + own + "' --firm 'Pekara Žito d.o.o.' --place Užice --pib 104052135 --year 2024").code, 0);
+  for (const char* what : {"accounts konta.csv", "partners komitenti.csv", "postings knjizenja.csv"}) {
+    const std::string kind(what, std::strchr(what, ' ')), file(std::strchr(what, ' ') + 1);
+    const Outcome imported = run("import --db '" + own + "' " + kind + " '" + samples + file + "'", true);
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  const Outcome made = run("calculate --db '" + own + "' --account 201 --all-partners --to 31.12.2024", true);
+  ASSERT_EQ(made.code, 0) << made.out;
+  EXPECT_NE(made.out.find("00001  201/00101 Mlekara Šabac a.d."), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("Ukupno obračuna: 1, kamata 15.575,84"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("Preskočeno komitenata bez duga na dan 31.12.24: 1"), std::string::npos) << made.out;
+
+  dormat::DbSettings settings;
+  settings.file = own;
+  dormat::connect(settings, dormat::Books::MustExist);
+  const std::vector<Change> card = {{day(15, 1, 2024), day(14, 2, 2024), 184500, 0},
+                                    {day(1, 3, 2024), day(31, 3, 2024), 72360.5, 0},
+                                    {day(20, 3, 2024), 0, 0, 100000},
+                                    {day(15, 5, 2024), 0, 0, 50000}};
+  EXPECT_EQ(changesOf(1), card);
+  EXPECT_EQ(linesOf(1), byHand(1));
+  dormat::disconnect();
 }
 
 TEST_F(CalculateCommandTest, WrongArgumentsAndAnEmptyRangeAreRefused) {

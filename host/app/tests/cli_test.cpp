@@ -277,6 +277,46 @@ TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
   EXPECT_NE(full.out.find("Standardni izlaz ne može da se upiše"), std::string::npos) << full.out;
 }
 
+// knjige orders from-ledger on a firm's own books, from the sample files of the manual: the invoice
+// of Agrohemija is paid, that of Transport Ćuprija (78/24 in the firm's program, short enough to be
+// the ledger's link itself) is open and becomes an order to the supplier's one account.
+TEST_F(CliTest, OrdersFromTheLedgerOfImportedBooksPayTheOpenInvoiceByItsOwnNumber) {
+  const std::string db = (home_ / "firma.db").string(), samples = std::string(KNJIGE_SOURCE_DIR) + "/docs/primeri/";
+  ASSERT_EQ(run("new --db " + db + " --firm 'Pekara Žito d.o.o.' --place Užice --year 2024").code, 0);
+  for (const std::string what : {"accounts konta.csv", "partners komitenti.csv", "postings knjizenja.csv"}) {
+    const Outcome imported = run("import --db " + db + " " + what.substr(0, what.find(' ')) + " " + samples +
+                                     what.substr(what.find(' ') + 1),
+                                 true);
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  {
+    dormat::DbSettings settings;
+    settings.file = db;
+    dormat::connect(settings, dormat::Books::MustExist);
+    dormat::SERIJE_DEF().clear();
+    dormat::SERIJE().BROJ = 1;
+    dormat::SERIJE().OPIS = "Dobavljači";
+    ASSERT_EQ(dormat::SERIJE_FM().insert(), fw::Result::Ok);
+    dormat::disconnect();
+  }
+  const Outcome made = run("orders from-ledger --db " + db + " --series 1 --account 435");
+  EXPECT_EQ(made.code, 0) << made.out;
+  EXPECT_EQ(made.out,
+            "Napravljeno naloga: 1 (serija 00001), ukupno 38.400,00.\n"
+            "  nalog 1: Transport Ćuprija (00202), račun 310-208833-43, 38.400,00; veza 78/24\n");
+  dormat::DbSettings settings;
+  settings.file = db;
+  dormat::connect(settings, dormat::Books::MustExist);
+  dormat::VIRMANI_DEF().clear();
+  dormat::VIRMANI().BROJ = 1;
+  dormat::VIRMANI().RB = 1;
+  ASSERT_EQ(dormat::VIRMANI_FM().fetch("PO_RB"), fw::Result::Ok);
+  EXPECT_EQ(dormat::VIRMANI().S1.str(), "Plaćanje računa 78/24");
+  EXPECT_EQ(dormat::VIRMANI().SH, 221);
+  EXPECT_EQ(dormat::VIRMANI().IZNOS, 38400);
+  dormat::disconnect();
+}
+
 TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
   std::string db = (home_ / "x.db").string();
   ASSERT_EQ(run("demo --db " + db).code, 0);

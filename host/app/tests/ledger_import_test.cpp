@@ -162,7 +162,7 @@ TEST_F(LedgerImportTest, AFaultNamesItsLineAndColumnAndNothingIsImported) {
       {"Šifra;Naziv\n101;Mlekara\n00101;Druga\n", "red 3, kolona 1 (Šifra): šifra 00101 je već u redu 2."},
       {"Šifra;Naziv;Račun\n103;Đokić;160-245588-28\n", "red 2, kolona 3 (Račun): račun „160-245588-28“:"},
       {"Šifra;Naziv\n103;Javno komunalno preduzeće Vodovod\n",
-       "red 2, kolona 2 (Naziv): naziv ima 33 znakova, a polje prima 30: ostatak naziva upišite u kolonu Naziv2."},
+       "red 2, kolona 2 (Naziv): naziv ima 33 znaka, a polje prima 30: ostatak naziva upišite u kolonu Naziv2."},
       {"Šifra;Naziv\n123456;Mlekara\n", "red 2, kolona 1 (Šifra): „123456“ nije šifra komitenta (broj od najviše pet cifara)."},
   };
   for (const Case& c : partners) {

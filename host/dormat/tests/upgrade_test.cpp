@@ -44,13 +44,16 @@ class UpgradeTest : public ::testing::TestWithParam<testing_support::Backend> {
     fw::execute(db, "INSERT INTO VIRMANI (BROJ, RB, P1, S1, IZNOS, RACUNP, SH, VALUTA) VALUES (5, 1, ?, ?, 1234.5, ?, 221, ?)",
                 {std::string("Agrohemija Čačak"), std::string("Zakup magacina"), std::string("170-3000456-52"),
                  std::string("RSD")});
+    // A daily rate as the older programs kept it (no proportional rate), and an annual one.
+    fw::execute(db, "INSERT INTO KSTOPE (VK, MGD, DATUM, G_STOPA, M_STOPA, D_STOPA, P_STOPA) VALUES "
+                    "(1, 'Dnevni', 81000, 18.25, 1.5, 0.05, 0), (1, 'Godišnji', 81100, 14.5, 1.13, 0.037, 0.039726)");
   }
 
   std::unique_ptr<fw::Database> db_;
 };
 
 TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirRows) {
-  for (int version : {1, 2, 3, 4}) {
+  for (int version : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE("version " + std::to_string(version));
     if (version > 1) {
       db_ = GetParam().open();
@@ -63,6 +66,10 @@ TEST_P(UpgradeTest, BooksOfAnOlderVersionGainTheNewColumnsAndTablesAndKeepTheirR
 
     // The calculations have a record of their runs.
     EXPECT_TRUE(fw::tableExists(db, "KAMIZR"));
+
+    // A daily rate is its own proportional rate; the other rates are as they were.
+    EXPECT_EQ(fw::toReal(fw::queryValue(db, "SELECT P_STOPA FROM KSTOPE WHERE DATUM=81000")), 0.05);
+    EXPECT_EQ(fw::toReal(fw::queryValue(db, "SELECT P_STOPA FROM KSTOPE WHERE DATUM=81100")), 0.039726);
 
     // A goods receipt is found by the supplier's invoice number.
     fw::execute(db, "INSERT INTO ULKALKUL (MAGACIN, VRSTAKNJIZ, BROJ, BROJ_RN_DOB, DATUM) VALUES ('001', 'U', 12, 'RN-1', 0)");
