@@ -15,6 +15,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
@@ -114,10 +115,6 @@ class CodeNames : public EventHandler {
   }
 };
 
-bool numberTaken(std::int32_t broj) {
-  return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj}})) > 0;
-}
-
 class UpdateKamobr : public FormManager {
  public:
   UpdateKamobr()
@@ -159,15 +156,10 @@ class UpdateKamobr : public FormManager {
   void closeTables() override {
     fw::FileManager& fm = dormat::AINC_FM();
     const std::string name = dormat::G().AINC_DAT.str();
-    fw::CaptureSink said;
-    fw::ErrorClass quiet(&said);
-    fw::ErrorClass* was = fm.errors();
-    fm.setErrors(&quiet);
-    dormat::dropAinc();
-    fm.setErrors(was);
+    const dormat::HeldBack said = dormat::heldBack(fm, [] { dormat::dropAinc(); });
     if (!said.empty())
       errors().report("Pomoćna tabela za brojeve (" + name + ") nije obrisana: " +
-                          (fm.lastError().empty() ? said.lastText() : fm.lastError()),
+                          (fm.lastError().empty() ? said.last() : fm.lastError()),
                       fw::MsgLevel::Warning);
   }
 
@@ -282,7 +274,7 @@ class UpdateKamobr : public FormManager {
     if (h.SINTETIKA.empty()) return refuse("Konto je obavezan.", Sintetika);
     if (h.ANALITIKA.empty()) return refuse("Šifra komitenta je obavezna.", Analitika);
     if (h.DATUM == 0) return refuse("Datum obračuna je obavezan.", Datum);
-    if (!typeExists(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
+    if (!typeFound(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
     if (request != REQ_INSERT) return true;
     if (mode_ == Mode::Card) {
       if (const std::string empty = emptyCardRange(dormat::G().ODDATUMA, h.DATUM); !empty.empty()) {
@@ -302,9 +294,12 @@ class UpdateKamobr : public FormManager {
       return true;
     }
     allocated_ = false;
-    if (numberTaken(h.BROJ)) {
+    const auto taken = dormat::countWhere(file(), {{"BROJ", std::int64_t{h.BROJ}}}, errors());
+    if (!taken) return false;
+    if (*taken > 0) {
       frontEnd().beep();
-      message("Obračun sa tim rednim brojem već postoji!");
+      const fw::TableDef& t = file().def();
+      message(t.duplicateText(t.key("PO_BROJU"), t.buffer()));
       select(Cancel);
       return false;
     }
@@ -350,14 +345,10 @@ class UpdateKamobr : public FormManager {
   // server's code and text, and the focus goes to the number.
   std::optional<int> allocate() {
     fw::FileManager& fm = dormat::AINC_FM();
-    fw::CaptureSink said;
-    fw::ErrorClass quiet(&said);
-    fw::ErrorClass* was = fm.errors();
-    fm.setErrors(&quiet);
-    std::optional<int> n = dormat::nextCalculationNumber();
-    fm.setErrors(was);
+    std::optional<int> n;
+    const dormat::HeldBack said = dormat::heldBack(fm, [&] { n = dormat::nextCalculationNumber(); });
     if (n && *n >= 1) return n;
-    const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.lastText();
+    const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.last();
     frontEnd().beep();
     // The database's failure with its code; a refusal of the numbering itself (no number past
     // 99999) as it stands.
@@ -413,9 +404,11 @@ class UpdateKamobr : public FormManager {
     }
   }
 
-  static bool typeExists(std::uint8_t vk) {
-    return vk != 0 &&
-           fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM WHERE VK=?", {std::int64_t{vk}})) > 0;
+  // Whether the books have rate type `vk`: the lookup takes a type they have, OK refuses another.
+  bool typeFound(std::uint8_t vk) {
+    if (vk == 0) return false;
+    const auto n = dormat::countWhere(dormat::VKAM_FM(), {{"VK", std::int64_t{vk}}}, errors());
+    return n && *n > 0;
   }
 
   // Looking a code up: a code its table has is taken as it is; another opens the table's list,
@@ -462,12 +455,7 @@ class UpdateKamobr : public FormManager {
   bool lookUpType() {
     auto& h = dormat::KAMOBR();
     return lookUp(
-        update_kamobr::Vk, BROWSEVKAM,
-        [&] {
-          dormat::VKAM_DEF().clear();
-          dormat::VKAM().VK = h.VK;
-          return dormat::VKAM_FM().tryFetch("PO_VK") == fw::Result::Ok;
-        },
+        update_kamobr::Vk, BROWSEVKAM, [&] { return typeFound(h.VK); },
         [&] { h.VK = dormat::VKAM().VK; });
   }
 

@@ -86,7 +86,7 @@ class VidiObracun : public WindowManager {
     try {
       sum = brw_.view().sums({dormat::KAMSTA_DEF().fieldOf("KAMATA")})[0];
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "KAMSTA", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::KAMSTA_DEF(), e.what());
     }
     local("UKKAM") = sum;
     display(vidi_obracun::UkKam);

@@ -7,6 +7,7 @@
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/ui/browse.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "interest/calculation_form.h"
 #include "interest/calculation_view.h"
@@ -231,21 +232,32 @@ class BrowseKamobr : public WindowManager {
 
 bool deleteCalculation(std::int32_t broj) {
   const std::string shown = fw::format(std::int64_t{broj}, "n05");
-  const std::string n = fw::format(std::int64_t{broj}, "N_5");
   fw::Database& db = fw::threadDatabase();
   try {
-    // The lines, the changes, the header: all of them or none.
+    // The header and what its relations take along (its changes, its lines, the record of its
+    // last run): all of them or none.
     fw::Transaction tx(db);
     // A posted calculation stays while its posting stands in the ledger.
-    if (fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=" + n) > 0 && postedNow(broj)) {
+    if (fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=?", {std::int64_t{broj}}) > 0 &&
+        postedNow(broj)) {
       errors().report("Obračun " + shown + " je proknjižen: briše se tek kad se njegovo knjiženje stornira.");
       return false;
     }
-    fw::execute(db, "DELETE FROM KAMIZR WHERE BROJ=" + n);
-    fw::execute(db, "DELETE FROM KAMSTA WHERE BROJ=" + n);
-    fw::execute(db, "DELETE FROM KAMPRO WHERE BROJ=" + n);
-    if (fw::execute(db, "DELETE FROM KAMOBR WHERE BROJ=" + n) == 0) {
+    fw::FileManager& fm = dormat::KAMOBR_FM();
+    fw::Result found = fw::Result::Failed, removed = fw::Result::Failed;
+    const dormat::HeldBack said = dormat::heldBack(fm, [&] {
+      dormat::KAMOBR_DEF().clear();
+      dormat::KAMOBR().BROJ = broj;
+      found = fm.tryFetch("PO_BROJU");
+      if (found == fw::Result::Ok) removed = fw::RelationManager(fm).remove();
+    });
+    if (found == fw::Result::NotFound) {
       errors().report("Obračun " + shown + " nije obrisan: više ne postoji.");
+      return false;
+    }
+    if (removed != fw::Result::Ok) {
+      errors().report("Obračun " + shown + " nije obrisan, ništa nije promenjeno: " +
+                      (fm.lastError().empty() ? said.last() : fm.lastError()));
       return false;
     }
     tx.commit();

@@ -126,7 +126,7 @@ class BrowsePromene : public WindowManager {
     try {
       s = brw_.view().sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "KAMPRO", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::KAMPRO_DEF(), e.what());
     }
     local("UKDUG") = s[0];
     local("UKPOT") = s[1];

@@ -195,7 +195,7 @@ std::uint8_t nextFreeType() {
     });
     return found || free <= kLast ? static_cast<std::uint8_t>(free) : 0;
   } catch (const fw::DbError& e) {
-    tolvex::errors().throwMessage(fw::msg::ReadFailed, dormat::VKAM_DEF().described(), e.what());
+    fw::tableFailed(tolvex::errors(), fw::msg::ReadFailed, dormat::VKAM_DEF(), e.what());
     return 0;
   }
 }

@@ -221,7 +221,7 @@ class PreuzmiStavke : public WindowManager {
     try {
       open = openAmount(brw_.view());
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     }
     local("UKOTVORENO") = open;
     display(preuzmi_stavke::UkOtvoreno);
@@ -261,7 +261,7 @@ class VidiStavke : public WindowManager {
     try {
       s = brw_.view().sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "SKPROMET", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::SKPROMET_DEF(), e.what());
     }
     local("UKDUG") = s[0];
     local("UKPOT") = s[1];

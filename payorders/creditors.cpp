@@ -9,6 +9,7 @@
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/account_form.h"
 #include "payorders/checks.h"
@@ -109,8 +110,6 @@ std::string creditorName() {
   return name.empty() ? "Poverilac " + dormat::NAZIVI().ANALITIKA.str() : "Poverilac „" + name + "“";
 }
 
-const std::vector<ChildNoun> kAccountNouns{{"RPOVER", "račun", "računa"}};
-
 // ---- BrowsePoverioci ----
 
 class BrowsePoverioci : public WindowManager {
@@ -194,8 +193,8 @@ class UnosPoverioca : public FormManager {
   }
   bool confirmDelete() override {
     setTitle(resource().title);
-    return confirmDeleteByRelations(file(), errors(), creditorName(), kAccountNouns,
-                                    "Da li zaista želite da obrišete poverioca „" +
+    return dormat::confirmDeleteByRelations(file(), errors(), creditorName(),
+                                            "Da li zaista želite da obrišete poverioca „" +
                                         fw::trim(dormat::NAZIVI().NAZIV1.str()) + "“?");
   }
 
@@ -209,10 +208,10 @@ class UnosPoverioca : public FormManager {
   // The accounts of a partner carry its code: a partner that has accounts keeps it.
   bool keepsItsAccounts() {
     if (dormat::NAZIVI().ANALITIKA.str() == original_) return true;
-    const auto accounts = countWhere(dormat::RPOVER_FM(), {{"ANALITIKA", original_}}, errors());
+    const auto accounts = dormat::countWhere(dormat::RPOVER_FM(), {{"ANALITIKA", original_}}, errors());
     if (!accounts) return false;
     if (*accounts == 0) return true;
-    fw::ui::message("Poverilac " + original_ + " ima " + counted(*accounts, "račun", "računa") +
+    fw::ui::message("Poverilac " + original_ + " ima " + dormat::RPOVER_DEF().counted(*accounts) +
                     "; njegova šifra ne može da se promeni dok ih ima.");
     select(unos_poverioca::Sifra);
     return false;

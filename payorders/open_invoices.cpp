@@ -131,7 +131,7 @@ bool OpenInvoices::readOrders() {
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
     return false;
   }
   return true;
@@ -151,7 +151,7 @@ const std::vector<std::string>& OpenInvoices::standingAccounts(const std::string
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "RPOVER", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::RPOVER_DEF(), e.what());
   }
   return accounts_[partner] = std::move(list);
 }
@@ -189,7 +189,7 @@ const std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>>& OpenInv
     for (const dormat::VirmaniRecord& o : found)
       if (!exported(o.BROJ)) list.emplace_back(o.BROJ, o.RB, fw::roundedUnits(o.IZNOS, 2).value_or(0));
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
   }
   return typed_[account] = std::move(list);
 }
@@ -234,7 +234,7 @@ std::optional<std::vector<dormat::OstavkeRecord>> OpenInvoices::marked() {
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     return std::nullopt;
   }
   return out;
@@ -263,7 +263,7 @@ std::string debtorAccountFor(std::int16_t series, fw::ErrorClass& errors) {
     });
     return last;
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
     return {};
   }
 }
@@ -619,7 +619,7 @@ void IzOtvorenihStavki::markAll(bool byDueDate) {
     }
     tx.commit();
   } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
   }
 }
 
@@ -627,7 +627,7 @@ void IzOtvorenihStavki::unmarkAll() {
   try {
     fw::execute(fw::threadDatabase(), "UPDATE " + dormat::OSTAVKE_FM().sqlName() + " SET STATUS=0");
   } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::WriteFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors(), fw::msg::WriteFailed, dormat::OSTAVKE_DEF(), e.what());
   }
 }
 
@@ -677,14 +677,14 @@ void IzOtvorenihStavki::makeOrders() {
     sum += d.IZNOS;
   }
   const std::string debtor = debtorAccountFor(series_.BROJ, errors());
-  if (message("Napraviti " + counted(static_cast<std::int64_t>(chosen.size()), "nalog", "naloga") + " u seriji " + series +
+  if (message("Napraviti " + dormat::VIRMANI_DEF().counted(static_cast<std::int64_t>(chosen.size())) + " u seriji " + series +
                   ", ukupno " + amountText(sum) + (debtor.empty() ? "" : ", sa računa " + debtor) + "?",
               MessageIcon::Question, BtnYes | BtnNo, BtnYes) != BtnYes)
     return;
   const auto numbers = pavren::makeOrders(series_.BROJ, chosen, debtor, dormat::dateInWorkingPeriod(), errors());
   if (!numbers) return;
   dormat::SERIJE() = series_;
-  message("Napravljeno je " + counted(static_cast<std::int64_t>(numbers->size()), "nalog", "naloga") + " u seriji " +
+  message("Napravljeno je " + dormat::VIRMANI_DEF().counted(static_cast<std::int64_t>(numbers->size())) + " u seriji " +
               series + ", ukupno " + amountText(sum) + ".",
           MessageIcon::Information);
   close(fw::RESP_COMPLETED);
@@ -743,7 +743,7 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     return 1;
   }
   auto creditor = [](const dormat::OstavkeRecord& d) {
@@ -784,7 +784,7 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
             "dobavljač ima " + std::to_string(s.accounts.size()) + " računa; uzet je " + c.account);
     }
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "NAZIVI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::NAZIVI_DEF(), e.what());
     return 1;
   }
   return left.empty() ? 0 : 3;

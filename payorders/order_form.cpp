@@ -18,6 +18,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/creditors.h"
@@ -433,7 +434,7 @@ bool UnosVirmana::warningsKept(int control) {
   if (all || control == RpoRacun) {
     const std::string account = fw::trim(v.RACUNP.str());
     if (!account.empty()) {
-      const auto own = countWhere(dormat::RACUNI_FM(), {{"RACUN", account}}, errors());
+      const auto own = dormat::countWhere(dormat::RACUNI_FM(), {{"RACUN", account}}, errors());
       if (!own) return false;
       if (*own > 0 && !kept(RpoRacun, account, "Račun primaoca " + account + " je račun same firme: nalog plaća firmi.", !all))
         return false;
@@ -587,11 +588,12 @@ bool UnosVirmana::numbered() {
   using namespace unos_virmana;
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   if (v.RB == 0 || v.RB == allocated_) return allocate();
-  const auto found = countWhere(file(), {{"BROJ", std::int64_t{v.BROJ}}, {"RB", std::int64_t{v.RB}}}, errors());
+  const auto found = dormat::countWhere(file(), {{"BROJ", std::int64_t{v.BROJ}}, {"RB", std::int64_t{v.RB}}}, errors());
   if (!found) return false;
   if (*found > 0) {
     frontEnd().beep();
-    fw::ui::message("Virman sa tim rednim brojem već postoji!");
+    const fw::TableDef& t = file().def();
+    fw::ui::message(t.duplicateText(t.key("PO_RB"), t.buffer()));
     select(Cancel);
     return false;
   }

@@ -12,6 +12,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/exports.h"
@@ -177,8 +178,8 @@ class UnosSerijeVir : public FormManager {
     setTitle("  (" + std::to_string(dormat::SERIJE().BROJ) + ")");
     const std::string opis = fw::trim(dormat::SERIJE().OPIS.str());
     const std::string series = "Serija " + seriesNumber() + (opis.empty() ? "" : " „" + opis + "“");
-    return confirmDeleteByRelations(file(), errors(), series, {{"VIRMANI", "nalog", "naloga"}, {"IZVOZI", "izvoz", "izvoza"}},
-                                    "Da li zaista želite da obrišete seriju " + seriesNumber() + "?");
+    return dormat::confirmDeleteByRelations(file(), errors(), series,
+                                            "Da li zaista želite da obrišete seriju " + seriesNumber() + "?");
   }
 
  private:
@@ -210,11 +211,12 @@ bool UnosSerijeVir::validate() {
   }
   // Left empty, or the number this form gave it earlier: the next free number, read now.
   if (dormat::SERIJE().BROJ == 0 || dormat::SERIJE().BROJ == allocated_) return allocate();
-  const auto found = countWhere(file(), {{"BROJ", std::int64_t{dormat::SERIJE().BROJ}}}, errors());
+  const auto found = dormat::countWhere(file(), {{"BROJ", std::int64_t{dormat::SERIJE().BROJ}}}, errors());
   if (!found) return false;
   if (*found > 0) {
     frontEnd().beep();
-    fw::ui::message("Serija sa tim rednim brojem već postoji!");
+    const fw::TableDef& t = file().def();
+    fw::ui::message(t.duplicateText(t.key("PO_BROJU"), t.buffer()));
     select(Cancel);
     return false;
   }
@@ -224,10 +226,10 @@ bool UnosSerijeVir::validate() {
 // The orders of a series carry its number: a series that has orders keeps it.
 bool UnosSerijeVir::keepsItsOrders() {
   if (dormat::SERIJE().BROJ == original_) return true;
-  const auto orders = countWhere(dormat::VIRMANI_FM(), {{"BROJ", std::int64_t{original_}}}, errors());
+  const auto orders = dormat::countWhere(dormat::VIRMANI_FM(), {{"BROJ", std::int64_t{original_}}}, errors());
   if (!orders) return false;
   if (*orders == 0) return true;
-  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + counted(*orders, "nalog", "naloga") +
+  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + dormat::VIRMANI_DEF().counted(*orders) +
                   "; njen broj ne može da se promeni dok ih ima.");
   select(unos_serije_vir::Broj);
   return false;

@@ -277,7 +277,7 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
       keepIndex = 0;
     }
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     rows.clear();
   }
   page_ = std::move(rows);
@@ -729,7 +729,7 @@ void BrowseClass::moveToLocator() {
     rows = view_.from(leading, 1);
     if (rows.empty()) rows = view_.last(1);
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     return;
   }
   if (rows.empty()) return;

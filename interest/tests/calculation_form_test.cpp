@@ -96,7 +96,9 @@ TEST_F(CalculationFormTest, ANumberSomeoneElseSavedMeanwhile) {
   bool raced = false;
   db_->onPrepare = [&](std::string_view sql, fw::Database& real) -> std::unique_ptr<fw::Statement> {
     const bool numbering = sql.find("MAX(K.BROJ)") != std::string_view::npos;
-    const bool check = sql.find("SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?") != std::string_view::npos;
+    // The form's check of a typed number, counted by the database (dormat::countWhere).
+    const bool check = sql.find("SELECT COUNT(*) FROM") != std::string_view::npos &&
+                       sql.find("KAMOBR") != std::string_view::npos && sql.find("BROJ") != std::string_view::npos;
     if (raced || (!numbering && !check)) return nullptr;
     raced = true;
     if (numbering) {

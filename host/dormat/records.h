@@ -1,0 +1,44 @@
+// Work on the records of any table of the books that both modules do alike: rows counted by the
+// database, a delete asked for as the table's relations decide, a step whose file manager's reports
+// are held back so the caller can say once what failed, and a database failure said in the table's
+// own words.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/errors.h"
+#include "framework/core/value.h"
+#include "framework/data/filemanager.h"
+
+namespace dormat {
+
+// The rows of a table whose fields hold these values, counted by the database; nothing when they
+// cannot be counted (reported through `errors`).
+std::optional<std::int64_t> countWhere(const fw::FileManager& table,
+                                       const std::vector<std::pair<std::string, fw::Value>>& fields,
+                                       fw::ErrorClass& errors);
+
+// Asks before the record in the buffer of `table` is deleted, as its relations decide: rows that
+// stop the delete are counted and the delete refused (as the data layer refuses it); rows that go
+// with it are counted in the question, each child table naming its rows as it declares them.
+// `record` names the record as the user sees it ("Poverilac „Agrohemija Čačak“"); `question` is
+// asked when nothing else goes with it. True when the delete may go on.
+bool confirmDeleteByRelations(const fw::FileManager& table, fw::ErrorClass& errors, const std::string& record,
+                              const std::string& question);
+
+// What a step reported through a table's file manager while its reports were held back.
+struct HeldBack {
+  std::vector<std::string> messages;
+  bool empty() const { return messages.empty(); }
+  std::string last() const { return messages.empty() ? std::string() : messages.back(); }
+  std::string joined() const;  // one after another, with a space between
+};
+// Runs `step` with the reports of `table`'s file manager held back instead of shown; its own
+// error object is given back afterwards, also when the step throws.
+HeldBack heldBack(fw::FileManager& table, const std::function<void()>& step);
+
+}  // namespace dormat
