@@ -172,91 +172,116 @@ class UpdateKamobr : public FormManager {
 
   void takeAccepted(int control) override {
     using namespace update_kamobr;
-    auto& h = dormat::KAMOBR();
     switch (control) {
       case Sintetika:
-        h.SINTETIKA = zeroPadded(h.SINTETIKA.str(), 3);
-        if (!h.SINTETIKA.empty() && !lookUpAccount(Sintetika, h.SINTETIKA)) return;
+      case Sinpri:
+      case Analitika:
+      case Vk:
+        if (!takeTyped(control)) return;
         break;
       case ButtonSintetika:
       case ButtonSinpri:
-        if (!update()) return;
-        pickAccount(control == ButtonSintetika ? h.SINTETIKA : h.SINPRI);
-        break;
-      case Sinpri:
-        if (!h.SINPRI.empty() && !lookUpAccount(Sinpri, h.SINPRI)) return;
-        break;
-      case Analitika:
-        h.ANALITIKA = zeroPadded(h.ANALITIKA.str(), 5);
-        if (!lookUpPartner()) return;
-        if (h.ANALITIKA.empty()) {
-          reset();
-          message("Šifra komitenta je obavezna.");
-          select(Analitika);
-          return;
-        }
-        offerTakeover();
-        break;
       case ButtonAnalitika:
-        if (!update()) return;
-        if (run(BROWSENAZIVI, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
-        offerTakeover();
-        break;
-      case Vk:
-        if (!lookUpType()) return;
-        if (h.VK == 0) {
-          reset();
-          message("Vrsta kamatnih stopa je obavezna.");
-          select(Vk);
-          return;
-        }
-        break;
       case ButtonVk:
         if (!update()) return;
-        if (run(BROWSEVKAM, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
+        pick(control);
         break;
-      case ButtonKartica: {
+      case ButtonKartica:
         if (!update()) return;
-        // The card of the account and partner typed; the lists' buffers stay as the form had them.
-        const dormat::NaziviRecord partner = dormat::NAZIVI();
-        const dormat::SintetikRecord account = dormat::SINTETIK();
-        dormat::SKPROMET_DEF().clear();
-        dormat::SKPROMET().SINTETIKA = h.SINTETIKA.str();
-        dormat::SKPROMET().ANALITIKA = h.ANALITIKA.str();
-        BROWSEKARTICA();
-        dormat::NAZIVI() = partner;
-        dormat::SINTETIK() = account;
+        showCard();
         break;
-      }
       case ButtonPreuzmiRacun:
-        if (!update()) return;
-        dormat::G().GLOBALREQUEST = REQ_SELECT;
-        PREUZMISTAVKEKAM();
-        if (request == REQ_INSERT) {
-          h.OPIS = chosen().IZB_OPIS.str();
-          mode_ = Mode::Document;
-          hide(PromptOd);
-          hide(OdDatuma);
-        }
-        break;
       case ButtonPreuzmiKarticu:
         if (!update()) return;
-        if (request == REQ_INSERT) {
-          h.OPIS = chosen().IZB_OPIS.str();
-          mode_ = Mode::Card;
-          hide(ButtonPreuzmiKarticu);
-          unhide(PromptOd);
-          unhide(OdDatuma);
-          select(OdDatuma);
-        }
+        chooseTakeover(control);
         break;
       case Knjizi:
-        hide(TabKontiranje, h.KNJIZI == 0);
+        hide(TabKontiranje, dormat::KAMOBR().KNJIZI == 0);
         break;
       default:
         return;
     }
     reset();
+  }
+
+  // A code typed into its entry: padded to its width, looked up in its list, and refused when the
+  // calculation cannot do without it. False when the focus has been sent back to the entry.
+  bool takeTyped(int control) {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    switch (control) {
+      case Sintetika:
+        h.SINTETIKA = zeroPadded(h.SINTETIKA.str(), 3);
+        return h.SINTETIKA.empty() || lookUpAccount(Sintetika, h.SINTETIKA);
+      case Sinpri:
+        return h.SINPRI.empty() || lookUpAccount(Sinpri, h.SINPRI);
+      case Analitika:
+        h.ANALITIKA = zeroPadded(h.ANALITIKA.str(), 5);
+        if (!lookUpPartner()) return false;
+        if (h.ANALITIKA.empty()) return required("Šifra komitenta je obavezna.", Analitika);
+        offerTakeover();
+        return true;
+      default:
+        if (!lookUpType()) return false;
+        return h.VK != 0 || required("Vrsta kamatnih stopa je obavezna.", Vk);
+    }
+  }
+  bool required(const char* text, int control) {
+    reset();
+    message(text);
+    select(control);
+    return false;
+  }
+
+  // The button beside a code: the code chosen from its list.
+  void pick(int control) {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    if (control == ButtonSintetika || control == ButtonSinpri) {
+      pickAccount(control == ButtonSintetika ? h.SINTETIKA : h.SINPRI);
+    } else if (control == ButtonAnalitika) {
+      if (run(BROWSENAZIVI, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
+      offerTakeover();
+    } else if (run(BROWSEVKAM, REQ_SELECT) == RESP_COMPLETED) {
+      h.VK = dormat::VKAM().VK;
+    }
+  }
+
+  // The card of the account and partner typed; the lists' buffers stay as the form had them.
+  void showCard() {
+    const auto& h = dormat::KAMOBR();
+    const dormat::NaziviRecord partner = dormat::NAZIVI();
+    const dormat::SintetikRecord account = dormat::SINTETIK();
+    dormat::SKPROMET_DEF().clear();
+    dormat::SKPROMET().SINTETIKA = h.SINTETIKA.str();
+    dormat::SKPROMET().ANALITIKA = h.ANALITIKA.str();
+    BROWSEKARTICA();
+    dormat::NAZIVI() = partner;
+    dormat::SINTETIK() = account;
+  }
+
+  // What a new calculation takes over once it is saved: the postings of a document chosen in the
+  // open-item list now, or those of the card from the date typed next.
+  void chooseTakeover(int control) {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    if (control == ButtonPreuzmiRacun) {
+      dormat::G().GLOBALREQUEST = REQ_SELECT;
+      PREUZMISTAVKEKAM();
+    }
+    if (request != REQ_INSERT) return;
+    h.OPIS = chosen().IZB_OPIS.str();
+    if (control == ButtonPreuzmiRacun) {
+      mode_ = Mode::Document;
+      hide(PromptOd);
+      hide(OdDatuma);
+    } else {
+      mode_ = Mode::Card;
+      hide(ButtonPreuzmiKarticu);
+      unhide(PromptOd);
+      unhide(OdDatuma);
+      select(OdDatuma);
+    }
   }
 
   // Before the record is written: the due date, what a calculation cannot do without, and for a
@@ -294,16 +319,7 @@ class UpdateKamobr : public FormManager {
       return true;
     }
     allocated_ = false;
-    const auto taken = dormat::countWhere(file(), {{"BROJ", std::int64_t{h.BROJ}}}, errors());
-    if (!taken) return false;
-    if (*taken > 0) {
-      frontEnd().beep();
-      const fw::TableDef& t = file().def();
-      message(t.duplicateText(t.key("PO_BROJU"), t.buffer()));
-      select(Cancel);
-      return false;
-    }
-    return true;
+    return dormat::keyFree(*this, "PO_BROJU", Cancel);
   }
 
   // A number the form allocated and another user saved first meanwhile is allocated anew; one

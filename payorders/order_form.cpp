@@ -34,6 +34,23 @@ using namespace fw::ui;
 
 // ---- Window resource ----
 
+// What F1 says in the order form.
+const char* const kUnosVirmanaHelp =
+    "Nalog za prenos. Dužnik je firma. Poverilac se bira po nazivu: tačan naziv popunjava adresu i "
+    "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
+    "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
+    "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
+    "Broj naloga dodeljuje se pri upisu.\n"
+    "Račun primaoca, iznos veći od nule, šifra plaćanja i poznata valuta su obavezni; nalog bez primaoca "
+    "ili svrhe, na račun same firme, sa svrhom ili pozivom na broj dužim od datoteke za e-banking, ili "
+    "nalog koji verovatno ponavlja plaćanje pita pre upisa.\n"
+    "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
+    "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
+    "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
+    "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
+    "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
+    "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.";
+
 const WindowResource& unosVirmanaWindow() {
   using namespace unos_virmana;
   static const WindowResource& w =
@@ -101,20 +118,7 @@ const WindowResource& unosVirmanaWindow() {
           .add(label("poziv na broj (zaduzenje)").place(214, 70, 120, 8))
           .add(label("model i").place(186, 122, 26, 8))
           .add(label("poziv na broj (odobrenje)").place(214, 122, 120, 8))
-          .help("Nalog za prenos. Dužnik je firma. Poverilac se bira po nazivu: tačan naziv popunjava adresu i "
-                "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
-                "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
-                "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
-                "Broj naloga dodeljuje se pri upisu.\n"
-                "Račun primaoca, iznos veći od nule, šifra plaćanja i poznata valuta su obavezni; nalog bez primaoca "
-                "ili svrhe, na račun same firme, sa svrhom ili pozivom na broj dužim od datoteke za e-banking, ili "
-                "nalog koji verovatno ponavlja plaćanje pita pre upisa.\n"
-                "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
-                "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
-                "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
-                "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
-                "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
-                "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.")
+          .help(kUnosVirmanaHelp)
           .done();
   return w;
 }
@@ -588,16 +592,7 @@ bool UnosVirmana::numbered() {
   using namespace unos_virmana;
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   if (v.RB == 0 || v.RB == allocated_) return allocate();
-  const auto found = dormat::countWhere(file(), {{"BROJ", std::int64_t{v.BROJ}}, {"RB", std::int64_t{v.RB}}}, errors());
-  if (!found) return false;
-  if (*found > 0) {
-    frontEnd().beep();
-    const fw::TableDef& t = file().def();
-    fw::ui::message(t.duplicateText(t.key("PO_RB"), t.buffer()));
-    select(Cancel);
-    return false;
-  }
-  return true;
+  return dormat::keyFree(*this, "PO_RB", Cancel);
 }
 
 // A number the form gave the order that another user has taken meanwhile is given anew; a number

@@ -211,16 +211,7 @@ bool UnosSerijeVir::validate() {
   }
   // Left empty, or the number this form gave it earlier: the next free number, read now.
   if (dormat::SERIJE().BROJ == 0 || dormat::SERIJE().BROJ == allocated_) return allocate();
-  const auto found = dormat::countWhere(file(), {{"BROJ", std::int64_t{dormat::SERIJE().BROJ}}}, errors());
-  if (!found) return false;
-  if (*found > 0) {
-    frontEnd().beep();
-    const fw::TableDef& t = file().def();
-    fw::ui::message(t.duplicateText(t.key("PO_BROJU"), t.buffer()));
-    select(Cancel);
-    return false;
-  }
-  return true;
+  return dormat::keyFree(*this, "PO_BROJU", Cancel);
 }
 
 // The orders of a series carry its number: a series that has orders keeps it.

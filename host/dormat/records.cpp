@@ -24,6 +24,20 @@ std::optional<std::int64_t> countWhere(const fw::FileManager& table,
   }
 }
 
+bool keyFree(fw::ui::FormManager& form, std::string_view keyName, int focus) {
+  const fw::TableDef& t = form.file().def();
+  const fw::KeyDef& key = t.key(keyName);
+  std::vector<std::pair<std::string, fw::Value>> fields;
+  for (int f : key.fields) fields.emplace_back(t.fields[static_cast<std::size_t>(f)].name, t.get(f));
+  const auto found = countWhere(form.file(), fields, form.errors());
+  if (!found) return false;
+  if (*found == 0) return true;
+  fw::ui::frontEnd().beep();
+  fw::ui::message(t.duplicateText(key, t.buffer()));
+  form.select(focus);
+  return false;
+}
+
 bool confirmDeleteByRelations(const fw::FileManager& table, fw::ErrorClass& errors, const std::string& record,
                               const std::string& question) {
   const fw::TableDef& t = table.def();

@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "framework/core/errors.h"
 #include "framework/core/value.h"
 #include "framework/data/filemanager.h"
+#include "framework/ui/form.h"
 
 namespace dormat {
 
@@ -21,6 +23,12 @@ namespace dormat {
 std::optional<std::int64_t> countWhere(const fw::FileManager& table,
                                        const std::vector<std::pair<std::string, fw::Value>>& fields,
                                        fw::ErrorClass& errors);
+
+// For a form about to add the record in its table's buffer: true when no row has the record's
+// values of unique key `key`; otherwise the record is refused in the words its table declares for
+// the key ("Serija sa tim rednim brojem već postoji!") and the focus goes to `focus`. False also
+// when the rows cannot be counted (said through the form's errors). For keys of numbers and codes.
+bool keyFree(fw::ui::FormManager& form, std::string_view key, int focus);
 
 // Asks before the record in the buffer of `table` is deleted, as its relations decide: rows that
 // stop the delete are counted and the delete refused (as the data layer refuses it); rows that go
