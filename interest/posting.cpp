@@ -12,6 +12,7 @@
 #include "framework/data/view.h"
 #include "framework/ui/frontend.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/records.h"
 #include "interest/debit_note.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
@@ -32,19 +33,15 @@ struct Refused {};
 // A file manager that says nothing while it is borrowed: its failures come back as DbError.
 class Quiet {
  public:
-  explicit Quiet(fw::FileManager& fm) : fm_(fm), was_(fm.errors()) { fm_.setErrors(&quiet_); }
-  ~Quiet() { fm_.setErrors(was_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
+  explicit Quiet(fw::FileManager& fm) : fm_(fm), held_(fm) {}
   void check(fw::Result r) const {
-    if (r != fw::Result::Ok) throw fw::DbError(fm_.lastErrorCode(), "", fm_.lastError().empty() ? said_.lastText() : fm_.lastError());
+    if (r != fw::Result::Ok)
+      throw fw::DbError(fm_.lastErrorCode(), "", fm_.lastError().empty() ? held_.said().last() : fm_.lastError());
   }
 
  private:
   fw::FileManager& fm_;
-  fw::ErrorClass* was_;
-  fw::CaptureSink said_;
-  fw::ErrorClass quiet_{&said_};
+  dormat::ReportsHeld held_;
 };
 
 struct Ledger {

@@ -69,20 +69,20 @@ std::string HeldBack::joined() const {
   return text;
 }
 
-HeldBack heldBack(fw::FileManager& table, const std::function<void()>& step) {
-  fw::CaptureSink sink;
-  fw::ErrorClass quiet(&sink);
-  fw::ErrorClass* before = table.errors();
-  table.setErrors(&quiet);
-  struct GiveBack {
-    fw::FileManager& table;
-    fw::ErrorClass* errors;
-    ~GiveBack() { table.setErrors(errors); }
-  } giveBack{table, before};
-  step();
+ReportsHeld::ReportsHeld(fw::FileManager& table) : table_(table), before_(table.errors()) { table_.setErrors(&quiet_); }
+
+ReportsHeld::~ReportsHeld() { table_.setErrors(before_); }
+
+HeldBack ReportsHeld::said() const {
   HeldBack held;
-  for (const fw::Message& m : sink.messages) held.messages.push_back(m.text);
+  for (const fw::Message& m : sink_.messages) held.messages.push_back(m.text);
   return held;
+}
+
+HeldBack heldBack(fw::FileManager& table, const std::function<void()>& step) {
+  const ReportsHeld held(table);
+  step();
+  return held.said();
 }
 
 }  // namespace dormat

@@ -45,6 +45,22 @@ struct HeldBack {
   std::string last() const { return messages.empty() ? std::string() : messages.back(); }
   std::string joined() const;  // one after another, with a space between
 };
+// Holds the reports of `table`'s file manager back for as long as it lives, and gives the
+// manager its own error object back when it goes (also when what it guards throws).
+class ReportsHeld {
+ public:
+  explicit ReportsHeld(fw::FileManager& table);
+  ~ReportsHeld();
+  ReportsHeld(const ReportsHeld&) = delete;
+  ReportsHeld& operator=(const ReportsHeld&) = delete;
+  HeldBack said() const;  // what it held back so far
+
+ private:
+  fw::FileManager& table_;
+  fw::ErrorClass* before_;
+  fw::CaptureSink sink_;
+  fw::ErrorClass quiet_{&sink_};
+};
 // Runs `step` with the reports of `table`'s file manager held back instead of shown; its own
 // error object is given back afterwards, also when the step throws.
 HeldBack heldBack(fw::FileManager& table, const std::function<void()>& step);
