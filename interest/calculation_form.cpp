@@ -130,10 +130,7 @@ class UpdateKamobr : public FormManager {
  protected:
   bool init() override {
     using namespace update_kamobr;
-    Chosen& c = chosen();
-    c.IZB_OPIS = "";
-    c.IZB_VRSTAVEZE = "x";
-    c.IZB_VEZA = "xxx";
+    chosen().forget();
     if (!FormManager::init()) return false;
     // The title names the table; the status bar says what happens to the record.
     setTitle(resource().title);
@@ -485,7 +482,7 @@ class UpdateKamobr : public FormManager {
   // Once the header is saved: the chosen document's postings or the card's, and what came of it.
   void takeOver() {
     const Chosen& c = chosen();
-    const bool document = mode_ == Mode::Document && c.IZB_VRSTAVEZE.str() != "x" && c.IZB_VEZA.str() != "xxx";
+    const bool document = mode_ == Mode::Document && c.documentChosen();
     if (mode_ == Mode::Document && !document) return;
     const bool taken = document ? takeOverDocument(c.IZB_VRSTAVEZE.str(), c.IZB_VEZA.str())
                                 : takeOverCard(dormat::G().ODDATUMA);
