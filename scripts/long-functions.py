@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Lists the functions of the program's C++ sources whose bodies run past a number of lines.
 
-  scripts/long-functions.py [--max N] [FOLDER...]
+  scripts/long-functions.py [--max N] [--except FILE]... [FOLDER...]
 
 A function's length is counted as clang-tidy's readability-function-size counts it: the line of
 its closing brace less the line of its opening one, blank lines and comments included. Lambdas and
 blocks inside a function are part of it; a lambda outside any function (a static initializer) is
 counted on its own. Tests are left out: a table of cases may run long. Prints one line a function,
-"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none.
+"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none. A file named
+by --except is passed over.
 """
 import os
 import re
@@ -186,10 +187,13 @@ def sources(folders):
 def main(argv):
     limit = 80
     folders = []
+    passed_over = set()
     args = iter(argv)
     for a in args:
         if a == "--max":
             limit = int(next(args))
+        elif a == "--except":
+            passed_over.add(os.path.realpath(next(args)))
         elif a in ("-h", "--help"):
             print(__doc__.strip())
             return 0
@@ -200,6 +204,8 @@ def main(argv):
         folders = [os.path.join(here, d) for d in ("framework", "host", "interest", "payorders")]
     count = 0
     for path in sources(folders):
+        if os.path.realpath(path) in passed_over:
+            continue
         for line, name, lines in long_functions(path, limit):
             print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines")
             count += 1
