@@ -384,7 +384,7 @@ class BrowseKartica : public WindowManager {
       case Konto: {
         const std::string typed = fw::trim(fw::toText(local("KONTO")));
         const auto code = dormat::accountCode(typed);
-        if (!code || !known("SELECT COUNT(*) FROM SINTETIK WHERE SINTETIKA=?", *code)) {
+        if (!code || !dormat::LedgerKnown().account(*code)) {
           message("Konto „" + typed + "“ nije u kontnom planu.");
           local("KONTO") = konto_;
           select(Konto);
@@ -447,14 +447,11 @@ class BrowseKartica : public WindowManager {
     const fw::Value checked = dormat::storedField(dormat::SKPROMET_DEF(), field, fw::queryValue(dormat::database(), sql, params));
     return fw::isNull(checked) ? std::string() : fw::trim(fw::toText(checked));
   }
-  static bool known(const char* sql, const std::string& code) {
-    return fw::toInt(fw::queryValue(dormat::database(), sql, {code})) > 0;
-  }
   // A partner by its code, or the first whose name begins with what was typed.
   void findPartner(const std::string& typed) {
     if (typed.empty() || typed == partner_) return;
     if (const auto code = dormat::partnerCode(typed)) {
-      if (known("SELECT COUNT(*) FROM NAZIVI WHERE ANALITIKA=?", *code)) {
+      if (dormat::LedgerKnown().partner(*code)) {
         partner_ = *code;
         return;
       }
