@@ -15,10 +15,12 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
 #include "interest/module.h"
 #include "interest/posting.h"
+#include "interest/procedures.h"
 #include "interest/rate_windows.h"
 #include "interest/takeover.h"
 #include "interest/takeover_sql.h"
@@ -28,8 +30,6 @@ namespace tolvex {
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
 
-namespace {
-
 const WindowResource& updateKamobrWindow() {
   using namespace update_kamobr;
   static const WindowResource& w =
@@ -38,18 +38,18 @@ const WindowResource& updateKamobrWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 344, 164))
           .add(TabGeneral, tab("?Tab:1", "&1) General").in(CurrentTab))
           .add(PromptBroj, prompt("BROJ:").in(TabGeneral).place(10, 22, 92, 10))
-          .add(Broj, entry("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").in(TabGeneral).place(106, 22, 30, 10))
+          .add(Broj, entry("KAMOBR:BROJ").in(TabGeneral).place(106, 22, 30, 10))
           .add(PromptSintetika, prompt("SINTETIKA:").in(TabGeneral).place(10, 36, 92, 10))
-          .add(Sintetika, entry("?KAMOBR:SINTETIKA", "KAMOBR:SINTETIKA", "N03").in(TabGeneral).place(106, 36, 22, 10))
+          .add(Sintetika, entry("KAMOBR:SINTETIKA").in(TabGeneral).place(106, 36, 22, 10))
           .add(ButtonSintetika, button("?CallLookup", "").skip().withTip("Izbor konta sa spiska").in(TabGeneral).place(130, 36, 12, 10))
           .add(PromptAnalitika, prompt("ANALITIKA:").in(TabGeneral).place(10, 50, 92, 10))
-          .add(Analitika, entry("?KAMOBR:ANALITIKA", "KAMOBR:ANALITIKA", "N05").in(TabGeneral).place(106, 50, 30, 10))
+          .add(Analitika, entry("KAMOBR:ANALITIKA").in(TabGeneral).place(106, 50, 30, 10))
           .add(ButtonAnalitika, button("?CallLookup:2", "").skip().withTip("Izbor komitenta sa spiska").in(TabGeneral).place(138, 50, 12, 10))
-          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(TabGeneral).place(154, 50, 186, 10))
+          .add(Naziv, string("NAZ:NAZIV1").in(TabGeneral).place(154, 50, 186, 10))
           .add(PromptDatum, prompt("DATUM:").in(TabGeneral).place(10, 64, 92, 10))
-          .add(Datum, entry("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").in(TabGeneral).place(106, 64, 44, 10))
+          .add(Datum, entry("KAMOBR:DATUM").in(TabGeneral).place(106, 64, 44, 10))
           .add(PromptValuta, prompt("VALUTA:").in(TabGeneral).place(10, 78, 92, 10))
-          .add(Valuta, entry("?KAMOBR:VALUTA", "KAMOBR:VALUTA", "D5").in(TabGeneral).place(106, 78, 44, 10))
+          .add(Valuta, entry("KAMOBR:VALUTA").in(TabGeneral).place(106, 78, 44, 10))
           .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").in(TabGeneral).hidden().place(290, 80, 44, 10))
           .add(ButtonPreuzmiRacun, button("?PreuzmiStavke", "PREUZMI &STAVKE RAČUNA").in(TabGeneral).hidden()
                                        .place(158, 62, 120, 14))
@@ -57,21 +57,21 @@ const WindowResource& updateKamobrWindow() {
                                          .place(158, 78, 120, 14))
           .add(PromptOd, label("Od").in(TabGeneral).hidden().place(278, 80, 12, 10))
           .add(PromptOpis, prompt("OPIS:").in(TabGeneral).place(10, 96, 92, 10))
-          .add(Opis, entry("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").in(TabGeneral).place(106, 96, 160, 10))
+          .add(Opis, entry("KAMOBR:OPIS").in(TabGeneral).place(106, 96, 160, 10))
           .add(PromptVk, prompt("VRSTA KAMATNIH STOPA:").in(TabGeneral).place(10, 110, 92, 10))
-          .add(Vk, entry("?KAMOBR:VK", "KAMOBR:VK", "n02").in(TabGeneral).place(106, 110, 18, 10))
+          .add(Vk, entry("KAMOBR:VK").in(TabGeneral).place(106, 110, 18, 10))
           .add(ButtonVk, button("?CallLookup:3", "").skip().withTip("Izbor vrste kamatnih stopa sa spiska").in(TabGeneral).place(126, 110, 12, 10))
-          .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").in(TabGeneral).place(142, 110, 198, 10))
-          .add(Konf, option("?KAMOBR:KONF", "METOD OBRAČUNA", "KAMOBR:KONF").in(TabGeneral).place(10, 122, 332, 22))
-          .add(Knjizi, check("?KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA", "KAMOBR:KNJIZI").in(TabGeneral)
+          .add(VkOpis, string("VKAM:OPIS").in(TabGeneral).place(142, 110, 198, 10))
+          .add(Konf, option("KAMOBR:KONF", "METOD OBRAČUNA").in(TabGeneral).place(10, 122, 332, 22))
+          .add(Knjizi, check("KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA").in(TabGeneral)
                            .place(106, 148, 150, 10))
           .add(TabKontiranje, tab("?Tab:2", "&2) Kontiranje").in(CurrentTab))
           .add(LabelKonto, label("KONTO PRIHODA:").in(TabKontiranje).flag(Bold).place(10, 22, 100, 10))
           .add(PromptSinpri, prompt("SINTETIKA").in(TabKontiranje).place(10, 38, 92, 10))
-          .add(Sinpri, entry("?KAMOBR:SINPRI", "KAMOBR:SINPRI", "N03").in(TabKontiranje).place(106, 38, 22, 10))
+          .add(Sinpri, entry("KAMOBR:SINPRI").in(TabKontiranje).place(106, 38, 22, 10))
           .add(ButtonSinpri, button("?CallLookup:4", "").skip().withTip("Izbor konta prihoda sa spiska").in(TabKontiranje).place(130, 38, 12, 10))
           .add(PromptAnapri, prompt("ANALITIKA").in(TabKontiranje).place(10, 52, 92, 10))
-          .add(Anapri, entry("?KAMOBR:ANAPRI", "KAMOBR:ANAPRI", "N05").in(TabKontiranje).place(106, 52, 30, 10))
+          .add(Anapri, entry("KAMOBR:ANAPRI").in(TabKontiranje).place(106, 52, 30, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").withTip("Accept data and close the window")
                        .place(244, 174, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").withTip("Cancel operation")
@@ -97,7 +97,7 @@ const WindowResource& updateKamobrWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { updateKamobrWindow(); });
+namespace {
 
 // The partner's name and the rate type's description beside their codes, read again whenever the
 // window is shown anew; an unknown code shows nothing.
@@ -115,28 +115,22 @@ class CodeNames : public EventHandler {
   }
 };
 
-bool numberTaken(std::int32_t broj) {
-  return fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?", {std::int64_t{broj}})) > 0;
-}
-
 class UpdateKamobr : public FormManager {
  public:
   UpdateKamobr()
-      : FormManager("UpdateKAMOBR", updateKamobrWindow(),
+      : FormManager(declared(UPDATEKAMOBR).window(),
                     {fw::withRelated(dormat::KAMOBR_FM()), dormat::SINTETIK_FM(), fw::withRelated(dormat::VKAM_FM()),
                      dormat::NAZIVI_FM(), dormat::KAMPRO_FM(), dormat::SKPROMET_FM()},
                     tolvex::errors(), tolvex::settings(), dormat::KAMOBR_FM(), update_kamobr::Ok, update_kamobr::Cancel,
                     TitleStyle::Record) {
+    setCalls({BROWSESINTETIKESAL, BROWSENAZIVI, BROWSEVKAM});
     addHandler(&names_);
   }
 
  protected:
   bool init() override {
     using namespace update_kamobr;
-    Chosen& c = chosen();
-    c.IZB_OPIS = "";
-    c.IZB_VRSTAVEZE = "x";
-    c.IZB_VEZA = "xxx";
+    chosen().forget();
     if (!FormManager::init()) return false;
     // The title names the table; the status bar says what happens to the record.
     setTitle(resource().title);
@@ -159,15 +153,10 @@ class UpdateKamobr : public FormManager {
   void closeTables() override {
     fw::FileManager& fm = dormat::AINC_FM();
     const std::string name = dormat::G().AINC_DAT.str();
-    fw::CaptureSink said;
-    fw::ErrorClass quiet(&said);
-    fw::ErrorClass* was = fm.errors();
-    fm.setErrors(&quiet);
-    dormat::dropAinc();
-    fm.setErrors(was);
+    const dormat::HeldBack said = dormat::heldBack(fm, [] { dormat::dropAinc(); });
     if (!said.empty())
       errors().report("Pomoćna tabela za brojeve (" + name + ") nije obrisana: " +
-                          (fm.lastError().empty() ? said.lastText() : fm.lastError()),
+                          (fm.lastError().empty() ? said.last() : fm.lastError()),
                       fw::MsgLevel::Warning);
   }
 
@@ -180,86 +169,31 @@ class UpdateKamobr : public FormManager {
 
   void takeAccepted(int control) override {
     using namespace update_kamobr;
-    auto& h = dormat::KAMOBR();
     switch (control) {
       case Sintetika:
-        h.SINTETIKA = zeroPadded(h.SINTETIKA.str(), 3);
-        if (!h.SINTETIKA.empty() && !lookUpAccount(Sintetika, h.SINTETIKA)) return;
+      case Sinpri:
+      case Analitika:
+      case Vk:
+        if (!takeTyped(control)) return;
         break;
       case ButtonSintetika:
       case ButtonSinpri:
-        if (!update()) return;
-        pickAccount(control == ButtonSintetika ? h.SINTETIKA : h.SINPRI);
-        break;
-      case Sinpri:
-        if (!h.SINPRI.empty() && !lookUpAccount(Sinpri, h.SINPRI)) return;
-        break;
-      case Analitika:
-        h.ANALITIKA = zeroPadded(h.ANALITIKA.str(), 5);
-        if (!lookUpPartner()) return;
-        if (h.ANALITIKA.empty()) {
-          reset();
-          message("Šifra komitenta je obavezna.");
-          select(Analitika);
-          return;
-        }
-        offerTakeover();
-        break;
       case ButtonAnalitika:
-        if (!update()) return;
-        if (run(ListNazivi, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
-        offerTakeover();
-        break;
-      case Vk:
-        if (!lookUpType()) return;
-        if (h.VK == 0) {
-          reset();
-          message("Vrsta kamatnih stopa je obavezna.");
-          select(Vk);
-          return;
-        }
-        break;
       case ButtonVk:
         if (!update()) return;
-        if (run(ListVrste, REQ_SELECT) == RESP_COMPLETED) h.VK = dormat::VKAM().VK;
+        pick(control);
         break;
-      case ButtonKartica: {
+      case ButtonKartica:
         if (!update()) return;
-        // The card of the account and partner typed; the lists' buffers stay as the form had them.
-        const dormat::NaziviRecord partner = dormat::NAZIVI();
-        const dormat::SintetikRecord account = dormat::SINTETIK();
-        dormat::SKPROMET_DEF().clear();
-        dormat::SKPROMET().SINTETIKA = h.SINTETIKA.str();
-        dormat::SKPROMET().ANALITIKA = h.ANALITIKA.str();
-        BROWSEKARTICA();
-        dormat::NAZIVI() = partner;
-        dormat::SINTETIK() = account;
+        showCard();
         break;
-      }
       case ButtonPreuzmiRacun:
-        if (!update()) return;
-        dormat::G().GLOBALREQUEST = REQ_SELECT;
-        PREUZMISTAVKEKAM();
-        if (request == REQ_INSERT) {
-          h.OPIS = chosen().IZB_OPIS.str();
-          mode_ = Mode::Document;
-          hide(PromptOd);
-          hide(OdDatuma);
-        }
-        break;
       case ButtonPreuzmiKarticu:
         if (!update()) return;
-        if (request == REQ_INSERT) {
-          h.OPIS = chosen().IZB_OPIS.str();
-          mode_ = Mode::Card;
-          hide(ButtonPreuzmiKarticu);
-          unhide(PromptOd);
-          unhide(OdDatuma);
-          select(OdDatuma);
-        }
+        chooseTakeover(control);
         break;
       case Knjizi:
-        hide(TabKontiranje, h.KNJIZI == 0);
+        hide(TabKontiranje, dormat::KAMOBR().KNJIZI == 0);
         break;
       default:
         return;
@@ -267,11 +201,84 @@ class UpdateKamobr : public FormManager {
     reset();
   }
 
-  void callProcedure(int number) override {
+  // A code typed into its entry: padded to its width, looked up in its list, and refused when the
+  // calculation cannot do without it. False when the focus has been sent back to the entry.
+  bool takeTyped(int control) {
     using namespace update_kamobr;
-    if (number == ListSintetike) BROWSESINTETIKESAL();
-    else if (number == ListNazivi) BROWSENAZIVI();
-    else if (number == ListVrste) BROWSEVKAM();
+    auto& h = dormat::KAMOBR();
+    switch (control) {
+      case Sintetika:
+        h.SINTETIKA = zeroPadded(h.SINTETIKA.str(), 3);
+        return h.SINTETIKA.empty() || lookUpAccount(Sintetika, h.SINTETIKA);
+      case Sinpri:
+        return h.SINPRI.empty() || lookUpAccount(Sinpri, h.SINPRI);
+      case Analitika:
+        h.ANALITIKA = zeroPadded(h.ANALITIKA.str(), 5);
+        if (!lookUpPartner()) return false;
+        if (h.ANALITIKA.empty()) return required("Šifra komitenta je obavezna.", Analitika);
+        offerTakeover();
+        return true;
+      default:
+        if (!lookUpType()) return false;
+        return h.VK != 0 || required("Vrsta kamatnih stopa je obavezna.", Vk);
+    }
+  }
+  bool required(const char* text, int control) {
+    reset();
+    message(text);
+    select(control);
+    return false;
+  }
+
+  // The button beside a code: the code chosen from its list.
+  void pick(int control) {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    if (control == ButtonSintetika || control == ButtonSinpri) {
+      pickAccount(control == ButtonSintetika ? h.SINTETIKA : h.SINPRI);
+    } else if (control == ButtonAnalitika) {
+      if (run(BROWSENAZIVI, REQ_SELECT) == RESP_COMPLETED) h.ANALITIKA = dormat::NAZIVI().ANALITIKA.str();
+      offerTakeover();
+    } else if (run(BROWSEVKAM, REQ_SELECT) == RESP_COMPLETED) {
+      h.VK = dormat::VKAM().VK;
+    }
+  }
+
+  // The card of the account and partner typed; the lists' buffers stay as the form had them.
+  void showCard() {
+    const auto& h = dormat::KAMOBR();
+    const dormat::NaziviRecord partner = dormat::NAZIVI();
+    const dormat::SintetikRecord account = dormat::SINTETIK();
+    dormat::SKPROMET_DEF().clear();
+    dormat::SKPROMET().SINTETIKA = h.SINTETIKA.str();
+    dormat::SKPROMET().ANALITIKA = h.ANALITIKA.str();
+    BROWSEKARTICA();
+    dormat::NAZIVI() = partner;
+    dormat::SINTETIK() = account;
+  }
+
+  // What a new calculation takes over once it is saved: the postings of a document chosen in the
+  // open-item list now, or those of the card from the date typed next.
+  void chooseTakeover(int control) {
+    using namespace update_kamobr;
+    auto& h = dormat::KAMOBR();
+    if (control == ButtonPreuzmiRacun) {
+      dormat::G().GLOBALREQUEST = REQ_SELECT;
+      PREUZMISTAVKEKAM();
+    }
+    if (request != REQ_INSERT) return;
+    h.OPIS = chosen().IZB_OPIS.str();
+    if (control == ButtonPreuzmiRacun) {
+      mode_ = Mode::Document;
+      hide(PromptOd);
+      hide(OdDatuma);
+    } else {
+      mode_ = Mode::Card;
+      hide(ButtonPreuzmiKarticu);
+      unhide(PromptOd);
+      unhide(OdDatuma);
+      select(OdDatuma);
+    }
   }
 
   // Before the record is written: the due date, what a calculation cannot do without, and for a
@@ -289,7 +296,7 @@ class UpdateKamobr : public FormManager {
     if (h.SINTETIKA.empty()) return refuse("Konto je obavezan.", Sintetika);
     if (h.ANALITIKA.empty()) return refuse("Šifra komitenta je obavezna.", Analitika);
     if (h.DATUM == 0) return refuse("Datum obračuna je obavezan.", Datum);
-    if (!typeExists(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
+    if (!typeFound(h.VK)) return refuse("Vrsta kamatnih stopa ne postoji.", Vk);
     if (request != REQ_INSERT) return true;
     if (mode_ == Mode::Card) {
       if (const std::string empty = emptyCardRange(dormat::G().ODDATUMA, h.DATUM); !empty.empty()) {
@@ -309,13 +316,7 @@ class UpdateKamobr : public FormManager {
       return true;
     }
     allocated_ = false;
-    if (numberTaken(h.BROJ)) {
-      frontEnd().beep();
-      message("Obračun sa tim rednim brojem već postoji!");
-      select(Cancel);
-      return false;
-    }
-    return true;
+    return dormat::keyFree(*this, "PO_BROJU", Cancel);
   }
 
   // A number the form allocated and another user saved first meanwhile is allocated anew; one
@@ -357,14 +358,10 @@ class UpdateKamobr : public FormManager {
   // server's code and text, and the focus goes to the number.
   std::optional<int> allocate() {
     fw::FileManager& fm = dormat::AINC_FM();
-    fw::CaptureSink said;
-    fw::ErrorClass quiet(&said);
-    fw::ErrorClass* was = fm.errors();
-    fm.setErrors(&quiet);
-    std::optional<int> n = dormat::nextCalculationNumber();
-    fm.setErrors(was);
+    std::optional<int> n;
+    const dormat::HeldBack said = dormat::heldBack(fm, [&] { n = dormat::nextCalculationNumber(); });
     if (n && *n >= 1) return n;
-    const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.lastText();
+    const std::string text = !fm.lastError().empty() ? fm.lastError() : said.empty() ? "broj nije pročitan." : said.last();
     frontEnd().beep();
     // The database's failure with its code; a refusal of the numbering itself (no number past
     // 99999) as it stands.
@@ -420,15 +417,17 @@ class UpdateKamobr : public FormManager {
     }
   }
 
-  static bool typeExists(std::uint8_t vk) {
-    return vk != 0 &&
-           fw::toInt(fw::queryValue(fw::threadDatabase(), "SELECT COUNT(*) FROM VKAM WHERE VK=?", {std::int64_t{vk}})) > 0;
+  // Whether the books have rate type `vk`: the lookup takes a type they have, OK refuses another.
+  bool typeFound(std::uint8_t vk) {
+    if (vk == 0) return false;
+    const auto n = dormat::countWhere(dormat::VKAM_FM(), {{"VK", std::int64_t{vk}}}, errors());
+    return n && *n > 0;
   }
 
   // Looking a code up: a code its table has is taken as it is; another opens the table's list,
   // whose pick goes into the field; a cancelled list leaves the focus on the field.
   template <class Found, class Pick>
-  bool lookUp(int control, int list, Found found, Pick pick) {
+  bool lookUp(int control, Export list, Found found, Pick pick) {
     if (found()) return true;
     if (run(list, REQ_SELECT) != RESP_COMPLETED) {
       reset();
@@ -441,7 +440,7 @@ class UpdateKamobr : public FormManager {
   template <int N>
   bool lookUpAccount(int control, fw::Text<N>& field) {
     return lookUp(
-        control, update_kamobr::ListSintetike,
+        control, BROWSESINTETIKESAL,
         [&] {
           dormat::SINTETIK_DEF().clear();
           dormat::SINTETIK().SINTETIKA = field.str();
@@ -453,12 +452,12 @@ class UpdateKamobr : public FormManager {
   void pickAccount(fw::Text<N>& field) {
     dormat::SINTETIK_DEF().clear();
     dormat::SINTETIK().SINTETIKA = field.str();
-    if (run(update_kamobr::ListSintetike, REQ_SELECT) == RESP_COMPLETED) field = dormat::SINTETIK().SINTETIKA.str();
+    if (run(BROWSESINTETIKESAL, REQ_SELECT) == RESP_COMPLETED) field = dormat::SINTETIK().SINTETIKA.str();
   }
   bool lookUpPartner() {
     auto& h = dormat::KAMOBR();
     return lookUp(
-        update_kamobr::Analitika, update_kamobr::ListNazivi,
+        update_kamobr::Analitika, BROWSENAZIVI,
         [&] {
           dormat::NAZIVI_DEF().clear();
           dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
@@ -469,12 +468,7 @@ class UpdateKamobr : public FormManager {
   bool lookUpType() {
     auto& h = dormat::KAMOBR();
     return lookUp(
-        update_kamobr::Vk, update_kamobr::ListVrste,
-        [&] {
-          dormat::VKAM_DEF().clear();
-          dormat::VKAM().VK = h.VK;
-          return dormat::VKAM_FM().tryFetch("PO_VK") == fw::Result::Ok;
-        },
+        update_kamobr::Vk, BROWSEVKAM, [&] { return typeFound(h.VK); },
         [&] { h.VK = dormat::VKAM().VK; });
   }
 
@@ -488,7 +482,7 @@ class UpdateKamobr : public FormManager {
   // Once the header is saved: the chosen document's postings or the card's, and what came of it.
   void takeOver() {
     const Chosen& c = chosen();
-    const bool document = mode_ == Mode::Document && c.IZB_VRSTAVEZE.str() != "x" && c.IZB_VEZA.str() != "xxx";
+    const bool document = mode_ == Mode::Document && c.documentChosen();
     if (mode_ == Mode::Document && !document) return;
     const bool taken = document ? takeOverDocument(c.IZB_VRSTAVEZE.str(), c.IZB_VEZA.str())
                                 : takeOverCard(dormat::G().ODDATUMA);

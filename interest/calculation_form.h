@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/data/database.h"
+#include "framework/ui/resource.h"
 #include "host/dormat/tables.h"
 
 extern "C" {
@@ -32,6 +33,8 @@ std::string zeroPadded(const std::string& typed, std::size_t width);
 // when the range holds days.
 std::string emptyCardRange(std::int32_t from, std::int32_t to);
 
+const fw::ui::WindowResource& updateKamobrWindow();
+
 namespace update_kamobr {
 enum : int {
   CurrentTab = 1, TabGeneral, PromptBroj, Broj, PromptSintetika, Sintetika, ButtonSintetika, PromptAnalitika, Analitika,
@@ -41,8 +44,6 @@ enum : int {
   // The methods of the option group Konf: simple, conformal, simple with payments to interest first.
   MetodProst, MetodKonformni, MetodUplate
 };
-// The procedures the form calls through RUN: the account list, the partner list, the rate types.
-enum : int { ListSintetike = 1, ListNazivi, ListVrste };
 }
 
 }  // namespace tolvex

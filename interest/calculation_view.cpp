@@ -7,14 +7,13 @@
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/reports.h"
 
 namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& vidiObracunWindow() {
   using namespace vidi_obracun;
@@ -35,10 +34,10 @@ const WindowResource& vidiObracunWindow() {
                          .place(8, 36, 548, 150))
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 556, 172))
           .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
-          .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
+          .add(Broj, string("KAMOBR:BROJ").flag(Bold).place(8, 6, 30, 10))
           .add(NaDan, label("na dan").place(42, 6, 30, 10))
-          .add(Datum, string("?KAMOBR:DATUM", "KAMOBR:DATUM", "D5").flag(Bold).place(74, 6, 40, 10))
-          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(120, 6, 200, 10))
+          .add(Datum, string("KAMOBR:DATUM").flag(Bold).place(74, 6, 40, 10))
+          .add(Naziv, string("NAZ:NAZIV1").flag(Bold).place(120, 6, 200, 10))
           .add(ButtonIspis, button("?BUTTONNORECORDS", "&ISPIS").place(8, 198, 60, 16))
           .add(UkKam, string("?UKKAM", "UKKAM", "n-17.2").flag(Right | Bold).place(381, 196, 76, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
@@ -53,12 +52,12 @@ const WindowResource& vidiObracunWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { vidiObracunWindow(); });
+namespace {
 
 class VidiObracun : public WindowManager {
  public:
   VidiObracun()
-      : WindowManager("VidiObracunKAM", vidiObracunWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+      : WindowManager(declared(VIDIOBRACUNKAM).window(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
                       tolvex::errors(), tolvex::settings()) {
     using namespace vidi_obracun;
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
@@ -87,7 +86,7 @@ class VidiObracun : public WindowManager {
     try {
       sum = brw_.view().sums({dormat::KAMSTA_DEF().fieldOf("KAMATA")})[0];
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "KAMSTA", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::KAMSTA_DEF(), e.what());
     }
     local("UKKAM") = sum;
     display(vidi_obracun::UkKam);

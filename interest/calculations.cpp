@@ -7,6 +7,7 @@
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/ui/browse.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "interest/calculation_form.h"
 #include "interest/calculation_view.h"
@@ -15,6 +16,7 @@
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/new_calculations.h"
 #include "interest/posting.h"
 #include "interest/reports.h"
@@ -23,8 +25,6 @@ namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& browseKamobrWindow() {
   using namespace browse_kamobr;
@@ -94,18 +94,19 @@ const WindowResource& browseKamobrWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { browseKamobrWindow(); });
+namespace {
 
 class BrowseKamobr : public WindowManager {
  public:
   BrowseKamobr()
-      : WindowManager("BrowseKAMOBR", browseKamobrWindow(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+      : WindowManager(declared(BROWSEKAMOBR).window(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
                       tolvex::errors(), tolvex::settings()) {
     using namespace browse_kamobr;
+    setCalls({UPDATEKAMOBR});
     brw_.addJoin(dormat::NAZIVI_FM(), {{"ANALITIKA", "ANALITIKA"}});
     // The second tab lists by partner, any other by number.
     brw_.sortByTabs(CurrentTab, {{TabAnalitika, 1}}, 2);
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    brw_.setUpdate(UPDATEKAMOBR, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty(
@@ -191,10 +192,6 @@ class BrowseKamobr : public WindowManager {
         break;
     }
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKAMOBR();
-  }
-
  private:
   // Deleting removes the changes too: the button asks once.
   static bool askDelete() {
@@ -235,21 +232,32 @@ class BrowseKamobr : public WindowManager {
 
 bool deleteCalculation(std::int32_t broj) {
   const std::string shown = fw::format(std::int64_t{broj}, "n05");
-  const std::string n = fw::format(std::int64_t{broj}, "N_5");
   fw::Database& db = fw::threadDatabase();
   try {
-    // The lines, the changes, the header: all of them or none.
+    // The header and what its relations take along (its changes, its lines, the record of its
+    // last run): all of them or none.
     fw::Transaction tx(db);
     // A posted calculation stays while its posting stands in the ledger.
-    if (fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=" + n) > 0 && postedNow(broj)) {
+    if (fw::execute(db, "UPDATE KAMOBR SET PROKNJIZEN=PROKNJIZEN WHERE BROJ=?", {std::int64_t{broj}}) > 0 &&
+        postedNow(broj)) {
       errors().report("Obračun " + shown + " je proknjižen: briše se tek kad se njegovo knjiženje stornira.");
       return false;
     }
-    fw::execute(db, "DELETE FROM KAMIZR WHERE BROJ=" + n);
-    fw::execute(db, "DELETE FROM KAMSTA WHERE BROJ=" + n);
-    fw::execute(db, "DELETE FROM KAMPRO WHERE BROJ=" + n);
-    if (fw::execute(db, "DELETE FROM KAMOBR WHERE BROJ=" + n) == 0) {
+    fw::FileManager& fm = dormat::KAMOBR_FM();
+    fw::Result found = fw::Result::Failed, removed = fw::Result::Failed;
+    const dormat::HeldBack said = dormat::heldBack(fm, [&] {
+      dormat::KAMOBR_DEF().clear();
+      dormat::KAMOBR().BROJ = broj;
+      found = fm.tryFetch("PO_BROJU");
+      if (found == fw::Result::Ok) removed = fw::RelationManager(fm).remove();
+    });
+    if (found == fw::Result::NotFound) {
       errors().report("Obračun " + shown + " nije obrisan: više ne postoji.");
+      return false;
+    }
+    if (removed != fw::Result::Ok) {
+      errors().report("Obračun " + shown + " nije obrisan, ništa nije promenjeno: " +
+                      (fm.lastError().empty() ? said.last() : fm.lastError()));
       return false;
     }
     tx.commit();

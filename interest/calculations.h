@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/ui/resource.h"
+
 extern "C" {
 void BROWSEKAMOBR();
 }
 
 namespace tolvex {
+
+const fw::ui::WindowResource& browseKamobrWindow();
 
 // Deletes calculation `broj` whole (its lines, its changes, its header) in one transaction; false,
 // with the failure reported, when nothing was deleted (a posted calculation is refused).

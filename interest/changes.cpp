@@ -12,6 +12,7 @@
 #include "host/dormat/tables.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/posting.h"
 #include "interest/reports.h"
 
@@ -19,8 +20,6 @@ namespace tolvex {
 
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
-
-namespace {
 
 const WindowResource& browsePromeneWindow() {
   using namespace browse_promene;
@@ -42,8 +41,8 @@ const WindowResource& browsePromeneWindow() {
           .add(Delete, button("?DELETE:4", "&Delete").hidden())
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 322, 172))
           .add(Tab1, tab("?TAB:2", "&1) BROJ").in(CurrentTab))
-          .add(Broj, string("?KAMOBR:BROJ", "KAMOBR:BROJ", "n05").flag(Bold).place(8, 6, 30, 10))
-          .add(Opis, string("?KAMOBR:OPIS", "KAMOBR:OPIS", "s30").flag(Bold).place(44, 6, 200, 10))
+          .add(Broj, string("KAMOBR:BROJ").flag(Bold).place(8, 6, 30, 10))
+          .add(Opis, string("KAMOBR:OPIS").flag(Bold).place(44, 6, 200, 10))
           .add(ButtonObracun, button("?BUTTONNORECORDS", "&OBRAČUN").withIcon("MONEY.ICO").place(74, 204, 64, 16))
           .add(UkPot, string("?UKPOT", "UKPOT", "n-17.2").flag(Right | Bold).place(238, 194, 74, 10))
           .add(UkDug, string("?UKDUG", "UKDUG", "n-17.2").flag(Right | Bold).place(141, 194, 74, 10))
@@ -65,13 +64,13 @@ const WindowResource& updateKamproWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 202, 80))
           .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 22, 50, 10))
-          .add(Datum, entry("?KAMPRO:DATUM", "KAMPRO:DATUM", "D5").in(Tab1).place(70, 22, 50, 10))
+          .add(Datum, entry("KAMPRO:DATUM").in(Tab1).place(70, 22, 50, 10))
           .add(PromptValuta, prompt("VALUTA:").in(Tab1).place(10, 36, 50, 10))
-          .add(Valuta, entry("?KAMPRO:VALUTA", "KAMPRO:VALUTA", "D5").in(Tab1).place(70, 36, 50, 10))
+          .add(Valuta, entry("KAMPRO:VALUTA").in(Tab1).place(70, 36, 50, 10))
           .add(PromptDuguje, prompt("DUGUJE:").in(Tab1).place(10, 50, 50, 10))
-          .add(Duguje, entry("?KAMPRO:DUGUJE", "KAMPRO:DUGUJE", "n-17.2").flag(Right).in(Tab1).place(70, 50, 80, 10))
+          .add(Duguje, entry("KAMPRO:DUGUJE").flag(Right).in(Tab1).place(70, 50, 80, 10))
           .add(PromptPotrazuje, prompt("POTRAZUJE:").in(Tab1).place(10, 64, 50, 10))
-          .add(Potrazuje, entry("?KAMPRO:POTRAZUJE", "KAMPRO:POTRAZUJE", "n-17.2").flag(Right).in(Tab1).place(70, 64, 80, 10))
+          .add(Potrazuje, entry("KAMPRO:POTRAZUJE").flag(Right).in(Tab1).place(70, 64, 80, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(100, 90, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(154, 90, 48, 16))
           .add(Help, button("?HELP", "&Help").hidden())
@@ -82,22 +81,20 @@ const WindowResource& updateKamproWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browsePromeneWindow();
-  updateKamproWindow();
-});
+namespace {
 
 // ---- BrowsePromeneKAM ----
 
 class BrowsePromene : public WindowManager {
  public:
   BrowsePromene()
-      : WindowManager("BrowsePromeneKAM", browsePromeneWindow(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
+      : WindowManager(declared(BROWSEPROMENEKAM).window(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace browse_promene;
+    setCalls({UPDATEKAMPRO});
     // The changes of the calculation above the list; a new one gets its number.
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    brw_.setUpdate(UPDATEKAMPRO, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObracun, ButtonIspis});
@@ -122,10 +119,6 @@ class BrowsePromene : public WindowManager {
     reset();
     reset(true);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKAMPRO();
-  }
-
  private:
   void total() {
     const auto& t = dormat::KAMPRO_DEF();
@@ -133,7 +126,7 @@ class BrowsePromene : public WindowManager {
     try {
       s = brw_.view().sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "KAMPRO", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::KAMPRO_DEF(), e.what());
     }
     local("UKDUG") = s[0];
     local("UKPOT") = s[1];
@@ -149,7 +142,7 @@ class BrowsePromene : public WindowManager {
 class UpdateKampro : public FormManager {
  public:
   UpdateKampro()
-      : FormManager("UpdateKAMPRO", updateKamproWindow(), {dormat::KAMPRO_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEKAMPRO).window(), {dormat::KAMPRO_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::KAMPRO_FM(), update_kampro::Ok, update_kampro::Cancel, TitleStyle::Record) {}
 
  protected:

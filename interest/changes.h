@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "framework/ui/resource.h"
+
 extern "C" {
 // The changes of the calculation in the KAMOBR buffer.
 void BROWSEPROMENEKAM();
@@ -10,6 +12,9 @@ void UPDATEKAMPRO();
 }
 
 namespace tolvex {
+
+const fw::ui::WindowResource& browsePromeneWindow();
+const fw::ui::WindowResource& updateKamproWindow();
 
 // The identity of a change typed in the form: today's day number (5 digits), the time of day in
 // hundredths (7 digits) and a random number from 1 to 999 (3 digits).

@@ -19,6 +19,7 @@
 #include "host/dormat/ips_qr.h"
 #include "interest/engine.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/report_bands.h"
 #include "interest/reports.h"
 
@@ -95,6 +96,8 @@ constexpr const char* kQrNote = "IPS_NAPOMENA";
 // Detail bands, by number.
 enum : int { Intro, TextLine, Heading, InterestLine, PaymentLine, Total, Payment, Signature };
 
+}  // namespace
+
 const ReportResource& noteReport() {
   static const ReportResource& r =
       defineReport("tolvex$tolvex003", "P7$REPORT", "KNJIŽNO ZADUŽENJE")
@@ -143,10 +146,7 @@ const fw::ui::WindowResource& noteProgress() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  noteProgress();
-  noteReport();
-});
+namespace {
 
 std::string date6(std::int32_t day) { return fw::format(std::int64_t{day}, "D6") + "."; }
 std::string amount(double v) { return fw::trim(fw::format(v, "n-17.2")); }
@@ -182,16 +182,15 @@ struct Facts {
 class IspisZaduzenja : public ReportProcedure {
  public:
   explicit IspisZaduzenja(Facts facts)
-      : ReportProcedure("IspisZaduzenjeKAM", noteProgress(), noteReport(),
-                        {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()}, tolvex::errors(), tolvex::settings(),
-                        dormat::KAMSTA_FM()),
+      : ReportProcedure(declared(ISPISZADUZENJEKAM).report(), {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
+                        tolvex::errors(), tolvex::settings(), dormat::KAMSTA_FM()),
         facts_(std::move(facts)) {
     process().setOrder(dormat::KAMSTA_DEF().key("PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
     process().setProgressField(dormat::KAMSTA_DEF().fieldOf("ODDANA"));
     targetSelector().addTarget(fw::ui::ReportTarget::Pdf);
     askTargetFirst(true);
-    pdf().setDocumentInfo({"", "", "IspisZaduzenjeKAM", "IspisZaduzenjeKAM", "tolvex", kProducer});
+    pdf().setDocumentInfo({"", "", procedure(), procedure(), "tolvex", kProducer});
     const auto& g = dormat::G();
     const std::string firmNumbers = "PIB: " + fw::trim(g.PIB.str()) + "   MB: " + fw::trim(g.MB.str());
     const std::string account = facts_.account.empty() ? "" : "Tekući račun: " + facts_.account;
@@ -326,10 +325,12 @@ std::optional<Facts> factsOf(const dormat::KamobrRecord& h) {
 
 extern "C" void ISPISZADUZENJEKAM() {
   using namespace tolvex;
-  if (!currentForDocument("IspisZaduzenjeKAM", "štampe")) return;
-  errors().setProcedureName("IspisZaduzenjeKAM");
-  std::optional<Facts> facts = factsOf(dormat::KAMOBR());
-  errors().setProcedureName("");
+  if (!currentForDocument(ISPISZADUZENJEKAM, "štampe")) return;
+  std::optional<Facts> facts;
+  {
+    const fw::NamedProcedure named(errors(), declared(ISPISZADUZENJEKAM).name);
+    facts = factsOf(dormat::KAMOBR());
+  }
   if (!facts) {
     dormat::G().GLOBALREQUEST = fw::REQ_NONE;
     dormat::G().GLOBALRESPONSE = fw::RESP_CANCELLED;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/report/resource.h"
+#include "framework/ui/resource.h"
 #include "host/dormat/tables.h"
 
 extern "C" {
@@ -12,6 +14,10 @@ void ISPISZADUZENJEKAM();
 }
 
 namespace tolvex {
+
+// The debit note's report and its progress window.
+const fw::report::ReportResource& noteReport();
+const fw::ui::WindowResource& noteProgress();
 
 // The payment code the note asks for (promet robe i usluga).
 inline constexpr int kPaymentCode = 221;

@@ -23,6 +23,17 @@ struct Chosen {
   fw::Text<1> IZB_VRSTAVEZE;
   fw::Text<9> IZB_VEZA;
   fw::Text<30> IZB_OPIS;
+
+  // What the link holds while no document is chosen: a kind and a link no posting has.
+  static constexpr const char* kNoKind = "x";
+  static constexpr const char* kNoLink = "xxx";
+  // No document chosen, before the open-item list is offered.
+  void forget() {
+    IZB_OPIS = "";
+    IZB_VRSTAVEZE = kNoKind;
+    IZB_VEZA = kNoLink;
+  }
+  bool documentChosen() const { return IZB_VRSTAVEZE.str() != kNoKind && IZB_VEZA.str() != kNoLink; }
 };
 Chosen& chosen();
 

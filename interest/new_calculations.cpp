@@ -186,8 +186,6 @@ std::int32_t CardRun::calculate(const CardRequest& q, const std::string& partner
 
 // ---- NOVI OBRAČUNI ----
 
-namespace {
-
 const WindowResource& noviObracuniWindow() {
   using namespace novi_obracuni;
   static const WindowResource& w =
@@ -202,7 +200,7 @@ const WindowResource& noviObracuniWindow() {
           .add(PromptKonto, prompt("&Konto:").place(8, 8, 96, 10))
           .add(Konto, entry("?KONTO", "KONTO", "N03").required().place(108, 8, 22, 10))
           .add(ButtonKonto, button("?CallLookup", "").skip().withTip("Izbor konta sa spiska").place(132, 8, 12, 10))
-          .add(KontoNaziv, string("?SIN:NAZIV", "SIN:NAZIV", "s40").place(148, 8, 176, 10))
+          .add(KontoNaziv, string("SIN:NAZIV").place(148, 8, 176, 10))
           .add(PromptDatum, prompt("&Datum obračuna:").place(8, 24, 96, 10))
           .add(Datum, entry("?DATUM", "DATUM", "D6").required().place(108, 24, 50, 10))
           .add(PromptOd, prompt("Kartica &od:").place(8, 40, 96, 10))
@@ -210,7 +208,7 @@ const WindowResource& noviObracuniWindow() {
           .add(PromptVk, prompt("&Vrsta kamatnih stopa:").place(8, 56, 96, 10))
           .add(Vk, entry("?VK", "VK", "n02").required().place(108, 56, 18, 10))
           .add(ButtonVk, button("?CallLookup:2", "").skip().withTip("Izbor vrste kamatnih stopa sa spiska").place(128, 56, 12, 10))
-          .add(VkOpis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").place(144, 56, 180, 10))
+          .add(VkOpis, string("VKAM:OPIS").place(144, 56, 180, 10))
           .add(Metod, option("?METOD", "Metod obračuna", "METOD").place(8, 72, 316, 24))
           .add(MetodProst, radio("prost", "0").in(Metod).place(16, 82, 60, 10))
           .add(MetodKonformni, radio("konformni", "1").in(Metod).place(82, 82, 70, 10))
@@ -232,7 +230,7 @@ const WindowResource& noviObracuniWindow() {
   return w;
 }
 
-const WindowResource& izradaWindow() {
+const WindowResource& izradaObracunaWindow() {
   using namespace izrada_obracuna;
   static const WindowResource& w = defineWindow("tolvex$tolvex001", "P36$WINDOWP", "OBRAČUNI U IZRADI...")
                                        .size(220, 52)
@@ -245,10 +243,7 @@ const WindowResource& izradaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  noviObracuniWindow();
-  izradaWindow();
-});
+namespace {
 
 // The end of the month before today, inside the books' period.
 std::int32_t defaultDate() {
@@ -266,6 +261,7 @@ class NoviObracuni : public WindowManager {
       : WindowManager("NoviObracuniKAM", noviObracuniWindow(), {dormat::SINTETIK_FM(), dormat::VKAM_FM()},
                       tolvex::errors(), tolvex::settings()) {
     addItem(novi_obracuni::Cancel, RESP_CANCELLED);
+    setCalls({BROWSESINTETIKESAL, BROWSEVKAM});
   }
   const CardRequest& request() const { return request_; }
 
@@ -286,10 +282,10 @@ class NoviObracuni : public WindowManager {
         local("PRIHOD") = zeroPadded(fw::toText(local("PRIHOD")), 3);
         break;
       case ButtonKonto:
-        if (run(ListSintetike, REQ_SELECT) == RESP_COMPLETED) local("KONTO") = dormat::SINTETIK().SINTETIKA.str();
+        if (run(BROWSESINTETIKESAL, REQ_SELECT) == RESP_COMPLETED) local("KONTO") = dormat::SINTETIK().SINTETIKA.str();
         break;
       case ButtonVk:
-        if (run(ListVrste, REQ_SELECT) == RESP_COMPLETED) local("VK") = std::int64_t{dormat::VKAM().VK};
+        if (run(BROWSEVKAM, REQ_SELECT) == RESP_COMPLETED) local("VK") = std::int64_t{dormat::VKAM().VK};
         break;
       case Ok:
         if (complete()) close(RESP_COMPLETED);
@@ -300,11 +296,6 @@ class NoviObracuni : public WindowManager {
     names();
     display();
   }
-  void callProcedure(int number) override {
-    if (number == novi_obracuni::ListSintetike) BROWSESINTETIKESAL();
-    else if (number == novi_obracuni::ListVrste) BROWSEVKAM();
-  }
-
  private:
   // The account's and the rate type's names beside their codes.
   void names() {
@@ -353,7 +344,7 @@ class NoviObracuni : public WindowManager {
 class IzradaObracuna : public WindowManager {
  public:
   IzradaObracuna(const CardRequest& request, std::vector<std::string> partners)
-      : WindowManager("NoviObracuniKAM.Izrada", izradaWindow(), {}, tolvex::errors(), tolvex::settings()),
+      : WindowManager("NoviObracuniKAM.Izrada", izradaObracunaWindow(), {}, tolvex::errors(), tolvex::settings()),
         request_(request),
         partners_(std::move(partners)) {}
   const NewCalculations& made() const { return made_; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/resource.h"
+
 extern "C" {
 // The batch command's way in: a run begun and ended, one partner's
 // calculation at a time (its number, 0 when none was made, said through the module's error
@@ -51,6 +53,10 @@ class CardRun {
   std::int32_t calculate(const CardRequest& request, const std::string& partner);
 };
 
+// NOVI OBRAČUNI's window and the progress window of its run.
+const fw::ui::WindowResource& noviObracuniWindow();
+const fw::ui::WindowResource& izradaObracunaWindow();
+
 // What a run of NOVI OBRAČUNI made.
 struct NewCalculations {
   std::int32_t first = 0, last = 0;
@@ -65,8 +71,6 @@ enum : int {
   PromptKonto = 1, Konto, ButtonKonto, KontoNaziv, PromptDatum, Datum, PromptOd, Od, PromptVk, Vk, ButtonVk, VkOpis,
   Metod, MetodProst, MetodKonformni, MetodUplate, PromptPrihod, Prihod, Napomena, Ok, Cancel
 };
-// The procedures the window calls through RUN: the account list, the rate types.
-enum : int { ListSintetike = 1, ListVrste };
 }
 // The progress window of the run.
 namespace izrada_obracuna {

@@ -12,9 +12,11 @@
 #include "framework/data/view.h"
 #include "framework/ui/frontend.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/records.h"
 #include "interest/debit_note.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 
 namespace tolvex {
 
@@ -31,19 +33,15 @@ struct Refused {};
 // A file manager that says nothing while it is borrowed: its failures come back as DbError.
 class Quiet {
  public:
-  explicit Quiet(fw::FileManager& fm) : fm_(fm), was_(fm.errors()) { fm_.setErrors(&quiet_); }
-  ~Quiet() { fm_.setErrors(was_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
+  explicit Quiet(fw::FileManager& fm) : fm_(fm), held_(fm) {}
   void check(fw::Result r) const {
-    if (r != fw::Result::Ok) throw fw::DbError(fm_.lastErrorCode(), "", fm_.lastError().empty() ? said_.lastText() : fm_.lastError());
+    if (r != fw::Result::Ok)
+      throw fw::DbError(fm_.lastErrorCode(), "", fm_.lastError().empty() ? held_.said().last() : fm_.lastError());
   }
 
  private:
   fw::FileManager& fm_;
-  fw::ErrorClass* was_;
-  fw::CaptureSink said_;
-  fw::ErrorClass quiet_{&said_};
+  dormat::ReportsHeld held_;
 };
 
 struct Ledger {
@@ -249,7 +247,7 @@ bool post(bool reverse) {
 }
 
 void stornoKnjizenja() {
-  errors().setProcedureName("KnjizenjeKAM");
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const auto& h = dormat::KAMOBR();
   const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
   if (fw::ui::message("Stornirati knjiženje obračuna " + number + "? Knjižno zaduženje i prihod od kamate biće "
@@ -257,7 +255,6 @@ void stornoKnjizenja() {
                       fw::ui::MessageIcon::Question, fw::ui::BtnYes | fw::ui::BtnNo, fw::ui::BtnNo) == fw::ui::BtnYes &&
       post(true))
     fw::ui::message("Knjiženje obračuna " + number + " je stornirano.", fw::ui::MessageIcon::Information);
-  errors().setProcedureName("");
 }
 
 }  // namespace tolvex
@@ -267,10 +264,7 @@ extern "C" void KNJIZENJEKAM() {
   auto& g = dormat::G();
   g.GLOBALREQUEST = fw::REQ_NONE;
   g.GLOBALRESPONSE = fw::RESP_CANCELLED;
-  errors().setProcedureName("KnjizenjeKAM");
-  struct Unname {
-    ~Unname() { errors().setProcedureName(""); }
-  } unname;
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const auto& h = dormat::KAMOBR();
   const std::string number = fw::format(std::int64_t{h.BROJ}, "n05");
   try {
@@ -305,10 +299,7 @@ extern "C" void KNJIZENJEKAM() {
 
 extern "C" int TOLVEX_POSTCALCULATION(std::int32_t broj, int reverse) {
   using namespace tolvex;
-  errors().setProcedureName("KnjizenjeKAM");
-  struct Unname {
-    ~Unname() { errors().setProcedureName(""); }
-  } unname;
+  const fw::NamedProcedure named(errors(), declared(KNJIZENJEKAM).name);
   const std::string number = fw::format(std::int64_t{broj}, "n05");
   dormat::KAMOBR_DEF().clear();
   dormat::KAMOBR().BROJ = broj;

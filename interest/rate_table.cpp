@@ -253,7 +253,7 @@ int exportRates(int type, TolvexRateLine line, void* context) {
     fw::View v(dormat::KSTOPE_FM());
     v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
     v.setRange({static_cast<std::int64_t>(type)});
-    v.setFilter("(KST:DATUM>DATE(1,1,1980) AND KST:DATUM<DATE(12,31,2039))");
+    v.setFilter(listedRatesFilter());
     v.scan([&](const fw::View::Row& row) {
       v.load(row);
       auto& k = dormat::KSTOPE();

@@ -9,18 +9,12 @@
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/rates.h"
 
 namespace tolvex {
 
 using namespace fw::ui;
-
-namespace {
-
-// The rates the list shows (the engine's boundary rows lie outside): the only dates the rate form
-// takes, so no rate is stored out of sight.
-const fw::DayNumber kFirstListedRate = kFirstRateDay;
-const fw::DayNumber kLastListedRate = kLastRateDay;
 
 // ---- Window resources ----
 
@@ -66,9 +60,9 @@ const WindowResource& updateVkamWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 62))
           .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
           .add(PromptVk, prompt("VRSTA:").in(Tab1).place(10, 22, 40, 10))
-          .add(Vk, entry("?VKAM:VK", "VKAM:VK", "n02").in(Tab1).place(56, 22, 20, 10))
+          .add(Vk, entry("VKAM:VK").in(Tab1).place(56, 22, 20, 10))
           .add(PromptOpis, prompt("OPIS:").in(Tab1).place(10, 38, 40, 10))
-          .add(Opis, entry("?VKAM:OPIS", "VKAM:OPIS", "s40").in(Tab1).place(56, 38, 180, 10))
+          .add(Opis, entry("VKAM:OPIS").in(Tab1).place(56, 38, 180, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(140, 70, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(194, 70, 48, 16))
           .add(Help, button("?HELP", "&Help").hidden())
@@ -102,7 +96,7 @@ const WindowResource& browseKstopeWindow() {
           .add(Delete, button("?DELETE:4", "&Delete").hidden())
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 322, 166))
           .add(Tab1, tab("?TAB:2", "&1) DATUM").in(CurrentTab))
-          .add(Opis, string("?VKAM:OPIS", "VKAM:OPIS", "s40").flag(Bold | Centered).place(8, 6, 314, 10))
+          .add(Opis, string("VKAM:OPIS").flag(Bold | Centered).place(8, 6, 314, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .done();
@@ -122,22 +116,22 @@ const WindowResource& updateKstopeWindow() {
                 "Enter na „OK“ čuva stopu, Esc odustaje.")
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 222, 120))
           .add(Tab1, tab("?Tab:1", "&1) General").in(CurrentTab))
-          .add(Level, option("?KST:MGD", "Nivo kamatne stope", "KST:MGD").in(Tab1).place(10, 20, 210, 24))
+          .add(Level, option("KST:MGD", "Nivo kamatne stope").in(Tab1).place(10, 20, 210, 24))
           .add(Godisnji, radio("Godišnji").in(Level).place(16, 30, 60, 10))
           .add(Mesecni, radio("Mesečni").in(Level).place(84, 30, 60, 10))
           .add(Dnevni, radio("Dnevni").in(Level).place(152, 30, 60, 10))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 52, 70, 10))
-          .add(Datum, entry("?KST:DATUM", "KST:DATUM", "D5")
-                              .dates(kFirstListedRate, kLastListedRate)
+          .add(Datum, entry("KST:DATUM")
+                              .dates(kFirstRateDay, kLastRateDay)
                               .in(Tab1)
                               .required()
                               .place(90, 52, 50, 10))
           .add(PromptG, prompt("GODIŠNA (%)").in(Tab1).place(10, 68, 70, 10))
-          .add(GStopa, entry("?KST:G_STOPA", "KST:G_STOPA", "n17.4").flag(Right).in(Tab1).place(90, 68, 80, 10))
+          .add(GStopa, entry("KST:G_STOPA").flag(Right).in(Tab1).place(90, 68, 80, 10))
           .add(PromptM, prompt("MESEČNA (%)").in(Tab1).place(10, 84, 70, 10))
-          .add(MStopa, entry("?KST:M_STOPA", "KST:M_STOPA", "n15.6").flag(Right).in(Tab1).place(90, 84, 80, 10))
+          .add(MStopa, entry("KST:M_STOPA").flag(Right).in(Tab1).place(90, 84, 80, 10))
           .add(PromptD, prompt("DNEVNA (%)").in(Tab1).place(10, 100, 70, 10))
-          .add(DStopa, entry("?KST:D_STOPA", "KST:D_STOPA", "n15.6").flag(Right).in(Tab1).place(90, 100, 80, 10))
+          .add(DStopa, entry("KST:D_STOPA").flag(Right).in(Tab1).place(90, 100, 80, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(120, 130, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(174, 130, 48, 16))
           .add(Help, button("?HELP", "&Help").hidden())
@@ -145,22 +139,17 @@ const WindowResource& updateKstopeWindow() {
   return w;
 }
 
-// Every window of this file is registered when the module loads.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browseVkamWindow();
-  updateVkamWindow();
-  browseKstopeWindow();
-  updateKstopeWindow();
-});
+namespace {
 
 // ---- BrowseVKAM ----
 
 class BrowseVkam : public WindowManager {
  public:
   BrowseVkam()
-      : WindowManager("BrowseVKAM", browseVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings()) {
+      : WindowManager(declared(BROWSEVKAM).window(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings()) {
     using namespace browse_vkam;
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    setCalls({UPDATEVKAM});
+    brw_.setUpdate(UPDATEVKAM, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonStope});
@@ -175,10 +164,6 @@ class BrowseVkam : public WindowManager {
     select(browse_vkam::List);
     reset(true);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEVKAM();
-  }
-
  private:
   BrowseClass brw_{*this, browse_vkam::List, dormat::VKAM_FM()};
 };
@@ -210,7 +195,7 @@ std::uint8_t nextFreeType() {
     });
     return found || free <= kLast ? static_cast<std::uint8_t>(free) : 0;
   } catch (const fw::DbError& e) {
-    tolvex::errors().throwMessage(fw::msg::ReadFailed, dormat::VKAM_DEF().described(), e.what());
+    fw::tableFailed(tolvex::errors(), fw::msg::ReadFailed, dormat::VKAM_DEF(), e.what());
     return 0;
   }
 }
@@ -218,7 +203,7 @@ std::uint8_t nextFreeType() {
 class UpdateVkam : public FormManager {
  public:
   UpdateVkam()
-      : FormManager("UpdateVKAM", updateVkamWindow(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEVKAM).window(), {dormat::VKAM_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::VKAM_FM(), update_vkam::Ok, update_vkam::Cancel, TitleStyle::Record) {}
 
  protected:
@@ -230,13 +215,14 @@ class UpdateVkam : public FormManager {
 class BrowseKstope : public WindowManager {
  public:
   BrowseKstope()
-      : WindowManager("BrowseKSTOPE", browseKstopeWindow(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
+      : WindowManager(declared(BROWSEKSTOPE).window(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace browse_kstope;
+    setCalls({UPDATEKSTOPE});
     brw_.addRange([] { return fw::Value{static_cast<std::int64_t>(dormat::VKAM().VK)}; });
-    // The engine's boundary rows of 1910 and 2039 are never listed.
-    brw_.setFilter("(KST:DATUM>DATE(1,1,1980) AND KST:DATUM<DATE(12,31,2039))");
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    // The engine's boundary rows are never listed.
+    brw_.setFilter(listedRatesFilter());
+    brw_.setUpdate(UPDATEKSTOPE, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
@@ -250,10 +236,6 @@ class BrowseKstope : public WindowManager {
     reset();
     select(browse_kstope::List);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UPDATEKSTOPE();
-  }
-
  private:
   BrowseClass brw_{*this, browse_kstope::List, dormat::KSTOPE_FM()};
 };
@@ -263,7 +245,7 @@ class BrowseKstope : public WindowManager {
 class UpdateKstope : public FormManager {
  public:
   UpdateKstope()
-      : FormManager("UpdateKSTOPE", updateKstopeWindow(), {dormat::KSTOPE_FM()}, tolvex::errors(), tolvex::settings(),
+      : FormManager(declared(UPDATEKSTOPE).window(), {dormat::KSTOPE_FM()}, tolvex::errors(), tolvex::settings(),
                     dormat::KSTOPE_FM(), update_kstope::Ok, update_kstope::Cancel, TitleStyle::Record) {}
 
  protected:
@@ -275,8 +257,8 @@ class UpdateKstope : public FormManager {
     auto& channel = dormat::KSTOPE_FM();
     if (channel.send("SELECT * FROM KSTOPE WHERE VK=? AND DATUM=(SELECT MAX(DATUM) FROM KSTOPE WHERE VK=? AND "
                      "DATUM>=? AND DATUM<=?)",
-                     {std::int64_t{fresh.VK}, std::int64_t{fresh.VK}, std::int64_t{kFirstListedRate},
-                      std::int64_t{kLastListedRate}}) == fw::Result::Ok &&
+                     {std::int64_t{fresh.VK}, std::int64_t{fresh.VK}, std::int64_t{kFirstRateDay},
+                      std::int64_t{kLastRateDay}}) == fw::Result::Ok &&
         channel.next()) {
       const std::string last = dormat::KSTOPE().MGD.str();
       if (last == kGodisnji || last == kMesecni || last == kDnevni) level = last;

@@ -1,6 +1,7 @@
 // The rate types and rates windows, and the numbers of their controls (resource order), which the
 // procedures and their tests name.
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 void BROWSEVKAM();
@@ -11,6 +12,11 @@ void ISPISKSTOPA();
 }
 
 namespace tolvex {
+
+const fw::ui::WindowResource& browseVkamWindow();
+const fw::ui::WindowResource& updateVkamWindow();
+const fw::ui::WindowResource& browseKstopeWindow();
+const fw::ui::WindowResource& updateKstopeWindow();
 
 namespace browse_vkam {
 enum : int { List = 1, Select, View, ButtonStope, Insert, Change, Delete, CurrentTab, Tab1, Close, Help };

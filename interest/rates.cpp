@@ -9,6 +9,14 @@
 
 namespace tolvex {
 
+std::string listedRatesFilter() {
+  auto date = [](fw::DayNumber day) {
+    const fw::CivilDate d = fw::dateFromDay(day);
+    return "DATE(" + std::to_string(d.month) + "," + std::to_string(d.day) + "," + std::to_string(d.year) + ")";
+  };
+  return "(KST:DATUM>=" + date(kFirstRateDay) + " AND KST:DATUM<=" + date(kLastRateDay) + ")";
+}
+
 std::string refusedRateMessage() {
   return "Kamatna stopa mora biti veća od -100 %: za stopu od -100 % ili manje ne postoji preračunata stopa.";
 }

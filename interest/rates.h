@@ -20,6 +20,8 @@ inline constexpr const char* kDnevni = "Dnevni";
 // keeps its boundary rows, so that the rate list shows every rate the form or an import stored.
 inline const fw::DayNumber kFirstRateDay = fw::dayFromDate(1980, 1, 2);
 inline const fw::DayNumber kLastRateDay = fw::dayFromDate(2039, 12, 30);
+// The same as a filter of the rates' lists and reads: "(KST:DATUM>=DATE(1,2,1980) AND ...)".
+std::string listedRatesFilter();
 
 // Converts the KSTOPE buffer as its level (KST:MGD) says. A rate of -100 % or less has no
 // logarithm: it is refused with a message (and the record is left as it was), and false returned.

@@ -9,6 +9,7 @@
 #include "interest/engine.h"
 #include "interest/freshness.h"
 #include "interest/module.h"
+#include "interest/procedures.h"
 #include "interest/report_bands.h"
 
 namespace tolvex {
@@ -78,8 +79,6 @@ Band paymentLine() {
 }
 
 }  // namespace bands
-
-namespace {
 
 const ReportResource& kstopeReport() {
   static const ReportResource& r =
@@ -197,22 +196,12 @@ const fw::ui::WindowResource& kamproProgress() {
   return w;
 }
 
-// Every report and progress window of this file is registered when the module loads.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  kstopeProgress();
-  kamstaProgress();
-  kamproProgress();
-  kstopeReport();
-  kamstaReport();
-  kamproReport();
-});
-
-}  // namespace
-
-bool currentForDocument(const char* procedure, const std::string& purpose) {
-  errors().setProcedureName(procedure);
-  const bool current = ensureCurrent(purpose);
-  errors().setProcedureName("");
+bool currentForDocument(fw::ui::Export procedure, const std::string& purpose) {
+  bool current = false;
+  {
+    const fw::NamedProcedure named(errors(), declared(procedure).name);
+    current = ensureCurrent(purpose);
+  }
   if (!current) {
     // Nothing is printed: the procedure answers as one that was cancelled.
     dormat::G().GLOBALREQUEST = fw::REQ_NONE;
@@ -223,7 +212,7 @@ bool currentForDocument(const char* procedure, const std::string& purpose) {
 
 namespace {
 
-DocumentInfo info(const char* procedure, const char* application) {
+DocumentInfo info(const std::string& procedure, const char* application) {
   return {"", "", procedure, procedure, application, kProducer};
 }
 
@@ -232,14 +221,14 @@ DocumentInfo info(const char* procedure, const char* application) {
 class IspisKstopa : public ReportProcedure {
  public:
   IspisKstopa()
-      : ReportProcedure("IspisKSTOPA", kstopeProgress(), kstopeReport(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()},
-                        tolvex::errors(), tolvex::settings(), dormat::KSTOPE_FM()) {
+      : ReportProcedure(declared(ISPISKSTOPA).report(), {dormat::KSTOPE_FM(), dormat::VKAM_FM()}, tolvex::errors(),
+                        tolvex::settings(), dormat::KSTOPE_FM()) {
     process().setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
     // The type of the rate in the buffer when the report starts; the boundary rows print too.
     process().addRange([] { return fw::Value{std::int64_t{dormat::KSTOPE().VK}}; });
     process().setProgressField(dormat::KSTOPE_DEF().fieldOf("DATUM"));
     targetSelector().addTarget(ReportTarget::Pdf);
-    pdf().setDocumentInfo(info("IspisKSTOPA", "velk"));
+    pdf().setDocumentInfo(info(procedure(), "velk"));
   }
 };
 
@@ -249,24 +238,23 @@ class IspisKstopa : public ReportProcedure {
 // they run; neither reads KAMOBR or NAZIVI, whose buffers the caller has filled.
 class CalculationReport : public ReportProcedure {
  public:
-  CalculationReport(const char* procedure, const fw::ui::WindowResource& progress, const ReportResource& report,
-                    fw::FileManager& rows, const char* progressField, DocumentInfo document)
-      : ReportProcedure(procedure, progress, report, {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()},
-                        tolvex::errors(), tolvex::settings(), rows) {
+  CalculationReport(const ProcedureReport& procedure, fw::FileManager& rows, const char* progressField,
+                    const char* application)
+      : ReportProcedure(procedure, {fw::withRelated(dormat::KAMOBR_FM()), dormat::NAZIVI_FM()}, tolvex::errors(),
+                        tolvex::settings(), rows) {
     process().setOrder(rows.def().key("PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::KAMOBR().BROJ}}; });
     process().setProgressField(rows.def().fieldOf(progressField));
     targetSelector().addTarget(ReportTarget::Pdf);
     askTargetFirst(true);
-    pdf().setDocumentInfo(std::move(document));
+    pdf().setDocumentInfo(info(procedure.name, application));
   }
 };
 
 class IspisObracunaKam : public CalculationReport {
  public:
   IspisObracunaKam()
-      : CalculationReport("IspisObracunaKAM", kamstaProgress(), kamstaReport(), dormat::KAMSTA_FM(), "ODDANA",
-                          info("IspisObracunaKAM", "velk")) {
+      : CalculationReport(declared(ISPISOBRACUNAKAM).report(), dormat::KAMSTA_FM(), "ODDANA", "velk") {
     report().setVariable(bands::kDays, [this] { return fw::Value{std::int64_t{brdana_}}; });
     report().setVariable(bands::kPaymentWords, [] { return fw::Value{std::string(paymentWords(dormat::KAMSTA().DUGPOT.str()))}; });
   }
@@ -286,8 +274,7 @@ class IspisObracunaKam : public CalculationReport {
 class IspisKamObr : public CalculationReport {
  public:
   IspisKamObr()
-      : CalculationReport("IspisKamObr", kamproProgress(), kamproReport(), dormat::KAMPRO_FM(), "DATUM",
-                          info("IspisKamObr", "tolvex")) {}
+      : CalculationReport(declared(ISPISKAMOBR).report(), dormat::KAMPRO_FM(), "DATUM", "tolvex") {}
 };
 
 }  // namespace
@@ -295,6 +282,6 @@ class IspisKamObr : public CalculationReport {
 
 extern "C" void ISPISKSTOPA() { tolvex::IspisKstopa().runReport(); }
 extern "C" void ISPISOBRACUNAKAM() {
-  if (tolvex::currentForDocument("IspisObracunaKAM", "štampe")) tolvex::IspisObracunaKam().runReport();
+  if (tolvex::currentForDocument(ISPISOBRACUNAKAM, "štampe")) tolvex::IspisObracunaKam().runReport();
 }
 extern "C" void ISPISKAMOBR() { tolvex::IspisKamObr().runReport(); }

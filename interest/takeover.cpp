@@ -1,6 +1,7 @@
 // PreuzmiStavkeKAM and VidiStavkeOKAM: a partner's balance and documents built in two scratch
 // tables by set-based statements, the list to choose the document a new calculation takes over,
 // and the ledger postings of one document.
+#include "interest/procedures.h"
 #include "interest/takeover.h"
 
 #include "framework/core/daynum.h"
@@ -19,11 +20,9 @@ namespace tolvex {
 using namespace fw::ui;
 using fw::REQ_CHANGE, fw::REQ_INSERT, fw::REQ_SELECT, fw::REQ_VIEW, fw::RESP_CANCELLED, fw::RESP_COMPLETED;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& progressWindow() {
+const WindowResource& queryProgressWindow() {
   using namespace query_progress;
   static const WindowResource& w = defineWindow("tolvex$tolvex002", "P64$WINDOWP", "Executing query...")
                                        .size(200, 40)
@@ -34,7 +33,7 @@ const WindowResource& progressWindow() {
   return w;
 }
 
-const WindowResource& preuzmiWindow() {
+const WindowResource& preuzmiStavkeWindow() {
   using namespace preuzmi_stavke;
   static const WindowResource& w =
       defineWindow("tolvex$tolvex002", "P64$QUICKWINDOW", "IZABERI RAČUN ZA OBRAČUN KAMATE")
@@ -56,9 +55,9 @@ const WindowResource& preuzmiWindow() {
           .add(UkOtvoreno, string("?UKOTVORENO", "UKOTVORENO", "n-17.2").flag(Right | Bold).place(384, 198, 78, 10))
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 20, 472, 180))
           .add(Tab1, tab("?TAB:2", "&1) Veza").in(CurrentTab))
-          .add(Sintetika, string("?STA:SINTETIKA", "STA:SINTETIKA", "n03").place(8, 6, 20, 10))
-          .add(Analitika, string("?STA:ANALITIKA", "STA:ANALITIKA", "n05").place(32, 6, 30, 10))
-          .add(Naziv, string("?STA:NAZIV1", "STA:NAZIV1", "s30").flag(Bold).place(68, 6, 200, 10))
+          .add(Sintetika, string("STA:SINTETIKA").shown("n03").place(8, 6, 20, 10))
+          .add(Analitika, string("STA:ANALITIKA").shown("n05").place(32, 6, 30, 10))
+          .add(Naziv, string("STA:NAZIV1").flag(Bold).place(68, 6, 200, 10))
           .add(Close, button("?CLOSE", "&Close").hidden())
           .add(Help, button("?HELP", "&Help").hidden())
           .help("Računi komitenta na kontu, sa iznosom računa i otvorenim iznosom; ispod liste je ukupno "
@@ -76,7 +75,7 @@ const WindowResource& vidiStavkeWindow() {
           .local("UKDUG", fw::FieldType::Real)
           .local("UKPOT", fw::FieldType::Real)
           .local("TRSTANJE", fw::FieldType::Real)
-          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(8, 4, 150, 10))
+          .add(Naziv, string("NAZ:NAZIV1").flag(Bold).place(8, 4, 150, 10))
           .add(PromptOd, label("Od").place(344, 4, 12, 10))
           .add(List, list("?BROWSE:1",
                           "39C|M~DATUM~@d5@42C|M~VALUTA~@d5b@35L(2)|M~NALOG~@s6@11L(2)|M@s1@49L(2)|M~VEZA~C(0)@s9@"
@@ -89,11 +88,11 @@ const WindowResource& vidiStavkeWindow() {
                          .place(8, 46, 454, 150))
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 30, 462, 172))
           .add(Tab1, tab("?TAB:2", "&1) Konto").in(CurrentTab))
-          .add(Adresa, string("?NAZ:ADRESA", "NAZ:ADRESA", "s30").place(170, 4, 150, 10))
-          .add(Sediste, string("?NAZ:SEDISTE", "NAZ:SEDISTE", "s30").place(170, 16, 150, 10))
+          .add(Adresa, string("NAZ:ADRESA").place(170, 4, 150, 10))
+          .add(Sediste, string("NAZ:SEDISTE").place(170, 16, 150, 10))
           .add(PromptDo, label("Do").place(344, 16, 12, 10))
-          .add(Sintetika, string("?SKP:SINTETIKA", "SKP:SINTETIKA", "n03").place(8, 16, 20, 10))
-          .add(Analitika, string("?SKP:ANALITIKA", "SKP:ANALITIKA", "n05").place(32, 16, 30, 10))
+          .add(Sintetika, string("SKP:SINTETIKA").shown("n03").place(8, 16, 20, 10))
+          .add(Analitika, string("SKP:ANALITIKA").shown("n05").place(32, 16, 30, 10))
           .add(OdDatuma, entry("?ODDATUMA", "ODDATUMA", "d5").disabled().place(360, 4, 50, 10))
           .add(Calendar, button("?CALENDAR", "").withIcon("CALENDAR.ICO").withTip("Izbor datuma u kalendaru").disabled().place(414, 4, 14, 10))
           .add(DoDatuma, entry("?DODATUMA", "DODATUMA", "d5").disabled().place(360, 16, 50, 10))
@@ -110,11 +109,7 @@ const WindowResource& vidiStavkeWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  progressWindow();
-  preuzmiWindow();
-  vidiStavkeWindow();
-});
+namespace {
 
 // ---- Scratch tables ----
 
@@ -130,13 +125,15 @@ using dormat::dropScratch;
 // shows the stage and the elapsed time between them.
 class QueryProgress : public WindowManager {
  public:
-  QueryProgress() : WindowManager("PreuzmiStavkeKAM.Upit", progressWindow(), {}, tolvex::errors(), tolvex::settings()) {}
+  QueryProgress()
+      : WindowManager(declared(PREUZMISTAVKEKAM).name + ".Upit", queryProgressWindow(), {}, tolvex::errors(),
+                      tolvex::settings()) {}
   bool built() const { return step_ >= OpenItems::kSteps; }
 
  protected:
   bool init() override {
     if (!WindowManager::init()) return false;
-    errors().setProcedureName("PreuzmiStavkeKAM");  // what goes wrong here is the list's
+    errors().setProcedureName(declared(PREUZMISTAVKEKAM).name);  // what goes wrong here is the list's
     start_ = fw::clockHundredths();
     window().timer = 1;
     setStatus(1, "Open files...");
@@ -174,7 +171,7 @@ class QueryProgress : public WindowManager {
 class PreuzmiStavke : public WindowManager {
  public:
   PreuzmiStavke()
-      : WindowManager("PreuzmiStavkeKAM", preuzmiWindow(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
+      : WindowManager(declared(PREUZMISTAVKEKAM).window(), {fw::withRelated(dormat::KAMOBR_FM())}, tolvex::errors(),
                       tolvex::settings()) {
     using namespace preuzmi_stavke;
     // The documents of the calculation's account and partner, settled ones too.
@@ -224,7 +221,7 @@ class PreuzmiStavke : public WindowManager {
     try {
       open = openAmount(brw_.view());
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     }
     local("UKOTVORENO") = open;
     display(preuzmi_stavke::UkOtvoreno);
@@ -264,7 +261,7 @@ class VidiStavke : public WindowManager {
     try {
       s = brw_.view().sums({t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
     } catch (const fw::DbError& e) {
-      errors().throwMessage(fw::msg::ReadFailed, "SKPROMET", e.what());
+      fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::SKPROMET_DEF(), e.what());
     }
     local("UKDUG") = s[0];
     local("UKPOT") = s[1];

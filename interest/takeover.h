@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/data/view.h"
+#include "framework/ui/resource.h"
 #include "host/dormat/open_items.h"
 
 extern "C" {
@@ -12,6 +13,11 @@ void PREUZMISTAVKEKAM();
 }
 
 namespace tolvex {
+
+// The open-item list, the progress window while it is built, and one document's postings.
+const fw::ui::WindowResource& preuzmiStavkeWindow();
+const fw::ui::WindowResource& queryProgressWindow();
+const fw::ui::WindowResource& vidiStavkeWindow();
 
 // The postings of the document in the OSTAVKE buffer, for the partner in the NAZIVI buffer.
 void vidiStavkeOKAM();

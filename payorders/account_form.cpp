@@ -32,10 +32,10 @@ const WindowResource& defineAccountForm(const AccountFormSpec& s) {
       .done();
 }
 
-AccountForm::AccountForm(std::string procedure, const WindowResource& window, fw::FileManager& table)
-    : FormManager(std::move(procedure), window, {table}, pavren::errors(), pavren::settings(), table, form::Ok,
+AccountForm::AccountForm(const ProcedureWindow& procedure, fw::FileManager& table)
+    : FormManager(procedure, {table}, pavren::errors(), pavren::settings(), table, form::Ok,
                   form::Cancel, TitleStyle::TableName),
-      field_(table.def().fieldOf(window.control(form::Racun).use.substr(table.def().prefix.size() + 1))) {}
+      field_(table.def().fieldOf(procedure.window.control(form::Racun).use.substr(table.def().prefix.size() + 1))) {}
 
 bool AccountForm::validate() {
   if (keepDespiteControlNumber(dormat::Checked::Account, fw::toText(file().def().get(field_)))) return true;

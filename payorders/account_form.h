@@ -19,7 +19,7 @@ const fw::ui::WindowResource& defineAccountForm(const AccountFormSpec& form);
 
 class AccountForm : public fw::ui::FormManager {
  public:
-  AccountForm(std::string procedure, const fw::ui::WindowResource& window, fw::FileManager& table);
+  AccountForm(const fw::ui::ProcedureWindow& procedure, fw::FileManager& table);
 
  protected:
   bool validate() override;

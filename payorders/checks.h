@@ -1,5 +1,6 @@
-// What the payment-order windows ask before they act: a delete that the table's relations widen
-// or stop, and a value whose control number a bank would refuse.
+// What the payment-order windows ask before they act: a value whose control number a bank would
+// refuse, and an order that probably pays the same again (a delete asks through the relations,
+// host/dormat/records.h).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -14,26 +15,10 @@
 
 namespace pavren {
 
-// The rows of a table whose fields hold these values, counted by the database; nothing when they
-// cannot be counted (reported through `errors`).
-std::optional<std::int64_t> countWhere(const fw::FileManager& table,
-                                       const std::vector<std::pair<std::string, fw::Value>>& fields,
-                                       fw::ErrorClass& errors);
-
 // "1 račun", "2 računa", "5 računa", "21 račun": a count with the noun as Serbian says it after a
-// number (`one` after 1, 21, 31 ..., `many` otherwise).
+// number (`one` after 1, 21, 31 ..., `many` otherwise); a table's own records count themselves
+// (fw::TableDef::counted).
 std::string counted(std::int64_t n, const std::string& one, const std::string& many);
-
-// How the user names the rows of a child table when they are counted: "račun", "računa".
-struct ChildNoun {
-  std::string table, one, many;
-};
-// Asks before the record in the buffer of `table` is deleted, as its relations decide: rows that
-// stop the delete are counted and the delete refused (as the data layer refuses it); rows that go
-// with it are counted in the question. `record` names the record as the user sees it ("Poverilac „Agrohemija Čačak“");
-// `question` is asked when nothing else goes with it. True when the delete may go on.
-bool confirmDeleteByRelations(const fw::FileManager& table, fw::ErrorClass& errors, const std::string& record,
-                              const std::vector<ChildNoun>& nouns, const std::string& question);
 
 // Warns of a value that fails its control number and asks whether to keep it; true when it
 // passes or the user keeps it. The question's default answer is to correct it.

@@ -9,20 +9,20 @@
 #include "framework/ui/browse.h"
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/account_form.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& browsePoverociWindow() {
+const WindowResource& browsePoveriociWindow() {
   using namespace browse_poverioci;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "P31$QUICKWINDOW", "KOMITENTI")
@@ -44,13 +44,13 @@ const WindowResource& browsePoverociWindow() {
             c.equate = "?PANEL1";
             return c;
           }().place(156, 154, 196, 90))
-          .add(Naziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(164, 166, 180, 10))
+          .add(Naziv, string("NAZ:NAZIV1").flag(Bold).place(164, 166, 180, 10))
           .add(AccInsert, button("?INSERT", "&Insert").hidden())
           .add(AccChange, button("?CHANGE", "&Change").hidden())
           .add(AccDelete, button("?DELETE", "&Delete").hidden())
-          .add(Adresa, string("?NAZ:ADRESA", "NAZ:ADRESA", "s30").place(164, 182, 180, 10))
-          .add(Sediste, string("?NAZ:SEDISTE", "NAZ:SEDISTE", "s30").place(164, 198, 180, 10))
-          .add(Pib, string("?NAZ:ZIRORACUN", "NAZ:ZIRORACUN", "s22").place(184, 214, 160, 10))
+          .add(Adresa, string("NAZ:ADRESA").place(164, 182, 180, 10))
+          .add(Sediste, string("NAZ:SEDISTE").place(164, 198, 180, 10))
+          .add(Pib, string("NAZ:ZIRORACUN").place(184, 214, 160, 10))
           .add(PibPrompt, label("PIB:").place(164, 214, 18, 10))
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 352, 148))
           .add(TabNaziv, tab("?TAB:1", "Naziv").in(CurrentTab))
@@ -75,15 +75,15 @@ const WindowResource& unosPoveriocaWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 228, 96))
           .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
           .add(PromptSifra, prompt("SIFRA").in(Tab1).place(10, 22, 44, 10))
-          .add(Sifra, entry("?NAZ:ANALITIKA", "NAZ:ANALITIKA", "n05").in(Tab1).place(58, 22, 30, 10))
+          .add(Sifra, entry("NAZ:ANALITIKA").in(Tab1).place(58, 22, 30, 10))
           .add(PromptNaziv, prompt("NAZIV").in(Tab1).place(10, 36, 44, 10))
-          .add(Naziv, entry("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").in(Tab1).place(58, 36, 166, 10))
+          .add(Naziv, entry("NAZ:NAZIV1").in(Tab1).place(58, 36, 166, 10))
           .add(PromptAdresa, prompt("ADRESA").in(Tab1).place(10, 50, 44, 10))
-          .add(Adresa, entry("?NAZ:ADRESA", "NAZ:ADRESA", "s30").in(Tab1).place(58, 50, 166, 10))
+          .add(Adresa, entry("NAZ:ADRESA").in(Tab1).place(58, 50, 166, 10))
           .add(PromptSediste, prompt("SEDISTE").in(Tab1).place(10, 64, 44, 10))
-          .add(Sediste, entry("?NAZ:SEDISTE", "NAZ:SEDISTE", "s30").in(Tab1).place(58, 64, 166, 10))
+          .add(Sediste, entry("NAZ:SEDISTE").in(Tab1).place(58, 64, 166, 10))
           .add(PromptPib, prompt("PIB").in(Tab1).place(10, 78, 44, 10))
-          .add(Pib, entry("?NAZ:ZIRORACUN", "NAZ:ZIRORACUN", "s22").in(Tab1).place(58, 78, 124, 10))
+          .add(Pib, entry("NAZ:ZIRORACUN").in(Tab1).place(58, 78, 124, 10))
           .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(126, 104, 50, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(180, 104, 50, 16))
           .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
@@ -102,12 +102,7 @@ const WindowResource& updateRpoverWindow() {
   return w;
 }
 
-// Every window of this file is registered when the module loads.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browsePoverociWindow();
-  unosPoveriocaWindow();
-  updateRpoverWindow();
-});
+namespace {
 
 // The creditor in the NAZIVI buffer as the user names it.
 std::string creditorName() {
@@ -115,18 +110,19 @@ std::string creditorName() {
   return name.empty() ? "Poverilac " + dormat::NAZIVI().ANALITIKA.str() : "Poverilac „" + name + "“";
 }
 
-const std::vector<ChildNoun> kAccountNouns{{"RPOVER", "račun", "računa"}};
-
 // ---- BrowsePoverioci ----
 
 class BrowsePoverioci : public WindowManager {
  public:
   BrowsePoverioci()
-      : WindowManager("BrowsePoverioci", browsePoverociWindow(), {fw::withRelated(dormat::NAZIVI_FM())},
-                      pavren::errors(), pavren::settings()) {
+      : WindowManager(declared(BROWSEPOVERIOCI).window(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
+                      pavren::settings()) {
     using namespace browse_poverioci;
+    // The partners' form, and the account form for a host that edits an account in a form: the
+    // list here edits accounts in place.
+    setCalls({UNOSPOVERIOCA, UPDATERPOVER});
     partners_.sortByTabs(CurrentTab, {{TabSifra, 1}}, 2);  // "Sifra" by code, otherwise by name
-    partners_.setUpdate(1, Insert, Change, Delete);
+    partners_.setUpdate(UNOSPOVERIOCA, Insert, Change, Delete);
     partners_.setSelect(Select);
     partners_.setClose(Close);
     partners_.setLayouts("pavren", {{1, 2}, {2, 1}});
@@ -145,11 +141,6 @@ class BrowsePoverioci : public WindowManager {
     if (request == fw::REQ_SELECT) wanted_ = dormat::NAZIVI().NAZIV1.str();
     return WindowManager::init();
   }
-  void callProcedure(int number) override {
-    if (number == 1) UNOSPOVERIOCA();
-    if (number == 2) UPDATERPOVER();
-  }
-
  private:
   void partnerShown() {
     if (!wanted_.empty()) {
@@ -181,7 +172,7 @@ class BrowsePoverioci : public WindowManager {
 class UnosPoverioca : public FormManager {
  public:
   UnosPoverioca()
-      : FormManager("UnosPoverioca", unosPoveriocaWindow(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
+      : FormManager(declared(UNOSPOVERIOCA).window(), {fw::withRelated(dormat::NAZIVI_FM())}, pavren::errors(),
                     pavren::settings(), dormat::NAZIVI_FM(), unos_poverioca::Ok, unos_poverioca::Cancel,
                     TitleStyle::TableName) {}
 
@@ -202,8 +193,8 @@ class UnosPoverioca : public FormManager {
   }
   bool confirmDelete() override {
     setTitle(resource().title);
-    return confirmDeleteByRelations(file(), errors(), creditorName(), kAccountNouns,
-                                    "Da li zaista želite da obrišete poverioca „" +
+    return dormat::confirmDeleteByRelations(file(), errors(), creditorName(),
+                                            "Da li zaista želite da obrišete poverioca „" +
                                         fw::trim(dormat::NAZIVI().NAZIV1.str()) + "“?");
   }
 
@@ -217,10 +208,10 @@ class UnosPoverioca : public FormManager {
   // The accounts of a partner carry its code: a partner that has accounts keeps it.
   bool keepsItsAccounts() {
     if (dormat::NAZIVI().ANALITIKA.str() == original_) return true;
-    const auto accounts = countWhere(dormat::RPOVER_FM(), {{"ANALITIKA", original_}}, errors());
+    const auto accounts = dormat::countWhere(dormat::RPOVER_FM(), {{"ANALITIKA", original_}}, errors());
     if (!accounts) return false;
     if (*accounts == 0) return true;
-    fw::ui::message("Poverilac " + original_ + " ima " + counted(*accounts, "račun", "računa") +
+    fw::ui::message("Poverilac " + original_ + " ima " + dormat::RPOVER_DEF().counted(*accounts) +
                     "; njegova šifra ne može da se promeni dok ih ima.");
     select(unos_poverioca::Sifra);
     return false;
@@ -233,7 +224,7 @@ class UnosPoverioca : public FormManager {
 
 class UpdateRpover : public AccountForm {
  public:
-  UpdateRpover() : AccountForm("UpdateRPOVER", updateRpoverWindow(), dormat::RPOVER_FM()) {}
+  UpdateRpover() : AccountForm(declared(UPDATERPOVER).window(), dormat::RPOVER_FM()) {}
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The creditors and their bank accounts: the partner list with each partner's accounts, the
 // partner form and the account form, and the numbers of their controls (resource order).
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 // BrowsePoverioci: partners with their accounts, edited in place; with REQ_SELECT the lookup that
@@ -13,6 +14,10 @@ void UPDATERPOVER();
 }
 
 namespace pavren {
+
+const fw::ui::WindowResource& browsePoveriociWindow();
+const fw::ui::WindowResource& unosPoveriocaWindow();
+const fw::ui::WindowResource& updateRpoverWindow();
 
 namespace browse_poverioci {
 enum : int {

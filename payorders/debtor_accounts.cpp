@@ -7,12 +7,11 @@
 #include "payorders/account_form.h"
 #include "payorders/checks.h"
 #include "payorders/module.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
 using namespace fw::ui;
-
-namespace {
 
 // ---- Window resources ----
 
@@ -50,17 +49,14 @@ const WindowResource& unosDuzRacunaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browseDuzRacuniWindow();
-  unosDuzRacunaWindow();
-});
+namespace {
 
 // ---- BrowseDuzRacuni ----
 
 class BrowseDuzRacuni : public WindowManager {
  public:
   BrowseDuzRacuni()
-      : WindowManager("BrowseDuzRacuni", browseDuzRacuniWindow(), {dormat::RACUNI_FM()}, pavren::errors(),
+      : WindowManager(declared(BROWSEDUZRACUNI).window(), {dormat::RACUNI_FM()}, pavren::errors(),
                       pavren::settings()) {
     using namespace browse_duz_racuni;
     brw_.setEditInPlace(Insert, Change, Delete);
@@ -82,7 +78,7 @@ class BrowseDuzRacuni : public WindowManager {
 
 class UnosDuzRacuna : public AccountForm {
  public:
-  UnosDuzRacuna() : AccountForm("UnosDuzRacuna", unosDuzRacunaWindow(), dormat::RACUNI_FM()) {}
+  UnosDuzRacuna() : AccountForm(declared(UNOSDUZRACUNA).window(), dormat::RACUNI_FM()) {}
 };
 
 }  // namespace

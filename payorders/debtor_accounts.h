@@ -1,6 +1,7 @@
 // The firm's own bank accounts, the accounts payments leave from: their list, edited in place, and
 // the form of one account, with the numbers of their controls (resource order).
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 // BrowseDuzRacuni: the list "LISTA TEKUCIH RACUNA".
@@ -10,6 +11,9 @@ void UNOSDUZRACUNA();
 }
 
 namespace pavren {
+
+const fw::ui::WindowResource& browseDuzRacuniWindow();
+const fw::ui::WindowResource& unosDuzRacunaWindow();
 
 namespace browse_duz_racuni {
 enum : int { List = 1, Select, Insert, Change, Delete, CurrentTab, Tab1, Close, Help };

@@ -44,7 +44,7 @@ std::optional<dormat::IzvoziRecord> lastExportOf(std::int16_t series, fw::ErrorC
     v.setRange({std::int64_t{series}});
     return latest(v);
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "IZVOZI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::IZVOZI_DEF(), e.what());
     if (failed) *failed = true;
     return std::nullopt;
   }
@@ -57,7 +57,7 @@ std::optional<dormat::IzvoziRecord> lastExportTo(const std::string& file, fw::Er
     v.setFilter("IZV:DATOTEKA=" + quotedForFilter(file));
     return latest(v);
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "IZVOZI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::IZVOZI_DEF(), e.what());
     return std::nullopt;
   }
 }
@@ -78,7 +78,7 @@ bool recordExport(std::int16_t series, const std::string& format, const std::str
 
 std::string describeExport(const dormat::IzvoziRecord& e) {
   return fw::format(std::int64_t{e.DATUM}, "D5") + " u " + fw::format(std::int64_t{e.VREME}, "T7") + ", " +
-         e.OBLIK.str() + ", " + counted(e.NALOGA, "nalog", "naloga") + ", ukupno " + fw::format(e.IZNOS, "n-17.2") +
+         e.OBLIK.str() + ", " + dormat::VIRMANI_DEF().counted(e.NALOGA) + ", ukupno " + fw::format(e.IZNOS, "n-17.2") +
          ", u datoteku „" + e.DATOTEKA.str() + "“";
 }
 

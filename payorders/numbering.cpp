@@ -8,31 +8,16 @@
 #include "framework/core/picture.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 
 namespace pavren {
 
 namespace {
 
-// Runs a step on the scratch table with its file manager's reports caught, so the form can say
-// once what failed and what it means; the caught text, empty when the step reported nothing.
-std::string caught(const std::function<void()>& step) {
-  fw::CaptureSink sink;
-  fw::ErrorClass quiet(&sink);
-  fw::FileManager& fm = dormat::AINC_FM();
-  fw::ErrorClass* before = fm.errors();
-  fm.setErrors(&quiet);
-  try {
-    step();
-  } catch (...) {
-    fm.setErrors(before);
-    throw;
-  }
-  fm.setErrors(before);
-  std::string text;
-  for (const auto& m : sink.messages) text += (text.empty() ? "" : " ") + m.text;
-  return text;
-}
+// Runs a step on the scratch table with its file manager's reports held back, so the form can say
+// once what failed and what it means; what it reported, empty when nothing.
+std::string caught(const std::function<void()>& step) { return dormat::heldBack(dormat::AINC_FM(), step).joined(); }
 
 std::string seriesText(int series) { return fw::format(std::int64_t{series}, "n05"); }
 

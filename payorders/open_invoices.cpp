@@ -20,6 +20,7 @@
 #include "payorders/exports.h"
 #include "payorders/module.h"
 #include "payorders/numbering.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
@@ -130,7 +131,7 @@ bool OpenInvoices::readOrders() {
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
     return false;
   }
   return true;
@@ -150,7 +151,7 @@ const std::vector<std::string>& OpenInvoices::standingAccounts(const std::string
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "RPOVER", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::RPOVER_DEF(), e.what());
   }
   return accounts_[partner] = std::move(list);
 }
@@ -188,7 +189,7 @@ const std::vector<std::tuple<std::int16_t, std::int16_t, std::int64_t>>& OpenInv
     for (const dormat::VirmaniRecord& o : found)
       if (!exported(o.BROJ)) list.emplace_back(o.BROJ, o.RB, fw::roundedUnits(o.IZNOS, 2).value_or(0));
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
   }
   return typed_[account] = std::move(list);
 }
@@ -233,7 +234,7 @@ std::optional<std::vector<dormat::OstavkeRecord>> OpenInvoices::marked() {
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors_.throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors_, fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     return std::nullopt;
   }
   return out;
@@ -262,7 +263,7 @@ std::string debtorAccountFor(std::int16_t series, fw::ErrorClass& errors) {
     });
     return last;
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "VIRMANI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::VIRMANI_DEF(), e.what());
     return {};
   }
 }
@@ -332,12 +333,10 @@ std::optional<std::vector<std::int16_t>> makeOrders(std::int16_t series, const s
   return numbers;
 }
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& izborRacunaWindow() {
-  using namespace izbor_racuna;
+const WindowResource& izOtvorenihStavkiWindow() {
+  using namespace iz_otvorenih_stavki;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "OTVORENE$QUICKWINDOW", "IZBOR RAČUNA ZA PLAĆANJE")
           .size(600, 262)
@@ -393,7 +392,7 @@ const WindowResource& izborRacunaWindow() {
   return w;
 }
 
-const WindowResource& iznosWindow() {
+const WindowResource& iznosPlacanjaWindow() {
   using namespace iznos_placanja;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "IZNOS$FORM", "IZNOS ZA PLAĆANJE")
@@ -409,17 +408,14 @@ const WindowResource& iznosWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  izborRacunaWindow();
-  iznosWindow();
-});
+namespace {
 
 // ---- IznosPlacanja ----
 
 class IznosPlacanja : public WindowManager {
  public:
   explicit IznosPlacanja(double amount)
-      : WindowManager("IznosPlacanja", iznosWindow(), {}, pavren::errors(), pavren::settings()), amount_(amount) {
+      : WindowManager("IznosPlacanja", iznosPlacanjaWindow(), {}, pavren::errors(), pavren::settings()), amount_(amount) {
     addItem(iznos_placanja::Cancel, fw::RESP_CANCELLED);
   }
   double amount() const { return amount_; }
@@ -448,10 +444,10 @@ class IznosPlacanja : public WindowManager {
 class IzOtvorenihStavki : public WindowManager {
  public:
   IzOtvorenihStavki()
-      : WindowManager("IzOtvorenihStavki", izborRacunaWindow(),
+      : WindowManager(declared(IZOTVORENIHSTAVKI).window(),
                       {dormat::NAZIVI_FM(), dormat::RPOVER_FM(), fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
                       pavren::settings()) {
-    using namespace izbor_racuna;
+    using namespace iz_otvorenih_stavki;
     brw_.addJoin(dormat::NAZIVI_FM(), {{"ANALITIKA", "ANALITIKA"}});
     brw_.addRange([this] { return fw::Value{fw::trim(fw::toText(local("KONTO")))}; });
     brw_.setClose(Close);
@@ -523,7 +519,7 @@ class IzOtvorenihStavki : public WindowManager {
     explicit SpaceMarks(IzOtvorenihStavki& w) : w_(w) { w.addHandler(this); }
     bool takeEvent(const Event& e) override {
       if (e.type != EventType::Key || (e.key != fw::SpaceKey && e.text != " ")) return false;
-      if (e.control != izbor_racuna::List && !(e.control == 0 && w_.window().focus == izbor_racuna::List)) return false;
+      if (e.control != iz_otvorenih_stavki::List && !(e.control == 0 && w_.window().focus == iz_otvorenih_stavki::List)) return false;
       w_.toggle();
       return true;
     }
@@ -535,12 +531,12 @@ class IzOtvorenihStavki : public WindowManager {
   dormat::SerijeRecord series_;
   OpenInvoices items_{errors()};
   SpaceMarks space_{*this};  // before the list, which would take the key for its locator
-  BrowseClass brw_{*this, izbor_racuna::List, dormat::OSTAVKE_FM()};
-  FileDrop accounts_{*this, izbor_racuna::Racun, dormat::RPOVER_FM(), "RPO:RACUN"};
+  BrowseClass brw_{*this, iz_otvorenih_stavki::List, dormat::OSTAVKE_FM()};
+  FileDrop accounts_{*this, iz_otvorenih_stavki::Racun, dormat::RPOVER_FM(), "RPO:RACUN"};
 };
 
 void IzOtvorenihStavki::takeAccepted(int control) {
-  using namespace izbor_racuna;
+  using namespace iz_otvorenih_stavki;
   switch (control) {
     case Konto: {
       update(Konto);
@@ -595,11 +591,11 @@ void IzOtvorenihStavki::toggle() {
 // Every document that can be taken and that no order of an exported series pays (those wait for the
 // ledger to show the payment) nor perhaps an order typed by hand, or of them those due by the date.
 void IzOtvorenihStavki::markAll(bool byDueDate) {
-  update(izbor_racuna::Dospece);
+  update(iz_otvorenih_stavki::Dospece);
   const fw::DayNumber due = static_cast<fw::DayNumber>(fw::toInt(local("DOSPECE")));
   if (byDueDate && due == 0) {
     message("Upišite datum dospeća do kog se označavaju računi.");
-    select(izbor_racuna::Dospece);
+    select(iz_otvorenih_stavki::Dospece);
     return;
   }
   try {
@@ -623,7 +619,7 @@ void IzOtvorenihStavki::markAll(bool byDueDate) {
     }
     tx.commit();
   } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors(), fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
   }
 }
 
@@ -631,7 +627,7 @@ void IzOtvorenihStavki::unmarkAll() {
   try {
     fw::execute(fw::threadDatabase(), "UPDATE " + dormat::OSTAVKE_FM().sqlName() + " SET STATUS=0");
   } catch (const fw::DbError& e) {
-    errors().throwMessage(fw::msg::WriteFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors(), fw::msg::WriteFailed, dormat::OSTAVKE_DEF(), e.what());
   }
 }
 
@@ -661,7 +657,7 @@ void IzOtvorenihStavki::makeOrders() {
   if (!marked) return;
   if (marked->empty()) {
     message("Nijedan račun nije označen: razmak ili Alt+S označava račune za plaćanje.");
-    select(izbor_racuna::List);
+    select(iz_otvorenih_stavki::List);
     return;
   }
   const std::string series = seriesText(series_.BROJ);
@@ -681,14 +677,14 @@ void IzOtvorenihStavki::makeOrders() {
     sum += d.IZNOS;
   }
   const std::string debtor = debtorAccountFor(series_.BROJ, errors());
-  if (message("Napraviti " + counted(static_cast<std::int64_t>(chosen.size()), "nalog", "naloga") + " u seriji " + series +
+  if (message("Napraviti " + dormat::VIRMANI_DEF().counted(static_cast<std::int64_t>(chosen.size())) + " u seriji " + series +
                   ", ukupno " + amountText(sum) + (debtor.empty() ? "" : ", sa računa " + debtor) + "?",
               MessageIcon::Question, BtnYes | BtnNo, BtnYes) != BtnYes)
     return;
   const auto numbers = pavren::makeOrders(series_.BROJ, chosen, debtor, dormat::dateInWorkingPeriod(), errors());
   if (!numbers) return;
   dormat::SERIJE() = series_;
-  message("Napravljeno je " + counted(static_cast<std::int64_t>(numbers->size()), "nalog", "naloga") + " u seriji " +
+  message("Napravljeno je " + dormat::VIRMANI_DEF().counted(static_cast<std::int64_t>(numbers->size())) + " u seriji " +
               series + ", ukupno " + amountText(sum) + ".",
           MessageIcon::Information);
   close(fw::RESP_COMPLETED);
@@ -724,11 +720,7 @@ extern "C" void IZOTVORENIHSTAVKI() { pavren::IzOtvorenihStavki().execute(); }
 extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* account, const char* partners,
                                        std::int32_t dueTo, PavrenLedgerLine line, void* context) {
   fw::ErrorClass& errors = pavren::errors();
-  errors.setProcedureName("IzOtvorenihStavki");
-  struct End {
-    fw::ErrorClass& e;
-    ~End() { e.setProcedureName(""); }
-  } end{errors};
+  const fw::NamedProcedure named(errors, pavren::declared(IZOTVORENIHSTAVKI).name);
   const auto series = static_cast<std::int16_t>(seriesNumber);
   bool failed = false;
   if (const auto last = pavren::lastExportOf(series, errors, &failed)) {
@@ -751,7 +743,7 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
       return true;
     });
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, dormat::G().OSTAVKE_DAT.str(), e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::OSTAVKE_DEF(), e.what());
     return 1;
   }
   auto creditor = [](const dormat::OstavkeRecord& d) {
@@ -792,7 +784,7 @@ extern "C" int PAVREN_ORDERSFROMLEDGER(std::int32_t seriesNumber, const char* ac
             "dobavljač ima " + std::to_string(s.accounts.size()) + " računa; uzet je " + c.account);
     }
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::ReadFailed, "NAZIVI", e.what());
+    fw::tableFailed(errors, fw::msg::ReadFailed, dormat::NAZIVI_DEF(), e.what());
     return 1;
   }
   return left.empty() ? 0 : 3;

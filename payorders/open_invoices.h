@@ -13,6 +13,7 @@
 
 #include "framework/core/daynum.h"
 #include "framework/core/errors.h"
+#include "framework/ui/resource.h"
 #include "host/dormat/tables.h"
 
 extern "C" {
@@ -37,7 +38,11 @@ int PAVREN_ORDERSFROMLEDGER(std::int32_t series, const char* account, const char
 
 namespace pavren {
 
-namespace izbor_racuna {
+// The list of open invoices to pay and the form of one invoice's amount.
+const fw::ui::WindowResource& izOtvorenihStavkiWindow();
+const fw::ui::WindowResource& iznosPlacanjaWindow();
+
+namespace iz_otvorenih_stavki {
 enum : int {
   PromptKonto = 1, Konto, PromptDospece, Dospece, List, ButtonOznaci, ButtonSve, ButtonDospele, ButtonNijedan,
   ButtonIznos, PromptRacun, Racun, Oznaceno, ButtonNapravi, Close, Help

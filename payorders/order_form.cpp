@@ -18,6 +18,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/creditors.h"
@@ -25,14 +26,30 @@
 #include "payorders/ips_qr.h"
 #include "payorders/module.h"
 #include "payorders/numbering.h"
+#include "payorders/procedures.h"
 
 namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
 // ---- Window resource ----
+
+// What F1 says in the order form.
+const char* const kUnosVirmanaHelp =
+    "Nalog za prenos. Dužnik je firma. Poverilac se bira po nazivu: tačan naziv popunjava adresu i "
+    "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
+    "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
+    "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
+    "Broj naloga dodeljuje se pri upisu.\n"
+    "Račun primaoca, iznos veći od nule, šifra plaćanja i poznata valuta su obavezni; nalog bez primaoca "
+    "ili svrhe, na račun same firme, sa svrhom ili pozivom na broj dužim od datoteke za e-banking, ili "
+    "nalog koji verovatno ponavlja plaćanje pita pre upisa.\n"
+    "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
+    "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
+    "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
+    "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
+    "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
+    "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.";
 
 const WindowResource& unosVirmanaWindow() {
   using namespace unos_virmana;
@@ -41,55 +58,55 @@ const WindowResource& unosVirmanaWindow() {
           .size(364, 234)
           .add(CurrentTab, sheet("?CurrentTab").place(2, 2, 360, 206))
           .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
-          .add(Broj, entry("?VIR:BROJ", "VIR:BROJ", "n05").disabled().place(8, 18, 28, 10))
-          .add(Rb, entry("?VIR:RB", "VIR:RB", "n3").disabled().place(40, 18, 22, 10))
+          .add(Broj, entry("VIR:BROJ").disabled().place(8, 18, 28, 10))
+          .add(Rb, entry("VIR:RB").disabled().place(40, 18, 22, 10))
           .add(String1, label("DUZNIK").flag(Bold).place(12, 32, 60, 8))
           .add(PromptSh, prompt("Sifra placanja").place(186, 18, 54, 8))
-          .add(Sh, entry("?VIR:SH", "VIR:SH", "n03B").place(186, 28, 28, 10))
+          .add(Sh, entry("VIR:SH").place(186, 28, 28, 10))
           .add(PromptValuta, prompt("valuta").place(244, 18, 26, 8))
-          .add(Valuta, entry("?VIR:VALUTA", "VIR:VALUTA", "s3").skip().place(244, 28, 24, 10))
+          .add(Valuta, entry("VIR:VALUTA").skip().place(244, 28, 24, 10))
           .add(PromptIznos, prompt("IZNOS").place(274, 18, 40, 8))
-          .add(Iznos, entry("?VIR:IZNOS", "VIR:IZNOS", "n16.2B").flag(Right).place(274, 28, 80, 10))
+          .add(Iznos, entry("VIR:IZNOS").flag(Right).place(274, 28, 80, 10))
           .add(RacRacun, dropList("?RAC:RACUN", "VIR:RACUND", "80L(2)|M~RACUN~@s20@")
                              .orders({{"RAC:PO_RACUNU", Locator::None}})
                              .fields({"RAC:RACUN"})
                              .place(186, 54, 168, 12))
-          .add(D1, entry("?VIR:D1", "VIR:D1", "s30").disabled().place(12, 42, 160, 10))
-          .add(D2, entry("?VIR:D2", "VIR:D2", "s30").disabled().place(12, 54, 160, 10))
+          .add(D1, entry("VIR:D1").disabled().place(12, 42, 160, 10))
+          .add(D2, entry("VIR:D2").disabled().place(12, 54, 160, 10))
           .add(String3, label("racun duznika (nalogodavca)").place(186, 44, 140, 8))
-          .add(D3, entry("?VIR:D3", "VIR:D3", "s30").disabled().place(12, 66, 160, 10))
-          .add(Mz, entry("?VIR:MZ", "VIR:MZ", "n2B").place(186, 80, 22, 10))
-          .add(Pozivz, entry("?VIR:POZIVZ", "VIR:POZIVZ", "s25").place(214, 80, 140, 10))
+          .add(D3, entry("VIR:D3").disabled().place(12, 66, 160, 10))
+          .add(Mz, entry("VIR:MZ").place(186, 80, 22, 10))
+          .add(Pozivz, entry("VIR:POZIVZ").place(214, 80, 140, 10))
           .add(PromptS1, prompt("SVRHA (1)").place(8, 86, 40, 10))
-          .add(S1, entry("?VIR:S1", "VIR:S1", "s30").place(50, 86, 110, 10))
+          .add(S1, entry("VIR:S1").place(50, 86, 110, 10))
           .add(Button5, button("?BUTTON5", "").skip().withTip("Svrha (1) iz prethodnog naloga").place(162, 86, 12, 10))
           .add(PromptS2, prompt("SVRHA (2)").place(8, 98, 40, 10))
-          .add(S2, entry("?VIR:S2", "VIR:S2", "s30").place(50, 98, 110, 10))
+          .add(S2, entry("VIR:S2").place(50, 98, 110, 10))
           .add(Button6, button("?BUTTON6", "").skip().withTip("Svrha (2) iz prethodnog naloga").place(162, 98, 12, 10))
           .add(String6, label("racun poverioca (primaoca)").place(186, 96, 140, 8))
           .add(Button7, button("?BUTTON7", "").skip().withTip("Svrha (3) iz prethodnog naloga").place(162, 110, 12, 10))
           .add(PromptS3, prompt("SVRHA (3)").place(8, 110, 40, 10))
-          .add(S3, entry("?VIR:S3", "VIR:S3", "s30").place(50, 110, 110, 10))
-          .add(P1, entry("?VIR:P1", "VIR:P1", "s30").place(12, 138, 144, 10))
+          .add(S3, entry("VIR:S3").place(50, 110, 110, 10))
+          .add(P1, entry("VIR:P1").place(12, 138, 144, 10))
           .add(CallLookup, button("?CALLLOOKUP", "...").withTip("Izbor poverioca sa spiska").place(158, 138, 16, 10))
           .add(RpoRacun, dropList("?RPO:RACUN", "VIR:RACUNP", "80L|M~Racun~L(2)@s20@")
                              .orders({{"RPO:PO_KONTU", Locator::None}})
                              .fields({"RPO:RACUN"})
                              .place(186, 106, 168, 12))
-          .add(Mo, entry("?VIR:MO", "VIR:MO", "n2B").place(186, 132, 22, 10))
-          .add(Pozivo, entry("?VIR:POZIVO", "VIR:POZIVO", "s25").place(214, 132, 124, 10))
+          .add(Mo, entry("VIR:MO").place(186, 132, 22, 10))
+          .add(Pozivo, entry("VIR:POZIVO").place(214, 132, 124, 10))
           .add(Button97, button("?BUTTON97", "&97").skip().withTip("Kontrolni broj po modelu 97 ispred poziva na broj (Alt+9)")
                              .place(340, 132, 16, 10))
           .add(String2, label("POVERIOC").flag(Bold).place(12, 128, 60, 8))
-          .add(P2, entry("?VIR:P2", "VIR:P2", "s30").disabled().place(12, 150, 160, 10))
-          .add(P3, entry("?VIR:P3", "VIR:P3", "s30").disabled().place(12, 162, 160, 10))
+          .add(P2, entry("VIR:P2").disabled().place(12, 150, 160, 10))
+          .add(P3, entry("VIR:P3").disabled().place(12, 162, 160, 10))
           .add(PromptDatumv, prompt("Datum valute").place(186, 154, 48, 10))
-          .add(Datumv, entry("?VIR:DATUMV", "VIR:DATUMV", "D5").place(236, 154, 40, 10))
+          .add(Datumv, entry("VIR:DATUMV").place(236, 154, 40, 10))
           .add(Button8, button("?BUTTON8", "").withTip("Današnji datum").place(278, 154, 12, 10))
           .add(PromptHitno, prompt("HITNO").place(300, 154, 28, 10))
-          .add(Hitno, entry("?VIR:HITNO", "VIR:HITNO", "s1").place(330, 154, 14, 10))
+          .add(Hitno, entry("VIR:HITNO").place(330, 154, 14, 10))
           .add(PromptQrSvrha, prompt("Svrha u IPS QR &kodu:").place(186, 170, 100, 8))
-          .add(QrSvrha, entry("?VIR:QRSVRHA", "VIR:QRSVRHA", "s35").place(186, 180, 168, 10))
+          .add(QrSvrha, entry("VIR:QRSVRHA").place(186, 180, 168, 10))
           .add(Note, label("").place(8, 180, 170, 22))
           .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(252, 214, 52, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(308, 214, 52, 16))
@@ -101,25 +118,12 @@ const WindowResource& unosVirmanaWindow() {
           .add(label("poziv na broj (zaduzenje)").place(214, 70, 120, 8))
           .add(label("model i").place(186, 122, 26, 8))
           .add(label("poziv na broj (odobrenje)").place(214, 122, 120, 8))
-          .help("Nalog za prenos. Dužnik je firma. Poverilac se bira po nazivu: tačan naziv popunjava adresu i "
-                "mesto, a drugačiji (ili dugme ...) otvara listu poverilaca. Računi dužnika i poverioca biraju se iz "
-                "padajućih lista. Dugmad pored svrhe vraćaju svrhu iz prethodnog naloga, dugme pored datuma valute "
-                "stavlja današnji datum. Neispravan kontrolni broj računa ili poziva na broj po modelu 97 se javlja. "
-                "Broj naloga dodeljuje se pri upisu.\n"
-                "Račun primaoca, iznos veći od nule, šifra plaćanja i poznata valuta su obavezni; nalog bez primaoca "
-                "ili svrhe, na račun same firme, sa svrhom ili pozivom na broj dužim od datoteke za e-banking, ili "
-                "nalog koji verovatno ponavlja plaćanje pita pre upisa.\n"
-                "Alt+9 (dugme 97) stavlja kontrolni broj po modelu 97 ispred upisanog poziva na broj. Za račun trezora "
-                "(840-...) predlažu se šifra 253 (254 za poreze i doprinose po odbitku) i model 97.\n"
-                "Ispod naloga piše da li će nalog imati IPS QR kod i zašto ne; svrha duža od 35 znakova dobija "
-                "kraću svrhu za kod (Alt+K), koju možete promeniti.\n"
-                "Enter i strelice prelaze na sledeće polje (dugmad preskaču; Tab ih obilazi), Ctrl+H ili + na "
-                "numeričkoj tastaturi vraća vrednost polja iz poslednjeg upisanog naloga, Alt+O upisuje, Esc odustaje.")
+          .help(kUnosVirmanaHelp)
           .done();
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { unosVirmanaWindow(); });
+namespace {
 
 // The purpose lines last typed, one per line, for as long as the module is loaded.
 std::array<std::string, 3>& purposeMemory() {
@@ -209,12 +213,13 @@ std::string noteOf(const dormat::VirmaniRecord& v) {
 class UnosVirmana : public FormManager {
  public:
   UnosVirmana()
-      : FormManager("UnosVirmana", unosVirmanaWindow(),
+      : FormManager(declared(UNOSVIRMANA).window(),
                     {dormat::RACUNI_FM(), dormat::RPOVER_FM(), dormat::NAZIVI_FM(), fw::withRelated(dormat::SERIJE_FM())},
                     pavren::errors(), pavren::settings(), dormat::VIRMANI_FM(), unos_virmana::Ok, unos_virmana::Cancel,
                     TitleStyle::TableName) {
     creditorAccounts_.addRange([] { return fw::Value{dormat::NAZIVI().ANALITIKA.str()}; });
     addHistoryKey(fw::KeypadPlus);  // beside Ctrl+H, as the order form has always taken it
+    setCalls({BROWSEPOVERIOCI});
   }
 
  protected:
@@ -238,9 +243,6 @@ class UnosVirmana : public FormManager {
     return FormManager::takeEvent(e);
   }
   void takeAccepted(int control) override;
-  void callProcedure(int number) override {
-    if (number == 1) BROWSEPOVERIOCI();
-  }
   bool validate() override;
   fw::Result write() override;
   bool confirmDelete() override {
@@ -436,7 +438,7 @@ bool UnosVirmana::warningsKept(int control) {
   if (all || control == RpoRacun) {
     const std::string account = fw::trim(v.RACUNP.str());
     if (!account.empty()) {
-      const auto own = countWhere(dormat::RACUNI_FM(), {{"RACUN", account}}, errors());
+      const auto own = dormat::countWhere(dormat::RACUNI_FM(), {{"RACUN", account}}, errors());
       if (!own) return false;
       if (*own > 0 && !kept(RpoRacun, account, "Račun primaoca " + account + " je račun same firme: nalog plaća firmi.", !all))
         return false;
@@ -526,7 +528,7 @@ void UnosVirmana::lookUpCreditor() {
 bool UnosVirmana::chooseCreditor() {
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   dormat::NAZIVI().NAZIV1 = v.P1.str();
-  if (run(1, fw::REQ_SELECT) != fw::RESP_COMPLETED) return false;
+  if (run(BROWSEPOVERIOCI, fw::REQ_SELECT) != fw::RESP_COMPLETED) return false;
   v.P1 = dormat::NAZIVI().NAZIV1.str();
   v.P2 = dormat::NAZIVI().ADRESA.str();
   v.P3 = dormat::NAZIVI().SEDISTE.str();
@@ -590,15 +592,7 @@ bool UnosVirmana::numbered() {
   using namespace unos_virmana;
   dormat::VirmaniRecord& v = dormat::VIRMANI();
   if (v.RB == 0 || v.RB == allocated_) return allocate();
-  const auto found = countWhere(file(), {{"BROJ", std::int64_t{v.BROJ}}, {"RB", std::int64_t{v.RB}}}, errors());
-  if (!found) return false;
-  if (*found > 0) {
-    frontEnd().beep();
-    fw::ui::message("Virman sa tim rednim brojem već postoji!");
-    select(Cancel);
-    return false;
-  }
-  return true;
+  return dormat::keyFree(*this, "PO_RB", Cancel);
 }
 
 // A number the form gave the order that another user has taken meanwhile is given anew; a number

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "framework/ui/resource.h"
+
 extern "C" {
 // UnosVirmana: one VIRMANI record. A new order gets the firm's data as debtor and the next number
 // of its series when it is saved. The account, the amount, the payment code and a known currency
@@ -11,6 +13,8 @@ void UNOSVIRMANA();
 }
 
 namespace pavren {
+
+const fw::ui::WindowResource& unosVirmanaWindow();
 
 namespace unos_virmana {
 enum : int {

@@ -10,13 +10,12 @@
 #include "payorders/module.h"
 #include "payorders/open_invoices.h"
 #include "payorders/order_form.h"
+#include "payorders/procedures.h"
 #include "payorders/reports.h"
 
 namespace pavren {
 
 using namespace fw::ui;
-
-namespace {
 
 const WindowResource& izradaWindow() {
   using namespace izrada;
@@ -40,8 +39,8 @@ const WindowResource& izradaWindow() {
           .add(Delete, button("?DELETE:3", "&Delete").hidden())
           .add(CurrentTab, sheet("?CURRENTTAB").place(4, 4, 496, 178))
           .add(Tab1, tab("?TAB:2", "Serija").in(CurrentTab))
-          .add(SerBroj, string("?SER:BROJ", "SER:BROJ", "n05").flag(Bold).place(10, 20, 30, 10))
-          .add(SerOpis, string("?SER:OPIS", "SER:OPIS", "s50").flag(Bold).place(44, 20, 250, 10))
+          .add(SerBroj, string("SER:BROJ").flag(Bold).place(10, 20, 30, 10))
+          .add(SerOpis, string("SER:OPIS").flag(Bold).place(44, 20, 250, 10))
           .add(Ukupno, string("?UKUPNO", "UKUPNO", "n-15.2B").flag(Right | Bold).place(394, 190, 102, 10))
           .add(ButtonSpisak, button("?BUTTON10", "S&PISAK").place(416, 210, 80, 16))
           .add(ButtonJedan, button("?BUTTON9", "ISPIS &SELEKTOVANOG VIRMANA").place(8, 210, 150, 16))
@@ -63,7 +62,7 @@ const WindowResource& izradaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { izradaWindow(); });
+namespace {
 
 std::vector<QueryField> queryFields() {
   return {queryField("VIR:P1", "Primalac"),      queryField("VIR:RACUNP", "Tekući račun"),
@@ -76,11 +75,12 @@ std::vector<QueryField> queryFields() {
 class Izrada : public WindowManager {
  public:
   Izrada()
-      : WindowManager("Izrada", izradaWindow(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+      : WindowManager(declared(IZRADA).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
                       pavren::settings()) {
     using namespace izrada;
+    setCalls({UNOSVIRMANA});
     brw_.addRange([] { return fw::Value{std::int64_t{dormat::SERIJE().BROJ}}; });
-    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setUpdate(UNOSVIRMANA, Insert, Change, Delete);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonHalcom, ButtonOffice});
@@ -91,10 +91,6 @@ class Izrada : public WindowManager {
 
  protected:
   void takeAccepted(int control) override;
-  void callProcedure(int number) override {
-    if (number == 1) UNOSVIRMANA();
-  }
-
  private:
   // The sum and the number of the orders the list holds (its range and query), counted by the
   // database; a failed read leaves them as they were (the list reports it).

@@ -1,6 +1,7 @@
 // The orders of one series: the list with its total and count, the query, the prints and the two
 // e-bank exports, with the numbers of its controls (resource order).
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 // Izrada: the list "LISTA VIRMANA" of the orders of the series in the SERIJE buffer.
@@ -8,6 +9,8 @@ void IZRADA();
 }
 
 namespace pavren {
+
+const fw::ui::WindowResource& izradaWindow();
 
 namespace izrada {
 enum : int {

@@ -1,6 +1,7 @@
 // IspisVirmanav and IspisVirmana1v: payment orders drawn on the transfer-order form ("NALOG ZA
 // PRENOS", obrazac br. 3), one order per form-sized page, with the IPS QR code when the module
 // setting asks for it; IspisTrake: the listing of a series with its total and the number of orders.
+#include "payorders/procedures.h"
 #include "payorders/reports.h"
 
 #include <array>
@@ -110,18 +111,20 @@ const ReportResource& orderReport(const char* name, double paperWidth, const For
       .detail(noteLine())
       .done();
 }
-const ReportResource& seriesForm() {
+}  // namespace
+
+const ReportResource& ispisVirmanavReport() {
   static const ReportResource& r = orderReport("P28$REPORT", 8100, {182, 53, 50});
   return r;
 }
-const ReportResource& singleForm() {
+const ReportResource& ispisVirmana1vReport() {
   static const ReportResource& r = orderReport("P20$REPORT", 8250, {186, 55, 45});
   return r;
 }
 
 // ---- The series listing (thousandths of an inch) ----
 
-const ReportResource& listing() {
+const ReportResource& ispisTrakeReport() {
   const Font ce{"Arial", 10, false, Charset::CentralEuropean};
   static const ReportResource& r =
       defineReport("pavren$pavren001", "P105$REPORT", "Spisak naloga")
@@ -157,27 +160,20 @@ const ReportResource& listing() {
   return r;
 }
 
-const fw::ui::WindowResource& seriesProgress() {
+const fw::ui::WindowResource& ispisVirmanavProgress() {
   static const auto& w = defineProgressWindow("pavren$pavren002", "P28$PROGRESSWINDOW", "Progress...");
   return w;
 }
-const fw::ui::WindowResource& singleProgress() {
+const fw::ui::WindowResource& ispisVirmana1vProgress() {
   static const auto& w = defineProgressWindow("pavren$pavren002", "P20$PROGRESSWINDOW", "Progress...");
   return w;
 }
-const fw::ui::WindowResource& listingProgress() {
+const fw::ui::WindowResource& ispisTrakeProgress() {
   static const auto& w = defineProgressWindow("pavren$pavren001", "P105$PROGRESSWINDOW", "Progress...");
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  seriesProgress();
-  singleProgress();
-  listingProgress();
-  seriesForm();
-  singleForm();
-  listing();
-});
+namespace {
 
 // ---- The procedures ----
 
@@ -186,9 +182,8 @@ class OrderForms : public ReportProcedure {
  public:
   // One order (the highlighted one) or the whole series of the order in the buffer.
   explicit OrderForms(bool single)
-      : ReportProcedure(single ? "IspisVirmana1v" : "IspisVirmanav", single ? singleProgress() : seriesProgress(),
-                        single ? singleForm() : seriesForm(), {fw::withRelated(dormat::VIRMANI_FM())}, pavren::errors(),
-                        pavren::settings(), dormat::VIRMANI_FM()) {
+      : ReportProcedure(declared(single ? ISPISVIRMANA1V : ISPISVIRMANAV).report(),
+                        {fw::withRelated(dormat::VIRMANI_FM())}, pavren::errors(), pavren::settings(), dormat::VIRMANI_FM()) {
     process().setOrder(dormat::VIRMANI_DEF().key(single ? "PO_RB" : "PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::VIRMANI().BROJ}}; });
     if (single) process().addRange([] { return fw::Value{std::int64_t{dormat::VIRMANI().RB}}; });
@@ -236,13 +231,13 @@ class OrderForms : public ReportProcedure {
 class IspisTrake : public ReportProcedure {
  public:
   IspisTrake()
-      : ReportProcedure("IspisTrake", listingProgress(), listing(), {fw::withRelated(dormat::SERIJE_FM())},
-                        pavren::errors(), pavren::settings(), dormat::VIRMANI_FM()) {
+      : ReportProcedure(declared(ISPISTRAKE).report(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+                        pavren::settings(), dormat::VIRMANI_FM()) {
     process().setOrder(dormat::VIRMANI_DEF().key("PO_BROJU"));
     process().addRange([] { return fw::Value{std::int64_t{dormat::SERIJE().BROJ}}; });
     targetSelector().addTarget(ReportTarget::Pdf);
     preview().setZoom(-1);
-    pdf().setDocumentInfo({"IspisTrake", "", "", "", "pavren", kProducer});
+    pdf().setDocumentInfo({procedure(), "", "", "", "pavren", kProducer});
   }
 };
 

@@ -1,5 +1,6 @@
 // BrowseVirSerije and UnosSerijeVir: the series of payment orders, numbered as the highest number
 // plus one, and the way into the orders of a series.
+#include "payorders/procedures.h"
 #include "payorders/series.h"
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/ui/form.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 #include "payorders/checks.h"
 #include "payorders/exports.h"
@@ -22,11 +24,9 @@ namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
 // ---- Window resources ----
 
-const WindowResource& browseSerijeWindow() {
+const WindowResource& browseVirSerijeWindow() {
   using namespace browse_vir_serije;
   static const WindowResource& w =
       defineWindow("pavren$pavren001", "P46$QUICKWINDOW", "IZABERI SERIJU VIRMANA")
@@ -60,8 +60,8 @@ const WindowResource& browseSerijeWindow() {
   return w;
 }
 
-const WindowResource& kopirajSerijuWindow() {
-  using namespace kopiraj_seriju;
+const WindowResource& kopirajSerijuVirWindow() {
+  using namespace kopiraj_seriju_vir;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "KOPIRAJ$FORM", "KOPIRANJE SERIJE VIRMANA")
           .size(250, 62)
@@ -80,7 +80,7 @@ const WindowResource& kopirajSerijuWindow() {
   return w;
 }
 
-const WindowResource& unosSerijeWindow() {
+const WindowResource& unosSerijeVirWindow() {
   using namespace unos_serije_vir;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "P1$QUICKWINDOW", "Update the SERIJE File")
@@ -88,11 +88,11 @@ const WindowResource& unosSerijeWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 68))
           .add(Tab1, tab("?Tab:1", "General").in(CurrentTab))
           .add(PromptBroj, prompt("BROJ").in(Tab1).place(10, 22, 36, 10))
-          .add(Broj, entry("?SER:BROJ", "SER:BROJ", "n05").skip().in(Tab1).place(50, 22, 30, 10))
+          .add(Broj, entry("SER:BROJ").skip().in(Tab1).place(50, 22, 30, 10))
           .add(PromptDatum, prompt("DATUM").in(Tab1).place(10, 36, 36, 10))
-          .add(Datum, entry("?SER:DATUM", "SER:DATUM", "D5").in(Tab1).place(50, 36, 44, 10))
+          .add(Datum, entry("SER:DATUM").in(Tab1).place(50, 36, 44, 10))
           .add(PromptOpis, prompt("OPIS").in(Tab1).place(10, 50, 36, 10))
-          .add(Opis, entry("?SER:OPIS", "SER:OPIS", "s50").in(Tab1).place(50, 50, 188, 10))
+          .add(Opis, entry("SER:OPIS").in(Tab1).place(50, 50, 188, 10))
           .add(Ok, button("?OK", "&OK").isDefault().noEnterMove().place(140, 76, 50, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").noEnterMove().place(194, 76, 50, 16))
           .add(Help, button("?HELP", "&Help").hidden().noEnterMove())
@@ -103,11 +103,7 @@ const WindowResource& unosSerijeWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  browseSerijeWindow();
-  unosSerijeWindow();
-  kopirajSerijuWindow();
-});
+namespace {
 
 std::string seriesNumber() { return fw::format(std::int64_t{dormat::SERIJE().BROJ}, "n05"); }
 
@@ -116,11 +112,12 @@ std::string seriesNumber() { return fw::format(std::int64_t{dormat::SERIJE().BRO
 class BrowseVirSerije : public WindowManager {
  public:
   BrowseVirSerije()
-      : WindowManager("BrowseVirSerije", browseSerijeWindow(), {fw::withRelated(dormat::SERIJE_FM())},
-                      pavren::errors(), pavren::settings()) {
+      : WindowManager(declared(BROWSEVIRSERIJE).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+                      pavren::settings()) {
     using namespace browse_vir_serije;
+    setCalls({UNOSSERIJEVIR});
     brw_.sortByTabs(CurrentTab, {{TabOpis, 2}}, 1);  // by description on "Opis", otherwise by number
-    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setUpdate(UNOSSERIJEVIR, Insert, Change, Delete);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonObrada, ButtonKopiraj});
@@ -151,10 +148,6 @@ class BrowseVirSerije : public WindowManager {
     }
     select(List);
   }
-  void callProcedure(int number) override {
-    if (number == 1) UNOSSERIJEVIR();
-  }
-
  private:
   BrowseClass brw_{*this, browse_vir_serije::List, dormat::SERIJE_FM()};
 };
@@ -164,7 +157,7 @@ class BrowseVirSerije : public WindowManager {
 class UnosSerijeVir : public FormManager {
  public:
   UnosSerijeVir()
-      : FormManager("UnosSerijeVir", unosSerijeWindow(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+      : FormManager(declared(UNOSSERIJEVIR).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
                     pavren::settings(), dormat::SERIJE_FM(), unos_serije_vir::Ok, unos_serije_vir::Cancel,
                     TitleStyle::Record) {}
 
@@ -185,8 +178,8 @@ class UnosSerijeVir : public FormManager {
     setTitle("  (" + std::to_string(dormat::SERIJE().BROJ) + ")");
     const std::string opis = fw::trim(dormat::SERIJE().OPIS.str());
     const std::string series = "Serija " + seriesNumber() + (opis.empty() ? "" : " „" + opis + "“");
-    return confirmDeleteByRelations(file(), errors(), series, {{"VIRMANI", "nalog", "naloga"}, {"IZVOZI", "izvoz", "izvoza"}},
-                                    "Da li zaista želite da obrišete seriju " + seriesNumber() + "?");
+    return dormat::confirmDeleteByRelations(file(), errors(), series,
+                                            "Da li zaista želite da obrišete seriju " + seriesNumber() + "?");
   }
 
  private:
@@ -218,24 +211,16 @@ bool UnosSerijeVir::validate() {
   }
   // Left empty, or the number this form gave it earlier: the next free number, read now.
   if (dormat::SERIJE().BROJ == 0 || dormat::SERIJE().BROJ == allocated_) return allocate();
-  const auto found = countWhere(file(), {{"BROJ", std::int64_t{dormat::SERIJE().BROJ}}}, errors());
-  if (!found) return false;
-  if (*found > 0) {
-    frontEnd().beep();
-    fw::ui::message("Serija sa tim rednim brojem već postoji!");
-    select(Cancel);
-    return false;
-  }
-  return true;
+  return dormat::keyFree(*this, "PO_BROJU", Cancel);
 }
 
 // The orders of a series carry its number: a series that has orders keeps it.
 bool UnosSerijeVir::keepsItsOrders() {
   if (dormat::SERIJE().BROJ == original_) return true;
-  const auto orders = countWhere(dormat::VIRMANI_FM(), {{"BROJ", std::int64_t{original_}}}, errors());
+  const auto orders = dormat::countWhere(dormat::VIRMANI_FM(), {{"BROJ", std::int64_t{original_}}}, errors());
   if (!orders) return false;
   if (*orders == 0) return true;
-  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + counted(*orders, "nalog", "naloga") +
+  fw::ui::message("Serija " + fw::format(std::int64_t{original_}, "n05") + " ima " + dormat::VIRMANI_DEF().counted(*orders) +
                   "; njen broj ne može da se promeni dok ih ima.");
   select(unos_serije_vir::Broj);
   return false;
@@ -250,12 +235,12 @@ fw::Result UnosSerijeVir::write() {
 
 // ---- KopirajSerijuVir ----
 
-class KopirajSeriju : public WindowManager {
+class KopirajSerijuVir : public WindowManager {
  public:
-  KopirajSeriju()
-      : WindowManager("KopirajSerijuVir", kopirajSerijuWindow(), {fw::withRelated(dormat::SERIJE_FM())},
-                      pavren::errors(), pavren::settings()) {
-    addItem(kopiraj_seriju::Cancel, fw::RESP_CANCELLED);
+  KopirajSerijuVir()
+      : WindowManager(declared(KOPIRAJSERIJUVIR).window(), {fw::withRelated(dormat::SERIJE_FM())}, pavren::errors(),
+                      pavren::settings()) {
+    addItem(kopiraj_seriju_vir::Cancel, fw::RESP_CANCELLED);
   }
 
  protected:
@@ -269,7 +254,7 @@ class KopirajSeriju : public WindowManager {
     return true;
   }
   void takeAccepted(int control) override {
-    if (control == kopiraj_seriju::Ok) copy();
+    if (control == kopiraj_seriju_vir::Ok) copy();
   }
 
  private:
@@ -281,8 +266,8 @@ class KopirajSeriju : public WindowManager {
 
 // The new series and its orders in one transaction: the orders as they are, numbered as in the old
 // series, with the new value date, and paying no ledger document (that one is paid by the old).
-void KopirajSeriju::copy() {
-  using namespace kopiraj_seriju;
+void KopirajSerijuVir::copy() {
+  using namespace kopiraj_seriju_vir;
   if (!update(Datum) || !update(Opis)) return;
   const std::int64_t day = fw::toInt(local("DATUM"));
   if (day <= 0) {
@@ -334,4 +319,4 @@ void KopirajSeriju::copy() {
 
 extern "C" void BROWSEVIRSERIJE() { pavren::BrowseVirSerije().execute(); }
 extern "C" void UNOSSERIJEVIR() { pavren::UnosSerijeVir().execute(); }
-extern "C" void KOPIRAJSERIJUVIR() { pavren::KopirajSeriju().execute(); }
+extern "C" void KOPIRAJSERIJUVIR() { pavren::KopirajSerijuVir().execute(); }

@@ -1,6 +1,7 @@
 // The series of payment orders: their list, the entry point of the payment-order work, and the
 // series form, with the numbers of their controls (resource order).
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 // BrowseVirSerije: the list "IZABERI SERIJU VIRMANA"; "OBRADA VIRMANA" opens the orders of the
@@ -16,11 +17,15 @@ void KOPIRAJSERIJUVIR();
 
 namespace pavren {
 
+const fw::ui::WindowResource& browseVirSerijeWindow();
+const fw::ui::WindowResource& unosSerijeVirWindow();
+const fw::ui::WindowResource& kopirajSerijuVirWindow();
+
 namespace browse_vir_serije {
 enum : int { List = 1, Select, Insert, Change, Delete, CurrentTab, TabSerija, TabOpis, Close, Help, ButtonObrada, ButtonKopiraj };
 }
 // The window that copies the highlighted series into a new one.
-namespace kopiraj_seriju {
+namespace kopiraj_seriju_vir {
 enum : int { PromptDatum = 1, Datum, PromptOpis, Opis, Ok, Cancel };
 }
 namespace unos_serije_vir {

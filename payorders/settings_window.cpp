@@ -1,5 +1,6 @@
 // PodesavanjaVirmana: the settings of the payment-order module as a form of the runtime, written to
 // the settings file under the keys the module has always read.
+#include "payorders/procedures.h"
 #include "payorders/settings_window.h"
 
 #include "framework/ui/windowmanager.h"
@@ -10,9 +11,7 @@ namespace pavren {
 
 using namespace fw::ui;
 
-namespace {
-
-const WindowResource& podesavanjaWindow() {
+const WindowResource& podesavanjaVirmanaWindow() {
   using namespace podesavanja_virmana;
   static const WindowResource& w =
       defineWindow("pavren$pavren002", "PODESAVANJA$FORM", "PODEŠAVANJA VIRMANA")
@@ -30,12 +29,12 @@ const WindowResource& podesavanjaWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { podesavanjaWindow(); });
+namespace {
 
 class PodesavanjaVirmana : public WindowManager {
  public:
   PodesavanjaVirmana()
-      : WindowManager("PodesavanjaVirmana", podesavanjaWindow(), {}, pavren::errors(), pavren::settings()) {
+      : WindowManager(declared(PODESAVANJAVIRMANA).window(), {}, pavren::errors(), pavren::settings()) {
     addItem(podesavanja_virmana::Cancel, fw::RESP_CANCELLED);
   }
 

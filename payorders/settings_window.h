@@ -1,5 +1,6 @@
 // The payment-order module's settings window, with the numbers of its controls (resource order).
 #pragma once
+#include "framework/ui/resource.h"
 
 extern "C" {
 // PodesavanjaVirmana: the module's settings, kept in the host's settings file: whether printed
@@ -8,6 +9,8 @@ void PODESAVANJAVIRMANA();
 }
 
 namespace pavren {
+
+const fw::ui::WindowResource& podesavanjaVirmanaWindow();
 
 namespace podesavanja_virmana {
 enum : int { IpsQr = 1, Ok, Cancel };

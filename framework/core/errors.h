@@ -90,4 +90,17 @@ class ErrorClass {
   int count_ = 0;
 };
 
+// A procedure without a window of its own names itself in what it reports while this lives; no
+// procedure is named after it.
+class NamedProcedure {
+ public:
+  NamedProcedure(ErrorClass& errors, std::string_view name) : errors_(errors) { errors_.setProcedureName(name); }
+  ~NamedProcedure() { errors_.setProcedureName(""); }
+  NamedProcedure(const NamedProcedure&) = delete;
+  NamedProcedure& operator=(const NamedProcedure&) = delete;
+
+ private:
+  ErrorClass& errors_;
+};
+
 }  // namespace fw

@@ -57,9 +57,13 @@ bool FileManager::nameTaken(const DbError& e) {
          std::string_view(e.what()).find("already exists") != std::string_view::npos;
 }
 
+void tableFailed(ErrorClass& errors, int message, const TableDef& table, std::string_view why) {
+  errors.throwMessage(message, table.described(), why);
+}
+
 Result FileManager::fail(int message, const std::string& reason) {
   lastError_ = reason;
-  (errors_ ? errors_ : &fallbackErrors())->throwMessage(message, def_.described(), reason);
+  tableFailed(errors_ ? *errors_ : fallbackErrors(), message, def_, reason);
   return Result::Failed;
 }
 
@@ -260,7 +264,7 @@ Result FileManager::fetchImpl(const KeyDef& key, bool report) {
     st.reset();  // a read left open would hold the database's read lock
     if (fault) {
       lastError_ = fault->message();
-      (errors_ ? errors_ : &fallbackErrors())->throwMessage(msg::ReadFailed, physical_, lastError_);
+      tableFailed(errors_ ? *errors_ : fallbackErrors(), msg::ReadFailed, def_, lastError_);
       return Result::Failed;
     }
     def_.copyRecord(def_.buffer(), rec);
@@ -562,6 +566,7 @@ Result RelationManager::removeRow(FileManager& fm, int depth) {
   const Dialect& d = db.dialect();
   // Nothing goes while anything restricts it; what restricts it is counted in the refusal.
   if (const std::string refused = restrictedText(t, t.buffer(), relatedRecords(t, t.buffer())); !refused.empty()) {
+    fm.lastError_ = refused;
     (fm.errors() ? fm.errors() : &fallbackErrors())->throwText(msg::RestrictedDelete, refused);
     return Result::Failed;
   }
@@ -627,7 +632,7 @@ bool RelationManager::beforeDelete(std::string& refusal, std::string& alsoDelete
     if (!counts.empty()) alsoDeleted = recordNamed(t, t.buffer(), going) + ": brisanje obuhvata i " + listed(counts) + ".";
     return true;
   } catch (const DbError& e) {
-    (primary_.errors() ? primary_.errors() : &fallbackErrors())->throwMessage(msg::DeleteFailed, t.described(), e.what());
+    tableFailed(primary_.errors() ? *primary_.errors() : fallbackErrors(), msg::DeleteFailed, t, e.what());
     return false;
   }
 }
@@ -640,9 +645,8 @@ Result RelationManager::remove() {
     tx.commit();
     return Result::Ok;
   } catch (const DbError& e) {
-    (primary_.errors() ? primary_.errors() : &fallbackErrors())
-        ->throwMessage(msg::DeleteFailed, primary_.def().described(), e.what());
-    return Result::Failed;
+    primary_.lastErrorCode_ = e.code();
+    return primary_.fail(msg::DeleteFailed, e.what());
   }
 }
 

@@ -76,6 +76,7 @@ class FileManager {
   long lastErrorCode() const { return lastErrorCode_; }
 
  private:
+  friend class RelationManager;  // says its failures as the table's own
   Statement& cached(const std::string& sql);
   void* scratch();  // a record of the table for reads that may fail halfway
   void dropStatements();
@@ -109,6 +110,11 @@ class FileManager {
   std::string lastError_;
   long lastErrorCode_ = 0;
 };
+
+// A failure of the database in work on `table`, said through `errors` with framework message
+// `message` (msg::ReadFailed, WriteFailed, DeleteFailed...) in the words the table declares for its
+// records: "Čitanje nije uspelo (obračun kamate): ...".
+void tableFailed(ErrorClass& errors, int message, const TableDef& table, std::string_view why);
 
 // Looks up this thread's file manager of a table by name (set up by the data module).
 using FileManagerLookup = FileManager* (*)(std::string_view table);

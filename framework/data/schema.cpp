@@ -7,6 +7,7 @@
 
 #include "framework/core/errors.h"
 #include "framework/core/picture.h"
+#include "framework/core/text.h"
 #include "framework/data/database.h"
 
 namespace fw {
@@ -192,11 +193,8 @@ std::string TableDef::described(bool capital) const {
 }
 
 std::string TableDef::counted(std::int64_t n) const {
-  const std::int64_t last = n % 10, lastTwo = n % 100;
-  const std::string& noun = last == 1 && lastTwo != 11                                  ? countOne
-                            : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? countFew
-                                                                                        : countMany;
-  return std::to_string(n) + " " + (noun.empty() ? described() : noun);
+  if (!countsItself()) return std::to_string(n) + " " + described();
+  return fw::counted(n, countOne.c_str(), countFew.c_str(), countMany.c_str());
 }
 
 std::string TableDef::fill(std::string_view sentence, const void* record) const {

@@ -34,12 +34,24 @@ struct ReportProgress {
       cancel = ui::progress_window::Cancel;
 };
 
+// A report procedure as its module's table names it: the name it reports, its progress window and
+// its report (host/dormat/procedures.h).
+struct ProcedureReport {
+  std::string name;
+  const ui::WindowResource& progress;
+  const ReportResource& report;
+};
+
 class ReportProcedure : public ui::WindowManager {
  public:
   using Progress = ReportProgress;
   ReportProcedure(std::string procedure, const ui::WindowResource& progressWindow, const ReportResource& report,
                   TableSet tables, ErrorClass& errors, IniClass& settings, FileManager& primary,
                   ReportProgress controls = ReportProgress());
+  ReportProcedure(const ProcedureReport& procedure, TableSet tables, ErrorClass& errors, IniClass& settings,
+                  FileManager& primary, ReportProgress controls = ReportProgress())
+      : ReportProcedure(procedure.name, procedure.progress, procedure.report, std::move(tables), errors, settings,
+                        primary, controls) {}
 
   // The whole call of the procedure: GLOBALREQUEST is taken and both globals cleared, the report
   // runs, and its response (RESP_COMPLETED when the pages went out) is left in GLOBALRESPONSE.

@@ -101,6 +101,10 @@ void BrowseClass::setUpdate(int number, int insertControl, int changeControl, in
   view_Control_ = viewControl;
 }
 
+void BrowseClass::setUpdate(Export form, int insertControl, int changeControl, int deleteControl, int viewControl) {
+  setUpdate(wm_.callNumber(form), insertControl, changeControl, deleteControl, viewControl);
+}
+
 void BrowseClass::setSelect(int selectControl) { select_ = selectControl; }
 void BrowseClass::disableWhenEmpty(std::vector<int> controls) { disableWhenEmpty_ = std::move(controls); }
 void BrowseClass::addPopup(std::string text, int mirrors) { mirrors_.push_back({std::move(text), mirrors}); }
@@ -273,7 +277,7 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
       keepIndex = 0;
     }
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     rows.clear();
   }
   page_ = std::move(rows);
@@ -725,7 +729,7 @@ void BrowseClass::moveToLocator() {
     rows = view_.from(leading, 1);
     if (rows.empty()) rows = view_.last(1);
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     return;
   }
   if (rows.empty()) return;

@@ -66,6 +66,8 @@ class BrowseClass : public EventHandler {
   // Insert, change, delete and view go through procedure `number` of the window with the request;
   // the controls are the (usually hidden) buttons that stand for them (0: none).
   void setUpdate(int number, int insertControl, int changeControl, int deleteControl, int viewControl = 0);
+  // The same through the form the window calls (WindowManager::setCalls), named rather than numbered.
+  void setUpdate(Export form, int insertControl, int changeControl, int deleteControl, int viewControl = 0);
   void setSelect(int selectControl);
   // The close button; closing the list completes it, or cancels it when it was opened to select.
   void setClose(int closeControl) { close_ = closeControl; }

@@ -126,7 +126,7 @@ void FileDrop::refill() {
       return true;
     });
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, table_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, table_.def(), e.what());
     rows_.clear();
   }
   items_.clear();

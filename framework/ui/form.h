@@ -22,6 +22,10 @@ class FormManager : public WindowManager {
  public:
   FormManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
               IniClass& settings, FileManager& file, int okControl, int cancelControl, TitleStyle style);
+  FormManager(const ProcedureWindow& procedure, TableSet tables, ErrorClass& errors, IniClass& settings,
+              FileManager& file, int okControl, int cancelControl, TitleStyle style)
+      : FormManager(procedure.name, procedure.window, std::move(tables), errors, settings, file, okControl,
+                    cancelControl, style) {}
 
   FileManager& file() { return file_; }
   bool viewOnly() const { return request == REQ_VIEW; }

@@ -51,7 +51,7 @@ bool ProcessClass::start() {
       total_ = view_.count();
     }
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     failed_ = true;
     return false;
   }
@@ -63,7 +63,7 @@ bool ProcessClass::step() {
   try {
     rows = last_ ? view_.after(*last_, batch_) : view_.first(batch_);
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     cancelled_ = failed_ = true;
     return false;
   }
@@ -73,7 +73,7 @@ bool ProcessClass::step() {
     ++processed_;
     if (!r.faults.empty()) {
       if (!takeFaultyRecord) {
-        wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, r.faults.front().message());
+        tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), r.faults.front().message());
         cancelled_ = failed_ = true;
         return false;
       }
@@ -120,7 +120,7 @@ bool ProcessClass::runAll() {
       try {
         if (!faults.empty()) {
           if (!takeFaultyRecord) {
-            wm_.errors().throwMessage(msg::ReadFailed, primary_.def().name, faults.front().message());
+            tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), faults.front().message());
             return stop();
           }
           if (!takeFaultyRecord(faults)) return stop();
@@ -134,7 +134,7 @@ bool ProcessClass::runAll() {
       return true;
     });
   } catch (const DbError& e) {
-    wm_.errors().throwMessage(msg::ReadFailed, primary_.def().described(), e.what());
+    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
     return stop();
   }
   if (raised) std::rethrow_exception(raised);

@@ -3,9 +3,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "framework/core/picture.h"
+#include "framework/ui/binding.h"
 
 namespace fw::ui {
 
@@ -93,6 +95,22 @@ Control image(std::string equate, std::string icon) {
   c.icon = std::move(icon);
   return c;
 }
+
+namespace {
+// The picture the table of a field declares for it.
+std::string tablePicture(const std::string& field) {
+  const std::optional<Binding> b = resolveVariable(field);
+  if (!b || !b->table || b->field < 0) throw std::logic_error("polje " + field + " nije polje nijedne tabele");
+  const std::string& picture = b->table->fields[static_cast<std::size_t>(b->field)].picture;
+  if (picture.empty()) throw std::logic_error("polje " + field + " nema sliku u deklaraciji svoje tabele");
+  return picture;
+}
+}  // namespace
+
+Control entry(std::string field) { return entry("?" + field, field, tablePicture(field)); }
+Control string(std::string field) { return string("?" + field, field, tablePicture(field)); }
+Control check(std::string field, std::string text) { return check("?" + field, std::move(text), field); }
+Control option(std::string field, std::string text) { return option("?" + field, std::move(text), field); }
 
 int WindowResource::number(std::string_view equate) const {
   for (std::size_t i = 0; i < controls.size(); ++i)

@@ -104,6 +104,9 @@ struct Control {
   Control& fields(std::vector<std::string> f) { rowFields = std::move(f); return *this; }
   // A date entry refuses a date outside first..last with a message naming the range.
   Control& dates(DayNumber first, DayNumber last) { firstDate = first; lastDate = last; return *this; }
+  // A field shown with a picture of the window's own rather than its table's ("D6" for a date
+  // the table shows as "D5").
+  Control& shown(std::string p) { picture = std::move(p); return *this; }
   bool hasDateRange() const { return firstDate != 0 || lastDate != 0; }
 };
 
@@ -119,6 +122,13 @@ Control label(std::string text);                                         // fixe
 Control button(std::string equate, std::string text);
 Control check(std::string equate, std::string text, std::string use);
 Control option(std::string equate, std::string text, std::string use);
+// A control of a field of a table, named once ("KAMPRO:DUGUJE"): its equate is the field's name
+// after "?" and its picture the one its table declares for it. A field no table declares, or one
+// declared without a picture, is a program fault (std::logic_error).
+Control entry(std::string field);
+Control string(std::string field);
+Control check(std::string field, std::string text);
+Control option(std::string field, std::string text);
 Control radio(std::string text, std::string value = {});
 Control list(std::string equate, std::string format);
 Control dropList(std::string equate, std::string use, std::string format = {});

@@ -1,5 +1,7 @@
 #include "framework/ui/windowmanager.h"
 
+#include <stdexcept>
+
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
@@ -34,6 +36,16 @@ std::uint8_t WindowManager::run(int procedureNumber, std::uint8_t procedureReque
   callProcedure(procedureNumber);
   globalRequest() = REQ_NONE;
   return globalResponse();
+}
+
+int WindowManager::callNumber(Export procedure) const {
+  for (std::size_t i = 0; i < calls_.size(); ++i)
+    if (calls_[i] == procedure) return static_cast<int>(i + 1);
+  throw std::logic_error("prozor " + procedure_ + " ne poziva tu proceduru (nije među njegovim pozivima)");
+}
+
+void WindowManager::callProcedure(int number) {
+  if (number >= 1 && static_cast<std::size_t>(number) <= calls_.size()) calls_[static_cast<std::size_t>(number - 1)]();
 }
 
 std::uint8_t WindowManager::run() {

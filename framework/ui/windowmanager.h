@@ -35,6 +35,16 @@ namespace fw::ui {
 
 class WindowManager;
 
+// A procedure as its module's table names it: the name it reports and its window
+// (host/dormat/procedures.h).
+struct ProcedureWindow {
+  std::string name;
+  const WindowResource& window;
+};
+
+// An exported procedure another window calls through RUN(n, request).
+using Export = void (*)();
+
 // Helpers of a window (lists, forms' history, lookups) that see every event before the procedure.
 class EventHandler {
  public:
@@ -55,6 +65,8 @@ class WindowManager {
  public:
   WindowManager(std::string procedure, const WindowResource& window, TableSet tables, ErrorClass& errors,
                 IniClass& settings);
+  WindowManager(const ProcedureWindow& procedure, TableSet tables, ErrorClass& errors, IniClass& settings)
+      : WindowManager(procedure.name, procedure.window, std::move(tables), errors, settings) {}
   virtual ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
@@ -66,6 +78,13 @@ class WindowManager {
   std::uint8_t run();
   // RUN(n, request): procedure n of this window with a request; a window opened to view refuses.
   std::uint8_t run(int procedureNumber, std::uint8_t request);
+  // The procedures this window calls through RUN: the first is procedure 1, and so on. Each is
+  // named once, here; the list and the toolbar's buttons find its number by it.
+  void setCalls(std::vector<Export> procedures) { calls_ = std::move(procedures); }
+  // The number of a procedure of setCalls; one the window does not call is a program fault
+  // (std::logic_error naming the window).
+  int callNumber(Export procedure) const;
+  std::uint8_t run(Export procedure, std::uint8_t request) { return run(callNumber(procedure), request); }
 
   std::uint8_t request = REQ_NONE;
   std::uint8_t response = RESP_NONE;
@@ -135,7 +154,8 @@ class WindowManager {
   virtual void takeCloseEvent();
   virtual void takeKey(const Event& e);
   // The procedure that RUN(n, request) stands for in this window; its GLOBALRESPONSE is the answer.
-  virtual void callProcedure(int number) {}
+  // The default calls procedure n of setCalls.
+  virtual void callProcedure(int number);
 
   std::vector<EventHandler*>& handlers() { return handlers_; }
 
@@ -154,6 +174,7 @@ class WindowManager {
   std::map<std::string, Value> locals_;
   std::map<int, std::uint8_t> items_;
   std::vector<EventHandler*> handlers_;
+  std::vector<Export> calls_;
   EventHandler* toolbarTarget_ = nullptr;
   std::deque<Event> posted_;
   bool closing_ = false;

@@ -9,6 +9,7 @@
 #include "framework/core/text.h"
 #include "framework/ui/windowmanager.h"
 #include "host/app/backup.h"
+#include "host/app/procedures.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/ledger.h"
@@ -113,13 +114,6 @@ const WindowResource& vracanjeKopijeWindow() {
 
 namespace {
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  uvozKnjigovodstvaWindow();
-  uvozUTokuWindow();
-  rezervnaKopijaWindow();
-  vracanjeKopijeWindow();
-});
-
 std::string textOf(const fw::Value& v) { return fw::trim(fw::toText(v)); }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -159,7 +153,7 @@ class UvozUToku : public WindowManager {
 class UvozKnjigovodstva : public WindowManager {
  public:
   UvozKnjigovodstva(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
-      : WindowManager("UvozKnjigovodstva", uvozKnjigovodstvaWindow(), {}, errors, settings), chooser_(std::move(chooser)) {
+      : WindowManager(declaredWith(uvozKnjigovodstvaWindow).window(), {}, errors, settings), chooser_(std::move(chooser)) {
     addItem(uvoz_knjigovodstva::Cancel, fw::RESP_CANCELLED);
   }
 
@@ -267,7 +261,7 @@ class UvozKnjigovodstva : public WindowManager {
 class RezervnaKopija : public WindowManager {
  public:
   RezervnaKopija(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
-      : WindowManager("RezervnaKopija", rezervnaKopijaWindow(), {}, errors, settings), chooser_(std::move(chooser)) {
+      : WindowManager(declaredWith(rezervnaKopijaWindow).window(), {}, errors, settings), chooser_(std::move(chooser)) {
     addItem(rezervna_kopija::Cancel, fw::RESP_CANCELLED);
   }
 
@@ -309,7 +303,7 @@ class RezervnaKopija : public WindowManager {
 class VracanjeIzKopije : public WindowManager {
  public:
   VracanjeIzKopije(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
-      : WindowManager("VracanjeIzKopije", vracanjeKopijeWindow(), {}, errors, settings), chooser_(std::move(chooser)) {
+      : WindowManager(declaredWith(vracanjeKopijeWindow).window(), {}, errors, settings), chooser_(std::move(chooser)) {
     addItem(vracanje_kopije::Cancel, fw::RESP_CANCELLED);
   }
 

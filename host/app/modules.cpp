@@ -89,6 +89,13 @@ void Module::kill() {
   if (auto f = function<void (*)()>(name_ + "_KILL")) f();
 }
 
+const dormat::Procedures& Module::procedures(const std::string& owner) const {
+  const std::string name = (owner.empty() ? name_ : owner) + "_PROCEDURES";
+  auto table = function<const dormat::Procedures* (*)()>(name);
+  if (!table) throw std::runtime_error("Modul " + name_ + " nema tabelu procedura " + name + ".");
+  return *table();
+}
+
 bool Module::call(const std::string& exportName) const {
   auto f = function<void (*)()>(exportName);
   if (!f) return false;

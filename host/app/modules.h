@@ -5,6 +5,7 @@
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
+#include "host/dormat/procedures.h"
 
 namespace host {
 
@@ -28,6 +29,9 @@ class Module {
   void kill();
   // Calls an exported procedure without arguments; false when there is none of that name.
   bool call(const std::string& exportName) const;
+  // The module's table of its procedures (<NAME>_PROCEDURES), or that of a module it loads
+  // (`owner` "MERDAL"); a module without one cannot be offered (std::runtime_error).
+  const dormat::Procedures& procedures(const std::string& owner = {}) const;
 
  private:
   std::string name_;

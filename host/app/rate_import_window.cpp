@@ -9,6 +9,7 @@
 #include "framework/ui/filedrop.h"
 #include "framework/ui/windowmanager.h"
 #include "host/app/modules.h"
+#include "host/app/procedures.h"
 #include "host/dormat/tables.h"
 
 namespace host {
@@ -49,8 +50,6 @@ const WindowResource& uvozStopaWindow() {
 
 namespace {
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] { uvozStopaWindow(); });
-
 // TOLVEX_IMPORTRATES, as the module exports it.
 using NoteFn = void (*)(void* context, int line, const char* text);
 using ImportFn = int (*)(int type, const char* file, int replace, long* counts, NoteFn note, void* context);
@@ -61,7 +60,7 @@ constexpr std::size_t kNotesShown = 15;
 class UvozStopa : public WindowManager {
  public:
   UvozStopa(const Module& tolvex, fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
-      : WindowManager("UvozStopa", uvozStopaWindow(), {dormat::VKAM_FM()}, errors, settings),
+      : WindowManager(declaredWith(uvozStopaWindow).window(), {dormat::VKAM_FM()}, errors, settings),
         tolvex_(tolvex),
         chooser_(std::move(chooser)),
         highlighted_(dormat::VKAM()) {

@@ -9,6 +9,7 @@
 #include "framework/core/daynum.h"
 #include "framework/core/text.h"
 #include "framework/ui/windowmanager.h"
+#include "host/app/procedures.h"
 #include "host/dormat/control_number.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -132,13 +133,6 @@ const WindowResource& updateBazaWindow() {
 
 namespace {
 
-// Both windows are registered when the program loads, for the resource check.
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  updateFirmaWindow();
-  noveKnjigeWindow();
-  updateBazaWindow();
-});
-
 std::string textOf(const fw::Value& v) { return fw::trim(fw::toText(v)); }
 
 // Every entry into its variable; the first one whose text it cannot take (said in a message) gets
@@ -159,8 +153,7 @@ bool updateAll(WindowManager& wm) {
 class UpdateFirma : public WindowManager {
  public:
   UpdateFirma(fw::ErrorClass& errors, fw::IniClass& settings, FirmData* newBooks = nullptr)
-      : WindowManager(newBooks ? "NoveKnjige" : "UpdateFirma", newBooks ? noveKnjigeWindow() : updateFirmaWindow(), {},
-                      errors, settings),
+      : WindowManager(declaredWith(newBooks ? noveKnjigeWindow : updateFirmaWindow).window(), {}, errors, settings),
         newBooks_(newBooks) {
     addItem(update_firma::Cancel, fw::RESP_CANCELLED);
   }
@@ -257,7 +250,7 @@ constexpr Dialect kDialects[] = {{update_baza::kSqlServer, "sqlserver"}, {update
 class UpdateBaza : public WindowManager {
  public:
   UpdateBaza(fw::ErrorClass& errors, fw::IniClass& settings, DatabaseFileChooser chooser)
-      : WindowManager("UpdateBaza", updateBazaWindow(), {}, errors, settings), chooser_(std::move(chooser)) {
+      : WindowManager(declaredWith(updateBazaWindow).window(), {}, errors, settings), chooser_(std::move(chooser)) {
     addItem(update_baza::Cancel, fw::RESP_CANCELLED);
   }
 

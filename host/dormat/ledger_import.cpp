@@ -197,6 +197,12 @@ class Writer {
   std::optional<Fault> partner();
   std::optional<Fault> account();
   std::optional<Fault> posting();
+  // The posting's columns read into `p` and checked by the ledger's rules; the amounts' columns,
+  // which a fault of an amount names, in `amountColumn` and `creditColumn`.
+  std::optional<Fault> readPosting(SkprometRecord& p, int& amountColumn, int& creditColumn);
+  std::optional<Fault> readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn);
+  // Writes the checked posting of document `dokument`, unless the books have it already.
+  void writePosting(SkprometRecord& p, const std::string& dokument);
 
   LedgerImport::State& s_;
 };
@@ -315,8 +321,29 @@ std::optional<Fault> Writer::account() {
 }
 
 std::optional<Fault> Writer::posting() {
-  const char sep = s_.in.separator();
   SkprometRecord p;
+  int amountColumn = KDuguje, creditColumn = KPotrazuje;
+  if (auto f = readPosting(p, amountColumn, creditColumn)) return f;
+  const std::string dokument = value(KDokument);
+  p.VEZA = dokument.size() <= kLinkWidth ? dokument : dokument.substr(0, kLinkWidth);  // checked below by its rules
+  if (auto f = postingFault(p, s_.known)) {
+    const int c = f->field == "SKP:SINTETIKA" ? KKonto
+                  : f->field == "SKP:ANALITIKA" ? KPartner
+                  : f->field == "SKP:VEZA"      ? KDokument
+                  : f->field == "SKP:DATUM"     ? KDatum
+                  : f->field == "SKP:DUGUJE"    ? amountColumn
+                                                : creditColumn;
+    std::string text = f->text;
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return Fault{c, text};
+  }
+  p.DUGPOT = p.DUGUJE != 0 ? "D" : "P";
+  p.IZNOS = p.DUGUJE != 0 ? p.DUGUJE : p.POTRAZUJE;
+  writePosting(p, dokument);
+  return std::nullopt;
+}
+
+std::optional<Fault> Writer::readPosting(SkprometRecord& p, int& amountColumn, int& creditColumn) {
   const std::string konto = value(KKonto), partner = value(KPartner);
   const auto k = accountCode(konto);
   if (!k) return Fault{KKonto, "„" + konto + "“ nije konto (broj od najviše tri cifre)."};
@@ -345,6 +372,11 @@ std::optional<Fault> Writer::posting() {
     if (s_.shortenedLines.size() < kLinesNamed) s_.shortenedLines.push_back(s_.in.line());
   }
   p.OPIS = opis;  // a field keeps its first 15 characters
+  return readAmounts(p, amountColumn, creditColumn);
+}
+
+std::optional<Fault> Writer::readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn) {
+  const char sep = s_.in.separator();
   auto amount = [&](int c, double& out) -> std::optional<Fault> {
     const std::string t = value(c);
     if (t.empty()) {
@@ -356,34 +388,21 @@ std::optional<Fault> Writer::posting() {
     out = *v;
     return std::nullopt;
   };
-  int amountColumn = KDuguje, creditColumn = KPotrazuje;
   if (s_.amountsBySide) {
     if (auto f = amount(KDuguje, p.DUGUJE)) return f;
-    if (auto f = amount(KPotrazuje, p.POTRAZUJE)) return f;
-  } else {
-    amountColumn = creditColumn = KIznos;
-    double v = 0;
-    if (auto f = amount(KIznos, v)) return f;
-    const std::string side = fw::foldedName(value(KStrana));
-    if (side == "D" || side == "DUGUJE") p.DUGUJE = v;
-    else if (side == "P" || side == "POTRAZUJE") p.POTRAZUJE = v;
-    else return Fault{KStrana, "„" + value(KStrana) + "“ nije strana knjiženja (D ili P)."};
+    return amount(KPotrazuje, p.POTRAZUJE);
   }
-  p.VEZA = dokument.size() <= kLinkWidth ? dokument : dokument.substr(0, kLinkWidth);  // checked below by its rules
-  if (auto f = postingFault(p, s_.known)) {
-    const int c = f->field == "SKP:SINTETIKA" ? KKonto
-                  : f->field == "SKP:ANALITIKA" ? KPartner
-                  : f->field == "SKP:VEZA"      ? KDokument
-                  : f->field == "SKP:DATUM"     ? KDatum
-                  : f->field == "SKP:DUGUJE"    ? amountColumn
-                                                : creditColumn;
-    std::string text = f->text;
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return Fault{c, text};
-  }
-  p.DUGPOT = p.DUGUJE != 0 ? "D" : "P";
-  p.IZNOS = p.DUGUJE != 0 ? p.DUGUJE : p.POTRAZUJE;
+  amountColumn = creditColumn = KIznos;
+  double v = 0;
+  if (auto f = amount(KIznos, v)) return f;
+  const std::string side = fw::foldedName(value(KStrana));
+  if (side == "D" || side == "DUGUJE") p.DUGUJE = v;
+  else if (side == "P" || side == "POTRAZUJE") p.POTRAZUJE = v;
+  else return Fault{KStrana, "„" + value(KStrana) + "“ nije strana knjiženja (D ili P)."};
+  return std::nullopt;
+}
 
+void Writer::writePosting(SkprometRecord& p, const std::string& dokument) {
   fw::Database& db = database();
   if (s_.options.replacePeriod && s_.periodAccounts.insert(p.SINTETIKA.str()).second) {
     s_.counts.replaced += fw::execute(db, "DELETE FROM SKPROMET WHERE SINTETIKA=? AND DATUM>=? AND DATUM<=?",
@@ -403,7 +422,7 @@ std::optional<Fault> Writer::posting() {
     if (there) {
       ++s_.counts.already;
       if (s_.alreadyLines.size() < kLinesNamed) s_.alreadyLines.push_back(s_.in.line());
-      return std::nullopt;
+      return;
     }
   }
   char recno[40];
@@ -419,7 +438,6 @@ std::optional<Fault> Writer::posting() {
   for (std::size_t i = 0; i < values.size(); ++i) ins->bind(static_cast<int>(i + 1), values[i]);
   ins->step();
   ++s_.counts.added;
-  return std::nullopt;
 }
 
 }  // namespace

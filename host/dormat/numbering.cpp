@@ -7,6 +7,7 @@
 #include "framework/core/text.h"
 #include "framework/data/dialect.h"
 #include "host/dormat/globals.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 
 namespace dormat {
@@ -37,11 +38,8 @@ bool createAinc() {
   fw::ErrorClass* errors = fm.errors();
   for (int tries = 0;; ++tries) {
     fm.setPhysicalName(name);
-    fw::CaptureSink quiet;
-    fw::ErrorClass probe(&quiet);
-    fm.setErrors(&probe);
-    const fw::Result made = fm.createTable();
-    fm.setErrors(errors);
+    fw::Result made = fw::Result::Failed;
+    heldBack(fm, [&] { made = fm.createTable(); });
     if (made == fw::Result::Ok) break;
     // Refused as taken, or found: a form that drew the name may already have removed its table
     // again by the time it is looked for, so the refusal alone is enough.
@@ -51,7 +49,7 @@ bool createAinc() {
     } catch (const fw::DbError&) {
     }
     if (!taken || tries >= 50 || name.size() <= 3) {
-      if (errors) errors->throwMessage(fw::msg::OpenFailed, AINC_DEF().described(), fm.lastError());
+      if (errors) fw::tableFailed(*errors, fw::msg::OpenFailed, AINC_DEF(), fm.lastError());
       return false;
     }
     char part[8];
@@ -111,7 +109,7 @@ bool runNumbering(const std::string& sql) {
   if (fm.send(sql) != fw::Result::Ok) return false;
   AINC_DEF().clear();
   if (!fm.next()) {
-    fm.errors()->throwMessage(fw::msg::StatementFailed, "AINC", "naredba nije vratila red.");
+    fw::tableFailed(*fm.errors(), fw::msg::StatementFailed, AINC_DEF(), "naredba nije vratila red.");
     return false;
   }
   return true;

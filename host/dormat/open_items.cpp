@@ -190,7 +190,7 @@ bool createScratch(fw::FileManager& fm, const std::string& stem, std::string& na
     } else {
       for (int attempt = 0; fw::tableExists(fw::threadDatabase(), name); ++attempt) {
         if (attempt == 20) {
-          errors.throwMessage(fw::msg::OpenFailed, name, "nije nađeno slobodno ime privremene tabele.");
+          fw::tableFailed(errors, fw::msg::OpenFailed, fm.def(), "nije nađeno slobodno ime privremene tabele.");
           return false;
         }
         name = scratchName(stem);
@@ -198,7 +198,7 @@ bool createScratch(fw::FileManager& fm, const std::string& stem, std::string& na
     }
     for (const auto& s : scratchDdl(fm.def(), name)) fw::threadDatabase().exec(s);
   } catch (const fw::DbError& e) {
-    errors.throwMessage(fw::msg::OpenFailed, name, e.what());
+    fw::tableFailed(errors, fw::msg::OpenFailed, fm.def(), e.what());
     return false;
   }
   fm.setPhysicalName(name);

@@ -21,8 +21,12 @@ struct VkamRecord {  // VKAM: interest rate types
 };
 struct KstopeRecord {  // KSTOPE (KST): interest rates of a type, each valid from its date
   std::uint8_t VK = 0;
+  // The level the rate was entered at, "Godišnji", "Mesečni" or "Dnevni" (annual, monthly,
+  // daily); the other two rates are derived from it. Empty on the engine's boundary rows.
   Text<8> MGD;
   std::int32_t DATUM = 0;
+  // The annual, monthly and daily rates in percent, and the proportional daily rate the simple
+  // method runs on (the annual rate over the days of the year, the monthly over those of the month).
   double G_STOPA = 0, M_STOPA = 0, D_STOPA = 0, P_STOPA = 0;
   bool operator==(const KstopeRecord&) const = default;
 };
@@ -32,18 +36,20 @@ struct KamobrRecord {  // KAMOBR: calculation headers
   Text<5> ANALITIKA;
   std::int32_t DATUM = 0, VALUTA = 0;
   Text<30> OPIS;
-  std::uint8_t KONF = 0;  // the method: 0 simple, 1 conformal, 2 simple with payments to interest first
+  std::uint8_t KONF = 0;  // the method: 0 simple, 1 conformal (compound), 2 simple with payments to interest first
   double GLAVNICA = 0, KAMATA = 0;
-  std::uint8_t KNJIZI = 0;
-  Text<3> SINPRI;
+  std::uint8_t KNJIZI = 0;  // 1: the calculation may be posted (the posting accounts are shown)
+  Text<3> SINPRI;           // the revenue account the interest is posted to, and its partner code
   Text<5> ANAPRI;
-  std::uint8_t PROKNJIZEN = 0;
-  std::uint8_t VK = 0;
+  std::uint8_t PROKNJIZEN = 0;  // 1: posted to the ledger
+  std::uint8_t VK = 0;          // the rate type the calculation runs on
   bool operator==(const KamobrRecord&) const = default;
 };
 struct KamproRecord {  // KAMPRO: ledger changes of a calculation
   std::int32_t BROJ = 0, DATUM = 0, VALUTA = 0;
   double DUGUJE = 0, POTRAZUJE = 0;
+  // The row's identity: one the database makes for a change taken over from the ledger, a
+  // 15-digit number for one typed by hand.
   Text<39> RECNO;
   bool operator==(const KamproRecord&) const = default;
 };
@@ -58,10 +64,12 @@ struct KamizrRecord {  // KAMIZR: the last run of a calculation, and what it was
 };
 struct KamstaRecord {  // KAMSTA: interest lines of a calculation
   std::int32_t BROJ = 0;
+  // What opened the line's period: "D" the first debit, "P" a credit or a later debit; "K" and
+  // "G" are what a payment covered of the interest and of the principal on its day.
   Text<1> DUGPOT;
   std::int32_t ODDANA = 0, DODANA = 0;
-  double D_STOPA = 0, M_STOPA = 0, G_STOPA = 0, IZNOS = 0, KAMATA = 0;
-  Text<39> RECNO;
+  double D_STOPA = 0, M_STOPA = 0, G_STOPA = 0, IZNOS = 0, KAMATA = 0;  // IZNOS: the base
+  Text<39> RECNO;  // the calculation's number as five digits and the line's counter as four
   bool operator==(const KamstaRecord&) const = default;
 };
 
@@ -76,9 +84,9 @@ struct SkprometRecord {  // SKPROMET (SKP): subledger postings
   std::int32_t DATUM = 0, VALUTA = 0;
   std::uint8_t SIMBOL = 0;
   Text<15> OPIS;
-  Text<1> DUGPOT;
+  Text<1> DUGPOT;  // the side: "D" debit, "P" credit
   double IZNOS = 0;
-  Text<39> RECNO;
+  Text<39> RECNO;  // the posting's identity; an import writes its run's tag and a sequence number
   double DUGUJE = 0, POTRAZUJE = 0;
   bool operator==(const SkprometRecord&) const = default;
 };
@@ -89,7 +97,7 @@ struct NaziviRecord {  // NAZIVI (NAZ): partners
   Text<30> NAZIV2;
   Text<30> ADRESA;
   Text<30> SEDISTE;
-  Text<22> ZIRORACUN;
+  Text<22> ZIRORACUN;  // the partner's tax number (PIB), whatever the name says
   bool operator==(const NaziviRecord&) const = default;
 };
 struct SintetikRecord {  // SINTETIK (SIN): synthetic accounts
@@ -131,9 +139,9 @@ struct OstavkeRecord {  // OSTAVKE (OST): a partner's items, one per link
   std::int32_t DATUM = 0, VALUTA = 0;
   std::uint8_t SIMBOL = 0;
   Text<15> OPIS;
-  Text<1> DUGPOT;
-  double IZNOS = 0, IZNOS_R = 0;
-  std::uint8_t STATUS = 0;
+  Text<1> DUGPOT;                  // "X": the row sums the document's postings
+  double IZNOS = 0, IZNOS_R = 0;   // IZNOS_R: the invoice's amount
+  std::uint8_t STATUS = 0;         // 1: marked in the list of open invoices
   std::int32_t KASNI = 0;
   double DUGUJE = 0, POTRAZUJE = 0;
   Text<20> BRRACUNA;
@@ -149,18 +157,18 @@ struct SerijeRecord {  // SERIJE (SER): series of payment orders
 };
 struct VirmaniRecord {  // VIRMANI (VIR): payment orders
   std::int16_t BROJ = 0, RB = 0;
-  Text<30> D1, D2, D3, S1, S2, S3, P1, P2, P3;
-  std::int16_t SH = 0;
+  Text<30> D1, D2, D3, S1, S2, S3, P1, P2, P3;  // the debtor's, the purpose's and the creditor's three lines
+  std::int16_t SH = 0;                         // the payment code (šifra plaćanja)
   Text<3> VALUTA;
   double IZNOS = 0;
-  Text<20> RACUND;
+  Text<20> RACUND;  // the debtor's account, its model and reference number (zaduženje)
   std::int16_t MZ = 0;
   Text<25> POZIVZ;
-  Text<20> RACUNP;
+  Text<20> RACUNP;  // the creditor's account, its model and reference number (odobrenje)
   std::int16_t MO = 0;
   Text<25> POZIVO;
-  std::int32_t DATUMV = 0;
-  Text<1> HITNO;
+  std::int32_t DATUMV = 0;  // the value date
+  Text<1> HITNO;            // the urgency mark, any character, printed as it stands
   // The purpose the order's IPS QR code carries, where the printed one is longer than the code takes.
   Text<35> QRSVRHA;
   // The ledger document the order pays (account, partner, link kind and link); blank for an order

@@ -18,13 +18,13 @@
 #include "host/dormat/ledger.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
+#include "host/merdal/procedures.h"
 
 namespace merdal {
 
 using namespace fw::ui;
 
 namespace {
-
 
 // The card as it stands, for its print and its form: account, partner, period and the balance
 // carried into the period.
@@ -38,10 +38,12 @@ Card& card() {
   return c;
 }
 
+}  // namespace
+
 // ---- Window resources ----
 
-const WindowResource& karticaWindow() {
-  using namespace kartica;
+const WindowResource& browseKarticaWindow() {
+  using namespace browse_kartica;
   static const WindowResource& w =
       defineWindow("merdal$merdal002", "KARTICA$QUICKWINDOW", "KARTICA KOMITENTA")
           .size(440, 262)
@@ -65,11 +67,11 @@ const WindowResource& karticaWindow() {
           .add(PromptKonto, prompt("&Konto:").place(8, 6, 40, 10))
           .add(Konto, entry("?KONTO", "KONTO", "s3").place(52, 6, 22, 10))
           .add(ButtonKonto, button("?CallLookup", "...").skip().withTip("Izbor konta iz kontnog plana").place(76, 6, 12, 10))
-          .add(KontoNaziv, string("?SIN:NAZIV", "SIN:NAZIV", "s40").place(92, 6, 180, 10))
+          .add(KontoNaziv, string("SIN:NAZIV").place(92, 6, 180, 10))
           .add(PromptPartner, prompt("Ko&mitent:").place(8, 20, 40, 10))
           .add(Partner, entry("?PARTNER", "PARTNER", "s30").place(52, 20, 60, 10))
           .add(ButtonPartner, button("?CallLookup:2", "...").skip().withTip("Izbor komitenta sa spiska").place(114, 20, 12, 10))
-          .add(PartnerNaziv, string("?NAZ:NAZIV1", "NAZ:NAZIV1", "s30").flag(Bold).place(130, 20, 180, 10))
+          .add(PartnerNaziv, string("NAZ:NAZIV1").flag(Bold).place(130, 20, 180, 10))
           .add(PromptOd, prompt("Period &od:").place(276, 6, 40, 10))
           .add(Od, entry("?OD", "OD", "D6").place(318, 6, 50, 10))
           .add(PromptDo, prompt("&do:").place(372, 6, 14, 10))
@@ -117,25 +119,25 @@ const WindowResource& updateSkprometWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 174))
           .add(Tab1, tab("?Tab:1", "&1) Knjiženje").in(CurrentTab))
           .add(PromptKonto, prompt("KONTO:").in(Tab1).place(10, 22, 70, 10))
-          .add(Konto, entry("?SKP:SINTETIKA", "SKP:SINTETIKA", "N03").in(Tab1).place(86, 22, 24, 10))
+          .add(Konto, entry("SKP:SINTETIKA").in(Tab1).place(86, 22, 24, 10))
           .add(PromptPartner, prompt("KOMITENT:").in(Tab1).place(10, 36, 70, 10))
-          .add(Partner, entry("?SKP:ANALITIKA", "SKP:ANALITIKA", "N05").in(Tab1).place(86, 36, 32, 10))
+          .add(Partner, entry("SKP:ANALITIKA").in(Tab1).place(86, 36, 32, 10))
           .add(PromptNalog, prompt("NALOG:").in(Tab1).place(10, 50, 70, 10))
-          .add(Nalog, entry("?SKP:NALOG", "SKP:NALOG", "s6").in(Tab1).place(86, 50, 40, 10))
+          .add(Nalog, entry("SKP:NALOG").in(Tab1).place(86, 50, 40, 10))
           .add(PromptDokument, prompt("DOKUMENT:").in(Tab1).place(10, 64, 70, 10))
           .add(Dokument, entry("?DOKUMENT", "DOKUMENT", "s20").in(Tab1).place(86, 64, 100, 10))
           .add(PromptVrsta, prompt("VRSTA VEZE:").in(Tab1).place(10, 78, 70, 10))
-          .add(Vrsta, entry("?SKP:VRSTAVEZE", "SKP:VRSTAVEZE", "s1").in(Tab1).place(86, 78, 12, 10))
+          .add(Vrsta, entry("SKP:VRSTAVEZE").in(Tab1).place(86, 78, 12, 10))
           .add(PromptDatum, prompt("DATUM:").in(Tab1).place(10, 92, 70, 10))
-          .add(Datum, entry("?SKP:DATUM", "SKP:DATUM", "D6").required().in(Tab1).place(86, 92, 50, 10))
+          .add(Datum, entry("SKP:DATUM").shown("D6").required().in(Tab1).place(86, 92, 50, 10))
           .add(PromptValuta, prompt("VALUTA:").in(Tab1).place(10, 106, 70, 10))
-          .add(Valuta, entry("?SKP:VALUTA", "SKP:VALUTA", "D6").in(Tab1).place(86, 106, 50, 10))
+          .add(Valuta, entry("SKP:VALUTA").shown("D6").in(Tab1).place(86, 106, 50, 10))
           .add(PromptOpis, prompt("OPIS:").in(Tab1).place(10, 120, 70, 10))
-          .add(Opis, entry("?SKP:OPIS", "SKP:OPIS", "s15").in(Tab1).place(86, 120, 90, 10))
+          .add(Opis, entry("SKP:OPIS").in(Tab1).place(86, 120, 90, 10))
           .add(PromptDuguje, prompt("DUGUJE:").in(Tab1).place(10, 134, 70, 10))
-          .add(Duguje, entry("?SKP:DUGUJE", "SKP:DUGUJE", "n-17.2").flag(Right).in(Tab1).place(86, 134, 80, 10))
+          .add(Duguje, entry("SKP:DUGUJE").flag(Right).in(Tab1).place(86, 134, 80, 10))
           .add(PromptPotrazuje, prompt("POTRAŽUJE:").in(Tab1).place(10, 148, 70, 10))
-          .add(Potrazuje, entry("?SKP:POTRAZUJE", "SKP:POTRAZUJE", "n-17.2").flag(Right).in(Tab1).place(86, 148, 80, 10))
+          .add(Potrazuje, entry("SKP:POTRAZUJE").flag(Right).in(Tab1).place(86, 148, 80, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(140, 184, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(194, 184, 48, 16))
           .add(Help, button("?HELP", "&Help").hidden())
@@ -143,8 +145,8 @@ const WindowResource& updateSkprometWindow() {
   return w;
 }
 
-const WindowResource& kontniPlanWindow() {
-  using namespace kontni_plan;
+const WindowResource& browseSintetikWindow() {
+  using namespace browse_sintetik;
   static const WindowResource& w =
       defineWindow("merdal$merdal002", "SINTETIK$QUICKWINDOW", "KONTNI PLAN")
           .size(260, 214)
@@ -181,9 +183,9 @@ const WindowResource& updateSintetikWindow() {
           .add(CurrentTab, sheet("?CurrentTab").place(4, 4, 242, 62))
           .add(Tab1, tab("?Tab:1", "&1) Konto").in(CurrentTab))
           .add(PromptKonto, prompt("KONTO:").in(Tab1).place(10, 22, 40, 10))
-          .add(Konto, entry("?SIN:SINTETIKA", "SIN:SINTETIKA", "N03").in(Tab1).place(56, 22, 24, 10))
+          .add(Konto, entry("SIN:SINTETIKA").in(Tab1).place(56, 22, 24, 10))
           .add(PromptNaziv, prompt("NAZIV:").in(Tab1).place(10, 38, 40, 10))
-          .add(Naziv, entry("?SIN:NAZIV", "SIN:NAZIV", "s40").in(Tab1).place(56, 38, 180, 10))
+          .add(Naziv, entry("SIN:NAZIV").in(Tab1).place(56, 38, 180, 10))
           .add(Ok, button("?OK", "&OK").isDefault().withIcon("WAOK.ICO").place(140, 70, 48, 16))
           .add(Cancel, button("?CANCEL", "&Cancel").withIcon("WACANCEL.ICO").place(194, 70, 48, 16))
           .add(Help, button("?HELP", "&Help").hidden())
@@ -268,14 +270,7 @@ const WindowResource& karticaProgress() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  karticaWindow();
-  updateSkprometWindow();
-  kontniPlanWindow();
-  updateSintetikWindow();
-  karticaReport();
-  karticaProgress();
-});
+namespace {
 
 std::string dateFilter(fw::DayNumber from, fw::DayNumber to) {
   auto date = [](fw::DayNumber d) {
@@ -337,15 +332,16 @@ class IspisKartice : public ReportProcedure {
 class BrowseKartica : public WindowManager {
  public:
   BrowseKartica()
-      : WindowManager("BrowseKARTICA", karticaWindow(),
+      : WindowManager(declared(BROWSEKARTICA).window(),
                       {dormat::SKPROMET_FM(), dormat::SINTETIK_FM(), dormat::NAZIVI_FM(), dormat::ULKALKUL_FM()},
                       merdal::errors(), merdal::settings()) {
-    using namespace kartica;
+    using namespace browse_kartica;
     brw_.addRange([this] { return fw::Value{konto_}; });
     brw_.addRange([this] { return fw::Value{partner_}; });
     brw_.addResetField([this] { return fw::Value{konto_ + "/" + partner_}; });
     brw_.addResetField([this] { return fw::Value{std::int64_t{from_} * 10000000 + to_}; });
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    setCalls({UPDATESKPROMET, BROWSESINTETIKESAL, BROWSENAZIVI});
+    brw_.setUpdate(UPDATESKPROMET, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.disableWhenEmpty({ButtonIspis});
@@ -383,12 +379,12 @@ class BrowseKartica : public WindowManager {
     showNames();
   }
   void takeAccepted(int control) override {
-    using namespace kartica;
+    using namespace browse_kartica;
     switch (control) {
       case Konto: {
         const std::string typed = fw::trim(fw::toText(local("KONTO")));
         const auto code = dormat::accountCode(typed);
-        if (!code || !known("SELECT COUNT(*) FROM SINTETIK WHERE SINTETIKA=?", *code)) {
+        if (!code || !dormat::LedgerKnown().account(*code)) {
           message("Konto „" + typed + "“ nije u kontnom planu.");
           local("KONTO") = konto_;
           select(Konto);
@@ -400,7 +396,7 @@ class BrowseKartica : public WindowManager {
       case ButtonKonto:
         dormat::SINTETIK_DEF().clear();
         dormat::SINTETIK().SINTETIKA = konto_;
-        if (run(2, fw::REQ_SELECT) == fw::RESP_COMPLETED) konto_ = dormat::SINTETIK().SINTETIKA.str();
+        if (run(BROWSESINTETIKESAL, fw::REQ_SELECT) == fw::RESP_COMPLETED) konto_ = dormat::SINTETIK().SINTETIKA.str();
         break;
       case Partner:
         findPartner(fw::trim(fw::toText(local("PARTNER"))));
@@ -408,7 +404,7 @@ class BrowseKartica : public WindowManager {
       case ButtonPartner:
         dormat::NAZIVI_DEF().clear();
         dormat::NAZIVI().ANALITIKA = partner_;
-        if (run(3, fw::REQ_SELECT) == fw::RESP_COMPLETED) partner_ = dormat::NAZIVI().ANALITIKA.str();
+        if (run(BROWSENAZIVI, fw::REQ_SELECT) == fw::RESP_COMPLETED) partner_ = dormat::NAZIVI().ANALITIKA.str();
         break;
       case Od:
       case Do: {
@@ -438,14 +434,12 @@ class BrowseKartica : public WindowManager {
     showNames();
     reset();
   }
+  // The posting form works on the card shown; the totals follow what it wrote.
   void callProcedure(int number) override {
-    if (number == 1) {
-      storeCard();
-      UPDATESKPROMET();
-      stale_ = true;  // the totals follow what the form wrote
-    }
-    if (number == 2) BROWSESINTETIKESAL();
-    if (number == 3) BROWSENAZIVI();
+    const bool form = number == callNumber(UPDATESKPROMET);
+    if (form) storeCard();
+    WindowManager::callProcedure(number);
+    if (form) stale_ = true;
   }
 
  private:
@@ -453,19 +447,16 @@ class BrowseKartica : public WindowManager {
     const fw::Value checked = dormat::storedField(dormat::SKPROMET_DEF(), field, fw::queryValue(dormat::database(), sql, params));
     return fw::isNull(checked) ? std::string() : fw::trim(fw::toText(checked));
   }
-  static bool known(const char* sql, const std::string& code) {
-    return fw::toInt(fw::queryValue(dormat::database(), sql, {code})) > 0;
-  }
   // A partner by its code, or the first whose name begins with what was typed.
   void findPartner(const std::string& typed) {
     if (typed.empty() || typed == partner_) return;
     if (const auto code = dormat::partnerCode(typed)) {
-      if (known("SELECT COUNT(*) FROM NAZIVI WHERE ANALITIKA=?", *code)) {
+      if (dormat::LedgerKnown().partner(*code)) {
         partner_ = *code;
         return;
       }
       message("Komitent " + *code + " nije u knjigama.");
-      select(kartica::Partner);
+      select(browse_kartica::Partner);
       return;
     }
     fw::View names(dormat::NAZIVI_FM());
@@ -480,7 +471,7 @@ class BrowseKartica : public WindowManager {
       }
     }
     message("Nijedan komitent se ne zove „" + typed + "...“.");
-    select(kartica::Partner);
+    select(browse_kartica::Partner);
   }
   void setBounds() {
     brw_.view().setBounds(from_ ? std::optional<fw::Value>(std::int64_t{from_}) : std::nullopt,
@@ -554,7 +545,7 @@ class BrowseKartica : public WindowManager {
     local("UKPOTRAZUJE") = t.credit;
     local("UKSALDO") = t.opening + t.debit - t.credit;
     showNames();
-    using namespace kartica;
+    using namespace browse_kartica;
     for (int c : {Donos, UkDuguje, UkPotrazuje, Saldo, KontoNaziv, PartnerNaziv}) display(c);
   }
 
@@ -564,7 +555,7 @@ class BrowseKartica : public WindowManager {
   Totals totals_;
   double opening_ = 0, running_ = 0;
   int row_ = 0;
-  BrowseClass brw_{*this, kartica::List, dormat::SKPROMET_FM()};
+  BrowseClass brw_{*this, browse_kartica::List, dormat::SKPROMET_FM()};
 };
 
 // ---- UpdateSKPROMET ----
@@ -572,7 +563,7 @@ class BrowseKartica : public WindowManager {
 class UpdateSkpromet : public FormManager {
  public:
   UpdateSkpromet()
-      : FormManager("UpdateSKPROMET", updateSkprometWindow(), {dormat::SKPROMET_FM(), dormat::ULKALKUL_FM()},
+      : FormManager(declared(UPDATESKPROMET).window(), {dormat::SKPROMET_FM(), dormat::ULKALKUL_FM()},
                     merdal::errors(), merdal::settings(), dormat::SKPROMET_FM(), update_skpromet::Ok,
                     update_skpromet::Cancel, TitleStyle::Record) {}
 
@@ -661,28 +652,24 @@ class UpdateSkpromet : public FormManager {
 class BrowseSintetik : public WindowManager {
  public:
   BrowseSintetik()
-      : WindowManager("BrowseSINTETIK", kontniPlanWindow(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
+      : WindowManager(declared(BROWSESINTETIK).window(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
                       merdal::settings()) {
-    using namespace kontni_plan;
-    brw_.setUpdate(1, Insert, Change, Delete, View);
+    using namespace browse_sintetik;
+    setCalls({UPDATESINTETIK});
+    brw_.setUpdate(UPDATESINTETIK, Insert, Change, Delete, View);
     brw_.setSelect(Select);
     brw_.setClose(Close);
     brw_.setLayouts("merdal", {{1, 1}});
   }
 
- protected:
-  void callProcedure(int number) override {
-    if (number == 1) UPDATESINTETIK();
-  }
-
  private:
-  BrowseClass brw_{*this, kontni_plan::List, dormat::SINTETIK_FM()};
+  BrowseClass brw_{*this, browse_sintetik::List, dormat::SINTETIK_FM()};
 };
 
 class UpdateSintetik : public FormManager {
  public:
   UpdateSintetik()
-      : FormManager("UpdateSINTETIK", updateSintetikWindow(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
+      : FormManager(declared(UPDATESINTETIK).window(), {fw::withRelated(dormat::SINTETIK_FM())}, merdal::errors(),
                     merdal::settings(), dormat::SINTETIK_FM(), update_sintetik::Ok, update_sintetik::Cancel,
                     TitleStyle::Record) {}
 

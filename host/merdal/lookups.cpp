@@ -2,16 +2,14 @@
 #include "framework/ui/browse.h"
 #include "host/dormat/tables.h"
 #include "host/merdal/merdal.h"
+#include "host/merdal/procedures.h"
 
 namespace merdal {
 
 using namespace fw::ui;
 
-namespace {
-
-
-const WindowResource& sintetikeWindow() {
-  using namespace sintetike;
+const WindowResource& browseSintetikeWindow() {
+  using namespace browse_sintetike;
   static const WindowResource& w =
       defineWindow("merdal$merdal001", "SINTETIKE$QUICKWINDOW", "SINTETIČKA KONTA")
           .size(240, 200)
@@ -30,8 +28,8 @@ const WindowResource& sintetikeWindow() {
   return w;
 }
 
-const WindowResource& naziviWindow() {
-  using namespace nazivi;
+const WindowResource& browseNaziviWindow() {
+  using namespace browse_nazivi;
   static const WindowResource& w =
       defineWindow("merdal$merdal001", "NAZIVI$QUICKWINDOW", "KOMITENTI")
           .size(300, 210)
@@ -53,36 +51,33 @@ const WindowResource& naziviWindow() {
   return w;
 }
 
-[[maybe_unused]] const bool resources = fw::ui::declareResources([] {
-  sintetikeWindow();
-  naziviWindow();
-});
+namespace {
 
 class BrowseSintetike : public WindowManager {
  public:
   BrowseSintetike()
-      : WindowManager("BrowseSintetikeSAL", sintetikeWindow(), {dormat::SINTETIK_FM()}, merdal::errors(),
+      : WindowManager(declared(BROWSESINTETIKESAL).window(), {dormat::SINTETIK_FM()}, merdal::errors(),
                       merdal::settings()) {
-    brw_.setSelect(sintetike::Select);
-    brw_.setClose(sintetike::Close);
+    brw_.setSelect(browse_sintetike::Select);
+    brw_.setClose(browse_sintetike::Close);
   }
 
  private:
-  BrowseClass brw_{*this, sintetike::List, dormat::SINTETIK_FM()};
+  BrowseClass brw_{*this, browse_sintetike::List, dormat::SINTETIK_FM()};
 };
 
 class BrowseNazivi : public WindowManager {
  public:
   BrowseNazivi()
-      : WindowManager("BrowseNAZIVI", naziviWindow(), {dormat::NAZIVI_FM()}, merdal::errors(), merdal::settings()) {
-    using namespace nazivi;
+      : WindowManager(declared(BROWSENAZIVI).window(), {dormat::NAZIVI_FM()}, merdal::errors(), merdal::settings()) {
+    using namespace browse_nazivi;
     brw_.sortByTabs(CurrentTab, {{TabNaziv, 2}}, 1);  // by name on the second tab, else by code
     brw_.setSelect(Select);
     brw_.setClose(Close);
   }
 
  private:
-  BrowseClass brw_{*this, nazivi::List, dormat::NAZIVI_FM()};
+  BrowseClass brw_{*this, browse_nazivi::List, dormat::NAZIVI_FM()};
 };
 
 }  // namespace

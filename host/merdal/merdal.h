@@ -3,6 +3,8 @@
 #pragma once
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
+#include "framework/report/resource.h"
+#include "framework/ui/resource.h"
 
 extern "C" {
 void MERDAL_INIT(fw::ErrorClass* errors, fw::IniClass* settings);
@@ -22,14 +24,25 @@ void UPDATESINTETIK();
 
 namespace merdal {
 
+// The windows of the lookup lists, the card and its posting form, the chart of accounts and its
+// form, and the card's print.
+const fw::ui::WindowResource& browseSintetikeWindow();
+const fw::ui::WindowResource& browseNaziviWindow();
+const fw::ui::WindowResource& browseKarticaWindow();
+const fw::ui::WindowResource& updateSkprometWindow();
+const fw::ui::WindowResource& browseSintetikWindow();
+const fw::ui::WindowResource& updateSintetikWindow();
+const fw::ui::WindowResource& karticaProgress();
+const fw::report::ReportResource& karticaReport();
+
 // The lookup lists' controls, in resource order.
-namespace sintetike {
+namespace browse_sintetike {
 enum : int { List = 1, Select, Close, CurrentTab, Tab1 };
 }
-namespace nazivi {
+namespace browse_nazivi {
 enum : int { List = 1, Select, Close, CurrentTab, TabSifra, TabNaziv };
 }
-namespace kartica {
+namespace browse_kartica {
 enum : int {
   PromptKonto = 1, Konto, ButtonKonto, KontoNaziv, PromptPartner, Partner, ButtonPartner, PartnerNaziv, PromptOd, Od,
   PromptDo, Do, List, Select, View, Insert, Change, Delete, ButtonIspis, PromptDonos, Donos, PromptUkupno, UkDuguje,
@@ -43,7 +56,7 @@ enum : int {
   Potrazuje, Ok, Cancel, Help
 };
 }
-namespace kontni_plan {
+namespace browse_sintetik {
 enum : int { List = 1, Select, View, Insert, Change, Delete, CurrentTab, Tab1, Close, Help };
 }
 namespace update_sintetik {

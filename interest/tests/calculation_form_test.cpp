@@ -15,7 +15,7 @@ namespace {
 
 namespace uf = tolvex::update_kamobr;
 namespace ps = tolvex::preuzmi_stavke;
-namespace mn = merdal::nazivi;
+namespace mn = merdal::browse_nazivi;
 
 class CalculationFormTest : public testing_support::LedgerTest {
  protected:
@@ -96,7 +96,9 @@ TEST_F(CalculationFormTest, ANumberSomeoneElseSavedMeanwhile) {
   bool raced = false;
   db_->onPrepare = [&](std::string_view sql, fw::Database& real) -> std::unique_ptr<fw::Statement> {
     const bool numbering = sql.find("MAX(K.BROJ)") != std::string_view::npos;
-    const bool check = sql.find("SELECT COUNT(*) FROM KAMOBR WHERE BROJ=?") != std::string_view::npos;
+    // The form's check of a typed number, counted by the database (dormat::countWhere).
+    const bool check = sql.find("SELECT COUNT(*) FROM") != std::string_view::npos &&
+                       sql.find("KAMOBR") != std::string_view::npos && sql.find("BROJ") != std::string_view::npos;
     if (raced || (!numbering && !check)) return nullptr;
     raced = true;
     if (numbering) {
@@ -361,10 +363,10 @@ TEST_F(CalculationFormTest, TheHeadersAccountAndPartnerOpenTheirCard) {
   typeHeader(ui).press(uf::ButtonKartica);
   ui.on("KARTICA KOMITENTA")
       .check([](fw::ui::Window& w) {
-        EXPECT_EQ(w.at(merdal::kartica::Konto).screen, "201");
-        EXPECT_EQ(w.at(merdal::kartica::Partner).screen, "00101");
-        EXPECT_EQ(w.at(merdal::kartica::PartnerNaziv).screen, "Mlekara Šabac a.d.");
-        EXPECT_EQ(w.at(merdal::kartica::List).list.cells.size(), 5u);  // 00101's postings on 201
+        EXPECT_EQ(w.at(merdal::browse_kartica::Konto).screen, "201");
+        EXPECT_EQ(w.at(merdal::browse_kartica::Partner).screen, "00101");
+        EXPECT_EQ(w.at(merdal::browse_kartica::PartnerNaziv).screen, "Mlekara Šabac a.d.");
+        EXPECT_EQ(w.at(merdal::browse_kartica::List).list.cells.size(), 5u);  // 00101's postings on 201
       })
       .close();
   ui.on("UpdateKAMOBR")

@@ -1,5 +1,4 @@
-#include <cmath>
-
+// The rates derived from one entered at its level, against values worked out apart from the program.
 #include "fixture.h"
 #include "framework/core/errors.h"
 #include "interest/module.h"
@@ -26,9 +25,11 @@ TEST_F(RatesTest, AnnualRateOn15MarchOfACommonYear) {
   k.DATUM = day(15, 3, 2023);
   k.G_STOPA = 12;
   ASSERT_TRUE(tolvex::preracunajStope());
-  EXPECT_NEAR(k.M_STOPA, (std::pow(1.12, 31.0 / 365) - 1) * 100, 1e-12);
-  EXPECT_NEAR(k.D_STOPA, (std::pow(1.12, 1.0 / 365) - 1) * 100, 1e-12);
-  EXPECT_DOUBLE_EQ(k.P_STOPA, 12.0 / 365);
+  // Worked out to 50 digits apart from the program: 1,12^(31/365) - 1 (with E, below),
+  // 1,12^(1/365) - 1, 12/365.
+  EXPECT_NEAR(k.M_STOPA, 0.96716469964803, 1e-12);
+  EXPECT_NEAR(k.D_STOPA, 0.03105377556554, 1e-12);
+  EXPECT_NEAR(k.P_STOPA, 0.03287671232877, 1e-14);
   EXPECT_EQ(fw::format(k.M_STOPA, "n15.6"), "0,967165");
   EXPECT_EQ(k.G_STOPA, 12);
 }
@@ -39,9 +40,10 @@ TEST_F(RatesTest, MonthlyRateInFebruaryOfALeapYear) {
   k.DATUM = day(10, 2, 2024);
   k.M_STOPA = 1;
   ASSERT_TRUE(tolvex::preracunajStope());
-  EXPECT_NEAR(k.G_STOPA, (std::pow(1.01, 366.0 / 29) - 1) * 100, 1e-10);
-  EXPECT_NEAR(k.D_STOPA, (std::pow(1.01, 1.0 / 29) - 1) * 100, 1e-12);
-  EXPECT_DOUBLE_EQ(k.P_STOPA, 1.0 / 29);
+  // 1,01^(366/29) - 1, 1,01^(1/29) - 1, 1/29.
+  EXPECT_NEAR(k.G_STOPA, 13.38059125058313, 1e-10);
+  EXPECT_NEAR(k.D_STOPA, 0.03431737276413, 1e-12);
+  EXPECT_NEAR(k.P_STOPA, 0.03448275862069, 1e-14);
 }
 
 TEST_F(RatesTest, DailyRateInA30DayMonthIsItsOwnProportionalRate) {
@@ -51,8 +53,9 @@ TEST_F(RatesTest, DailyRateInA30DayMonthIsItsOwnProportionalRate) {
   k.D_STOPA = 0.03;
   k.P_STOPA = 7.5;
   ASSERT_TRUE(tolvex::preracunajStope());
-  EXPECT_NEAR(k.M_STOPA, (std::pow(1.0003, 30) - 1) * 100, 1e-12);
-  EXPECT_NEAR(k.G_STOPA, (std::pow(1.0003, 365) - 1) * 100, 1e-10);
+  // 1,0003^30 - 1 and 1,0003^365 - 1.
+  EXPECT_NEAR(k.M_STOPA, 0.90392598423272, 1e-12);
+  EXPECT_NEAR(k.G_STOPA, 11.57017490477375, 1e-10);
   EXPECT_EQ(k.P_STOPA, 0.03);  // not the 7.5 the record held: the simple method runs on it
 }
 
@@ -66,10 +69,12 @@ TEST_F(RatesTest, EachLevelGivesTheProportionalDailyRateOfItsPeriod) {
     double proportional;
   };
   const Case cases[] = {
-      {"annual: over the days of its year", tolvex::kGodisnji, day(15, 3, 2023), 12, 0, 12.0 / 365},
-      {"monthly: over the days of its month", tolvex::kMesecni, day(10, 2, 2024), 1, 0, 1.0 / 29},
+      {"annual: over the days of its year (12/365)", tolvex::kGodisnji, day(15, 3, 2023), 12, 0, 0.03287671232877},
+      {"annual in a leap year (12/366)", tolvex::kGodisnji, day(15, 3, 2024), 12, 0, 0.03278688524590},
+      {"monthly: over the days of its month (1/29)", tolvex::kMesecni, day(10, 2, 2024), 1, 0, 0.03448275862069},
+      {"monthly in a 31-day month (1/31)", tolvex::kMesecni, day(10, 1, 2024), 1, 0, 0.03225806451613},
       {"daily: the rate itself", tolvex::kDnevni, day(5, 4, 2023), 0.05, 0, 0.05},
-      {"daily over an annual rate's record: not the annual's", tolvex::kDnevni, day(5, 4, 2023), 0.05, 12.0 / 365, 0.05},
+      {"daily over an annual rate's record: not the annual's", tolvex::kDnevni, day(5, 4, 2023), 0.05, 0.03287671232877, 0.05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,18 +85,19 @@ TEST_F(RatesTest, EachLevelGivesTheProportionalDailyRateOfItsPeriod) {
     (c.level == tolvex::kGodisnji ? k.G_STOPA : c.level == tolvex::kMesecni ? k.M_STOPA : k.D_STOPA) = c.entered;
     k.P_STOPA = c.before;
     ASSERT_TRUE(tolvex::preracunajStope());
-    EXPECT_DOUBLE_EQ(k.P_STOPA, c.proportional);
+    EXPECT_NEAR(k.P_STOPA, c.proportional, 1e-14);
   }
 }
 
 TEST_F(RatesTest, UsesTheLiteralBaseOfTheExponential) {
-  // E^(ln(1.12) x 31 / 365) with E = 2.71828182846, not the exact e.
+  // E^(ln(1,12) x 31 / 365) with E = 2,71828182846 is 0,96716469964802552...; with the exact e it
+  // would be 0,96716469964768418..., 3,4e-13 less (both worked out to 50 digits).
   auto& k = dormat::KSTOPE();
   k.MGD = tolvex::kGodisnji;
   k.DATUM = day(15, 3, 2023);
   k.G_STOPA = 12;
   ASSERT_TRUE(tolvex::preracunajStope());
-  EXPECT_EQ(k.M_STOPA, (std::pow(2.71828182846, (std::log(1.12) * 31) / 365) - 1) * 100);
+  EXPECT_NEAR(k.M_STOPA, 0.96716469964802552, 5e-14);
 }
 
 TEST_F(RatesTest, RefusesARateOfMinus100PercentOrLessAndKeepsTheRecord) {

@@ -25,7 +25,7 @@ namespace uf = tolvex::update_kamobr;
 namespace ps = tolvex::preuzmi_stavke;
 namespace bp = tolvex::browse_promene;
 namespace vo = tolvex::vidi_obracun;
-namespace mn = merdal::nazivi;
+namespace mn = merdal::browse_nazivi;
 
 class WalkTest : public testing_support::LedgerTest {
  protected:

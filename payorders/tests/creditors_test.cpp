@@ -3,6 +3,7 @@
 #include "payorders/creditors.h"
 
 #include "framework/core/keys.h"
+#include "host/dormat/records.h"
 #include "payorders/checks.h"
 #include "payorders/tests/fixture.h"
 
@@ -355,8 +356,7 @@ TEST_F(CreditorsTest, ARelationThatRestrictsRefusesTheDeleteInWords) {
   }
   dormat::VKAM().VK = 1;
   fw::testing::Headless ui;
-  EXPECT_FALSE(pavren::confirmDeleteByRelations(dormat::VKAM_FM(), pavren::errors(), "Vrsta kamate 01",
-                                                {{"KAMOBR", "obračun", "obračuna"}}, "Obrisati?"));
+  EXPECT_FALSE(dormat::confirmDeleteByRelations(dormat::VKAM_FM(), pavren::errors(), "Vrsta kamate 01", "Obrisati?"));
   // In the words of every delete's refusal: the relation's own sentence.
   EXPECT_EQ(messageTexts(ui), (Rows{"Vrsta kamatne stope 01 se koristi u obračunima; ne može se obrisati."}));
   EXPECT_EQ(pavren::counted(21, "račun", "računa"), "21 račun");

@@ -3,6 +3,7 @@
 #include "payorders/ebank_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -502,6 +503,9 @@ TEST_F(EbankExportTest, FileThatCannotBeWrittenIsReportedWithItsNameAndReason) {
   };
   fs::create_directory(dir_ / "mapa");
   for (const Case& c : cases) {
+    struct stat st;
+    // A container may lack the full device, or give a plain file in its place.
+    if (c.file == "/dev/full" && (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode))) continue;
     SCOPED_TRACE(c.name);
     fw::testing::Headless ui;
     acceptName(ui, c.file);

@@ -27,7 +27,7 @@
 
 namespace {
 
-namespace ir = pavren::izbor_racuna;
+namespace ir = pavren::iz_otvorenih_stavki;
 using Rows = std::vector<std::string>;
 using fw::ui::BtnNo;
 using fw::ui::BtnYes;

@@ -301,16 +301,16 @@ TEST_F(SeriesTest, ACopyOfASeriesHasItsOrdersWithTheValueDateGiven) {
     fw::testing::Headless ui;
     ui.on("IZABERI SERIJU VIRMANA").pick(bs::List, 1).press(bs::ButtonKopiraj);
     ui.on("KOPIRANJE SERIJE VIRMANA").check([](fw::ui::Window& w) {
-      EXPECT_EQ(w.at(pavren::kopiraj_seriju::Datum).screen, "05.03.2025");  // today
-      EXPECT_EQ(w.at(pavren::kopiraj_seriju::Opis).screen, "Kirija i režije, mart");
+      EXPECT_EQ(w.at(pavren::kopiraj_seriju_vir::Datum).screen, "05.03.2025");  // today
+      EXPECT_EQ(w.at(pavren::kopiraj_seriju_vir::Opis).screen, "Kirija i režije, mart");
     });
     if (!c.date) {
-      ui.press(pavren::kopiraj_seriju::Cancel);
+      ui.press(pavren::kopiraj_seriju_vir::Cancel);
     } else {
-      ui.type(pavren::kopiraj_seriju::Datum, c.date);
-      if (c.opis) ui.type(pavren::kopiraj_seriju::Opis, c.opis);
-      ui.press(pavren::kopiraj_seriju::Ok);
-      if (c.message) ui.on("KOPIRANJE SERIJE VIRMANA").press(pavren::kopiraj_seriju::Cancel);
+      ui.type(pavren::kopiraj_seriju_vir::Datum, c.date);
+      if (c.opis) ui.type(pavren::kopiraj_seriju_vir::Opis, c.opis);
+      ui.press(pavren::kopiraj_seriju_vir::Ok);
+      if (c.message) ui.on("KOPIRANJE SERIJE VIRMANA").press(pavren::kopiraj_seriju_vir::Cancel);
     }
     ui.on("IZABERI SERIJU VIRMANA")
         .check([&](fw::ui::Window& w) {

@@ -154,6 +154,9 @@ TEST_F(FileWriterTest, EachKindOfTargetIsWrittenWholeStreamedOrRefused) {
     TearDown();
     SetUp();
     const std::string target = c.prepare(dir_);
+    struct stat device;
+    // A container may lack a device of /dev, or give a plain file in its place.
+    if (target.rfind("/dev/", 0) == 0 && (::stat(target.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))) continue;
     FileWriter w(target);
     const bool ok = w.open() && w.write(text) && w.commit();
     EXPECT_EQ(ok, c.ok) << w.error();

@@ -103,8 +103,11 @@ TEST_F(ReportPainterTest, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
 TEST_F(ReportPainterTest, APdfGoesToADeviceOrAPipeAsAStreamAndIsNeverReadBack) {
   std::string error;
   EXPECT_TRUE(fw::qt::writePdf(twoPages(), "/dev/null", error)) << error;
-  EXPECT_FALSE(fw::qt::writePdf(twoPages(), "/dev/full", error));
-  EXPECT_NE(error.find(std::system_category().message(ENOSPC)), std::string::npos) << error;
+  // A full disk is said, where the container has the device that plays one.
+  if (struct stat st; ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+    EXPECT_FALSE(fw::qt::writePdf(twoPages(), "/dev/full", error));
+    EXPECT_NE(error.find(std::system_category().message(ENOSPC)), std::string::npos) << error;
+  }
   // A pipe with a reader gets the whole document, the same as a file.
   const fs::path pipe = dir_ / "cev";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

@@ -1,9 +1,11 @@
-// The main window: the firm at the top, the start panel under it and the menus, built from one
-// table of entries so that a menu item and its button cannot differ.
+// The main window: the firm at the top, the start panel under it and the menus, built from the
+// tables of procedures of the modules and of the program, so that a menu item and its button
+// cannot differ and every entry opens a window that is there.
 #include "host/app/desktop/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -16,21 +18,19 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 #include "framework/core/picture.h"
 #include "framework/qt/help.h"
-#include "host/app/desktop/rateimport.h"
-#include "framework/ui/frontend.h"
 #include "host/app/modules.h"
-#include "host/app/ledger_windows.h"
-#include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
-#include "host/dormat/tables.h"
 
 namespace host {
+
+using dormat::Menu;
 
 namespace {
 
@@ -69,27 +69,39 @@ QGroupBox* panelGroup(QWidget* parent, const QString& title) {
 
 }  // namespace
 
-const char* MainWindow::helpText() {
-  return "Glavni prozor: firma čije se knjige vode, njena adresa, radna godina i period, i početni spisak "
-         "poslova oba modula. Svaki posao se otvara svojim tasterom, klikom ili iz menija.\n"
-         "F2: vrste kamatnih stopa; F3: obračuni kamata.\n"
-         "F5: serije virmana; F6: poverioci; F7: računi dužnika.\n"
-         "F4: kartica komitenta; F11: komitenti; F12: kontni plan.\n"
-         "F8: podaci o firmi; F9: baza podataka; F10: podešavanja virmana; Ctrl+U: uvoz iz knjigovodstva; "
-         "Ctrl+B: rezervna kopija knjiga; Ctrl+R: vraćanje knjiga iz kopije.\n"
-         "Tab i strelice prelaze sa posla na posao, Enter otvara izabrani; Alt i podvučeno slovo otvaraju "
-         "meni; F1 u svakom prozoru daje njegovu pomoć; Ctrl+Q završava rad.";
-}
+namespace {
+constexpr const char* kHelpStart =
+    "Glavni prozor: firma čije se knjige vode, njena adresa, radna godina i period, i početni spisak "
+    "poslova oba modula. Svaki posao se otvara svojim tasterom, klikom ili iz menija.\n";
+constexpr const char* kHelpEnd =
+    "Tab i strelice prelaze sa posla na posao, Enter otvara izabrani; Alt i podvučeno slovo otvaraju "
+    "meni; F1 u svakom prozoru daje njegovu pomoć; Ctrl+Q završava rad.";
+}  // namespace
 
 MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings)
-    : errors_(errors), settings_(settings) {
+    : errors_(errors), settings_(settings), tolvex_(tolvex) {
   setObjectName(QStringLiteral("main"));
+  buildHome();
+  buildMenus();
+  const std::vector<MenuEntry> entries =
+      menuEntries({&tolvex.procedures(), &tolvex.procedures("MERDAL"), &pavren.procedures()});
+  for (const MenuEntry& e : entries) addEntry(e);
+  help_ = kHelpStart + keysHelp(entries) + kHelpEnd;
+  for (QGroupBox* g : panels_) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
+  addProgramActions();
+  buildStatusBar();
+  resize(780, 660);
+  showBooks();
+  if (!buttons_.empty()) buttons_.front()->setFocus();
+}
+
+// The firm, its address and period at the top, and the start panel's four groups under them.
+void MainWindow::buildHome() {
   auto* center = new QWidget(this);
   center->setObjectName(QStringLiteral("home"));
   center->setStyleSheet(QStringLiteral(
       "QPushButton#start { text-align: left; padding: 5px 10px; font-weight: bold; }"
       "QPushButton#start:focus { background-color: #ffff80; border: 2px solid #1c3f94; border-radius: 3px; }"
-      "QPushButton#start[available=\"false\"] { color: #808080; font-weight: normal; }"
       "QLabel#key { border: 1px solid #8c8c8c; border-radius: 3px; background: #f2f2f2; padding: 1px 4px;"
       " font-weight: bold; }"
       "QLabel#about { color: #505050; }"));
@@ -110,185 +122,109 @@ MainWindow::MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, f
   column->addWidget(period_);
   column->addSpacing(14);
 
-  QGroupBox* interest = panelGroup(center, QStringLiteral("Kamate"));
-  QGroupBox* orders = panelGroup(center, QStringLiteral("Virmani"));
-  QGroupBox* setup = panelGroup(center, QStringLiteral("Podešavanja"));
-  QGroupBox* ledger = panelGroup(center, QStringLiteral("Knjigovodstvo"));
+  panels_ = {panelGroup(center, QStringLiteral("Kamate")), panelGroup(center, QStringLiteral("Virmani")),
+             panelGroup(center, QStringLiteral("Knjigovodstvo")), panelGroup(center, QStringLiteral("Podešavanja"))};
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
-  grid->addWidget(interest, 0, 0);
-  grid->addWidget(orders, 0, 1);
-  grid->addWidget(ledger, 1, 0);
-  grid->addWidget(setup, 1, 1);
+  grid->addWidget(panel(Menu::Kamate), 0, 0);
+  grid->addWidget(panel(Menu::Virmani), 0, 1);
+  grid->addWidget(panel(Menu::Knjigovodstvo), 1, 0);
+  grid->addWidget(panel(Menu::Podesavanja), 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
   column->addStretch(1);
   setCentralWidget(center);
+}
 
-  QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
-  QMenu* interestMenu = menuBar()->addMenu(QStringLiteral("&Kamate"));
-  QMenu* ordersMenu = menuBar()->addMenu(QStringLiteral("&Virmani"));
-  QMenu* ledgerMenu = menuBar()->addMenu(QStringLiteral("K&njigovodstvo"));
-  QMenu* setupMenu = menuBar()->addMenu(QStringLiteral("P&odešavanja"));
-  QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Po&moć"));
+void MainWindow::buildMenus() {
+  program_ = menuBar()->addMenu(QStringLiteral("&Program"));
+  menus_ = {menuBar()->addMenu(QStringLiteral("&Kamate")), menuBar()->addMenu(QStringLiteral("&Virmani")),
+            menuBar()->addMenu(QStringLiteral("K&njigovodstvo")), menuBar()->addMenu(QStringLiteral("P&odešavanja"))};
+  helpMenu_ = menuBar()->addMenu(QStringLiteral("Po&moć"));
+}
 
-  auto procedure = [this](Module& m, const std::string& name) {
-    Module* module = &m;
-    return std::function<void()>([this, module, name] {
-      module->call(name);
-      showBooks();
-    });
-  };
-  struct Item {
-    QMenu* menu;
-    QGroupBox* panel;
-    const char* text;
-    const char* key;
-    const char* about;
-    const char* name;
-    Module* module;  // null: a settings form of the program
-  };
-  const Item items[] = {
-      {interestMenu, interest, "&Vrste kamatnih stopa", "F2", "Vrste kamata i njihove stope po datumima, ispis stopa.",
-       "BROWSEVKAM", &tolvex},
-      {interestMenu, interest, "&Obračuni kamata", "F3", "Zatezna kamata na dugovanja partnera.", "BROWSEKAMOBR", &tolvex},
-      {ordersMenu, orders, "&Serije virmana", "F5", "Nalozi za plaćanje po serijama, ispis i izvoz za e-banking.",
-       "BROWSEVIRSERIJE", &pavren},
-      {ordersMenu, orders, "&Poverioci", "F6", "Poverioci i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
-      {ordersMenu, orders, "&Računi dužnika", "F7", "Računi firme sa kojih se plaća.", "BROWSEDUZRACUNI", &pavren},
-      // The ledger's windows come with the interest module, which starts the ledger module.
-      {ledgerMenu, ledger, "&Kartica komitenta", "F4", "Knjiženja komitenta, sa saldom i zbirovima.",
-       "BROWSEKARTICA", &tolvex},
-      {ledgerMenu, ledger, "Ko&mitenti", "F11", "Komitenti knjigovodstva i njihovi računi.", "BROWSEPOVERIOCI", &pavren},
-      {ledgerMenu, ledger, "Kontni &plan", "F12", "Sintetička konta na kojima se vode kartice.", "BROWSESINTETIK", &tolvex},
-      {setupMenu, setup, "Podaci o &firmi...", "F8", "Naziv, adresa, PIB, radna godina i period.", "UpdateFirma", nullptr},
-      {setupMenu, setup, "&Baza podataka...", "F9", "Gde se nalaze knjige; važi od sledećeg pokretanja.", "UpdateBaza",
-       nullptr},
-      {setupMenu, setup, "&Podešavanja virmana...", "F10", "IPS QR kod na štampanim nalozima.", "PODESAVANJAVIRMANA",
-       &pavren},
-      // In the settings' menu, and on the panel beside the ledger it brings in.
-      {setupMenu, ledger, "&Uvoz iz knjigovodstva...", "Ctrl+U", "Komitenti, konta i knjiženja iz programa firme.",
-       "UvozKnjigovodstva", nullptr},
-      {setupMenu, setup, "&Rezervna kopija knjiga...", "Ctrl+B", "Kopija knjiga dok drugi rade u njima.",
-       "RezervnaKopija", nullptr},
-      {setupMenu, setup, "&Vraćanje knjiga iz kopije...", "Ctrl+R", "Knjige iz proverene kopije; sadašnje se čuvaju.",
-       "VracanjeIzKopije", nullptr},
-  };
-  for (const Item& it : items) {
-    std::function<void()> run;
-    bool available = true;
-    const std::string name = it.name;
-    // A file the import, the copy or the return reads or writes: chosen in the desktop's dialogs.
-    auto existingFile = [this](const QString& title, const QString& filter) {
-      return DatabaseFileChooser([this, title, filter](const std::string& current) -> std::optional<std::string> {
-        const QString f = QFileDialog::getOpenFileName(QApplication::activeModalWidget(), title, qs(current), filter);
-        if (f.isEmpty()) return std::nullopt;
-        return f.toStdString();
-      });
-    };
-    if (it.module) {
-      available = it.module->symbol(it.name) != nullptr;
-      run = procedure(*it.module, it.name);
-      // The card from here starts at the first account of the chart, not at a row left in the buffer.
-      if (name == "BROWSEKARTICA")
-        run = [this, inner = std::move(run)] {
-          dormat::SKPROMET_DEF().clear();
-          inner();
-        };
-    } else if (name == "UvozKnjigovodstva") {
-      run = [this, existingFile] {
-        uvozKnjigovodstva(errors_, settings_,
-                          existingFile(QStringLiteral("Tabela iz knjigovodstva"), QStringLiteral("Tabele (*.csv *.txt);;Sve datoteke (*)")));
-        showBooks();
-      };
-    } else if (name == "RezervnaKopija") {
-      run = [this] {
-        rezervnaKopija(errors_, settings_, [](const std::string& current) -> std::optional<std::string> {
-          const QString f = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), QStringLiteral("Kopija knjiga"),
-                                                         qs(current), QStringLiteral("Kopije (*.db);;Sve datoteke (*)"));
-          if (f.isEmpty()) return std::nullopt;
-          return f.toStdString();
-        });
-      };
-    } else if (name == "VracanjeIzKopije") {
-      run = [this, existingFile] {
-        vracanjeIzKopije(errors_, settings_, existingFile(QStringLiteral("Kopija knjiga"), QStringLiteral("Kopije (*.db);;Sve datoteke (*)")));
-        showBooks();
-      };
-    } else if (name == "UpdateFirma") {
-      run = [this] {
-        if (updateFirma(errors_, settings_) == fw::RESP_COMPLETED) showBooks();
-      };
-    } else {
-      run = [this] {
-        updateBaza(errors_, settings_, [this](const std::string& current) -> std::optional<std::string> {
-          // An existing file of books is chosen, not replaced: no question about overwriting it.
-          const QString f = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), QStringLiteral("Datoteka baze"),
-                                                         qs(current), QStringLiteral("Baze (*.db);;Sve datoteke (*)"),
-                                                         nullptr, QFileDialog::DontConfirmOverwrite);
-          if (f.isEmpty()) return std::nullopt;
-          return f.toStdString();
-        });
-      };
-    }
-    addEntry(it.menu, it.panel, QString::fromUtf8(it.text), QString::fromUtf8(it.key), QString::fromUtf8(it.about),
-             it.name, std::move(run), available);
-  }
+QMenu* MainWindow::menu(Menu m) const { return menus_.at(static_cast<std::size_t>(m) - 1); }
+QGroupBox* MainWindow::panel(Menu m) const { return panels_.at(static_cast<std::size_t>(m) - 1); }
 
-  addRateImport(interestMenu, tolvex, errors_, settings_, this, [this] { showBooks(); });
-
-  for (QGroupBox* g : {interest, orders, ledger, setup}) static_cast<QVBoxLayout*>(g->layout())->addStretch(1);
-
-  QAction* quit = program->addAction(QStringLiteral("&Kraj rada"));
+// The end of the program, the help, and Up and Down through the start panel's buttons.
+void MainWindow::addProgramActions() {
+  QAction* quit = program_->addAction(QStringLiteral("&Kraj rada"));
   quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
   connect(quit, &QAction::triggered, this, &QWidget::close);
-  QAction* help = helpMenu->addAction(QStringLiteral("&Pomoć za ovaj prozor"));
+  QAction* help = helpMenu_->addAction(QStringLiteral("&Pomoć za ovaj prozor"));
   help->setObjectName(QStringLiteral("help"));
   help->setShortcut(QKeySequence(Qt::Key_F1));
   addAction(help);
   connect(help, &QAction::triggered, this, [this] { showHelp(); });
 
-  // Up and Down go through the start panel's buttons in the order of the table above.
+  // Up and Down go through the buttons in the order of the entries.
   auto* keys = new StartKeys(this, [this](QPushButton* from, int step) {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].button == from) {
-        const std::size_t n = entries_.size();
-        entries_[(i + n + static_cast<std::size_t>(step + static_cast<int>(n))) % n].button->setFocus(Qt::TabFocusReason);
-        return;
-      }
+    const auto at = std::find(buttons_.begin(), buttons_.end(), from);
+    if (at == buttons_.end()) return;
+    const auto n = static_cast<std::ptrdiff_t>(buttons_.size());
+    const std::ptrdiff_t next = ((at - buttons_.begin()) + step + n) % n;
+    buttons_[static_cast<std::size_t>(next)]->setFocus(Qt::TabFocusReason);
   });
-  for (const Entry& e : entries_) e.button->installEventFilter(keys);
+  for (QPushButton* b : buttons_) b->installEventFilter(keys);
+}
 
+void MainWindow::buildStatusBar() {
   database_ = new QLabel(this);
   database_->setObjectName(QStringLiteral("database"));
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("note"));
   statusBar()->addWidget(note_, 1);
   statusBar()->addPermanentWidget(database_);
-  resize(780, 660);
-  showBooks();
-  if (!entries_.empty()) entries_.front().button->setFocus();
 }
 
-void MainWindow::addEntry(QMenu* menu, QWidget* panel, const QString& text, const QString& key, const QString& about,
-                          const std::string& name, std::function<void()> run, bool available) {
-  QString plain = text;
-  plain.remove(QLatin1Char('&'));
-  if (plain.endsWith(QStringLiteral("..."))) plain.chop(3);
-  // A procedure the modules do not have yet is still offered, and says so when it is chosen.
-  std::function<void()> act = available ? std::move(run) : [plain] {
-    fw::ui::message("„" + plain.toStdString() + "“ još nije dostupno u ovoj verziji programa.",
-                    fw::ui::MessageIcon::Information);
+// What the file dialog of one of the program's windows asks for.
+DatabaseFileChooser MainWindow::chooser(const FileDialog& f) {
+  if (f.kind == FileDialog::Kind::None) return {};
+  return [f](const std::string& current) -> std::optional<std::string> {
+    QWidget* parent = QApplication::activeModalWidget();
+    const QString start = current.empty() && f.fromHome ? QDir::homePath() : qs(current);
+    QString file;
+    if (f.kind == FileDialog::Kind::Existing) file = QFileDialog::getOpenFileName(parent, qs(f.title), start, qs(f.filter));
+    else if (f.kind == FileDialog::Kind::New) file = QFileDialog::getSaveFileName(parent, qs(f.title), start, qs(f.filter));
+    else  // an existing file of books is chosen, not replaced: no question about overwriting it
+      file = QFileDialog::getSaveFileName(parent, qs(f.title), start, qs(f.filter), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
   };
-  QAction* a = menu->addAction(text);
-  a->setObjectName(qs(name));
+}
+
+// The entry in its menu, with its key, and its button on the start panel with its line under it.
+void MainWindow::addEntry(const MenuEntry& e) {
+  const dormat::MenuPlace& place = *e.place;
+  std::function<void()> act;
+  if (e.own) {
+    act = [this, own = e.own] {
+      own->run(HostCall{errors_, settings_, tolvex_, chooser(own->file)});
+      showBooks();
+    };
+  } else {
+    act = [this, function = e.procedure->function, prepare = place.prepare] {
+      if (prepare) prepare();
+      function();
+      showBooks();
+    };
+  }
+  const QString text = qs(place.text), key = qs(place.key);
+  QAction* a = menu(place.menu)->addAction(text);
+  a->setObjectName(qs(e.procedure->name));
   a->setShortcut(QKeySequence(key));
   addAction(a);  // the key works wherever the focus is in this window
   connect(a, &QAction::triggered, this, [act] { act(); });
+  QPushButton* button = place.panel == Menu::None ? nullptr : addStartButton(place, a);
+  entries_.push_back({e.procedure->name, &place, a, button});
+}
 
-  auto* row = new QWidget(panel);
+QPushButton* MainWindow::addStartButton(const dormat::MenuPlace& place, QAction* action) {
+  const QString plain = qs(plainText(place.text)), key = qs(place.key);
+  QGroupBox* group = panel(place.panel);
+  auto* row = new QWidget(group);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   auto* cap = new QLabel(key, row);
@@ -298,26 +234,25 @@ void MainWindow::addEntry(QMenu* menu, QWidget* panel, const QString& text, cons
   cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* button = new QPushButton(plain, row);
   button->setObjectName(QStringLiteral("start"));
-  button->setProperty("entry", qs(name));
-  button->setProperty("available", available);
   button->setToolTip(plain + " (" + key + ")");
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(button, &QPushButton::clicked, this, [a] { a->trigger(); });
+  QFont bold = button->font();
+  bold.setBold(true);
+  button->setFont(bold);
+  connect(button, &QPushButton::clicked, this, [action] { action->trigger(); });
   line->addWidget(cap);
   line->addWidget(button, 1);
-  auto* note = new QLabel(available ? about : about + QStringLiteral(" Još nije dostupno."), panel);
+  auto* note = new QLabel(qs(place.about), group);
   note->setObjectName(QStringLiteral("about"));
   note->setWordWrap(true);
   note->setContentsMargins(cap->width() + 8, 0, 0, 6);
   QFont f = note->font();
   f.setBold(false);
   note->setFont(f);
-  QFont bf = button->font();
-  bf.setBold(available);
-  button->setFont(bf);
-  panel->layout()->addWidget(row);
-  panel->layout()->addWidget(note);
-  entries_.push_back({name, a, button});
+  group->layout()->addWidget(row);
+  group->layout()->addWidget(note);
+  buttons_.push_back(button);
+  return button;
 }
 
 QAction* MainWindow::entry(const std::string& name) const {
@@ -328,15 +263,13 @@ QAction* MainWindow::entry(const std::string& name) const {
 
 QPushButton* MainWindow::startButton(const std::string& name) const {
   for (const Entry& e : entries_)
-    if (e.name == name) return e.button;
+    if (e.name == name && e.button) return e.button;
   return nullptr;
 }
 
 void MainWindow::setNote(const std::string& text) { note_->setText(qs(text)); }
 
-void MainWindow::showHelp() {
-  fw::qt::showHelp(this, windowTitle().toStdString(), helpText());
-}
+void MainWindow::showHelp() { fw::qt::showHelp(this, windowTitle().toStdString(), help_); }
 
 void MainWindow::showBooks() {
   const dormat::Globals& g = dormat::G();

@@ -9,9 +9,12 @@
 
 #include "framework/core/errors.h"
 #include "framework/core/settings.h"
+#include "host/app/procedures.h"
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace host {
@@ -22,28 +25,46 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow(Module& tolvex, Module& pavren, fw::ErrorClass& errors, fw::IniClass& settings);
 
-  // The menu entry of an export or a settings form ("UpdateFirma", "UpdateBaza"); null when there
-  // is none. The start panel's button of the same entry.
+  // An entry of the menus, as the tables of procedures give it (host/app/procedures.h), with its
+  // start panel's button (none for an entry only in its menu).
+  struct Entry {
+    std::string name;  // the procedure's
+    const dormat::MenuPlace* place;
+    QAction* action;
+    QPushButton* button;
+  };
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The first entry of a procedure ("BrowseVKAM", "UpdateFirma") and its button; null when there is none.
   QAction* entry(const std::string& name) const;
   QPushButton* startButton(const std::string& name) const;
   // Title and firm again (after a procedure or the firm's settings changed them).
   void showBooks();
   void setNote(const std::string& text);
-  // The main window's own short help (F1).
-  static const char* helpText();
+  // The main window's own short help (F1), with the keys of its entries.
+  const std::string& helpText() const { return help_; }
   void showHelp();
 
  private:
-  struct Entry {
-    std::string name;
-    QAction* action;
-    QPushButton* button;
-  };
-  void addEntry(QMenu* menu, QWidget* panel, const QString& text, const QString& key, const QString& about,
-                const std::string& name, std::function<void()> run, bool available);
+  void buildHome();
+  void buildMenus();
+  void addEntry(const MenuEntry& e);
+  QPushButton* addStartButton(const dormat::MenuPlace& place, QAction* action);
+  void addProgramActions();
+  void buildStatusBar();
+  QMenu* menu(dormat::Menu m) const;
+  QGroupBox* panel(dormat::Menu m) const;
+  static DatabaseFileChooser chooser(const FileDialog& f);
+
   std::vector<Entry> entries_;
+  std::vector<QPushButton*> buttons_;  // the start panel's, in the order of the entries
+  std::vector<QMenu*> menus_;          // by dormat::Menu, from Kamate
+  std::vector<QGroupBox*> panels_;
+  QMenu* program_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  std::string help_;
   fw::ErrorClass& errors_;
   fw::IniClass& settings_;
+  const Module& tolvex_;
   QLabel* firm_;
   QLabel* address_;
   QLabel* period_;

@@ -288,8 +288,7 @@ TEST_F(CliTest, OrdersFromTheLedgerPayTheSuppliersOpenInvoicesOnce) {
   EXPECT_EQ(exported.code, 4) << exported.out;
   EXPECT_NE(exported.out.find("Serija 00003 je već izvezena: "), std::string::npos) << exported.out;
   // What could not be printed is said, with a failure code.
-  struct stat st;
-  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) return;  // a container without the device
+  if (!program::deviceHere("/dev/full")) return;  // a container without the device
   const Outcome full = program::shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KNJIGE_HOME='" + home_.string() +
                                       "' '" KNJIGE_BIN "' " + o + "--series 4 --account 435 2>&1 >/dev/full");
   EXPECT_EQ(full.code, 1) << full.out;
@@ -356,6 +355,7 @@ TEST_F(CliTest, ExportErrorsGoToStandardErrorWithAFailureCode) {
       {e + "--series 1 --format halcom --file a.txt --query 'VIR:NEMA>1'", "Upit nije ispravan"},
   };
   for (const Case& c : cases) {
+    if (c.args.find("/dev/full") != std::string::npos && !program::deviceHere("/dev/full")) continue;
     SCOPED_TRACE(c.args);
     Outcome r = run(c.args, true, home_);
     EXPECT_NE(r.code, 0) << r.out;

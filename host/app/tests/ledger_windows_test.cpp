@@ -19,9 +19,9 @@
 
 namespace {
 
-namespace ka = merdal::kartica;
+namespace ka = merdal::browse_kartica;
 namespace us = merdal::update_skpromet;
-namespace kp = merdal::kontni_plan;
+namespace kp = merdal::browse_sintetik;
 namespace uk = merdal::update_sintetik;
 
 fw::DayNumber day(int d, int m, int y) { return fw::dayFromDate(y, m, d); }

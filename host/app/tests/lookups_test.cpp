@@ -33,7 +33,7 @@ class LookupsTest : public ::testing::Test {
 };
 
 TEST_F(LookupsTest, PartnerPickedByNameAfterTypingOnTheNameTab) {
-  using namespace merdal::nazivi;
+  using namespace merdal::browse_nazivi;
   fw::testing::Headless ui;
   ui.on("KOMITENTI")
       .check([](fw::ui::Window& w) {
@@ -54,7 +54,7 @@ TEST_F(LookupsTest, PartnerPickedByNameAfterTypingOnTheNameTab) {
 }
 
 TEST_F(LookupsTest, AccountPickedOrCancelled) {
-  using namespace merdal::sintetike;
+  using namespace merdal::browse_sintetike;
   {
     fw::testing::Headless ui;
     ui.on("SINTETIČKA KONTA").typeInList(List, "4").press(Select);

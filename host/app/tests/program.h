@@ -2,6 +2,7 @@
 // command line, the exit code and what it printed.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ inline Outcome shell(const std::string& cmd) {
   while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
   const int status = pclose(p);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
+}
+
+// Whether a file of /dev is the device it names here: a container may lack one, or give a plain
+// file in its place. The cases that need it are left out where it is not.
+inline bool deviceHere(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 inline std::string fileBytes(const fs::path& p) {

@@ -95,6 +95,7 @@ TEST_F(PromisesTest, AFileThatCannotBeWrittenWholeLeavesTheTargetAndSaysSo) {
        "ne može da se napravi: datoteka ili fascikla ne postoji (" + std::system_category().message(ENOENT) + ")", [&] { EXPECT_FALSE(fs::exists(home_ / "nema")); }},
   };
   for (const Case& c : cases) {
+    if (c.args.find("/dev/full") != std::string::npos && !program::deviceHere("/dev/full")) continue;
     SCOPED_TRACE(c.args);
     const Outcome r = run(c.args + " --db " + db, true);
     EXPECT_EQ(r.code, 1) << r.out;

@@ -85,6 +85,32 @@ TEST(WindowResources, TheCheckFindsMisspeltKeysFieldsVariablesAndMirrors) {
     EXPECT_NE(faults.find(expected), std::string::npos) << expected << " not found in\n" << faults;
 }
 
+// A control of a field names it once: the equate and the picture come from the table's declaration,
+// and a field no table has, or one its table shows without a picture, stops the window's definition.
+TEST(WindowResources, AFieldsControlTakesItsEquateAndPictureFromItsTable) {
+  struct Case {
+    Control control;
+    const char* equate;
+    const char* use;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {entry("KAMPRO:DUGUJE"), "?KAMPRO:DUGUJE", "KAMPRO:DUGUJE", "n-17.2"},
+      {entry("KST:DATUM"), "?KST:DATUM", "KST:DATUM", "D5"},
+      {string("KAMOBR:BROJ"), "?KAMOBR:BROJ", "KAMOBR:BROJ", "n05"},
+      {entry("SKP:DATUM").shown("D6"), "?SKP:DATUM", "SKP:DATUM", "D6"},
+      {check("KAMOBR:KNJIZI", "DOZVOLI KNJIŽENJE OBRAČUNA"), "?KAMOBR:KNJIZI", "KAMOBR:KNJIZI", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equate);
+    EXPECT_EQ(c.control.equate, c.equate);
+    EXPECT_EQ(c.control.use, c.use);
+    EXPECT_EQ(c.control.picture, c.picture);
+  }
+  EXPECT_THROW(entry("KAMPRO:DUGUJ"), std::logic_error);   // no such field
+  EXPECT_THROW(entry("KAMOBR:KNJIZI"), std::logic_error);  // declared without a picture
+}
+
 TEST(TableDeclarations, EveryKeyAndRelationOfTheBooksIsKnown) {
   EXPECT_TRUE(dormat::schema().faults().empty()) << joined(dormat::schema().faults());
   std::vector<const fw::TableDef*> tables = dormat::schema().tables();

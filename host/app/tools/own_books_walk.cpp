@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
       ui.setMainWidget(&main);
       main.setNote("Napravljene su nove knjige firme „" + firm.name + "“.");
       main.show();
-      t::focusArrives(main.startButton("BROWSEKARTICA"));
+      t::focusArrives(main.startButton("BrowseKARTICA"));
       shoot(&main, "own-main-window.png");
 
       // The firm's three tables, partners and accounts before the postings that name them.
@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
         t::Driver d(60000);
         d.on("KARTICA KOMITENTA", [&](QWidget* w) {
           shoot(w, "own-card.png");
-          t::press(t::control(w, merdal::kartica::List), Qt::Key_Escape);
+          t::press(t::control(w, merdal::browse_kartica::List), Qt::Key_Escape);
         });
-        d.run([&] { main.entry("BROWSEKARTICA")->trigger(); });
+        d.run([&] { main.entry("BrowseKARTICA")->trigger(); });
         check(d, "kartica");
       }
 
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
           t::press(t::control(w, 1), Qt::Key_Escape);
         });
         d.on("OBRAČUNI KAMATA", [&](QWidget* w) { t::press(t::control(w, browse_kamobr::List), Qt::Key_Escape); });
-        d.run([&] { main.entry("BROWSEKAMOBR")->trigger(); });
+        d.run([&] { main.entry("BrowseKAMOBR")->trigger(); });
         check(d, "obračun");
       }
       ui.setMainWidget(nullptr);

@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
       host::MainWindow main(tolvex, pavren, errors, settings);
       ui.setMainWidget(&main);
       main.show();
-      t::focusArrives(main.startButton("BROWSEVKAM"));
+      t::focusArrives(main.startButton("BrowseVKAM"));
       QApplication::processEvents();
       shoot(&main, "main-window.png");
 

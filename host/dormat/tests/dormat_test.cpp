@@ -13,6 +13,7 @@
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/numbering.h"
+#include "host/dormat/records.h"
 #include "host/dormat/tables.h"
 
 namespace {
@@ -195,6 +196,53 @@ TEST_F(DormatTest, ANumberingTableOfAnotherFormIsNeverTakenOver) {
   EXPECT_EQ(dormat::nextSeriesNumber(), 1);
   dormat::dropAinc();
   EXPECT_EQ(fw::toText(fw::queryValue(db, "SELECT TEKST FROM " + db.dialect().quote(drawn))), "tuđi");
+}
+
+// Rows are counted by the database under every value given; a table that cannot be read is said
+// in the words it declares for its records, and nothing is counted.
+TEST_F(DormatTest, RowsAreCountedByTheDatabaseAndAFailureIsSaidInTheTablesWords) {
+  order(3, 1);
+  order(3, 2);
+  order(4, 2);
+  struct Case {
+    std::vector<std::pair<std::string, fw::Value>> fields;
+    std::int64_t rows;
+  };
+  const Case cases[] = {{{}, 3},
+                        {{{"BROJ", std::int64_t{3}}}, 2},
+                        {{{"BROJ", std::int64_t{3}}, {"RB", std::int64_t{2}}}, 1},
+                        {{{"BROJ", std::int64_t{5}}}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields.size());
+    EXPECT_EQ(dormat::countWhere(dormat::VIRMANI_FM(), c.fields, errors_), c.rows);
+  }
+  EXPECT_TRUE(sink_.empty());
+  fw::execute(fw::threadDatabase(), "DROP TABLE SERIJE");
+  EXPECT_EQ(dormat::countWhere(dormat::SERIJE_FM(), {{"BROJ", std::int64_t{1}}}, errors_), std::nullopt);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.lastText().rfind("Čitanje nije uspelo (serija virmana): ", 0), 0u) << sink_.lastText();
+}
+
+// What a step reports through a table's file manager is held back for the caller to say once;
+// the manager gets its own error object back, also when the step throws.
+TEST_F(DormatTest, AStepsReportsAreHeldBackAndItsErrorObjectGivenBackAlsoWhenItThrows) {
+  fw::FileManager& fm = dormat::SERIJE_FM();
+  const dormat::HeldBack said = dormat::heldBack(fm, [&] {
+    dormat::SERIJE_DEF().clear();
+    dormat::SERIJE().BROJ = 77;
+    EXPECT_EQ(fm.fetch("PO_BROJU"), fw::Result::NotFound);
+  });
+  EXPECT_EQ(said.messages.size(), 1u);
+  EXPECT_EQ(said.joined(), said.last());
+  EXPECT_TRUE(sink_.empty());
+  EXPECT_EQ(fm.errors(), &errors_);
+  EXPECT_THROW(dormat::heldBack(fm, [] { throw fw::DbError(5, "", "database is locked"); }), fw::DbError);
+  EXPECT_EQ(fm.errors(), &errors_);
+  {
+    const dormat::ReportsHeld held(fm);
+    EXPECT_NE(fm.errors(), &errors_);
+  }
+  EXPECT_EQ(fm.errors(), &errors_);
 }
 
 TEST_F(DormatTest, FirmSettingsLiveInTheDatabase) {

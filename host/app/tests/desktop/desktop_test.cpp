@@ -28,6 +28,7 @@
 #include "framework/ui/resource.h"
 #include "host/app/desktop/mainwindow.h"
 #include "host/app/modules.h"
+#include "host/app/procedures.h"
 #include "host/app/settings_windows.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
@@ -96,33 +97,33 @@ TEST_F(HomeTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
   EXPECT_EQ(text(&main, "firm"), QStringLiteral("Mlekara „Šabac“ a.d."));
   EXPECT_EQ(text(&main, "address"), QStringLiteral("Pocerska 2, Šabac"));
   EXPECT_EQ(text(&main, "period"), QStringLiteral("Radna godina 2023, period od 01.01.2023 do 31.12.2023"));
-  struct Case {
-    const char* name;
-    const char* key;
-    bool available;
-  };
-  const Case cases[] = {
-      {"BROWSEVKAM", "F2", true},
-      {"BROWSEKAMOBR", "F3", m.tolvex.symbol("BROWSEKAMOBR") != nullptr},
-      {"BROWSEVIRSERIJE", "F5", m.pavren.symbol("BROWSEVIRSERIJE") != nullptr},
-      {"BROWSEPOVERIOCI", "F6", m.pavren.symbol("BROWSEPOVERIOCI") != nullptr},
-      {"BROWSEDUZRACUNI", "F7", m.pavren.symbol("BROWSEDUZRACUNI") != nullptr},
-      {"UpdateFirma", "F8", true},
-      {"UpdateBaza", "F9", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QAction* a = main.entry(c.name);
+  // Every entry of the tables of procedures, in their order, each in its menu with its key and on
+  // the start panel with its button (the tables' own order is pinned by the program's tests).
+  const std::vector<host::MenuEntry> expected =
+      host::menuEntries({&m.tolvex.procedures(), &m.tolvex.procedures("MERDAL"), &m.pavren.procedures()});
+  ASSERT_EQ(main.entries().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const host::MainWindow::Entry& e = main.entries()[i];
+    const dormat::MenuPlace& place = *expected[i].place;
+    SCOPED_TRACE(e.name + " " + place.key);
+    EXPECT_EQ(e.name, expected[i].procedure->name);
+    EXPECT_EQ(e.place, &place);
+    QAction* a = e.action;
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.key)));  // shown beside the menu item
-    EXPECT_TRUE(a->isEnabled());  // an entry still to come says so when chosen
-    QPushButton* b = main.startButton(c.name);
+    EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromStdString(place.key)));  // shown beside the menu item
+    EXPECT_TRUE(a->isEnabled());
+    if (place.panel == dormat::Menu::None) {
+      EXPECT_EQ(e.button, nullptr);
+      continue;
+    }
+    QPushButton* b = e.button;
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->property("available").toBool(), c.available);
-    EXPECT_TRUE(b->toolTip().endsWith(QStringLiteral("(%1)").arg(QString::fromUtf8(c.key))));
+    EXPECT_EQ(b->text().toStdString(), host::plainText(place.text));
+    EXPECT_TRUE(b->toolTip().endsWith(QStringLiteral("(%1)").arg(QString::fromStdString(place.key))));
     auto* row = b->parentWidget();
     bool keyShown = false;
-    for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("key"))) keyShown = keyShown || l->text() == QString::fromUtf8(c.key);
+    for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("key")))
+      keyShown = keyShown || l->text() == QString::fromStdString(place.key);
     EXPECT_TRUE(keyShown);
   }
 
@@ -133,7 +134,7 @@ TEST_F(HomeTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
     t::press(t::control(w, 1), Qt::Key_Escape);
   });
   d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
-  QPushButton* first = main.startButton("BROWSEVKAM");
+  QPushButton* first = main.startButton("BrowseVKAM");
   ASSERT_TRUE(t::focusArrives(first));  // the start panel has the focus when the window opens
   d.run([&] {
     QTest::keyClick(first, Qt::Key_F2);
@@ -143,32 +144,6 @@ TEST_F(HomeTest, TheMainWindowShowsTheFirmAndItsListsOneKeyAway) {
   EXPECT_TRUE(d.ok()) << d.report();
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &main);  // the keys are the main window's again
-}
-
-TEST_F(HomeTest, AnEntryWhoseProcedureIsMissingSaysSoWhenChosen) {
-  host::MainWindow& main = *main_;
-  // Whichever entries this build's modules lack; the menu item and the button both say so.
-  int missing = 0;
-  for (const char* name : {"BROWSEKAMOBR", "BROWSEVIRSERIJE", "BROWSEPOVERIOCI", "BROWSEDUZRACUNI"}) {
-    if (main.startButton(name)->property("available").toBool()) continue;
-    ++missing;
-    SCOPED_TRACE(name);
-    for (int how = 0; how < 2; ++how) {
-      t::Driver d;
-      d.on("Knjige", [](QWidget* box) {
-        auto* mb = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(mb, nullptr);
-        EXPECT_TRUE(mb->text().contains(QStringLiteral("još nije dostupno"))) << mb->text().toStdString();
-        t::answer(box, "ok");
-      });
-      d.run([&] {
-        if (how == 0) main.entry(name)->trigger();
-        else main.startButton(name)->click();
-      });
-      EXPECT_TRUE(d.ok()) << d.report();
-    }
-  }
-  if (missing == 0) GTEST_SKIP() << "every procedure of the menus exists in this build";
 }
 
 TEST_F(HomeTest, F1GivesTheHelpOfTheWindowInFocus) {
@@ -184,7 +159,7 @@ TEST_F(HomeTest, F1GivesTheHelpOfTheWindowInFocus) {
     };
   };
   t::Driver d;
-  d.on(QStringLiteral("Pomoć: Knjige – Mlekara „Šabac“ a.d."), helpSays(QString::fromUtf8(host::MainWindow::helpText())));
+  d.on(QStringLiteral("Pomoć: Knjige – Mlekara „Šabac“ a.d."), helpSays(QString::fromStdString(main.helpText())));
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_F1); });
   // The list's own help, as its resource has it.
   const fw::ui::WindowResource* list = fw::ui::findWindow("tolvex$tolvex001", "P19$QUICKWINDOW");
@@ -192,7 +167,7 @@ TEST_F(HomeTest, F1GivesTheHelpOfTheWindowInFocus) {
   ASSERT_FALSE(list->help.empty());
   d.on(QStringLiteral("Pomoć: VRSTE KAMATNIH STOPA"), helpSays(QString::fromStdString(list->help)));
   d.on("VRSTE KAMATNIH STOPA", [](QWidget* w) { t::press(t::control(w, 1), Qt::Key_Escape); });
-  QPushButton* first = main.startButton("BROWSEVKAM");
+  QPushButton* first = main.startButton("BrowseVKAM");
   ASSERT_TRUE(t::focusArrives(first));
   d.run([&] {
     QTest::keyClick(first, Qt::Key_F1);
@@ -308,7 +283,7 @@ TEST_F(DesktopTest, TheDatabaseFormStoresThePostgresDialect) {
 // The Kamate menu offers the import of a rate table (the form itself is a runtime window, tested
 // with the headless front end).
 TEST_F(HomeTest, TheKamateMenuOffersTheImportOfARateTable) {
-  QAction* entry = main_->findChild<QAction*>(QStringLiteral("TOLVEX_IMPORTRATES"));
+  QAction* entry = main_->findChild<QAction*>(QStringLiteral("UvozStopa"));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->isEnabled());
   EXPECT_EQ(entry->text(), QStringLiteral("&Uvoz tabele kamatnih stopa..."));
