@@ -6,7 +6,8 @@
 A function's length is counted as clang-tidy's readability-function-size counts it: the line of
 its closing brace less the line of its opening one, blank lines and comments included. Lambdas and
 blocks inside a function are part of it; a lambda outside any function (a static initializer) is
-counted on its own. Tests are left out: a table of cases may run long. Prints one line a function,
+counted on its own. Tests are left out: a table of cases may run long; so is a function that
+only declares a table of data and returns it (two statements and no control flow). Prints one line a function,
 "file:line: name: N lines", and exits with 1 when there is any, 0 when there is none.
 """
 import os
@@ -16,6 +17,10 @@ import sys
 SOURCE_ENDINGS = (".cpp", ".h", ".hpp", ".cc")
 # Folders below the given ones that hold no program code.
 LEFT_OUT = {"tests", "build", ".git"}
+# A function whose body only declares its data and returns it (a table: two statements, no control
+# flow) is data, however long.
+CONTROL = {"if", "for", "while", "switch", "do", "goto", "catch"}
+TABLE_STATEMENTS = 2
 QUALIFIERS = {"const", "override", "final", "noexcept", "mutable", "volatile", "&", "&&", "try"}
 
 TOKEN = re.compile(
@@ -97,15 +102,22 @@ def long_functions(path, limit):
     paren = 0
     init_list = False   # between a constructor's ")" + ":" and its body
     init_name = None    # the constructor's name, read where its initializer list begins
+    statements = 0      # the semicolons and the words of control flow in the outermost open function
     for kind, value, line in tokens(text):
         if inside:
+            if value == ";" or value in CONTROL:
+                statements += 1
             if value == "{":
                 stack.append((False, line, None))
             elif value == "}":
                 opened, first, name = stack.pop()
                 if opened:
                     inside -= 1
-                    if line - first > limit:
+                    if inside == 0:
+                        if line - first > limit and statements > TABLE_STATEMENTS:
+                            found.append((first, name, line - first))
+                        statements = 0
+                    elif line - first > limit:
                         found.append((first, name, line - first))
             continue
         if value == "(":
