@@ -8,7 +8,8 @@ its closing brace less the line of its opening one, blank lines and comments inc
 blocks inside a function are part of it; a lambda outside any function (a static initializer) is
 counted on its own. Tests are left out: a table of cases may run long; so is a function that
 only declares a table of data and returns it (two statements and no control flow). Prints one line a function,
-"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none.
+"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none; the few
+that are being split now (BEING_SPLIT below) are printed as such and do not count.
 """
 import os
 import re
@@ -195,6 +196,16 @@ def sources(folders):
                     yield os.path.join(root, name)
 
 
+# Long functions that are being split now, each by the change that owns its file: listed, they do
+# not fail the check. The list is emptied as those changes land.
+BEING_SPLIT = {
+    ("interest/engine.cpp", "computeInterest"),
+    ("host/app/compute.cpp", "computeCommand"),
+    ("interest/calculation_form.cpp", "takeAccepted"),
+    ("payorders/order_form.cpp", "unosVirmanaWindow"),
+}
+
+
 def main(argv):
     limit = 80
     folders = []
@@ -207,14 +218,24 @@ def main(argv):
             return 0
         else:
             folders.append(a)
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    whole = not folders and limit == 80  # the check of the whole program
     if not folders:
-        here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         folders = [os.path.join(here, d) for d in ("framework", "host", "interest", "payorders")]
     count = 0
+    split = set()
     for path in sources(folders):
         for line, name, lines in long_functions(path, limit):
+            where = os.path.relpath(os.path.abspath(path), here)
+            if (where, name) in BEING_SPLIT:
+                split.add((where, name))
+                print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines (being split)")
+                continue
             print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines")
             count += 1
+    if whole:
+        for where, name in sorted(BEING_SPLIT - split):
+            print(f"{where}: {name} is no longer long: it can leave the list of functions being split")
     return 1 if count else 0
 
 

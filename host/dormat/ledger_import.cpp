@@ -197,6 +197,10 @@ class Writer {
   std::optional<Fault> partner();
   std::optional<Fault> account();
   std::optional<Fault> posting();
+  std::optional<Fault> readPosting(SkprometRecord& p);
+  std::optional<Fault> readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn);
+  bool alreadyThere(const SkprometRecord& p);
+  void insertPosting(SkprometRecord& p);
 
   LedgerImport::State& s_;
 };
@@ -314,9 +318,32 @@ std::optional<Fault> Writer::account() {
   return std::nullopt;
 }
 
+// A row of postings: read, checked by the postings' rules, and written unless it is in the books
+// already (an import again of the same rows).
 std::optional<Fault> Writer::posting() {
-  const char sep = s_.in.separator();
   SkprometRecord p;
+  if (auto f = readPosting(p)) return f;
+  const std::string dokument = value(KDokument);
+  fw::Database& db = database();
+  if (s_.options.replacePeriod && s_.periodAccounts.insert(p.SINTETIKA.str()).second) {
+    s_.counts.replaced += fw::execute(db, "DELETE FROM SKPROMET WHERE SINTETIKA=? AND DATUM>=? AND DATUM<=?",
+                                      {p.SINTETIKA.str(), std::int64_t{s_.options.replacePeriod->first},
+                                       std::int64_t{s_.options.replacePeriod->second}});
+  }
+  p.VEZA = s_.links.link(dokument, p.DATUM);
+  if (s_.checkAlready && alreadyThere(p)) {
+    ++s_.counts.already;
+    if (s_.alreadyLines.size() < kLinesNamed) s_.alreadyLines.push_back(s_.in.line());
+    return std::nullopt;
+  }
+  insertPosting(p);
+  ++s_.counts.added;
+  return std::nullopt;
+}
+
+// The row's posting, checked field by field and then by the postings' rules; a fault names the
+// column it is in.
+std::optional<Fault> Writer::readPosting(SkprometRecord& p) {
   const std::string konto = value(KKonto), partner = value(KPartner);
   const auto k = accountCode(konto);
   if (!k) return Fault{KKonto, "„" + konto + "“ nije konto (broj od najviše tri cifre)."};
@@ -345,30 +372,8 @@ std::optional<Fault> Writer::posting() {
     if (s_.shortenedLines.size() < kLinesNamed) s_.shortenedLines.push_back(s_.in.line());
   }
   p.OPIS = opis;  // a field keeps its first 15 characters
-  auto amount = [&](int c, double& out) -> std::optional<Fault> {
-    const std::string t = value(c);
-    if (t.empty()) {
-      out = 0;
-      return std::nullopt;
-    }
-    const auto v = fw::readTableNumber(t, sep);
-    if (!v) return Fault{c, "„" + t + "“ nije iznos" + numberHint(sep) + "."};
-    out = *v;
-    return std::nullopt;
-  };
   int amountColumn = KDuguje, creditColumn = KPotrazuje;
-  if (s_.amountsBySide) {
-    if (auto f = amount(KDuguje, p.DUGUJE)) return f;
-    if (auto f = amount(KPotrazuje, p.POTRAZUJE)) return f;
-  } else {
-    amountColumn = creditColumn = KIznos;
-    double v = 0;
-    if (auto f = amount(KIznos, v)) return f;
-    const std::string side = fw::foldedName(value(KStrana));
-    if (side == "D" || side == "DUGUJE") p.DUGUJE = v;
-    else if (side == "P" || side == "POTRAZUJE") p.POTRAZUJE = v;
-    else return Fault{KStrana, "„" + value(KStrana) + "“ nije strana knjiženja (D ili P)."};
-  }
+  if (auto f = readAmounts(p, amountColumn, creditColumn)) return f;
   p.VEZA = dokument.size() <= kLinkWidth ? dokument : dokument.substr(0, kLinkWidth);  // checked below by its rules
   if (auto f = postingFault(p, s_.known)) {
     const int c = f->field == "SKP:SINTETIKA" ? KKonto
@@ -383,33 +388,57 @@ std::optional<Fault> Writer::posting() {
   }
   p.DUGPOT = p.DUGUJE != 0 ? "D" : "P";
   p.IZNOS = p.DUGUJE != 0 ? p.DUGUJE : p.POTRAZUJE;
+  return std::nullopt;
+}
 
-  fw::Database& db = database();
-  if (s_.options.replacePeriod && s_.periodAccounts.insert(p.SINTETIKA.str()).second) {
-    s_.counts.replaced += fw::execute(db, "DELETE FROM SKPROMET WHERE SINTETIKA=? AND DATUM>=? AND DATUM<=?",
-                                      {p.SINTETIKA.str(), std::int64_t{s_.options.replacePeriod->first},
-                                       std::int64_t{s_.options.replacePeriod->second}});
-  }
-  p.VEZA = s_.links.link(dokument, p.DATUM);
-  if (s_.checkAlready) {
-    auto st = db.cached(
-        "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND VRSTAVEZE=? AND VEZA=? AND NALOG=? AND "
-        "DATUM=? AND DUGUJE=? AND POTRAZUJE=? AND RECNO NOT LIKE ?");
-    const std::vector<fw::Value> params{p.SINTETIKA.str(), p.ANALITIKA.str(), p.VRSTAVEZE.str(), p.VEZA.str(),
-                                        p.NALOG.str(),     std::int64_t{p.DATUM}, p.DUGUJE, p.POTRAZUJE,
-                                        s_.tag + "%"};
-    for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
-    const bool there = st->step() && fw::toInt(st->column(0)) > 0;
-    if (there) {
-      ++s_.counts.already;
-      if (s_.alreadyLines.size() < kLinesNamed) s_.alreadyLines.push_back(s_.in.line());
+// The debit and the credit, from a column each or from an amount and its side; the columns a fault
+// of either names.
+std::optional<Fault> Writer::readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn) {
+  const char sep = s_.in.separator();
+  auto amount = [&](int c, double& out) -> std::optional<Fault> {
+    const std::string t = value(c);
+    if (t.empty()) {
+      out = 0;
       return std::nullopt;
     }
+    const auto v = fw::readTableNumber(t, sep);
+    if (!v) return Fault{c, "„" + t + "“ nije iznos" + numberHint(sep) + "."};
+    out = *v;
+    return std::nullopt;
+  };
+  if (s_.amountsBySide) {
+    if (auto f = amount(KDuguje, p.DUGUJE)) return f;
+    if (auto f = amount(KPotrazuje, p.POTRAZUJE)) return f;
+    return std::nullopt;
   }
+  amountColumn = creditColumn = KIznos;
+  double v = 0;
+  if (auto f = amount(KIznos, v)) return f;
+  const std::string side = fw::foldedName(value(KStrana));
+  if (side == "D" || side == "DUGUJE") p.DUGUJE = v;
+  else if (side == "P" || side == "POTRAZUJE") p.POTRAZUJE = v;
+  else return Fault{KStrana, "„" + value(KStrana) + "“ nije strana knjiženja (D ili P)."};
+  return std::nullopt;
+}
+
+// Whether the books hold the same posting already, from an import before this one.
+bool Writer::alreadyThere(const SkprometRecord& p) {
+  auto st = database().cached(
+      "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND VRSTAVEZE=? AND VEZA=? AND NALOG=? AND "
+      "DATUM=? AND DUGUJE=? AND POTRAZUJE=? AND RECNO NOT LIKE ?");
+  const std::vector<fw::Value> params{p.SINTETIKA.str(), p.ANALITIKA.str(), p.VRSTAVEZE.str(), p.VEZA.str(),
+                                      p.NALOG.str(),     std::int64_t{p.DATUM}, p.DUGUJE, p.POTRAZUJE,
+                                      s_.tag + "%"};
+  for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+  return st->step() && fw::toInt(st->column(0)) > 0;
+}
+
+// The posting written, with a record number of this import's own.
+void Writer::insertPosting(SkprometRecord& p) {
   char recno[40];
   std::snprintf(recno, sizeof recno, "%s%ld", s_.tag.c_str(), ++s_.sequence);
   p.RECNO = recno;
-  auto ins = db.cached(
+  auto ins = database().cached(
       "INSERT INTO SKPROMET (LASTUSER, SINTETIKA, ANALITIKA, NALOG, VRSTAVEZE, VEZA, DATUM, VALUTA, SIMBOL, OPIS, DUGPOT, "
       "IZNOS, RECNO, DUGUJE, POTRAZUJE) VALUES (0, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)");
   const std::vector<fw::Value> values{p.SINTETIKA.str(), p.ANALITIKA.str(), p.NALOG.str(),    p.VRSTAVEZE.str(),
@@ -418,8 +447,6 @@ std::optional<Fault> Writer::posting() {
                                       p.POTRAZUJE};
   for (std::size_t i = 0; i < values.size(); ++i) ins->bind(static_cast<int>(i + 1), values[i]);
   ins->step();
-  ++s_.counts.added;
-  return std::nullopt;
 }
 
 }  // namespace
