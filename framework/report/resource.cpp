@@ -18,9 +18,16 @@ Element& Element::bold() {
 }
 
 namespace {
-Element make(Element::Kind k) {
+Element make(Element::Kind k, std::string picture = {}) {
   Element e;
   e.kind = k;
+  e.picture = std::move(picture);
+  return e;
+}
+// The date or the time of the print, shown as the placeholder where the report is designed.
+Element stamp(Element::Kind k, std::string picture, std::string placeholder) {
+  Element e = make(k, std::move(picture));
+  e.text = std::move(placeholder);
   return e;
 }
 }  // namespace
@@ -31,40 +38,27 @@ Element text(std::string caption) {
   return e;
 }
 Element field(std::string use, std::string picture) {
-  Element e = make(Element::Kind::Field);
+  Element e = make(Element::Kind::Field, std::move(picture));
   e.use = std::move(use);
-  e.picture = std::move(picture);
   return e;
 }
 Element sum(std::string use, std::string picture) {
-  Element e = make(Element::Kind::Total);
+  Element e = make(Element::Kind::Total, std::move(picture));
   e.tally = Element::Tally::Sum;
   e.use = std::move(use);
-  e.picture = std::move(picture);
   return e;
 }
 Element count(std::string picture) {
-  Element e = make(Element::Kind::Total);
+  Element e = make(Element::Kind::Total, std::move(picture));
   e.tally = Element::Tally::Count;
-  e.picture = std::move(picture);
   return e;
 }
-Element pageNumber(std::string picture) {
-  Element e = make(Element::Kind::PageNumber);
-  e.picture = std::move(picture);
-  return e;
-}
+Element pageNumber(std::string picture) { return make(Element::Kind::PageNumber, std::move(picture)); }
 Element dateStamp(std::string picture, std::string placeholder) {
-  Element e = make(Element::Kind::Date);
-  e.picture = std::move(picture);
-  e.text = std::move(placeholder);
-  return e;
+  return stamp(Element::Kind::Date, std::move(picture), std::move(placeholder));
 }
 Element timeStamp(std::string picture, std::string placeholder) {
-  Element e = make(Element::Kind::Time);
-  e.picture = std::move(picture);
-  e.text = std::move(placeholder);
-  return e;
+  return stamp(Element::Kind::Time, std::move(picture), std::move(placeholder));
 }
 Element line(double x, double y, double w, double h) { return make(Element::Kind::Line).at(x, y, w, h); }
 Element box(double x, double y, double w, double h) { return make(Element::Kind::Box).at(x, y, w, h); }
