@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """Lists the functions of the program's C++ sources whose bodies run past a number of lines.
 
-  scripts/long-functions.py [--max N] [FOLDER...]
+  scripts/long-functions.py [--max N] [--except FILE]... [FOLDER...]
 
 A function's length is counted as clang-tidy's readability-function-size counts it: the line of
 its closing brace less the line of its opening one, blank lines and comments included. Lambdas and
 blocks inside a function are part of it; a lambda outside any function (a static initializer) is
-counted on its own. Tests are left out: a table of cases may run long; so is a function that
-only declares a table of data and returns it (two statements and no control flow). Prints one line a function,
-"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none; the few
-that are being split now (BEING_SPLIT below) are printed as such and do not count.
+counted on its own. Tests are left out: a table of cases may run long. Prints one line a function,
+"file:line: name: N lines", and exits with 1 when there is any, 0 when there is none. A file named
+by --except is passed over.
 """
 import os
 import re
@@ -209,10 +208,13 @@ BEING_SPLIT = {
 def main(argv):
     limit = 80
     folders = []
+    passed_over = set()
     args = iter(argv)
     for a in args:
         if a == "--max":
             limit = int(next(args))
+        elif a == "--except":
+            passed_over.add(os.path.realpath(next(args)))
         elif a in ("-h", "--help"):
             print(__doc__.strip())
             return 0
@@ -225,6 +227,8 @@ def main(argv):
     count = 0
     split = set()
     for path in sources(folders):
+        if os.path.realpath(path) in passed_over:
+            continue
         for line, name, lines in long_functions(path, limit):
             where = os.path.relpath(os.path.abspath(path), here)
             if (where, name) in BEING_SPLIT:

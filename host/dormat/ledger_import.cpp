@@ -197,10 +197,12 @@ class Writer {
   std::optional<Fault> partner();
   std::optional<Fault> account();
   std::optional<Fault> posting();
-  std::optional<Fault> readPosting(SkprometRecord& p);
+  // The posting's columns read into `p` and checked by the ledger's rules; the amounts' columns,
+  // which a fault of an amount names, in `amountColumn` and `creditColumn`.
+  std::optional<Fault> readPosting(SkprometRecord& p, int& amountColumn, int& creditColumn);
   std::optional<Fault> readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn);
-  bool alreadyThere(const SkprometRecord& p);
-  void insertPosting(SkprometRecord& p);
+  // Writes the checked posting of document `dokument`, unless the books have it already.
+  void writePosting(SkprometRecord& p, const std::string& dokument);
 
   LedgerImport::State& s_;
 };
@@ -318,32 +320,30 @@ std::optional<Fault> Writer::account() {
   return std::nullopt;
 }
 
-// A row of postings: read, checked by the postings' rules, and written unless it is in the books
-// already (an import again of the same rows).
 std::optional<Fault> Writer::posting() {
   SkprometRecord p;
-  if (auto f = readPosting(p)) return f;
+  int amountColumn = KDuguje, creditColumn = KPotrazuje;
+  if (auto f = readPosting(p, amountColumn, creditColumn)) return f;
   const std::string dokument = value(KDokument);
-  fw::Database& db = database();
-  if (s_.options.replacePeriod && s_.periodAccounts.insert(p.SINTETIKA.str()).second) {
-    s_.counts.replaced += fw::execute(db, "DELETE FROM SKPROMET WHERE SINTETIKA=? AND DATUM>=? AND DATUM<=?",
-                                      {p.SINTETIKA.str(), std::int64_t{s_.options.replacePeriod->first},
-                                       std::int64_t{s_.options.replacePeriod->second}});
+  p.VEZA = dokument.size() <= kLinkWidth ? dokument : dokument.substr(0, kLinkWidth);  // checked below by its rules
+  if (auto f = postingFault(p, s_.known)) {
+    const int c = f->field == "SKP:SINTETIKA" ? KKonto
+                  : f->field == "SKP:ANALITIKA" ? KPartner
+                  : f->field == "SKP:VEZA"      ? KDokument
+                  : f->field == "SKP:DATUM"     ? KDatum
+                  : f->field == "SKP:DUGUJE"    ? amountColumn
+                                                : creditColumn;
+    std::string text = f->text;
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return Fault{c, text};
   }
-  p.VEZA = s_.links.link(dokument, p.DATUM);
-  if (s_.checkAlready && alreadyThere(p)) {
-    ++s_.counts.already;
-    if (s_.alreadyLines.size() < kLinesNamed) s_.alreadyLines.push_back(s_.in.line());
-    return std::nullopt;
-  }
-  insertPosting(p);
-  ++s_.counts.added;
+  p.DUGPOT = p.DUGUJE != 0 ? "D" : "P";
+  p.IZNOS = p.DUGUJE != 0 ? p.DUGUJE : p.POTRAZUJE;
+  writePosting(p, dokument);
   return std::nullopt;
 }
 
-// The row's posting, checked field by field and then by the postings' rules; a fault names the
-// column it is in.
-std::optional<Fault> Writer::readPosting(SkprometRecord& p) {
+std::optional<Fault> Writer::readPosting(SkprometRecord& p, int& amountColumn, int& creditColumn) {
   const std::string konto = value(KKonto), partner = value(KPartner);
   const auto k = accountCode(konto);
   if (!k) return Fault{KKonto, "„" + konto + "“ nije konto (broj od najviše tri cifre)."};
@@ -372,27 +372,9 @@ std::optional<Fault> Writer::readPosting(SkprometRecord& p) {
     if (s_.shortenedLines.size() < kLinesNamed) s_.shortenedLines.push_back(s_.in.line());
   }
   p.OPIS = opis;  // a field keeps its first 15 characters
-  int amountColumn = KDuguje, creditColumn = KPotrazuje;
-  if (auto f = readAmounts(p, amountColumn, creditColumn)) return f;
-  p.VEZA = dokument.size() <= kLinkWidth ? dokument : dokument.substr(0, kLinkWidth);  // checked below by its rules
-  if (auto f = postingFault(p, s_.known)) {
-    const int c = f->field == "SKP:SINTETIKA" ? KKonto
-                  : f->field == "SKP:ANALITIKA" ? KPartner
-                  : f->field == "SKP:VEZA"      ? KDokument
-                  : f->field == "SKP:DATUM"     ? KDatum
-                  : f->field == "SKP:DUGUJE"    ? amountColumn
-                                                : creditColumn;
-    std::string text = f->text;
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return Fault{c, text};
-  }
-  p.DUGPOT = p.DUGUJE != 0 ? "D" : "P";
-  p.IZNOS = p.DUGUJE != 0 ? p.DUGUJE : p.POTRAZUJE;
-  return std::nullopt;
+  return readAmounts(p, amountColumn, creditColumn);
 }
 
-// The debit and the credit, from a column each or from an amount and its side; the columns a fault
-// of either names.
 std::optional<Fault> Writer::readAmounts(SkprometRecord& p, int& amountColumn, int& creditColumn) {
   const char sep = s_.in.separator();
   auto amount = [&](int c, double& out) -> std::optional<Fault> {
@@ -408,8 +390,7 @@ std::optional<Fault> Writer::readAmounts(SkprometRecord& p, int& amountColumn, i
   };
   if (s_.amountsBySide) {
     if (auto f = amount(KDuguje, p.DUGUJE)) return f;
-    if (auto f = amount(KPotrazuje, p.POTRAZUJE)) return f;
-    return std::nullopt;
+    return amount(KPotrazuje, p.POTRAZUJE);
   }
   amountColumn = creditColumn = KIznos;
   double v = 0;
@@ -421,24 +402,33 @@ std::optional<Fault> Writer::readAmounts(SkprometRecord& p, int& amountColumn, i
   return std::nullopt;
 }
 
-// Whether the books hold the same posting already, from an import before this one.
-bool Writer::alreadyThere(const SkprometRecord& p) {
-  auto st = database().cached(
-      "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND VRSTAVEZE=? AND VEZA=? AND NALOG=? AND "
-      "DATUM=? AND DUGUJE=? AND POTRAZUJE=? AND RECNO NOT LIKE ?");
-  const std::vector<fw::Value> params{p.SINTETIKA.str(), p.ANALITIKA.str(), p.VRSTAVEZE.str(), p.VEZA.str(),
-                                      p.NALOG.str(),     std::int64_t{p.DATUM}, p.DUGUJE, p.POTRAZUJE,
-                                      s_.tag + "%"};
-  for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
-  return st->step() && fw::toInt(st->column(0)) > 0;
-}
-
-// The posting written, with a record number of this import's own.
-void Writer::insertPosting(SkprometRecord& p) {
+void Writer::writePosting(SkprometRecord& p, const std::string& dokument) {
+  fw::Database& db = database();
+  if (s_.options.replacePeriod && s_.periodAccounts.insert(p.SINTETIKA.str()).second) {
+    s_.counts.replaced += fw::execute(db, "DELETE FROM SKPROMET WHERE SINTETIKA=? AND DATUM>=? AND DATUM<=?",
+                                      {p.SINTETIKA.str(), std::int64_t{s_.options.replacePeriod->first},
+                                       std::int64_t{s_.options.replacePeriod->second}});
+  }
+  p.VEZA = s_.links.link(dokument, p.DATUM);
+  if (s_.checkAlready) {
+    auto st = db.cached(
+        "SELECT COUNT(*) FROM SKPROMET WHERE SINTETIKA=? AND ANALITIKA=? AND VRSTAVEZE=? AND VEZA=? AND NALOG=? AND "
+        "DATUM=? AND DUGUJE=? AND POTRAZUJE=? AND RECNO NOT LIKE ?");
+    const std::vector<fw::Value> params{p.SINTETIKA.str(), p.ANALITIKA.str(), p.VRSTAVEZE.str(), p.VEZA.str(),
+                                        p.NALOG.str(),     std::int64_t{p.DATUM}, p.DUGUJE, p.POTRAZUJE,
+                                        s_.tag + "%"};
+    for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+    const bool there = st->step() && fw::toInt(st->column(0)) > 0;
+    if (there) {
+      ++s_.counts.already;
+      if (s_.alreadyLines.size() < kLinesNamed) s_.alreadyLines.push_back(s_.in.line());
+      return;
+    }
+  }
   char recno[40];
   std::snprintf(recno, sizeof recno, "%s%ld", s_.tag.c_str(), ++s_.sequence);
   p.RECNO = recno;
-  auto ins = database().cached(
+  auto ins = db.cached(
       "INSERT INTO SKPROMET (LASTUSER, SINTETIKA, ANALITIKA, NALOG, VRSTAVEZE, VEZA, DATUM, VALUTA, SIMBOL, OPIS, DUGPOT, "
       "IZNOS, RECNO, DUGUJE, POTRAZUJE) VALUES (0, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)");
   const std::vector<fw::Value> values{p.SINTETIKA.str(), p.ANALITIKA.str(), p.NALOG.str(),    p.VRSTAVEZE.str(),
@@ -447,6 +437,7 @@ void Writer::insertPosting(SkprometRecord& p) {
                                       p.POTRAZUJE};
   for (std::size_t i = 0; i < values.size(); ++i) ins->bind(static_cast<int>(i + 1), values[i]);
   ins->step();
+  ++s_.counts.added;
 }
 
 }  // namespace
