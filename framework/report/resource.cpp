@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/ui/registry.h"
 #include "framework/ui/resource.h"
 
 namespace fw::report {
@@ -114,41 +115,25 @@ ReportBuilder& ReportBuilder::group(std::string name, std::string breakOn, std::
 }
 
 namespace {
-struct Registry {
-  std::mutex m;
-  std::map<std::pair<std::string, std::string>, std::unique_ptr<ReportResource>> reports;
-};
-Registry& registry() {
-  static Registry r;
+fw::ui::Registry<ReportResource>& registry() {
+  static fw::ui::Registry<ReportResource> r;
   return r;
 }
 }  // namespace
 
 const ReportResource& ReportBuilder::done() {
   if (r_.details.empty()) throw std::logic_error("report without a detail band: " + r_.group + " " + r_.name);
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto& slot = r.reports[{r_.group, r_.name}];
-  if (slot) throw std::logic_error("report resource defined twice: " + r_.group + " " + r_.name);
-  slot = std::make_unique<ReportResource>(std::move(r_));
-  return *slot;
+  return registry().add(std::move(r_), "report");
 }
 
 std::vector<const ReportResource*> allReports() {
   fw::ui::defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  std::vector<const ReportResource*> out;
-  for (const auto& [k, v] : r.reports) out.push_back(v.get());
-  return out;
+  return registry().all();
 }
 
 const ReportResource* findReport(std::string_view group, std::string_view name) {
   fw::ui::defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto it = r.reports.find({std::string(group), std::string(name)});
-  return it == r.reports.end() ? nullptr : it->second.get();
+  return registry().find(group, name);
 }
 
 }  // namespace fw::report
