@@ -17,6 +17,10 @@ import sys
 SOURCE_ENDINGS = (".cpp", ".h", ".hpp", ".cc")
 # Folders below the given ones that hold no program code.
 LEFT_OUT = {"tests", "build", ".git"}
+# A function whose body only declares its data and returns it (a table: two statements, no control
+# flow) is data, however long.
+CONTROL = {"if", "for", "while", "switch", "do", "goto", "catch"}
+TABLE_STATEMENTS = 2
 QUALIFIERS = {"const", "override", "final", "noexcept", "mutable", "volatile", "&", "&&", "try"}
 
 TOKEN = re.compile(
@@ -98,15 +102,22 @@ def long_functions(path, limit):
     paren = 0
     init_list = False   # between a constructor's ")" + ":" and its body
     init_name = None    # the constructor's name, read where its initializer list begins
+    statements = 0      # the semicolons and the words of control flow in the outermost open function
     for kind, value, line in tokens(text):
         if inside:
+            if value == ";" or value in CONTROL:
+                statements += 1
             if value == "{":
                 stack.append((False, line, None))
             elif value == "}":
                 opened, first, name = stack.pop()
                 if opened:
                     inside -= 1
-                    if line - first > limit:
+                    if inside == 0:
+                        if line - first > limit and statements > TABLE_STATEMENTS:
+                            found.append((first, name, line - first))
+                        statements = 0
+                    elif line - first > limit:
                         found.append((first, name, line - first))
             continue
         if value == "(":
@@ -184,6 +195,14 @@ def sources(folders):
                     yield os.path.join(root, name)
 
 
+# Long functions that are being split now, each by the change that owns its file: listed, they do
+# not fail the check. The list is emptied as those changes land.
+BEING_SPLIT = {
+    ("interest/engine.cpp", "computeInterest"),
+    ("host/app/compute.cpp", "computeCommand"),
+}
+
+
 def main(argv):
     limit = 80
     folders = []
@@ -199,16 +218,26 @@ def main(argv):
             return 0
         else:
             folders.append(a)
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    whole = not folders and limit == 80  # the check of the whole program
     if not folders:
-        here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         folders = [os.path.join(here, d) for d in ("framework", "host", "interest", "payorders")]
     count = 0
+    split = set()
     for path in sources(folders):
         if os.path.realpath(path) in passed_over:
             continue
         for line, name, lines in long_functions(path, limit):
+            where = os.path.relpath(os.path.abspath(path), here)
+            if (where, name) in BEING_SPLIT:
+                split.add((where, name))
+                print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines (being split)")
+                continue
             print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines")
             count += 1
+    if whole:
+        for where, name in sorted(BEING_SPLIT - split):
+            print(f"{where}: {name} is no longer long: it can leave the list of functions being split")
     return 1 if count else 0
 
 

@@ -175,14 +175,16 @@ void FileWriter::removeTemporary() {
   }
 }
 
+bool FileWriter::refuse(std::string text) {
+  failed_ = true;
+  error_ = std::move(text);
+  return false;
+}
+
 bool FileWriter::open() {
   if (opened_ || failed_) return !failed_;
   error_.clear();
-  if (target_.empty()) {
-    failed_ = true;
-    error_ = "Ime datoteke je prazno.";
-    return false;
-  }
+  if (target_.empty()) return refuse("Ime datoteke je prazno.");
   resolved_ = target_;
   struct stat st;
   if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -192,55 +194,44 @@ bool FileWriter::open() {
     if (::realpath(target_.c_str(), real)) {
       resolved_ = real;
     } else if (const int e = errno; ::stat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-      failed_ = true;
-      error_ = quoted(target_) + " je veza na datoteku koja ne postoji: " + reason(e) + ".";
-      return false;
+      return refuse(quoted(target_) + " je veza na datoteku koja ne postoji: " + reason(e) + ".");
     }
   }
-  if (const std::string owner = protectedOwner(resolved_); !owner.empty()) {
-    failed_ = true;
-    error_ = quoted(target_) + " je deo otvorene baze podataka " + quoted(owner) +
-             " i ne sme da se zameni izlazom. Ništa nije upisano.";
-    return false;
-  }
+  if (const std::string owner = protectedOwner(resolved_); !owner.empty())
+    return refuse(quoted(target_) + " je deo otvorene baze podataka " + quoted(owner) +
+                  " i ne sme da se zameni izlazom. Ništa nije upisano.");
   if (::stat(resolved_.c_str(), &st) == 0) {
     existed_ = true;
-    if (options_.newOnly) {
-      failed_ = true;
-      error_ = "Datoteka " + quoted(target_) + " već postoji i ne zamenjuje se.";
-      return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      failed_ = true;
-      error_ = quoted(target_) + " je fascikla, a ne datoteka.";
-      return false;
-    }
-    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-      // A device or a pipe takes the bytes as they come. A pipe nobody reads is refused rather
-      // than waited on.
-      streamed_ = true;
-      errno = 0;
-      fd_ = ::open(resolved_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0));
-      if (fd_ < 0) {
-        const int e = errno;
-        streamed_ = false;
-        return fail(e == ENXIO ? "Niko ne čita iz cevi " + quoted(target_) : "Datoteka " + quoted(target_) + " ne može da se otvori", e,
-                    false);
-      }
-      if (S_ISFIFO(st.st_mode)) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-      opened_ = true;
-      return true;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      failed_ = true;
-      error_ = quoted(target_) + " nije obična datoteka (uređaj ili utičnica).";
-      return false;
-    }
+    if (options_.newOnly) return refuse("Datoteka " + quoted(target_) + " već postoji i ne zamenjuje se.");
+    if (S_ISDIR(st.st_mode)) return refuse(quoted(target_) + " je fascikla, a ne datoteka.");
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openStream(S_ISFIFO(st.st_mode));
+    if (!S_ISREG(st.st_mode)) return refuse(quoted(target_) + " nije obična datoteka (uređaj ili utičnica).");
     if (::access(resolved_.c_str(), W_OK) != 0) return fail("Datoteka " + quoted(target_) + " je zaštićena od upisa", errno, false);
   }
-  // The temporary file lives in the target's folder, so the rename never crosses file systems.
-  // It names its writer's process and is locked while written, so the next writer knows one that
-  // a killed writer left behind.
+  return openTemporary(existed_ ? static_cast<mode_t>(st.st_mode & 07777) : newFileMode());
+}
+
+// A device or a pipe takes the bytes as they come. A pipe nobody reads is refused rather than
+// waited on.
+bool FileWriter::openStream(bool pipe) {
+  streamed_ = true;
+  errno = 0;
+  fd_ = ::open(resolved_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+  if (fd_ < 0) {
+    const int e = errno;
+    streamed_ = false;
+    return fail(e == ENXIO ? "Niko ne čita iz cevi " + quoted(target_) : "Datoteka " + quoted(target_) + " ne može da se otvori", e,
+                false);
+  }
+  if (pipe) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  opened_ = true;
+  return true;
+}
+
+// The temporary file lives in the target's folder, so the rename never crosses file systems. It
+// names its writer's process and is locked while written, so the next writer knows one that a
+// killed writer left behind. It gets the mode of the file it replaces, or the mode of a new one.
+bool FileWriter::openTemporary(mode_t kept) {
   removeAbandoned(resolved_);
   std::string pattern = folderOf(resolved_) + "/" + temporaryPrefix(resolved_) + std::to_string(::getpid()) + ".XXXXXX";
   const std::string cannot = existed_ ? "Datoteka " + quoted(target_) + " ne može da se zameni novom"
@@ -250,9 +241,7 @@ bool FileWriter::open() {
   if (fd_ < 0) return fail(cannot, errno, existed_);
   temporary_ = pattern;
   ::flock(fd_, LOCK_EX | LOCK_NB);
-  const mode_t mode = options_.ownerOnly ? static_cast<mode_t>(0600)
-                      : existed_         ? static_cast<mode_t>(st.st_mode & 07777)
-                                         : newFileMode();
+  const mode_t mode = options_.ownerOnly ? static_cast<mode_t>(0600) : kept;
   if (::fchmod(fd_, mode) != 0) return fail("Datoteka " + quoted(target_) + " ne može da dobije prava pristupa", errno);
   opened_ = true;
   buffer_.reserve(kBufferBytes);

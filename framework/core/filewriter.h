@@ -17,6 +17,8 @@
 // Books and their copies are written the same way by the database itself: it fills the temporary
 // file by its name (temporaryPath()), and commit() gives the finished file the target's name.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,9 @@ class FileWriter {
  private:
   // Sets error() to what failed and why, and, with `consequence`, what became of the target.
   bool fail(const std::string& what, int error, bool consequence = true);
+  bool refuse(std::string text);  // a refusal before anything is opened: its whole sentence
+  bool openStream(bool pipe);
+  bool openTemporary(mode_t kept);
   bool flushBuffer();
   void removeTemporary();
 

@@ -3,6 +3,16 @@
 
 namespace fw {
 
+namespace {
+bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
+}  // namespace
+
+std::string Dialect::scratchName(std::string_view name) const { return quote(isScratch(name) ? name.substr(1) : name); }
+
+std::string Dialect::createScratchPrefix(std::string_view name) const {
+  return isScratch(name) ? "CREATE TEMP TABLE " : "CREATE TABLE ";
+}
+
 std::string Dialect::isNullExpr(std::string_view a, std::string_view b) const {
   return "COALESCE(" + std::string(a) + "," + std::string(b) + ")";
 }

@@ -19,12 +19,6 @@ class Dialect {
   virtual std::string rowIdDdl() const = 0;
   // Quotes a table or column name for use in a statement.
   virtual std::string quote(std::string_view name) const = 0;
-  // Limits a SELECT to n rows: the text after SELECT ("TOP (n) ") and the text at the end (" LIMIT n").
-  virtual std::string limitPrefix(int n) const = 0;
-  virtual std::string limitSuffix(int n) const = 0;
-  // Physical name of a scratch table: "#NAME" is a connection-local temporary table.
-  virtual std::string scratchName(std::string_view name) const = 0;
-  virtual std::string createScratchPrefix(std::string_view name) const = 0;  // "CREATE TABLE " or "CREATE TEMP TABLE "
   // A query with one parameter, the table name (without quotes or '#'), that returns a row when it exists.
   virtual std::string tableExistsSql(bool scratch) const = 0;
   // A query without parameters that returns the name of every table the connection sees (scratch
@@ -38,6 +32,14 @@ class Dialect {
   virtual std::string concatOp() const = 0;
 
   // The pieces below have a common form that a database overrides where it spells them otherwise.
+
+  // Limits a SELECT to n rows: the text after SELECT ("TOP (n) ") and the text at the end (" LIMIT n").
+  virtual std::string limitPrefix(int n) const { return {}; }
+  virtual std::string limitSuffix(int n) const { return " LIMIT " + std::to_string(n); }
+  // Physical name of a scratch table: "#NAME" is a connection-local temporary table, by default
+  // a temporary table under the name without '#'.
+  virtual std::string scratchName(std::string_view name) const;
+  virtual std::string createScratchPrefix(std::string_view name) const;  // "CREATE TABLE " or "CREATE TEMP TABLE "
 
   // A column added to a table of existing books: `column` is its name, type and default as a
   // table's DDL writes them.

@@ -8,8 +8,6 @@
 namespace fw {
 namespace {
 
-bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
-
 // The collation of case-insensitive keys: Serbian Latin letters, upper and lower case alike.
 constexpr const char* kCollation = "srpski";
 
@@ -44,16 +42,8 @@ class PostgresqlDialect final : public Dialect {
     return out + "\"";
   }
 
-  std::string limitPrefix(int) const override { return ""; }
-  std::string limitSuffix(int n) const override { return " LIMIT " + std::to_string(n); }
-
-  // A temporary table lives in the connection's own schema, under the name without '#', and is
-  // found before a shared table of the same name.
-  std::string scratchName(std::string_view n) const override { return quote(isScratch(n) ? n.substr(1) : n); }
-  std::string createScratchPrefix(std::string_view n) const override {
-    return isScratch(n) ? "CREATE TEMP TABLE " : "CREATE TABLE ";
-  }
-  // Shared tables in the schemas of the search path; scratch tables in this connection's own.
+  // Shared tables in the schemas of the search path; scratch tables in this connection's own, where
+  // one is found before a shared table of the same name.
   std::string tableExistsSql(bool scratch) const override {
     return scratch ? "SELECT 1 FROM pg_catalog.pg_class WHERE relkind='r' AND relnamespace=pg_catalog.pg_my_temp_schema() "
                      "AND relname=LOWER(?)"

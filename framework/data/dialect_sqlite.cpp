@@ -7,8 +7,6 @@
 namespace fw {
 namespace {
 
-bool isScratch(std::string_view name) { return !name.empty() && name[0] == '#'; }
-
 class SqliteDialect final : public Dialect {
  public:
   std::string name() const override { return "sqlite"; }
@@ -36,14 +34,7 @@ class SqliteDialect final : public Dialect {
     return out + "\"";
   }
 
-  std::string limitPrefix(int) const override { return ""; }
-  std::string limitSuffix(int n) const override { return " LIMIT " + std::to_string(n); }
-
-  // A temporary table lives in the connection's own "temp" schema, under the name without '#'.
-  std::string scratchName(std::string_view n) const override { return quote(isScratch(n) ? n.substr(1) : n); }
-  std::string createScratchPrefix(std::string_view n) const override {
-    return isScratch(n) ? "CREATE TEMP TABLE " : "CREATE TABLE ";
-  }
+  // Scratch tables live in the connection's own "temp" schema.
   std::string tableExistsSql(bool scratch) const override {
     return scratch ? "SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name=?"
                    : "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?";

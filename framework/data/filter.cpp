@@ -126,72 +126,11 @@ class Parser {
       }
       const char c = text_[i];
       if (isLetter(c) || c == '_') {
-        std::size_t j = i;
-        while (j < n && isWordChar(text_[j])) ++j;
-        std::string first = asciiUpper(text_.substr(i, j - i));
-        if (j < n && text_[j] == ':') {
-          std::size_t k = j + 1;
-          while (k < n && isWordChar(text_[k])) ++k;
-          if (k == j + 1) fail("Neočekivan znak „:“ u filteru.", j);
-          t.kind = Token::Kind::Field;
-          t.prefix = first;
-          t.name = asciiUpper(text_.substr(j + 1, k - j - 1));
-          t.word = t.prefix + ":" + t.name;
-          j = k;
-        } else {
-          t.kind = Token::Kind::Word;
-          t.word = first;
-        }
-        i = j;
+        i = readWord(t, i);
       } else if (isDigit(c) || (c == '-' && i + 1 < n && isDigit(text_[i + 1]))) {
-        std::size_t j = i + 1;
-        while (j < n && isDigit(text_[j])) ++j;
-        bool real = false;
-        if (j + 1 < n && text_[j] == '.' && isDigit(text_[j + 1])) {
-          real = true;
-          j += 2;
-          while (j < n && isDigit(text_[j])) ++j;
-        }
-        t.kind = Token::Kind::Number;
-        std::optional<Value> v = numberValue(text_.substr(i, j - i), real);
-        if (!v) {
-          t.end = j;
-          fail("Broj " + named(t) + " u filteru je izvan opsega brojeva koje program zna.", i);
-        }
-        t.value = std::move(*v);
-        i = j;
+        i = readNumber(t, i);
       } else if (c == '\'') {
-        std::string s;
-        std::size_t j = i + 1;
-        while (true) {
-          if (j >= n) {
-            t.end = n;
-            fail("Nezatvoren tekst " + named(t) + " u filteru.", i);
-          }
-          if (text_[j] == '\'') {
-            if (j + 1 < n && text_[j + 1] == '\'') {
-              s.push_back('\'');
-              j += 2;
-              continue;
-            }
-            ++j;
-            break;
-          }
-          s.push_back(text_[j++]);
-        }
-        t.end = j;
-        // Stored texts hold neither control characters nor broken UTF-8, and a database would
-        // read a NUL as the end of the text: such a literal is refused rather than half read.
-        if (const auto control = firstControlCharacter(s))
-          fail("Tekst u filteru sadrži " + control->message() + ".", i);
-        try {
-          (void)toCp1250(s);
-        } catch (const Cp1250Error& e) {
-          if (e.invalidUtf8) fail("Tekst u filteru nije ispravan UTF-8 tekst (na mestu " + std::to_string(e.position) + ").", i);
-        }
-        t.kind = Token::Kind::Text;
-        t.value = std::move(s);
-        i = j;
+        i = readText(t, i);
       } else if (c == '(' || c == ')' || c == ',') {
         t.kind = c == '(' ? Token::Kind::LParen : c == ')' ? Token::Kind::RParen : Token::Kind::Comma;
         ++i;
@@ -211,6 +150,84 @@ class Parser {
       t.end = i;
       tokens_.push_back(std::move(t));
     }
+  }
+
+  // A word, or a field named with its table's prefix (KAMSTO:DATUM), from i; where it ends.
+  std::size_t readWord(Token& t, std::size_t i) {
+    const std::size_t n = text_.size();
+    std::size_t j = i;
+    while (j < n && isWordChar(text_[j])) ++j;
+    std::string first = asciiUpper(text_.substr(i, j - i));
+    if (j < n && text_[j] == ':') {
+      std::size_t k = j + 1;
+      while (k < n && isWordChar(text_[k])) ++k;
+      if (k == j + 1) fail("Neočekivan znak „:“ u filteru.", j);
+      t.kind = Token::Kind::Field;
+      t.prefix = first;
+      t.name = asciiUpper(text_.substr(j + 1, k - j - 1));
+      t.word = t.prefix + ":" + t.name;
+      return k;
+    }
+    t.kind = Token::Kind::Word;
+    t.word = first;
+    return j;
+  }
+
+  // A whole number or one with decimals after a point, from i; where it ends.
+  std::size_t readNumber(Token& t, std::size_t i) {
+    const std::size_t n = text_.size();
+    std::size_t j = i + 1;
+    while (j < n && isDigit(text_[j])) ++j;
+    bool real = false;
+    if (j + 1 < n && text_[j] == '.' && isDigit(text_[j + 1])) {
+      real = true;
+      j += 2;
+      while (j < n && isDigit(text_[j])) ++j;
+    }
+    t.kind = Token::Kind::Number;
+    std::optional<Value> v = numberValue(text_.substr(i, j - i), real);
+    if (!v) {
+      t.end = j;
+      fail("Broj " + named(t) + " u filteru je izvan opsega brojeva koje program zna.", i);
+    }
+    t.value = std::move(*v);
+    return j;
+  }
+
+  // A text in single quotes, a quote in it doubled, from i; where it ends.
+  std::size_t readText(Token& t, std::size_t i) {
+    const std::size_t n = text_.size();
+    std::string s;
+    std::size_t j = i + 1;
+    while (true) {
+      if (j >= n) {
+        t.end = n;
+        fail("Nezatvoren tekst " + named(t) + " u filteru.", i);
+      }
+      if (text_[j] == '\'') {
+        if (j + 1 < n && text_[j + 1] == '\'') {
+          s.push_back('\'');
+          j += 2;
+          continue;
+        }
+        ++j;
+        break;
+      }
+      s.push_back(text_[j++]);
+    }
+    t.end = j;
+    // Stored texts hold neither control characters nor broken UTF-8, and a database would
+    // read a NUL as the end of the text: such a literal is refused rather than half read.
+    if (const auto control = firstControlCharacter(s))
+      fail("Tekst u filteru sadrži " + control->message() + ".", i);
+    try {
+      (void)toCp1250(s);
+    } catch (const Cp1250Error& e) {
+      if (e.invalidUtf8) fail("Tekst u filteru nije ispravan UTF-8 tekst (na mestu " + std::to_string(e.position) + ").", i);
+    }
+    t.kind = Token::Kind::Text;
+    t.value = std::move(s);
+    return j;
   }
 
   // A whole number, or a real (also a whole number beyond 64 bits); nothing for a number beyond

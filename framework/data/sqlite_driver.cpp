@@ -306,14 +306,7 @@ class SqliteDatabase final : public Database {
     struct stat before;
     // A new, empty file (the temporary one new books are made in) is a new database too.
     const bool isNew = file && (::stat(path.c_str(), &before) != 0 || before.st_size == 0);
-    if (file && !o.create) {
-      // Nothing is made where none was asked for: a missing or empty file is no database.
-      struct stat st;
-      if (::stat(path.c_str(), &st) != 0) throw NoDatabaseError("Baza „" + path + "“ ne postoji.");
-      if (S_ISDIR(st.st_mode)) throw NoDatabaseError("„" + path + "“ je fascikla, a ne datoteka baze.");
-      if (!S_ISREG(st.st_mode)) throw NoDatabaseError("„" + path + "“ nije obična datoteka, pa ne može biti baza.");
-      if (st.st_size == 0) throw NoDatabaseError("Datoteka „" + path + "“ je prazna: u njoj nema knjiga.");
-    }
+    if (file && !o.create) requireBooksFile(path);
     const char* vfs = nullptr;
 #if defined(KNJIGE_FAULT_SEAMS)
     vfs = seam::sqliteVfs();
@@ -339,34 +332,7 @@ class SqliteDatabase final : public Database {
       throw e;
     }
     try {
-      sqlite3_extended_result_codes(db_, 1);
-      check(db_, sqlite3_busy_timeout(db_, c->waitMs), c_.get());
-      cacheStatements(true);
-      exec("PRAGMA foreign_keys=OFF");  // the program keeps the relations itself
-      if (!o.requiredTable.empty()) {
-        // Asked before the log mode below writes to the file: another program's database stays as it was.
-        auto st = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-        st->bind(1, o.requiredTable);
-        if (!st->step()) throw NoDatabaseError("Datoteka „" + path + "“ je baza podataka, ali u njoj nema knjiga ovog programa.");
-      }
-      if (file && !readOnly) {
-        // Writers and readers of the books do not wait for each other in WAL mode. An older
-        // database that cannot change its mode keeps working in its own; a new one that cannot
-        // take it has met a failing disk.
-        auto st = prepare("PRAGMA journal_mode=WAL");
-        st->step();
-        st.reset();
-        // The answer of the switch itself is not to be trusted when a write of it failed: a new
-        // database that took the mode has its first page written.
-        if (isNew && (toInt(queryValue(*this, "PRAGMA page_count")) < 1 ||
-                      fw::upper(toText(queryValue(*this, "PRAGMA journal_mode"))) != "WAL"))
-          throw DbError(SQLITE_IOERR, "", "Nova baza „" + path + "“ nije pripremljena: dnevnik izmena (WAL) nije upisan na disk (" +
-                                              std::string(sqlite3_errstr(SQLITE_IOERR)) + ")");
-        // Every commit is synced to the disk before it is told done: what was committed survives
-        // a power cut, not only the program's end (docs/databases.md).
-        exec("PRAGMA synchronous=FULL");
-      }
-      check(db_, sqlitefn::registerFunctions(db_), c_.get());
+      setUp(o, file, isNew, readOnly);
       if (file) protect(true);
     } catch (const DbError& e) {
       dropCachedStatements();
@@ -383,6 +349,49 @@ class SqliteDatabase final : public Database {
       throw;
     }
   }
+
+  // Nothing is made where none was asked for: a missing or empty file is no database.
+  static void requireBooksFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw NoDatabaseError("Baza „" + path + "“ ne postoji.");
+    if (S_ISDIR(st.st_mode)) throw NoDatabaseError("„" + path + "“ je fascikla, a ne datoteka baze.");
+    if (!S_ISREG(st.st_mode)) throw NoDatabaseError("„" + path + "“ nije obična datoteka, pa ne može biti baza.");
+    if (st.st_size == 0) throw NoDatabaseError("Datoteka „" + path + "“ je prazna: u njoj nema knjiga.");
+  }
+
+  // The open connection made ready: its waiting, its statements, the books' table asked for, the
+  // log mode and the syncing of a file that is written.
+  void setUp(const SqliteOptions& o, bool file, bool isNew, bool readOnly) {
+    sqlite3_extended_result_codes(db_, 1);
+    check(db_, sqlite3_busy_timeout(db_, c_->waitMs), c_.get());
+    cacheStatements(true);
+    exec("PRAGMA foreign_keys=OFF");  // the program keeps the relations itself
+    if (!o.requiredTable.empty()) {
+      // Asked before the log mode below writes to the file: another program's database stays as it was.
+      auto st = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+      st->bind(1, o.requiredTable);
+      if (!st->step()) throw NoDatabaseError("Datoteka „" + path_ + "“ je baza podataka, ali u njoj nema knjiga ovog programa.");
+    }
+    if (file && !readOnly) {
+      // Writers and readers of the books do not wait for each other in WAL mode. An older
+      // database that cannot change its mode keeps working in its own; a new one that cannot
+      // take it has met a failing disk.
+      auto st = prepare("PRAGMA journal_mode=WAL");
+      st->step();
+      st.reset();
+      // The answer of the switch itself is not to be trusted when a write of it failed: a new
+      // database that took the mode has its first page written.
+      if (isNew && (toInt(queryValue(*this, "PRAGMA page_count")) < 1 ||
+                    fw::upper(toText(queryValue(*this, "PRAGMA journal_mode"))) != "WAL"))
+        throw DbError(SQLITE_IOERR, "", "Nova baza „" + path_ + "“ nije pripremljena: dnevnik izmena (WAL) nije upisan na disk (" +
+                                            std::string(sqlite3_errstr(SQLITE_IOERR)) + ")");
+      // Every commit is synced to the disk before it is told done: what was committed survives
+      // a power cut, not only the program's end (docs/databases.md).
+      exec("PRAGMA synchronous=FULL");
+    }
+    check(db_, sqlitefn::registerFunctions(db_), c_.get());
+  }
+
   // close_v2 waits for statements still alive, so they stay usable after the connection object.
   ~SqliteDatabase() override {
     dropCachedStatements();

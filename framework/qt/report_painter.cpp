@@ -452,6 +452,47 @@ class PageView : public QWidget {
   double scale_ = 1;
 };
 
+// The preview's zooms, the one the settings keep chosen (added to them when it is one of its own).
+QComboBox* zoomChoice(int current) {
+  auto* zoom = new QComboBox;
+  const std::pair<const char*, int> zooms[] = {{"Cela strana", 0}, {"Širina strane", -1}, {"50 %", 50}, {"75 %", 75},
+                                               {"100 %", 100}, {"150 %", 150}, {"200 %", 200}};
+  for (auto [text, value] : zooms) zoom->addItem(QString::fromUtf8(text), value);
+  if (zoom->findData(current) < 0) zoom->addItem(QString::number(current) + " %", current);
+  zoom->setCurrentIndex(zoom->findData(current));
+  return zoom;
+}
+
+// The scrolled area the page lies in, in the middle under the buttons.
+QScrollArea* pageArea(QWidget* page) {
+  auto* scroll = new QScrollArea;
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll->setBackgroundRole(QPalette::Dark);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+QPushButton* namedButton(const QString& text, const QString& name) {
+  auto* b = new QPushButton(text);
+  b->setObjectName(name);
+  return b;
+}
+
+// The preview where it was last, or at its first size.
+void placePreview(QDialog& dialog, const ui::PreviewSettings& settings) {
+  if (settings.placement.width > 0 && settings.placement.height > 0)
+    dialog.setGeometry(settings.placement.x, settings.placement.y, settings.placement.width, settings.placement.height);
+  else
+    dialog.resize(900, 700);
+  if (settings.maximized) dialog.setWindowState(Qt::WindowMaximized);
+}
+
+void keepPlacement(const QDialog& dialog, ui::PreviewSettings& settings) {
+  settings.maximized = dialog.isMaximized();
+  const QRect g = dialog.normalGeometry();
+  settings.placement = {g.x(), g.y(), g.width(), g.height(), settings.maximized};
+}
+
 }  // namespace
 
 ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::PreviewSettings& settings, QWidget* parent,
@@ -465,18 +506,10 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   auto* previous = new QPushButton(QStringLiteral("◀"));
   auto* next = new QPushButton(QStringLiteral("▶"));
   auto* where = new QLabel;
-  auto* zoom = new QComboBox;
-  const std::pair<const char*, int> zooms[] = {{"Cela strana", 0}, {"Širina strane", -1}, {"50 %", 50}, {"75 %", 75},
-                                               {"100 %", 100}, {"150 %", 150}, {"200 %", 200}};
-  for (auto [text, value] : zooms) zoom->addItem(QString::fromUtf8(text), value);
-  if (zoom->findData(settings.zoom) < 0) zoom->addItem(QString::number(settings.zoom) + " %", settings.zoom);
-  zoom->setCurrentIndex(zoom->findData(settings.zoom));
-  auto* print = new QPushButton(QStringLiteral("&Štampaj"));
-  print->setObjectName(QStringLiteral("print"));
-  auto* pdf = new QPushButton(QStringLiteral("&PDF"));
-  pdf->setObjectName(QStringLiteral("pdf"));
-  auto* close = new QPushButton(QStringLiteral("&Zatvori"));
-  close->setObjectName(QStringLiteral("close"));
+  QComboBox* zoom = zoomChoice(settings.zoom);
+  QPushButton* print = namedButton(QStringLiteral("&Štampaj"), QStringLiteral("print"));
+  QPushButton* pdf = namedButton(QStringLiteral("&PDF"), QStringLiteral("pdf"));
+  QPushButton* close = namedButton(QStringLiteral("&Zatvori"), QStringLiteral("close"));
   (target == ui::ReportTarget::Pdf ? pdf : print)->setDefault(true);
   bar->addWidget(previous);
   bar->addWidget(next);
@@ -489,11 +522,8 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   bar->addWidget(pdf);
   bar->addWidget(close);
   layout->addLayout(bar);
-  auto* scroll = new QScrollArea;
-  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  scroll->setBackgroundRole(QPalette::Dark);
   auto* view = new PageView(d);
-  scroll->setWidget(view);
+  QScrollArea* scroll = pageArea(view);
   layout->addWidget(scroll, 1);
 
   std::size_t page = 0;
@@ -535,20 +565,14 @@ ui::PreviewChoice showPreview(const Document& d, ui::ReportTarget target, ui::Pr
   QObject::connect(pdf, &QPushButton::clicked, [&] { send(ui::PreviewChoice::Pdf); });
   QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
 
-  if (settings.placement.width > 0 && settings.placement.height > 0)
-    dialog.setGeometry(settings.placement.x, settings.placement.y, settings.placement.width, settings.placement.height);
-  else
-    dialog.resize(900, 700);
-  if (settings.maximized) dialog.setWindowState(Qt::WindowMaximized);
+  placePreview(dialog, settings);
   show();
   QMetaObject::invokeMethod(&dialog, show, Qt::QueuedConnection);  // again once the dialog has its size
   dialog.exec();
   if (parent) parent->activateWindow();  // the window under the preview takes the keys again
 
   settings.zoom = zoom->currentData().toInt();
-  settings.maximized = dialog.isMaximized();
-  const QRect g = dialog.normalGeometry();
-  settings.placement = {g.x(), g.y(), g.width(), g.height(), settings.maximized};
+  keepPlacement(dialog, settings);
   return choice;
 }
 

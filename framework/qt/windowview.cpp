@@ -1,3 +1,6 @@
+// The window of the Qt front end: a dialog that lays a window resource's controls out on a canvas, moves
+// and stretches them with its size, and turns what the user does into the runtime's events. Each kind of
+// control is built and shown in windowview_controls.cpp.
 #include "framework/qt/windowview.h"
 
 #include <QAction>
@@ -40,8 +43,6 @@ using ui::Kind;
 
 namespace {
 
-constexpr const char* kControl = "knjControl";
-
 // The area the controls sit on, at the resource's coordinates.
 class Canvas : public QWidget {
  public:
@@ -55,11 +56,6 @@ class Canvas : public QWidget {
 };
 
 bool isContainer(Kind k) { return k == Kind::Sheet || k == Kind::Group || k == Kind::Box || k == Kind::Option; }
-
-Qt::Alignment labelAlignment(const ui::Control& c) {
-  Qt::Alignment h = c.has(ui::Centered) ? Qt::AlignHCenter : c.has(ui::Right) ? Qt::AlignRight : Qt::AlignLeft;
-  return h | Qt::AlignVCenter;
-}
 
 }  // namespace
 
@@ -138,196 +134,6 @@ void WindowView::build() {
   computeAnchors();
   resize(natural_.width(), natural_.height() + (toolbar_ ? toolbar_->sizeHint().height() : 0) + status_->sizeHint().height());
   relayout();
-}
-
-void WindowView::buildControl(int n) {
-  const ui::Control& c = w_.control(n);
-  const ui::ControlState& s = w_.at(n);
-  Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
-  slot.base = units_.rect(c.at);
-  QWidget* widget = nullptr;
-  QWidget* focus = nullptr;
-  switch (c.kind) {
-    case Kind::Prompt: {
-      auto* l = new QLabel(qs(s.text), canvas_);
-      l->setAlignment(labelAlignment(c));
-      l->setWordWrap(c.at.h > 12);  // a text given room for more than one line takes it
-      widget = l;
-      break;
-    }
-    case Kind::String: {
-      auto* l = new QLabel(canvas_);
-      l->setTextFormat(Qt::PlainText);
-      l->setAlignment(labelAlignment(c));
-      if (c.has(ui::Bold)) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-      }
-      widget = l;
-      break;
-    }
-    case Kind::Entry: {
-      auto* e = new QLineEdit(canvas_);
-      if (!c.picture.empty()) e->setValidator(new PictureValidator(c.picture, e));
-      e->setAlignment((c.has(ui::Right) ? Qt::AlignRight : c.has(ui::Centered) ? Qt::AlignHCenter : Qt::AlignLeft) |
-                      Qt::AlignVCenter);
-      e->setTextMargins(1, 0, 1, 0);
-      widget = focus = e;
-      break;
-    }
-    case Kind::Text: {
-      auto* e = new QPlainTextEdit(canvas_);
-      e->setTabChangesFocus(true);
-      widget = focus = e;
-      break;
-    }
-    case Kind::Button: {
-      auto* b = new QPushButton(qs(s.text), canvas_);
-      b->setAutoDefault(false);
-      b->setDefault(c.has(ui::Default));
-      QIcon icon = iconFor(s.icon);
-      if (!icon.isNull()) b->setIcon(icon);
-      connect(b, &QPushButton::clicked, this, [this, n] { post(makeEvent(EventType::Accepted, n)); });
-      widget = focus = b;
-      break;
-    }
-    case Kind::Check: {
-      auto* b = new QCheckBox(qs(s.text), canvas_);
-      connect(b, &QCheckBox::clicked, this, [this, n, b] {
-        if (updating_) return;
-        if (w_.at(n).readOnly) {
-          b->setChecked(w_.at(n).choice != 0);
-          return;
-        }
-        post(makeEvent(EventType::Accepted, n));
-      });
-      widget = focus = b;
-      break;
-    }
-    case Kind::Option: {
-      auto* g = new QGroupBox(qs(s.text), canvas_);
-      g->setFocusPolicy(Qt::NoFocus);
-      slot.radios = new QButtonGroup(this);
-      slot.radios->setExclusive(true);
-      widget = g;
-      break;
-    }
-    case Kind::Radio: {
-      auto* r = new QRadioButton(qs(s.text), canvas_);
-      r->setAutoExclusive(false);
-      const int option = c.parent;
-      if (option >= 1 && option <= w_.count() && w_.control(option).kind == Kind::Option) {
-        Slot& o = slots_[static_cast<std::size_t>(option - 1)];
-        if (o.radios) o.radios->addButton(r, n);
-        r->setProperty(kControl, option);
-        connect(r, &QRadioButton::clicked, this, [this, option, n] {
-          if (updating_) return;
-          Slot& o = slots_[static_cast<std::size_t>(option - 1)];
-          if (w_.at(option).readOnly) {
-            if (QAbstractButton* b = o.radios->button(w_.at(option).choice)) b->setChecked(true);
-            else if (QAbstractButton* mine = o.radios->button(n)) {
-              o.radios->setExclusive(false);
-              mine->setChecked(false);
-              o.radios->setExclusive(true);
-            }
-            return;
-          }
-          post(makeEvent(EventType::Accepted, option));
-        });
-      }
-      widget = focus = r;
-      r->installEventFilter(this);
-      slot.widget = widget;
-      slot.focus = focus;
-      widget->setObjectName(QStringLiteral("c%1").arg(n));
-      if (!c.tip.empty()) widget->setToolTip(qs(c.tip));
-      return;  // a radio's property names its option group
-    }
-    case Kind::List: {
-      auto* l = new ListControl(n, [this](Event e) { post(std::move(e)); }, canvas_);
-      slot.list = l->view();
-      slot.list->nextFocus = [this, n](bool backward) { return w_.nextFocus(n, backward); };
-      slot.list->resized = [this, n] { w_.at(n).list.pageSize = slots_[static_cast<std::size_t>(n - 1)].list->rowsPerPage(); };
-      slot.list->setProperty(kControl, n);
-      widget = l;
-      focus = l->view();
-      break;
-    }
-    case Kind::DropList: {
-      auto* b = new QComboBox(canvas_);
-      connect(b, &QComboBox::activated, this, [this, n](int) { post(makeEvent(EventType::Accepted, n)); });
-      widget = focus = b;
-      break;
-    }
-    case Kind::Sheet: {
-      auto* t = new QTabWidget(canvas_);
-      t->tabBar()->setFocusPolicy(Qt::NoFocus);
-      t->setFocusPolicy(Qt::NoFocus);
-      connect(t, &QTabWidget::currentChanged, this, [this, n](int) { post(makeEvent(EventType::Accepted, n)); });
-      widget = t;
-      break;
-    }
-    case Kind::Tab: {
-      const int sheet = c.parent;
-      if (sheet >= 1 && sheet <= w_.count() && w_.control(sheet).kind == Kind::Sheet) {
-        Slot& sh = slots_[static_cast<std::size_t>(sheet - 1)];
-        auto* t = static_cast<QTabWidget*>(sh.widget);
-        QSignalBlocker block(t);
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("c%1").arg(n));
-        page->setProperty(kControl, n);
-        t->addTab(page, qs(s.text));
-        sh.tabs.push_back(n);
-      }
-      return;  // the controls of a tab lie on the canvas; the page only names it
-    }
-    case Kind::Group: {
-      auto* g = new QGroupBox(qs(s.text), canvas_);
-      g->setFocusPolicy(Qt::NoFocus);
-      widget = g;
-      break;
-    }
-    case Kind::Progress: {
-      auto* p = new QProgressBar(canvas_);
-      p->setRange(0, 100);
-      widget = p;
-      break;
-    }
-    case Kind::Image: {
-      auto* l = new QLabel(canvas_);
-      l->setScaledContents(true);
-      QIcon icon = iconFor(s.icon.empty() ? c.icon : s.icon);
-      if (!icon.isNull()) l->setPixmap(icon.pixmap(slot.base.size().isEmpty() ? QSize(32, 32) : slot.base.size()));
-      widget = l;
-      break;
-    }
-    case Kind::Box: {
-      auto* f = new QFrame(canvas_);
-      f->setFrameStyle(QFrame::Box | QFrame::Plain);
-      widget = f;
-      break;
-    }
-    case Kind::Line: {
-      auto* f = new QFrame(canvas_);
-      f->setFrameStyle((c.at.w >= c.at.h ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
-      widget = f;
-      break;
-    }
-  }
-  slot.widget = widget;
-  slot.focus = focus;
-  if (!widget) return;
-  widget->setObjectName(c.equate.empty() ? QStringLiteral("c%1").arg(n) : qs(c.equate));
-  widget->setProperty(kControl, n);
-  if (!c.tip.empty()) widget->setToolTip(qs(c.tip));
-  if (focus) {
-    focus->setProperty(kControl, n);
-    if (c.kind != Kind::List) focus->installEventFilter(this);
-    if (c.has(ui::Skip)) focus->setFocusPolicy(Qt::ClickFocus);
-  } else {
-    widget->setFocusPolicy(Qt::NoFocus);
-  }
 }
 
 void WindowView::buildToolBar() {
@@ -415,102 +221,6 @@ bool WindowView::effectiveDisabled(int n) const {
   for (int p = n, guard = 0; p != 0 && guard < 64; p = w_.control(p).parent, ++guard)
     if (w_.at(p).disabled) return true;
   return false;
-}
-
-void WindowView::showControl(int n) {
-  const ui::Control& c = w_.control(n);
-  const ui::ControlState& s = w_.at(n);
-  Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
-  if (c.kind == Kind::Tab) {
-    const int sheet = c.parent;
-    if (sheet < 1 || sheet > w_.count()) return;
-    const Slot& sh = slots_[static_cast<std::size_t>(sheet - 1)];
-    auto* t = static_cast<QTabWidget*>(sh.widget);
-    auto it = std::find(sh.tabs.begin(), sh.tabs.end(), n);
-    if (!t || it == sh.tabs.end()) return;
-    const int index = static_cast<int>(it - sh.tabs.begin());
-    t->setTabText(index, qs(s.text));
-    t->setTabVisible(index, !s.hidden);
-    t->setTabEnabled(index, !s.disabled);
-    return;
-  }
-  QWidget* widget = slot.widget;
-  if (!widget) return;
-  const bool visible = w_.visible(n);
-  if (widget->isVisibleTo(this) != visible) widget->setVisible(visible);
-  widget->setEnabled(!effectiveDisabled(n));
-  switch (c.kind) {
-    case Kind::Prompt: static_cast<QLabel*>(widget)->setText(qs(s.text)); break;
-    case Kind::String: static_cast<QLabel*>(widget)->setText(qs(c.use.empty() ? s.text : s.screen)); break;
-    case Kind::Entry: {
-      auto* e = static_cast<QLineEdit*>(widget);
-      // Typing stops where the field's text would no longer fit.
-      const int most = s.maxChars > 0 ? s.maxChars : 32767;
-      if (e->maxLength() != most) e->setMaxLength(most);
-      const QString text = qs(s.screen);
-      if (e->text() != text) e->setText(text);
-      e->setModified(false);
-      e->setReadOnly(s.readOnly);
-      slot.shown = text;
-      break;
-    }
-    case Kind::Text: {
-      auto* e = static_cast<QPlainTextEdit*>(widget);
-      const QString text = qs(s.screen);
-      if (e->toPlainText() != text) e->setPlainText(text);
-      e->document()->setModified(false);
-      e->setReadOnly(s.readOnly);
-      slot.shown = text;
-      break;
-    }
-    case Kind::Button: {
-      auto* b = static_cast<QPushButton*>(widget);
-      b->setText(qs(s.text));
-      if (s.icon != c.icon) b->setIcon(iconFor(s.icon));
-      break;
-    }
-    case Kind::Check: {
-      auto* b = static_cast<QCheckBox*>(widget);
-      b->setText(qs(s.text));
-      b->setChecked(s.choice != 0);
-      break;
-    }
-    case Kind::Option: {
-      static_cast<QGroupBox*>(widget)->setTitle(qs(s.text));
-      if (QAbstractButton* b = slot.radios->button(s.choice)) {
-        b->setChecked(true);
-      } else if (QAbstractButton* on = slot.radios->checkedButton()) {
-        slot.radios->setExclusive(false);
-        on->setChecked(false);
-        slot.radios->setExclusive(true);
-      }
-      break;
-    }
-    case Kind::Radio: static_cast<QRadioButton*>(widget)->setText(qs(s.text)); break;
-    case Kind::List: slot.list->show(s.list, units_); break;
-    case Kind::DropList: {
-      auto* b = static_cast<QComboBox*>(widget);
-      std::string items;
-      for (const auto& i : s.items) items += i + '\n';
-      if (items != slot.shownItems) {
-        b->clear();
-        for (const auto& i : s.items) b->addItem(qs(i));
-        slot.shownItems = items;
-      }
-      b->setCurrentIndex(s.choice >= 1 && s.choice <= b->count() ? s.choice - 1 : -1);
-      b->setEnabled(!effectiveDisabled(n) && !s.readOnly);
-      break;
-    }
-    case Kind::Sheet: {
-      auto* t = static_cast<QTabWidget*>(widget);
-      auto it = std::find(slot.tabs.begin(), slot.tabs.end(), s.choice);
-      if (it != slot.tabs.end()) t->setCurrentIndex(static_cast<int>(it - slot.tabs.begin()));
-      break;
-    }
-    case Kind::Group: static_cast<QGroupBox*>(widget)->setTitle(qs(s.text)); break;
-    case Kind::Progress: static_cast<QProgressBar*>(widget)->setValue(std::clamp(s.progress, 0, 100)); break;
-    default: break;
-  }
 }
 
 void WindowView::refresh() {

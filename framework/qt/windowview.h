@@ -80,12 +80,32 @@ class WindowView : public QDialog {
     std::string shownItems;          // drop lists: the items last put in
     bool look = false;               // has the focus look
   };
+  // What a control is built as: the widget on the canvas and the one that takes the focus.
+  struct Built {
+    QWidget* widget = nullptr;
+    QWidget* focus = nullptr;
+  };
+  // The property of a widget that names its control.
+  static constexpr const char* kControl = "knjControl";
   void build();
   void buildControl(int n);
+  Built buildWidget(int n);
+  Built buildButton(int n);
+  Built buildCheck(int n);
+  Built buildOption(int n);
+  void buildRadio(int n);
+  Built buildList(int n);
+  Built buildDropList(int n);
+  Built buildSheet(int n);
+  void buildTab(int n);
   void computeAnchors();
   void buildToolBar();
   void collectInput();
   void showControl(int n);
+  void showTab(int n);
+  void showEditor(int n);
+  void showOption(int n);
+  void showDropList(int n);
   void showFocus();
   void placeMarker();
   void focusChanged(QWidget* old, QWidget* now);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/ui/registry.h"
 #include "framework/ui/resource.h"
 
 namespace fw::report {
@@ -18,9 +19,16 @@ Element& Element::bold() {
 }
 
 namespace {
-Element make(Element::Kind k) {
+Element make(Element::Kind k, std::string picture = {}) {
   Element e;
   e.kind = k;
+  e.picture = std::move(picture);
+  return e;
+}
+// The date or the time of the print, shown as the placeholder where the report is designed.
+Element stamp(Element::Kind k, std::string picture, std::string placeholder) {
+  Element e = make(k, std::move(picture));
+  e.text = std::move(placeholder);
   return e;
 }
 }  // namespace
@@ -31,40 +39,27 @@ Element text(std::string caption) {
   return e;
 }
 Element field(std::string use, std::string picture) {
-  Element e = make(Element::Kind::Field);
+  Element e = make(Element::Kind::Field, std::move(picture));
   e.use = std::move(use);
-  e.picture = std::move(picture);
   return e;
 }
 Element sum(std::string use, std::string picture) {
-  Element e = make(Element::Kind::Total);
+  Element e = make(Element::Kind::Total, std::move(picture));
   e.tally = Element::Tally::Sum;
   e.use = std::move(use);
-  e.picture = std::move(picture);
   return e;
 }
 Element count(std::string picture) {
-  Element e = make(Element::Kind::Total);
+  Element e = make(Element::Kind::Total, std::move(picture));
   e.tally = Element::Tally::Count;
-  e.picture = std::move(picture);
   return e;
 }
-Element pageNumber(std::string picture) {
-  Element e = make(Element::Kind::PageNumber);
-  e.picture = std::move(picture);
-  return e;
-}
+Element pageNumber(std::string picture) { return make(Element::Kind::PageNumber, std::move(picture)); }
 Element dateStamp(std::string picture, std::string placeholder) {
-  Element e = make(Element::Kind::Date);
-  e.picture = std::move(picture);
-  e.text = std::move(placeholder);
-  return e;
+  return stamp(Element::Kind::Date, std::move(picture), std::move(placeholder));
 }
 Element timeStamp(std::string picture, std::string placeholder) {
-  Element e = make(Element::Kind::Time);
-  e.picture = std::move(picture);
-  e.text = std::move(placeholder);
-  return e;
+  return stamp(Element::Kind::Time, std::move(picture), std::move(placeholder));
 }
 Element line(double x, double y, double w, double h) { return make(Element::Kind::Line).at(x, y, w, h); }
 Element box(double x, double y, double w, double h) { return make(Element::Kind::Box).at(x, y, w, h); }
@@ -120,41 +115,25 @@ ReportBuilder& ReportBuilder::group(std::string name, std::string breakOn, std::
 }
 
 namespace {
-struct Registry {
-  std::mutex m;
-  std::map<std::pair<std::string, std::string>, std::unique_ptr<ReportResource>> reports;
-};
-Registry& registry() {
-  static Registry r;
+fw::ui::Registry<ReportResource>& registry() {
+  static fw::ui::Registry<ReportResource> r;
   return r;
 }
 }  // namespace
 
 const ReportResource& ReportBuilder::done() {
   if (r_.details.empty()) throw std::logic_error("report without a detail band: " + r_.group + " " + r_.name);
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto& slot = r.reports[{r_.group, r_.name}];
-  if (slot) throw std::logic_error("report resource defined twice: " + r_.group + " " + r_.name);
-  slot = std::make_unique<ReportResource>(std::move(r_));
-  return *slot;
+  return registry().add(std::move(r_), "report");
 }
 
 std::vector<const ReportResource*> allReports() {
   fw::ui::defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  std::vector<const ReportResource*> out;
-  for (const auto& [k, v] : r.reports) out.push_back(v.get());
-  return out;
+  return registry().all();
 }
 
 const ReportResource* findReport(std::string_view group, std::string_view name) {
   fw::ui::defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto it = r.reports.find({std::string(group), std::string(name)});
-  return it == r.reports.end() ? nullptr : it->second.get();
+  return registry().find(group, name);
 }
 
 }  // namespace fw::report

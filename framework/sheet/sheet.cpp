@@ -148,30 +148,11 @@ std::string sheetName(const std::string& title) {
   return out.empty() ? "Tabela" : out;
 }
 
-// The workbook in a folder of its own that only this user can read, then read back.
-bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
-  const Xlsx* const lib = xlsxLibrary(error);
-  if (!lib) return false;
-  const Xlsx& x = *lib;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/knjige-tabela-XXXXXX";
-  if (!::mkdtemp(templ.data())) {
-    error = std::string("privremena fascikla za tabelu nije napravljena: ") + std::strerror(errno);
-    return false;
-  }
-  const std::filesystem::path dir = templ;
-  const std::string file = (dir / "tabela.xlsx").string();
-  struct Cleanup {
-    std::filesystem::path d;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(d, ec);
-    }
-  } cleanup{dir};
-
+// The table written as a workbook into a file, its temporary files in the folder given.
+bool writeWorkbook(const Xlsx& x, const Table& t, const std::string& file, const std::string& folder, std::string& error) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go to the file as they are written
-  options.tmpdir = const_cast<char*>(templ.c_str());
+  options.tmpdir = const_cast<char*>(folder.c_str());
   lxw_workbook* wb = x.workbook_new_opt(file.c_str(), &options);
   if (!wb) {
     error = "tabela nije napravljena";
@@ -233,6 +214,31 @@ bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
     error = std::string("tabela nije napravljena: ") + x.lxw_strerror(fault);
     return false;
   }
+  return true;
+}
+
+// The workbook in a folder of its own that only this user can read, then read back.
+bool xlsxBytes(const Table& t, std::string& bytes, std::string& error) {
+  const Xlsx* const lib = xlsxLibrary(error);
+  if (!lib) return false;
+  const Xlsx& x = *lib;
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/knjige-tabela-XXXXXX";
+  if (!::mkdtemp(templ.data())) {
+    error = std::string("privremena fascikla za tabelu nije napravljena: ") + std::strerror(errno);
+    return false;
+  }
+  const std::filesystem::path dir = templ;
+  const std::string file = (dir / "tabela.xlsx").string();
+  struct Cleanup {
+    std::filesystem::path d;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(d, ec);
+    }
+  } cleanup{dir};
+
+  if (!writeWorkbook(x, t, file, templ, error)) return false;
   std::ifstream in(file, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {

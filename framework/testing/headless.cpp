@@ -184,86 +184,102 @@ Event Headless::wait(Window& w) {
     };
     if (!resolve(s.equateA, s.a) || !resolve(s.equateB, s.b)) continue;
     if (!s.equateA.empty() && s.kind == Kind::Event) s.event.control = s.a;
-    switch (s.kind) {
-      case Kind::Check:
-        s.check(w);
-        continue;
-      case Kind::Answer:
-      case Kind::Date:
-      case Kind::Menu:
-      case Kind::Target:
-      case Kind::Preview:
-      case Kind::File:
-        failures.push_back("step " + std::to_string(next_) + " answers a message, calendar or popup menu that did not open");
-        continue;
-      case Kind::Event:
-        return s.event;
-      case Kind::Type: {
-        const ui::Control& c = w.control(s.a);
-        std::string text = s.text;
-        // An entry takes no more characters than its picture and its field hold: typing stops there.
-        if (!c.picture.empty()) {
-          ::fw::Picture p = ::fw::parsePicture(c.picture);
-          if (p.kind == ::fw::Picture::Kind::Text && p.width > 0 && charCount(text) > static_cast<std::size_t>(p.width))
-            text = firstChars(text, static_cast<std::size_t>(p.width));
-        }
-        if (const int most = w.at(s.a).maxChars; most > 0 && charCount(text) > static_cast<std::size_t>(most))
-          text = firstChars(text, static_cast<std::size_t>(most));
-        w.at(s.a).screen = text;
-        w.focus = s.a;
-        return Event{EventType::Accepted, s.a};
-      }
-      case Kind::Choose: {
-        w.at(s.a).choice = s.b;
-        w.at(s.a).screen = w.control(s.b).value;
-        return Event{EventType::Accepted, s.a};
-      }
-      case Kind::Toggle:
-        w.at(s.a).choice = w.at(s.a).choice ? 0 : 1;
-        return Event{EventType::Accepted, s.a};
-      case Kind::Tab:
-        w.at(s.a).choice = s.b;
-        return Event{EventType::Accepted, s.a};
-      case Kind::Pick: {
-        Event e{EventType::NewSelection, s.a};
-        e.row = s.b - 1;
-        w.focus = s.a;
-        return e;
-      }
-      case Kind::Item: {
-        ui::ControlState& c = w.at(s.a);
-        int item = s.b;
-        if (item == 0)
-          for (std::size_t i = 0; i < c.items.size() && item == 0; ++i)
-            if (trimRight(c.items[i]) == trimRight(s.text)) item = static_cast<int>(i + 1);
-        if (item < 1 || item > static_cast<int>(c.items.size())) {
-          failures.push_back("drop list " + std::to_string(s.a) + " has no item " +
-                             (s.b ? std::to_string(s.b) : "\"" + s.text + "\""));
-          continue;
-        }
-        c.choice = item;
-        c.screen = c.items[static_cast<std::size_t>(item - 1)];
-        w.focus = s.a;
-        return Event{EventType::Accepted, s.a};
-      }
-      case Kind::Popup: {
-        const auto& items = w.at(s.a).list.popup;
-        for (std::size_t i = 0; i < items.size(); ++i)
-          if (withoutAmpersand(items[i].text) == withoutAmpersand(s.text)) {
-            Event e{EventType::PopupChoice, s.a};
-            e.item = static_cast<int>(i + 1);
-            e.text = s.event.text;
-            return e;
-          }
-        failures.push_back("popup of control " + std::to_string(s.a) + " has no item \"" + s.text + "\"");
-        continue;
-      }
-      case Kind::Ticks:  // taken before the window is matched
-        continue;
-    }
+    if (std::optional<Event> e = take(w, s)) return *e;
   }
   failures.push_back("the script ended while \"" + w.title + "\" (" + w.procedure() + ") was waiting");
   return Event{EventType::CloseWindow};
+}
+
+// The event a step of the waiting window makes, or nothing when the step makes none (a check, a
+// step that failed).
+std::optional<Event> Headless::take(Window& w, Step& s) {
+  switch (s.kind) {
+    case Kind::Check:
+      s.check(w);
+      return std::nullopt;
+    case Kind::Answer:
+    case Kind::Date:
+    case Kind::Menu:
+    case Kind::Target:
+    case Kind::Preview:
+    case Kind::File:
+      failures.push_back("step " + std::to_string(next_) + " answers a message, calendar or popup menu that did not open");
+      return std::nullopt;
+    case Kind::Event:
+      return s.event;
+    case Kind::Type:
+      w.at(s.a).screen = typed(w, s);
+      w.focus = s.a;
+      return Event{EventType::Accepted, s.a};
+    case Kind::Choose:
+      w.at(s.a).choice = s.b;
+      w.at(s.a).screen = w.control(s.b).value;
+      return Event{EventType::Accepted, s.a};
+    case Kind::Toggle:
+      w.at(s.a).choice = w.at(s.a).choice ? 0 : 1;
+      return Event{EventType::Accepted, s.a};
+    case Kind::Tab:
+      w.at(s.a).choice = s.b;
+      return Event{EventType::Accepted, s.a};
+    case Kind::Pick: {
+      Event e{EventType::NewSelection, s.a};
+      e.row = s.b - 1;
+      w.focus = s.a;
+      return e;
+    }
+    case Kind::Item: return chooseItem(w, s);
+    case Kind::Popup: return choosePopup(w, s);
+    case Kind::Ticks:  // taken before the window is matched
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// What typing the step's text leaves in its entry: no more characters than its picture and its
+// field hold, as typing stops there.
+std::string Headless::typed(const Window& w, const Step& s) {
+  const ui::Control& c = w.control(s.a);
+  std::string text = s.text;
+  if (!c.picture.empty()) {
+    ::fw::Picture p = ::fw::parsePicture(c.picture);
+    if (p.kind == ::fw::Picture::Kind::Text && p.width > 0 && charCount(text) > static_cast<std::size_t>(p.width))
+      text = firstChars(text, static_cast<std::size_t>(p.width));
+  }
+  if (const int most = w.at(s.a).maxChars; most > 0 && charCount(text) > static_cast<std::size_t>(most))
+    text = firstChars(text, static_cast<std::size_t>(most));
+  return text;
+}
+
+// A drop list's item, by its number or its text.
+std::optional<Event> Headless::chooseItem(Window& w, const Step& s) {
+  ui::ControlState& c = w.at(s.a);
+  int item = s.b;
+  if (item == 0)
+    for (std::size_t i = 0; i < c.items.size() && item == 0; ++i)
+      if (trimRight(c.items[i]) == trimRight(s.text)) item = static_cast<int>(i + 1);
+  if (item < 1 || item > static_cast<int>(c.items.size())) {
+    failures.push_back("drop list " + std::to_string(s.a) + " has no item " +
+                       (s.b ? std::to_string(s.b) : "\"" + s.text + "\""));
+    return std::nullopt;
+  }
+  c.choice = item;
+  c.screen = c.items[static_cast<std::size_t>(item - 1)];
+  w.focus = s.a;
+  return Event{EventType::Accepted, s.a};
+}
+
+// An item of a list's popup menu, by its text.
+std::optional<Event> Headless::choosePopup(Window& w, const Step& s) {
+  const auto& items = w.at(s.a).list.popup;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (withoutAmpersand(items[i].text) == withoutAmpersand(s.text)) {
+      Event e{EventType::PopupChoice, s.a};
+      e.item = static_cast<int>(i + 1);
+      e.text = s.event.text;
+      return e;
+    }
+  failures.push_back("popup of control " + std::to_string(s.a) + " has no item \"" + s.text + "\"");
+  return std::nullopt;
 }
 
 unsigned Headless::message(const ui::MessageBoxSpec& box) {

@@ -134,6 +134,10 @@ class Headless : public ui::FrontEnd {
   Headless& add(Step s, const Ctl& a, const Ctl* b = nullptr);
   Headless& add(Step s);
   bool matches(const Window& w, const std::string& name) const;
+  std::optional<ui::Event> take(Window& w, Step& s);
+  static std::string typed(const Window& w, const Step& s);
+  std::optional<ui::Event> chooseItem(Window& w, const Step& s);
+  std::optional<ui::Event> choosePopup(Window& w, const Step& s);
   const Step* answerOf(Kind kind, const char* what);  // the next step when it answers `kind`
   std::vector<Step> steps_;
   std::size_t next_ = 0;

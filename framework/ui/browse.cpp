@@ -1,3 +1,6 @@
+// The list of a browse window: its orders, range and filter, the page of rows it shows and the requests
+// it hands to the update procedure; the events it takes. The locator, in-place editing, the header-click
+// sort, paging and the popup menu stand in browse_*.cpp beside it.
 #include "framework/ui/browse.h"
 
 #include <algorithm>
@@ -6,15 +9,8 @@
 #include "framework/core/keys.h"
 #include "framework/core/picture.h"
 #include "framework/core/text.h"
-#include "framework/ui/listexport.h"
 
 namespace fw::ui {
-
-namespace {
-constexpr int ActSelect = PopupSelect, ActInsert = PopupInsert, ActChange = PopupChange, ActDelete = PopupDelete,
-              ActView = PopupView, ActFormats = PopupFormats, ActSetup = PopupSetup, ActDefault = PopupDefault,
-              ActExport = PopupExport;
-}
 
 BrowseClass::BrowseClass(WindowManager& wm, int listControl, FileManager& primary)
     : wm_(wm), list_(listControl), primary_(primary), view_(primary) {
@@ -124,112 +120,6 @@ const ListFormat& BrowseClass::format() const { return shownFormat_; }
 
 bool BrowseClass::isSelectMode() const { return wm_.request == REQ_SELECT; }
 bool BrowseClass::updatesAllowed() const { return (updateProcedure_ != 0 || eip_) && wm_.request != REQ_VIEW; }
-
-void BrowseClass::setEditInPlace(int insertControl, int changeControl, int deleteControl) {
-  eip_ = true;
-  updateProcedure_ = 0;
-  insert_ = insertControl;
-  change_ = changeControl;
-  delete_ = deleteControl;
-}
-
-void BrowseClass::beginEdit(bool insert) {
-  ListState& ls = wm_.window().at(list_).list;
-  const std::size_t columns = shownFormat_.columns.size();
-  ls.editable.assign(columns, false);
-  const KeyDef* key = view_.order();
-  for (std::size_t c = 0; c < columns && c < bindings_.size(); ++c) {
-    const Binding& b = bindings_[c];
-    bool ranged = false;
-    if (key)
-      for (std::size_t i = 0; i < range_.size() && i < key->fields.size(); ++i)
-        if (b.field == key->fields[i]) ranged = true;
-    ls.editable[c] = b.table == &primary_.def() && b.field >= 0 && !ranged;
-  }
-  if (insert) {
-    primary_.def().clear();
-    primary_.setCurrentRow(0);
-    if (key)
-      for (std::size_t i = 0; i < range_.size() && i < key->fields.size(); ++i)
-        primary_.def().set(key->fields[i], range_[i]());
-    editRow_ = static_cast<int>(page_.size());
-    ls.editCells.assign(columns, std::string());
-    // A new row shows what the record starts with (its range fields, zeros as their pictures show them).
-    for (std::size_t c = 0; c < columns && c < bindings_.size(); ++c)
-      if (bindings_[c].get && shownFormat_.columns[c].picture.size())
-        ls.editCells[c] = fw::format(bindings_[c].get(), shownFormat_.columns[c].picture);
-  } else {
-    if (!loadSelected()) return;
-    editRow_ = selected_;
-    ls.editCells = ls.cells[static_cast<std::size_t>(selected_)];
-  }
-  editNew_ = insert;
-  ls.editRow = editRow_;
-}
-
-void BrowseClass::endEdit() {
-  editRow_ = -1;
-  ListState& ls = wm_.window().at(list_).list;
-  ls.editRow = -1;
-  ls.editCells.clear();
-}
-
-bool BrowseClass::saveEdit() {
-  ListState& ls = wm_.window().at(list_).list;
-  if (!editNew_) {
-    // The row's other fields are as they were: read it again before the edited cells go in.
-    if (!loadSelected()) return false;
-  }
-  for (std::size_t c = 0; c < ls.editCells.size() && c < bindings_.size(); ++c) {
-    if (!ls.editable[c]) continue;
-    const std::string& picture = shownFormat_.columns[c].picture;
-    auto v = picture.empty() ? std::optional<Value>(ls.editCells[c]) : parse(ls.editCells[c], picture);
-    if (!v) {
-      const std::string& header = shownFormat_.columns[c].header;
-      wm_.errors().report("Vrednost „" + ls.editCells[c] + "“ u koloni " +
-                              (header.empty() ? std::to_string(c + 1) : "„" + header + "“") + " nije ispravna: kolona prima " +
-                              pictureInWords(picture) + ".",
-                          MsgLevel::Warning);
-      return false;
-    }
-    bindings_[c].set(*v);
-  }
-  if (onSaveRow && !onSaveRow()) return false;
-  Result r = editNew_ ? primary_.insert() : primary_.update();
-  if (r != Result::Ok) return false;  // reported; the row stays in editing
-  endEdit();
-  positionOnBuffer();
-  return true;
-}
-
-bool BrowseClass::takeEditEvent(const Event& e) {
-  ListState& ls = wm_.window().at(list_).list;
-  if (e.type == EventType::EditCell && e.control == list_) {
-    if (e.item >= 1 && e.item <= static_cast<int>(ls.editCells.size()) && ls.editable[static_cast<std::size_t>(e.item - 1)])
-      ls.editCells[static_cast<std::size_t>(e.item - 1)] = e.text;
-    return true;
-  }
-  if (e.type == EventType::Key && (e.control == list_ || e.control == 0)) {
-    switch (e.key) {
-      case EnterKey: saveEdit(); return true;
-      case EscKey: endEdit(); render(); return true;
-      case UpKey: case DownKey:
-        if (saveEdit()) scroll(e.key == DownKey ? 1 : -1);
-        return true;
-      default: return true;  // other keys wait until the row is saved or given up
-    }
-  }
-  if (e.type == EventType::CloseWindow) {
-    endEdit();
-    return false;
-  }
-  return false;
-}
-
-void BrowseClass::applyOrder() {
-  if (headerKey_) view_.setOrder(*headerKey_);
-  else if (sort_ >= 1) view_.setOrder(*orders_[static_cast<std::size_t>(sort_ - 1)].key);
-}
 
 void BrowseClass::applyRange() {
   std::vector<Value> values;
@@ -372,71 +262,6 @@ void BrowseClass::followUp() {
   }
 }
 
-double BrowseClass::thumbPosition() {
-  // Step objects: where the highlighted row stands between the range's first and last row, by the
-  // value of the order's first free component (numbers by value, texts by their first letters).
-  const KeyDef* key = view_.order();
-  if (!key || selected_ < 0 || range_.size() >= key->fields.size()) return 0;
-  const int fi = key->fields[range_.size()];
-  try {
-    auto first = view_.first(1), last = view_.last(1);
-    if (first.empty()) return 0;
-    auto position = [&](const Value& v) -> double {
-      if (isText(v)) {
-        // A text by the place of its first two letters in the alphabet.
-        static const std::vector<std::string> alphabet{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B",
-                                                       "C", "Č", "Ć", "D", "Đ", "E", "F", "G", "H", "I", "J", "K",
-                                                       "L", "M", "N", "O", "P", "Q", "R", "S", "Š", "T", "U", "V",
-                                                       "W", "X", "Y", "Z", "Ž"};
-        auto place = [](const std::string& ch) {
-          for (std::size_t k = 0; k < alphabet.size(); ++k)
-            if (compareSerbian(ch, alphabet[k]) <= 0) return static_cast<double>(k);
-          return static_cast<double>(alphabet.size());
-        };
-        const std::string s = std::get<std::string>(v);
-        const double n = static_cast<double>(alphabet.size() + 1);
-        return place(substrChars(s, 1, 1)) / n + place(substrChars(s, 2, 1)) / (n * n);
-      }
-      return toReal(v);
-    };
-    const double lo = position(first.front().values[static_cast<std::size_t>(fi)]);
-    const double hi = position(last.front().values[static_cast<std::size_t>(fi)]);
-    const double at = position(page_[static_cast<std::size_t>(selected_)].values[static_cast<std::size_t>(fi)]);
-    return hi > lo ? std::clamp((at - lo) / (hi - lo), 0.0, 1.0) : 0;
-  } catch (const DbError&) {
-    return 0;
-  }
-}
-
-void BrowseClass::buildPopup() {
-  ListState& ls = wm_.window().at(list_).list;
-  ls.popup.clear();
-  if (isSelectMode() && select_) ls.popup.push_back({"&Select", 0, ActSelect, false, page_.empty()});
-  if (updatesAllowed()) {
-    if (view_Control_) ls.popup.push_back({"&View", 0, ActView, false, page_.empty()});
-    if (insert_) ls.popup.push_back({"&Insert", 0, ActInsert, false, false});
-    if (change_) ls.popup.push_back({"&Change", 0, ActChange, false, page_.empty()});
-    if (delete_) ls.popup.push_back({"&Delete", 0, ActDelete, false, page_.empty()});
-  }
-  if (!mirrors_.empty()) {
-    if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
-    for (const auto& m : mirrors_) {
-      const ControlState& s = wm_.window().at(m.control);
-      ls.popup.push_back({m.text, m.control, 0, s.hidden, s.disabled});
-    }
-  }
-  if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
-  ls.popup.push_back({"Izvoz u &tabelu…", 0, ActExport, false, page_.empty()});
-  if (store_) {
-    ls.layouts = store_->names(app_, wm_.procedure(), layoutNumber());
-    ls.layout = store_->current(app_, wm_.procedure(), layoutNumber()).value_or("");
-    if (!ls.popup.empty()) ls.popup.push_back({"-", 0, 0, false, false});
-    ls.popup.push_back({"List &Formats", 0, ActFormats, false, false});
-    ls.popup.push_back({"Format &Setup...", 0, ActSetup, false, false});
-    ls.popup.push_back({"&Default Format", 0, ActDefault, false, false});
-  }
-}
-
 bool BrowseClass::loadSelected() {
   if (selected_ < 0 || selected_ >= static_cast<int>(page_.size())) return false;
   view_.load(page_[static_cast<std::size_t>(selected_)]);
@@ -573,227 +398,6 @@ void BrowseClass::select() {
   wm_.close(RESP_COMPLETED);
 }
 
-void BrowseClass::scroll(int rows) {
-  if (page_.empty()) return;
-  int target = selected_ + rows;
-  if (target >= 0 && target < static_cast<int>(page_.size())) {
-    selected_ = target;
-    render();
-    return;
-  }
-  if (rows > 0) {
-    auto more = view_.after(page_.back(), 1);
-    if (more.empty()) return;
-    page_.erase(page_.begin());
-    page_.push_back(more.front());
-    selected_ = static_cast<int>(page_.size()) - 1;
-  } else {
-    auto more = view_.before(page_.front(), 1);
-    if (more.empty()) return;
-    page_.pop_back();
-    page_.insert(page_.begin(), more.front());
-    selected_ = 0;
-  }
-  render();
-}
-
-void BrowseClass::page(int direction) {
-  if (page_.empty()) return;
-  const int n = std::max(1, wm_.window().at(list_).list.pageSize);
-  if (direction > 0) {
-    auto more = view_.after(page_.back(), n);
-    if (more.empty()) {
-      selected_ = static_cast<int>(page_.size()) - 1;
-      render();
-      return;
-    }
-    if (static_cast<int>(more.size()) < n) {
-      auto fill = view_.before(more.front(), n - static_cast<int>(more.size()));
-      more.insert(more.begin(), fill.begin(), fill.end());
-    }
-    page_ = std::move(more);
-  } else {
-    auto more = view_.before(page_.front(), n);
-    if (more.empty()) {
-      selected_ = 0;
-      render();
-      return;
-    }
-    if (static_cast<int>(more.size()) < n) {
-      auto fill = view_.after(more.back(), n - static_cast<int>(more.size()));
-      more.insert(more.end(), fill.begin(), fill.end());
-    }
-    page_ = std::move(more);
-  }
-  selected_ = std::clamp(selected_, 0, static_cast<int>(page_.size()) - 1);
-  render();
-}
-
-namespace {
-
-// Whether a text can still grow into a date as a bookkeeper types one: day, month and a year of
-// up to four digits, with one kind of separator ("1", "15.", "15.3", "15.03.20").
-bool datePrefix(std::string_view s) {
-  if (s.empty()) return true;
-  char sep = 0;
-  std::vector<std::string> parts{""};
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      parts.back().push_back(c);
-    } else if (c == '.' || c == '/' || c == '-') {
-      if ((sep != 0 && c != sep) || parts.back().empty() || parts.size() == 3) return false;
-      sep = c;
-      parts.emplace_back();
-    } else {
-      return false;
-    }
-  }
-  auto upTo = [](const std::string& p, int most) {
-    if (p.size() > 2) return false;
-    if (p.size() < 2) return true;
-    const int n = (p[0] - '0') * 10 + (p[1] - '0');
-    return n >= 1 && n <= most;
-  };
-  if (!upTo(parts[0], 31)) return false;
-  if (parts.size() > 1 && !upTo(parts[1], 12)) return false;
-  if (parts.size() > 2 && parts[2].size() > 4) return false;
-  return true;
-}
-
-// The typed characters added to a date locator's text. What can no longer become a date starts a
-// new one after the last date the text held ("15.3.2023" then "1" gives "1"; "15.3.23" then "1."
-// gives "1."); characters that are no part of a date are left out.
-std::string extendDate(const std::string& text, const std::string& typed) {
-  if (typed.find_first_not_of("0123456789./-") != std::string::npos) return text;
-  const std::string all = text + typed;
-  if (datePrefix(all)) return all;
-  std::size_t from = 0;
-  for (std::size_t i = text.size(); i > 0; --i) {
-    auto day = parse(std::string_view(all).substr(0, i), "D6");
-    if (day && toInt(*day) != 0) {
-      from = i;
-      break;
-    }
-  }
-  for (std::size_t start = from; start < all.size(); ++start)
-    if (datePrefix(std::string_view(all).substr(start))) return all.substr(start);
-  return {};
-}
-
-}  // namespace
-
-void BrowseClass::clearLocator() {
-  locatorText_.clear();
-  if (locatorShown_) {
-    wm_.setStatus(0, "");
-    locatorShown_ = false;
-  }
-}
-
-void BrowseClass::locate(const std::string& typed) {
-  if (sort_ < 1) return;
-  const Order& o = orders_[static_cast<std::size_t>(sort_ - 1)];
-  if (o.locator == Locator::None) return;
-  const KeyDef* key = view_.order();
-  std::size_t component = range_.size();
-  if (!key || component >= key->fields.size()) return;
-  const FieldDef& f = primary_.def().fields[static_cast<std::size_t>(key->fields[component])];
-  // A date is typed a character at a time whichever the locator: the text builds up, and the list
-  // moves whenever it reads as a date (15.3, 15.3.23, 15.03.2023).
-  if (f.type == FieldType::Date) locatorText_ = extendDate(locatorText_, typed);
-  else locatorText_ = o.locator == Locator::Incremental ? locatorText_ + typed : typed;
-  moveToLocator();
-}
-
-void BrowseClass::moveToLocator() {
-  const KeyDef* key = view_.order();
-  const FieldDef& f = primary_.def().fields[static_cast<std::size_t>(key->fields[range_.size()])];
-  wm_.setStatus(0, locatorText_);
-  locatorShown_ = true;
-  if (locatorText_.empty()) return;
-  std::vector<Value> leading;
-  for (const auto& r : range_) leading.push_back(r());
-  if (f.type == FieldType::Text) {
-    leading.emplace_back(key->caseInsensitive ? upper(locatorText_) : locatorText_);
-  } else if (f.type == FieldType::Date) {
-    auto day = parse(locatorText_, "D6");
-    if (!day || toInt(*day) == 0) return;  // not a date yet
-    leading.push_back(*day);
-  } else {
-    auto v = numberInText(locatorText_);
-    if (!v) return;
-    leading.push_back(*v);
-  }
-  std::vector<View::Row> rows;
-  try {
-    rows = view_.from(leading, 1);
-    if (rows.empty()) rows = view_.last(1);
-  } catch (const DbError& e) {
-    tableFailed(wm_.errors(), msg::ReadFailed, primary_.def(), e.what());
-    return;
-  }
-  if (rows.empty()) return;
-  fillFrom(rows.front(), 0);
-}
-
-void BrowseClass::unlocate() {
-  if (locatorText_.empty()) return;
-  // One character off the end (a character of a text is one or more bytes).
-  locatorText_ = firstChars(locatorText_, charCount(locatorText_) - 1);
-  const Order& o = orders_[static_cast<std::size_t>(sort_ - 1)];
-  const KeyDef* key = view_.order();
-  if (!key || range_.size() >= key->fields.size()) return;
-  const FieldDef& f = primary_.def().fields[static_cast<std::size_t>(key->fields[range_.size()])];
-  if (o.locator == Locator::Step && f.type != FieldType::Date) locatorText_.clear();
-  moveToLocator();
-}
-
-void BrowseClass::popupChoice(int item, const std::string& text) {
-  const ListState& ls = wm_.window().at(list_).list;
-  if (item < 1 || item > static_cast<int>(ls.popup.size())) return;
-  const PopupItem& p = ls.popup[static_cast<std::size_t>(item - 1)];
-  if (p.disabled || p.hidden) return;
-  if (p.mirrors) {
-    wm_.post(Event{EventType::Accepted, p.mirrors});
-    return;
-  }
-  switch (p.action) {
-    case ActSelect: select(); break;
-    case ActInsert: ask(REQ_INSERT); break;
-    case ActChange: ask(REQ_CHANGE); break;
-    case ActDelete: ask(REQ_DELETE); break;
-    case ActView: ask(REQ_VIEW); break;
-    case ActFormats:  // the front end names the chosen layout
-      if (store_ && store_->setCurrent(app_, wm_.procedure(), layoutNumber(), text)) {
-        applyLayout();
-        render();
-      }
-      break;
-    case ActSetup: {  // "name=format" from the front end's setup dialog
-      auto eq = text.find('=');
-      if (store_ && eq != std::string::npos) {
-        std::string name = text.substr(0, eq), fmt = text.substr(eq + 1);
-        if (store_->save(app_, wm_.procedure(), layoutNumber(), name, fmt) &&
-            store_->setCurrent(app_, wm_.procedure(), layoutNumber(), name)) {
-          applyLayout();
-          render();
-        } else {
-          wm_.errors().report("Raspored liste nije sačuvan: " + store_->lastError(), MsgLevel::Warning);
-        }
-      }
-      break;
-    }
-    case ActDefault:
-      if (store_) store_->setCurrent(app_, wm_.procedure(), layoutNumber(), "");
-      applyLayout();
-      render();
-      break;
-    case ActExport: exportAsked(); break;
-    default:
-      break;
-  }
-}
-
 bool BrowseClass::takeEvent(const Event& e) {
   if (editRow_ >= 0 && takeEditEvent(e)) return true;
   switch (e.type) {
@@ -809,144 +413,96 @@ bool BrowseClass::takeEvent(const Event& e) {
       }
       return false;  // the procedure may react too
     case EventType::Accepted:
-      if (e.control == list_) {  // a double click
-        if (isSelectMode()) select();
-        else if (change_) ask(REQ_CHANGE);
-        return true;
-      }
-      if (e.control == 0) return false;
-      if (e.control == select_) { select(); return true; }
-      if (e.control == close_) { wm_.close(isSelectMode() ? RESP_CANCELLED : RESP_COMPLETED); return true; }
-      if (e.control == insert_) { ask(REQ_INSERT); return true; }
-      if (e.control == change_) { ask(REQ_CHANGE); return true; }
-      if (e.control == delete_) { ask(REQ_DELETE); return true; }
-      if (e.control == view_Control_) { ask(REQ_VIEW); return true; }
-      if (sheet_ && wm_.window().control(e.control).kind == Kind::Sheet && e.control == sheet_) {
-        int tab = wm_.window().at(sheet_).choice;
-        auto it = tabToOrder_.find(tab);
-        setSort(it == tabToOrder_.end() ? otherwiseOrder_ : it->second);
-        return false;
-      }
-      return false;
+      return takeAccepted(e.control);
     case EventType::CloseWindow:
       wm_.close(isSelectMode() ? RESP_CANCELLED : RESP_COMPLETED);
       return true;
-    case EventType::HeaderClick: {
+    case EventType::HeaderClick:
       if (e.control != list_ || !headerSorting_) return false;
-      int col = e.item;
-      if (col < 1 || col > static_cast<int>(fields_.size())) return true;
-      int fi = primary_.def().fieldIndex(fields_[static_cast<std::size_t>(col - 1)].substr(primary_.def().prefix.size() + 1));
-      bool ownField = fields_[static_cast<std::size_t>(col - 1)].rfind(primary_.def().prefix + ":", 0) == 0 && fi >= 0;
-      if (!ownField) return true;
-      KeyDef k;
-      k.name = "HEADER";
-      const KeyDef* base = sort_ >= 1 ? orders_[static_cast<std::size_t>(sort_ - 1)].key : nullptr;
-      std::size_t fixed = range_.size();
-      if (base)
-        for (std::size_t i = 0; i < fixed && i < base->fields.size(); ++i) k.fields.push_back(base->fields[i]);
-      k.fields.push_back(fi);
-      if (base)
-        for (int f : base->fields)
-          if (std::find(k.fields.begin(), k.fields.end(), f) == k.fields.end()) k.fields.push_back(f);
-      headerKey_ = k;
-      wm_.window().at(list_).list.sortColumn = col;
-      applyOrder();
-      fillFrom(std::nullopt);
+      sortByHeader(e.item);
       return true;
-    }
     case EventType::PopupChoice:
       if (e.control != list_) return false;
       popupChoice(e.item, e.text);
       return true;
     case EventType::Toolbar:
-      switch (e.action) {
-        case ToolbarAction::Insert: ask(REQ_INSERT); break;
-        case ToolbarAction::Change: ask(REQ_CHANGE); break;
-        case ToolbarAction::Delete: ask(REQ_DELETE); break;
-        case ToolbarAction::View: ask(REQ_VIEW); break;
-        case ToolbarAction::Select: if (isSelectMode()) select(); break;
-        case ToolbarAction::Top: fillFrom(std::nullopt); break;
-        case ToolbarAction::Bottom: { auto l = view_.last(std::max(1, wm_.window().at(list_).list.pageSize)); if (!l.empty()) fillFrom(l.front(), static_cast<int>(l.size()) - 1); break; }
-        case ToolbarAction::PageUp: page(-1); break;
-        case ToolbarAction::PageDown: page(1); break;
-        case ToolbarAction::Up: scroll(-1); break;
-        case ToolbarAction::Down: scroll(1); break;
-        default: return false;
-      }
-      return true;
-    case EventType::Key: {
+      return takeToolbar(e.action);
+    case EventType::Key:
       if (e.control != list_ && !(e.control == 0 && wm_.window().focus == list_)) return false;
-      switch (e.key) {
-        case InsertKey: if (updatesAllowed() && insert_) ask(REQ_INSERT); return true;
-        case DeleteKey: if (updatesAllowed() && delete_ && !page_.empty()) ask(REQ_DELETE); return true;
-        case EnterKey:
-          if (isSelectMode()) select();
-          else if (updatesAllowed() && change_ && !page_.empty()) ask(REQ_CHANGE);
-          return true;
-        case DownKey: clearLocator(); scroll(1); return true;
-        case UpKey: clearLocator(); scroll(-1); return true;
-        case PgDnKey: clearLocator(); page(1); return true;
-        case PgUpKey: clearLocator(); page(-1); return true;
-        case CtrlPgUp: case HomeKey: clearLocator(); fillFrom(std::nullopt); return true;
-        case BackspaceKey: unlocate(); return true;
-        case CtrlPgDn: case EndKey: {
-          clearLocator();
-          auto l = view_.last(std::max(1, wm_.window().at(list_).list.pageSize));
-          if (!l.empty()) fillFrom(l.front(), static_cast<int>(l.size()) - 1);
-          return true;
-        }
-        default:
-          if (!e.text.empty()) {
-            locate(e.text);
-            return true;
-          }
-          return false;
-      }
-    }
+      return takeKey(e);
     default:
       return false;
   }
 }
 
+// A pressed button of the window, or a double click on the list.
+bool BrowseClass::takeAccepted(int control) {
+  if (control == list_) {  // a double click
+    if (isSelectMode()) select();
+    else if (change_) ask(REQ_CHANGE);
+    return true;
+  }
+  if (control == 0) return false;
+  if (control == select_) { select(); return true; }
+  if (control == close_) { wm_.close(isSelectMode() ? RESP_CANCELLED : RESP_COMPLETED); return true; }
+  if (control == insert_) { ask(REQ_INSERT); return true; }
+  if (control == change_) { ask(REQ_CHANGE); return true; }
+  if (control == delete_) { ask(REQ_DELETE); return true; }
+  if (control == view_Control_) { ask(REQ_VIEW); return true; }
+  if (sheet_ && wm_.window().control(control).kind == Kind::Sheet && control == sheet_) {
+    int tab = wm_.window().at(sheet_).choice;
+    auto it = tabToOrder_.find(tab);
+    setSort(it == tabToOrder_.end() ? otherwiseOrder_ : it->second);
+  }
+  return false;
+}
+
+bool BrowseClass::takeToolbar(ToolbarAction action) {
+  switch (action) {
+    case ToolbarAction::Insert: ask(REQ_INSERT); break;
+    case ToolbarAction::Change: ask(REQ_CHANGE); break;
+    case ToolbarAction::Delete: ask(REQ_DELETE); break;
+    case ToolbarAction::View: ask(REQ_VIEW); break;
+    case ToolbarAction::Select: if (isSelectMode()) select(); break;
+    case ToolbarAction::Top: fillFrom(std::nullopt); break;
+    case ToolbarAction::Bottom: lastPage(); break;
+    case ToolbarAction::PageUp: page(-1); break;
+    case ToolbarAction::PageDown: page(1); break;
+    case ToolbarAction::Up: scroll(-1); break;
+    case ToolbarAction::Down: scroll(1); break;
+    default: return false;
+  }
+  return true;
+}
+
+// A key on the list: requests, moves, and typed characters for the locator.
+bool BrowseClass::takeKey(const Event& e) {
+  switch (e.key) {
+    case InsertKey: if (updatesAllowed() && insert_) ask(REQ_INSERT); return true;
+    case DeleteKey: if (updatesAllowed() && delete_ && !page_.empty()) ask(REQ_DELETE); return true;
+    case EnterKey:
+      if (isSelectMode()) select();
+      else if (updatesAllowed() && change_ && !page_.empty()) ask(REQ_CHANGE);
+      return true;
+    case DownKey: clearLocator(); scroll(1); return true;
+    case UpKey: clearLocator(); scroll(-1); return true;
+    case PgDnKey: clearLocator(); page(1); return true;
+    case PgUpKey: clearLocator(); page(-1); return true;
+    case CtrlPgUp: case HomeKey: clearLocator(); fillFrom(std::nullopt); return true;
+    case BackspaceKey: unlocate(); return true;
+    case CtrlPgDn: case EndKey:
+      clearLocator();
+      lastPage();
+      return true;
+    default:
+      if (!e.text.empty()) {
+        locate(e.text);
+        return true;
+      }
+      return false;
+  }
+}
+
 void BrowseClass::closing() {}
-
-bool BrowseClass::exportTo(const std::string& path, std::string& error, int* rows) {
-  ListExport e;
-  e.title = wm_.window().title;
-  e.format = shownFormat_;
-  e.columns = bindings_.empty() ? bindingsOf(fields_, view_) : bindings_;
-  e.totals = totalColumns_;
-  e.onRow = onRow;
-  sheet::Table t;
-  try {
-    t = listTable(view_, e);
-  } catch (const std::exception& ex) {
-    error = ex.what();
-    loadSelected();
-    return false;
-  }
-  loadSelected();  // the highlighted row is in the buffers again, as forms and actions expect
-  if (rows) *rows = static_cast<int>(t.rows.size());
-  return sheet::write(t, path, error);
-}
-
-void BrowseClass::exportAsked() {
-  const std::optional<std::string> asked =
-      frontEnd().askFileName("Izvoz liste u tabelu", wm_.procedure() + ".xlsx", "Tabele (*.xlsx);;CSV datoteke (*.csv)");
-  if (!asked || asked->empty()) return;
-  std::string path = *asked;
-  // A name without an extension becomes a workbook.
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".xlsx";
-  std::string error;
-  int rows = 0;
-  if (!exportTo(path, error, &rows)) {
-    if (!error.empty() && error.back() != '.') error += ".";
-    message("Tabela " + path + " nije upisana: " + error, MessageIcon::Hand);
-    return;
-  }
-  message("Lista je upisana u tabelu " + path + " (redova: " + std::to_string(rows) + ").", MessageIcon::Information);
-}
 
 }  // namespace fw::ui

@@ -146,6 +146,11 @@ class BrowseClass : public EventHandler {
   bool saveEdit();
   void endEdit();
   bool takeEditEvent(const Event& e);
+  bool takeAccepted(int control);
+  bool takeToolbar(ToolbarAction action);
+  bool takeKey(const Event& e);
+  void sortByHeader(int column);
+  void lastPage();
 
   WindowManager& wm_;
   int list_;

@@ -191,6 +191,18 @@ class Parser {
     return h;
   }
 
+  // A column's or a group's header; without an alignment of its own it takes the one given (an
+  // indent comes only with an alignment).
+  template <class Headed>
+  static void takeHeader(Headed& x, Header h, Align align, int indent) {
+    x.hasHeader = h.present;
+    x.header = std::move(h.text);
+    x.headerAlignGiven = h.align.has_value();
+    x.headerIndentGiven = h.indent.has_value();
+    x.headerAlign = h.align.value_or(align);
+    x.headerIndent = h.align ? h.indent.value_or(0) : indent;
+  }
+
   ListColumn readColumn(int number) {
     column_ = number;
     ListColumn col;
@@ -206,13 +218,7 @@ class Parser {
     col.modifiers = readModifiers();
     col.resizable = hasModifier(col.modifiers, 'M');
     col.icon = hasModifier(col.modifiers, 'I');
-    Header h = readHeader();
-    col.hasHeader = h.present;
-    col.header = std::move(h.text);
-    col.headerAlignGiven = h.align.has_value();
-    col.headerIndentGiven = h.indent.has_value();
-    col.headerAlign = h.align.value_or(col.align);
-    col.headerIndent = h.align ? h.indent.value_or(0) : col.indent;
+    takeHeader(col, readHeader(), col.align, col.indent);
     if (peek() != '@') {
       if (!more()) fail("nedostaje slika kolone između dva znaka '@'", p_);
       fail("očekuje se '@' na početku slike kolone, a stoji '" + std::string(1, peek()) + "'", p_);
@@ -230,13 +236,7 @@ class Parser {
   void readGroupTail(ListGroup& g) {
     g.modifiers = readModifiers();
     g.resizable = hasModifier(g.modifiers, 'M');
-    Header h = readHeader();
-    g.hasHeader = h.present;
-    g.header = std::move(h.text);
-    g.headerAlignGiven = h.align.has_value();
-    g.headerIndentGiven = h.indent.has_value();
-    g.headerAlign = h.align.value_or(Align::Center);
-    g.headerIndent = h.indent.value_or(0);
+    takeHeader(g, readHeader(), Align::Center, 0);
   }
 
   std::string_view s_;

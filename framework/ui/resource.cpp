@@ -8,6 +8,7 @@
 
 #include "framework/core/picture.h"
 #include "framework/ui/binding.h"
+#include "framework/ui/registry.h"
 
 namespace fw::ui {
 
@@ -162,25 +163,13 @@ WindowBuilder& WindowBuilder::asProgress() {
 }
 
 namespace {
-struct Registry {
-  std::mutex m;
-  std::map<std::pair<std::string, std::string>, std::unique_ptr<WindowResource>> windows;
-};
-Registry& registry() {
-  static Registry r;
+Registry<WindowResource>& registry() {
+  static Registry<WindowResource> r;
   return r;
 }
 }  // namespace
 
-const WindowResource& WindowBuilder::done() {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto key = std::make_pair(w_.group, w_.name);
-  auto& slot = r.windows[key];
-  if (slot) throw std::logic_error("window resource defined twice: " + w_.group + " " + w_.name);
-  slot = std::make_unique<WindowResource>(std::move(w_));
-  return *slot;
-}
+const WindowResource& WindowBuilder::done() { return registry().add(std::move(w_), "window"); }
 
 namespace {
 struct Declared {
@@ -213,19 +202,12 @@ void defineDeclaredResources() {
 
 std::vector<const WindowResource*> allWindows() {
   defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  std::vector<const WindowResource*> out;
-  for (auto& [k, w] : r.windows) out.push_back(w.get());
-  return out;
+  return registry().all();
 }
 
 const WindowResource* findWindow(std::string_view group, std::string_view name) {
   defineDeclaredResources();
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.m);
-  auto it = r.windows.find({std::string(group), std::string(name)});
-  return it == r.windows.end() ? nullptr : it->second.get();
+  return registry().find(group, name);
 }
 
 }  // namespace fw::ui

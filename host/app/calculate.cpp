@@ -42,56 +42,98 @@ const char* const kMethods[] = {"simple", "conformal", "interest-first"};
 
 }  // namespace
 
-int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& out) {
-  const std::optional<std::string> account = args.value("--account"), to = args.value("--to"), from = args.value("--from"),
-                                   method = args.value("--method"), income = args.value("--income-account");
-  const bool all = args.has("--all-partners"), csv = args.has("--csv");
+namespace {
+
+// What knjige calculate is asked for.
+struct CalculateRequest {
+  std::string account;
+  std::optional<std::string> income;
+  bool all = false, csv = false;
   std::vector<std::string> partners;
-  if (auto p = args.value("--partner")) partners.push_back(*p);
-  for (const std::string& o : args.operands()) partners.push_back(o);
+  std::int32_t toDay = 0, fromDay = 0;
+  int method = 0, rateType = 0;
+};
+
+// Reads the request of knjige calculate; a fault is said on standard error and gives exit code 2.
+bool readRequest(const Arguments& args, CalculateRequest& r) {
+  const std::optional<std::string> account = args.value("--account"), to = args.value("--to"), from = args.value("--from"),
+                                   method = args.value("--method");
+  r.income = args.value("--income-account");
+  r.all = args.has("--all-partners");
+  r.csv = args.has("--csv");
+  if (auto p = args.value("--partner")) r.partners.push_back(*p);
+  for (const std::string& o : args.operands()) r.partners.push_back(o);
   if (!account || fw::trim(*account).empty()) {
     std::cerr << "Navedite konto: --account KONTO.\n";
-    return 2;
+    return false;
   }
+  r.account = *account;
   if (!to) {
     std::cerr << "Navedite datum obračuna: --to DATUM.\n";
-    return 2;
+    return false;
   }
-  if (all == !partners.empty() || (all && args.has("--partner")) || (!args.has("--partner") && !partners.empty())) {
+  if (r.all == !r.partners.empty() || (r.all && args.has("--partner")) || (!args.has("--partner") && !r.partners.empty())) {
     std::cerr << "Navedite komitente (--partner ŠIFRA...) ili --all-partners.\n";
-    return 2;
+    return false;
   }
   const std::optional<std::int32_t> toDay = dateOf(*to);
   if (!toDay) {
     std::cerr << "„" << *to << "“ nije datum (npr. 31.12.23 ili 31.12.2023).\n";
-    return 2;
+    return false;
   }
-  std::int32_t fromDay = 0;
+  r.toDay = *toDay;
   if (from) {
     const std::optional<std::int32_t> d = dateOf(*from);
     if (!d) {
       std::cerr << "„" << *from << "“ nije datum (npr. 01.01.23 ili 01.01.2023).\n";
-      return 2;
+      return false;
     }
-    fromDay = *d;
+    r.fromDay = *d;
   }
-  int methodNumber = 0;
   if (method) {
-    methodNumber = -1;
+    r.method = -1;
     for (int i = 0; i < 3; ++i)
-      if (*method == kMethods[i]) methodNumber = i;
-    if (methodNumber < 0) {
+      if (*method == kMethods[i]) r.method = i;
+    if (r.method < 0) {
       std::cerr << "Metod „" << *method << "“ ne postoji: simple, conformal ili interest-first.\n";
-      return 2;
+      return false;
     }
   }
-  const int rateType = static_cast<int>(args.number("--rate-type").value_or(0));
+  r.rateType = static_cast<int>(args.number("--rate-type").value_or(0));
   std::set<std::string> seen;
-  for (const std::string& p : partners)
+  for (const std::string& p : r.partners)
     if (!seen.insert(fw::trim(p)).second) {
       std::cerr << "Komitent " << p << " je naveden dva puta.\n";
-      return 2;
+      return false;
     }
+  return true;
+}
+
+// The line of a calculation just made (the header in KAMOBR's buffer): its number, account, partner
+// and sums, or the same as CSV.
+std::string calculationLine(bool csv) {
+  const auto& h = dormat::KAMOBR();
+  if (csv)
+    return std::to_string(h.BROJ) + "," + h.SINTETIKA.str() + "," + h.ANALITIKA.str() + "," + exact(h.GLAVNICA) + "," +
+           exact(h.KAMATA) + "\n";
+  dormat::NAZIVI_DEF().clear();
+  dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
+  const std::string name =
+      dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? shown(dormat::NAZIVI().NAZIV1.str()) : "";
+  // The name whole, in 30 columns at least.
+  const std::size_t width = fw::charCount(name);
+  const std::string padded = width < 30 ? name + std::string(30 - width, ' ') : name;
+  char line[160];
+  std::snprintf(line, sizeof line, "  glavnica %18s  kamata %16s\n", money(h.GLAVNICA).c_str(), money(h.KAMATA).c_str());
+  return n5(h.BROJ) + "  " + h.SINTETIKA.str() + "/" + h.ANALITIKA.str() + " " + padded + line;
+}
+
+}  // namespace
+
+int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& out) {
+  CalculateRequest r;
+  if (!readRequest(args, r)) return 2;
+  std::vector<std::string>& partners = r.partners;
 
   using Begin = void* (*)();
   using Calculate = std::int32_t (*)(void*, const char*, const char*, std::int32_t, std::int32_t, int, int, const char*);
@@ -106,9 +148,9 @@ int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& 
     return 1;
   }
   int skipped = 0;
-  if (all) {
+  if (r.all) {
     skipped = debtors(
-        account->c_str(), *toDay, [](void* list, const char* p) { static_cast<std::vector<std::string>*>(list)->push_back(p); },
+        r.account.c_str(), r.toDay, [](void* list, const char* p) { static_cast<std::vector<std::string>*>(list)->push_back(p); },
         &partners);
     if (skipped < 0) return 1;  // said by the module
   }
@@ -122,38 +164,23 @@ int calculateCommand(const Module& tolvex, const Arguments& args, std::ostream& 
   double principal = 0, interest = 0;
   std::string text;
   for (const std::string& p : partners) {
-    const std::int32_t broj =
-        calculate(run.run, account->c_str(), p.c_str(), fromDay, *toDay, rateType, methodNumber, income ? income->c_str() : "");
+    const std::int32_t broj = calculate(run.run, r.account.c_str(), p.c_str(), r.fromDay, r.toDay, r.rateType, r.method,
+                                        r.income ? r.income->c_str() : "");
     if (broj == 0) {
       ++failed;  // the module has said why
       continue;
     }
-    const auto& h = dormat::KAMOBR();
     ++made;
-    principal += h.GLAVNICA;
-    interest += h.KAMATA;
-    if (csv) {
-      text += std::to_string(h.BROJ) + "," + h.SINTETIKA.str() + "," + h.ANALITIKA.str() + "," + exact(h.GLAVNICA) + "," +
-              exact(h.KAMATA) + "\n";
-    } else {
-      dormat::NAZIVI_DEF().clear();
-      dormat::NAZIVI().ANALITIKA = h.ANALITIKA.str();
-      const std::string name =
-          dormat::NAZIVI_FM().tryFetch("PO_KONTU") == fw::Result::Ok ? shown(dormat::NAZIVI().NAZIV1.str()) : "";
-      // The name whole, in 30 columns at least.
-      const std::size_t width = fw::charCount(name);
-      const std::string padded = width < 30 ? name + std::string(30 - width, ' ') : name;
-      char line[160];
-      std::snprintf(line, sizeof line, "  glavnica %18s  kamata %16s\n", money(h.GLAVNICA).c_str(), money(h.KAMATA).c_str());
-      text += n5(h.BROJ) + "  " + h.SINTETIKA.str() + "/" + h.ANALITIKA.str() + " " + padded + line;
-    }
+    principal += dormat::KAMOBR().GLAVNICA;
+    interest += dormat::KAMOBR().KAMATA;
+    text += calculationLine(r.csv);
   }
-  if (csv) {
-    text += "ukupno," + fw::trim(*account) + ",," + exact(principal) + "," + exact(interest) + "\n";
+  if (r.csv) {
+    text += "ukupno," + fw::trim(r.account) + ",," + exact(principal) + "," + exact(interest) + "\n";
   } else {
     text += "Ukupno obračuna: " + std::to_string(made) + ", kamata " + money(interest) + "\n";
-    if (all) text += "Preskočeno komitenata bez duga na dan " + fw::format(std::int64_t{*toDay}, "D5") + ": " +
-                     std::to_string(skipped) + "\n";
+    if (r.all) text += "Preskočeno komitenata bez duga na dan " + fw::format(std::int64_t{r.toDay}, "D5") + ": " +
+                       std::to_string(skipped) + "\n";
   }
   out << text;
   if (failed) std::cerr << "Obračuna koji nisu napravljeni: " << failed << ".\n";

@@ -244,6 +244,53 @@ std::string reference97(const std::string& rest) {
   return control + rest;
 }
 
+// The demo firm's creditors' accounts: one creditor with two, the others with one (and partners
+// with none).
+struct DemoCreditor { const char* anal; int bank; long long acc; };
+const DemoCreditor kCreditors[] = {{"00201", 170, 3000456}, {"00201", 265, 1100077}, {"00202", 310, 208833},
+                                   {"00203", 840, 31547}, {"00104", 325, 9500012345}};
+
+struct DemoSeries { std::int16_t broj; fw::DayNumber datum; const char* opis; };
+
+// An order of the demo firm. mo 97: pozivo is the reference without its control digits.
+// qr: the purpose the IPS QR code carries where the printed one is longer than the code takes.
+struct DemoOrder { std::int16_t serija; const char* p; int creditor; int debtor; const char* s1; const char* s2;
+                   const char* s3; std::int16_t sh; double iznos; std::int16_t mo; const char* pozivo; const char* hitno;
+                   const char* qr; };
+
+// An order of a series, number rb, paid from the firm's account given on the date of its series.
+void insertOrder(const DemoOrder& o, std::int16_t rb, const std::string& debtorAccount, fw::DayNumber date) {
+  const Partner* partner = nullptr;
+  for (const auto& p : kPartners)
+    if (std::string(p.code) == o.p) partner = &p;
+  const Globals& g = G();
+  VIRMANI_DEF().clear();
+  auto& v = VIRMANI();
+  v.BROJ = o.serija;
+  v.RB = rb;
+  v.D1 = fw::firstChars(g.NAZIVFIRME.str(), 30);
+  v.D2 = g.ADRESA.str();
+  v.D3 = g.MESTO.str();
+  v.S1 = o.s1;
+  v.S2 = o.s2;
+  v.S3 = o.s3;
+  v.P1 = partner->name;
+  v.P2 = partner->address;
+  v.P3 = partner->place;
+  v.SH = o.sh;
+  v.VALUTA = "RSD";
+  v.IZNOS = o.iznos;
+  v.RACUND = debtorAccount;
+  v.MZ = 0;
+  v.RACUNP = bankAccount(kCreditors[o.creditor].bank, kCreditors[o.creditor].acc);
+  v.MO = o.mo;
+  v.POZIVO = o.mo == 97 ? reference97(o.pozivo) : std::string(o.pozivo);
+  v.DATUMV = date;
+  v.HITNO = o.hitno;
+  v.QRSVRHA = o.qr;
+  insert(VIRMANI_FM());
+}
+
 // The payment orders: the firm's accounts in three banks, creditors with one and with two
 // accounts (and partners with none), series with urgent and ordinary orders, references under
 // model 97 that pass the bank's check, purposes that run over all three lines.
@@ -254,20 +301,16 @@ void paymentOrders() {
     RACUNI().RACUN = a;
     insert(RACUNI_FM());
   }
-  struct A { const char* anal; int bank; long long acc; };
-  const A creditors[] = {{"00201", 170, 3000456}, {"00201", 265, 1100077}, {"00202", 310, 208833},
-                         {"00203", 840, 31547}, {"00104", 325, 9500012345}};
-  for (const auto& c : creditors) {
+  for (const auto& c : kCreditors) {
     RPOVER_DEF().clear();
     RPOVER().ANALITIKA = c.anal;
     RPOVER().RACUN = bankAccount(c.bank, c.acc);
     insert(RPOVER_FM());
   }
-  struct S { std::int16_t broj; fw::DayNumber datum; const char* opis; };
-  const S series[] = {{1, d(6, 2, 2023), "Plaćanje dobavljačima, februar"},
-                      {2, d(17, 4, 2023), "Režijski troškovi, april"},
-                      {3, d(5, 5, 2023), "Porezi i doprinosi"},
-                      {4, d(15, 3, 2023), "Hitna plaćanja, mart"}};
+  const DemoSeries series[] = {{1, d(6, 2, 2023), "Plaćanje dobavljačima, februar"},
+                               {2, d(17, 4, 2023), "Režijski troškovi, april"},
+                               {3, d(5, 5, 2023), "Porezi i doprinosi"},
+                               {4, d(15, 3, 2023), "Hitna plaćanja, mart"}};
   for (const auto& s : series) {
     SERIJE_DEF().clear();
     SERIJE().BROJ = s.broj;
@@ -275,12 +318,7 @@ void paymentOrders() {
     SERIJE().OPIS = s.opis;
     insert(SERIJE_FM());
   }
-  // mo 97: pozivo is the reference without its control digits.
-  // qr: the purpose the IPS QR code carries where the printed one is longer than the code takes.
-  struct O { std::int16_t serija; const char* p; int creditor; int debtor; const char* s1; const char* s2;
-             const char* s3; std::int16_t sh; double iznos; std::int16_t mo; const char* pozivo; const char* hitno;
-             const char* qr; };
-  const O orders[] = {
+  const DemoOrder orders[] = {
       {1, "00201", 0, 0, "Plaćanje računa RN-2023-0117", "po ugovoru 45/2022 od 12.12.", "2022, treća rata od šest",
        221, 245000.00, 97, "12023011701", "", "Račun RN-2023-0117, 3. rata"},
       {1, "00202", 2, 0, "Prevoz robe, račun 78/23", "", "", 221, 38400.00, 0, "78-23", "X", ""},
@@ -296,37 +334,7 @@ void paymentOrders() {
        "Zakup silosa, mart 2023, Ž-0323"},
   };
   std::int16_t rb[5] = {0, 0, 0, 0, 0};
-  const Globals& g = G();
-  for (const auto& o : orders) {
-    const Partner* partner = nullptr;
-    for (const auto& p : kPartners)
-      if (std::string(p.code) == o.p) partner = &p;
-    VIRMANI_DEF().clear();
-    auto& v = VIRMANI();
-    v.BROJ = o.serija;
-    v.RB = ++rb[o.serija];
-    v.D1 = fw::firstChars(g.NAZIVFIRME.str(), 30);
-    v.D2 = g.ADRESA.str();
-    v.D3 = g.MESTO.str();
-    v.S1 = o.s1;
-    v.S2 = o.s2;
-    v.S3 = o.s3;
-    v.P1 = partner->name;
-    v.P2 = partner->address;
-    v.P3 = partner->place;
-    v.SH = o.sh;
-    v.VALUTA = "RSD";
-    v.IZNOS = o.iznos;
-    v.RACUND = own[o.debtor];
-    v.MZ = 0;
-    v.RACUNP = bankAccount(creditors[o.creditor].bank, creditors[o.creditor].acc);
-    v.MO = o.mo;
-    v.POZIVO = o.mo == 97 ? reference97(o.pozivo) : std::string(o.pozivo);
-    v.DATUMV = series[o.serija - 1].datum;
-    v.HITNO = o.hitno;
-    v.QRSVRHA = o.qr;
-    insert(VIRMANI_FM());
-  }
+  for (const auto& o : orders) insertOrder(o, ++rb[o.serija], own[o.debtor], series[o.serija - 1].datum);
   OBRACUNI_DEF().clear();
   OBRACUNI().BROJ = 1;
   OBRACUNI().MESEC = 3;

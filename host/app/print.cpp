@@ -155,6 +155,58 @@ bool load(const ReportEntry& r, std::int64_t key, std::optional<std::int64_t> or
   return false;
 }
 
+// Whether the report is given the selection it takes, and nothing else; a fault is said on standard
+// error. The option that selects its record comes back in option.
+bool selectionGiven(const ReportEntry& report, const Arguments& args, const char*& option) {
+  const std::optional<std::string> rateType = args.value("--rate-type"), calculation = args.value("--calculation"),
+                                   series = args.value("--series"), order = args.value("--order");
+  option = report.needs == Needs::RateType ? "--rate-type" : report.needs == Needs::Calculation ? "--calculation" : "--series";
+  const std::optional<std::string>& selection =
+      report.needs == Needs::RateType ? rateType : report.needs == Needs::Calculation ? calculation : series;
+  for (auto [given, name] : {std::pair{&rateType, "--rate-type"}, std::pair{&calculation, "--calculation"}, std::pair{&series, "--series"}})
+    if (*given && std::string(name) != option) {
+      std::cerr << "Izveštaj " << report.name << " ne uzima " << name << ".\n";
+      return false;
+    }
+  if (!selection) {
+    std::cerr << "Izveštaj " << report.name << " traži " << option << " BROJ.\n";
+    return false;
+  }
+  if (order && report.needs != Needs::Order) {
+    std::cerr << "Izveštaj " << report.name << " ne uzima --order.\n";
+    return false;
+  }
+  if (report.needs == Needs::Order && !order) {
+    std::cerr << "Izveštaj " << report.name << " traži --series BROJ i --order RB.\n";
+    return false;
+  }
+  return true;
+}
+
+// The report run by its module into the PDF file; the buffers hold the record it prints.
+int writeReport(const Module& module, const ReportEntry& report, const std::string& path, std::ostream& out) {
+  fw::ui::setBatchReportFile(path);
+  dormat::G().GLOBALREQUEST = dormat::REQ_NONE;
+  dormat::G().GLOBALRESPONSE = dormat::RESP_NONE;
+  const bool called = module.call(upper(report.name));
+  fw::ui::setBatchReportFile("");
+  if (!called) {
+    std::cerr << "Modul " << module.name() << " nema ulaz " << upper(report.name) << ".\n";
+    return 1;
+  }
+  if (dormat::G().GLOBALRESPONSE != dormat::RESP_COMPLETED) {
+    std::cerr << "Izveštaj " << report.name << " nije upisan u " << path << ".\n";
+    return 1;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    std::cerr << "Izveštaj " << report.name << " nije upisan u " << path << ".\n";
+    return 1;
+  }
+  out << "Izveštaj " << report.name << " je upisan u " << path << ".\n";
+  return 0;
+}
+
 }  // namespace
 
 int printCommand(const Module& tolvex, const Module& pavren, const Arguments& args, const std::string& callerFolder,
@@ -171,9 +223,7 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     std::cerr << "Nepoznat izveštaj „" << args.operands()[0] << "“.\n";
     return 2;
   }
-  const std::optional<std::string> pdf = args.value("--pdf"), xlsx = args.value("--xlsx"), rateType = args.value("--rate-type"),
-                                   calculation = args.value("--calculation"), series = args.value("--series"),
-                                   order = args.value("--order");
+  const std::optional<std::string> pdf = args.value("--pdf"), xlsx = args.value("--xlsx");
   if (pdf && xlsx) {
     std::cerr << "Navedite jedno: --pdf ili --xlsx.\n";
     return 2;
@@ -186,27 +236,8 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     std::cerr << "Navedite PDF datoteku: --pdf DATOTEKA.\n";
     return 2;
   }
-  // The selection each report takes, and nothing else.
-  const char* option = report->needs == Needs::RateType ? "--rate-type" : report->needs == Needs::Calculation ? "--calculation" : "--series";
-  const std::optional<std::string>& selection =
-      report->needs == Needs::RateType ? rateType : report->needs == Needs::Calculation ? calculation : series;
-  for (auto [given, name] : {std::pair{&rateType, "--rate-type"}, std::pair{&calculation, "--calculation"}, std::pair{&series, "--series"}})
-    if (*given && std::string(name) != option) {
-      std::cerr << "Izveštaj " << report->name << " ne uzima " << name << ".\n";
-      return 2;
-    }
-  if (!selection) {
-    std::cerr << "Izveštaj " << report->name << " traži " << option << " BROJ.\n";
-    return 2;
-  }
-  if (order && report->needs != Needs::Order) {
-    std::cerr << "Izveštaj " << report->name << " ne uzima --order.\n";
-    return 2;
-  }
-  if (report->needs == Needs::Order && !order) {
-    std::cerr << "Izveštaj " << report->name << " traži --series BROJ i --order RB.\n";
-    return 2;
-  }
+  const char* option = nullptr;
+  if (!selectionGiven(*report, args, option)) return 2;
   // The numbers are read and checked by the command line's reader.
   const std::optional<std::int64_t> key = args.number(option);
   const std::optional<std::int64_t> rb = args.number("--order");
@@ -231,27 +262,7 @@ int printCommand(const Module& tolvex, const Module& pavren, const Arguments& ar
     return 1;
   }
   if (!load(*report, *key, rb)) return 1;
-  const Module& module = std::string(report->module) == "tolvex" ? tolvex : pavren;
-  fw::ui::setBatchReportFile(path);
-  dormat::G().GLOBALREQUEST = dormat::REQ_NONE;
-  dormat::G().GLOBALRESPONSE = dormat::RESP_NONE;
-  const bool called = module.call(upper(report->name));
-  fw::ui::setBatchReportFile("");
-  if (!called) {
-    std::cerr << "Modul " << module.name() << " nema ulaz " << upper(report->name) << ".\n";
-    return 1;
-  }
-  if (dormat::G().GLOBALRESPONSE != dormat::RESP_COMPLETED) {
-    std::cerr << "Izveštaj " << report->name << " nije upisan u " << path << ".\n";
-    return 1;
-  }
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    std::cerr << "Izveštaj " << report->name << " nije upisan u " << path << ".\n";
-    return 1;
-  }
-  out << "Izveštaj " << report->name << " je upisan u " << path << ".\n";
-  return 0;
+  return writeReport(std::string(report->module) == "tolvex" ? tolvex : pavren, *report, path, out);
 }
 
 }  // namespace host

@@ -44,13 +44,16 @@ const fw::TableDef& itemDef() {
   return d;
 }
 
+// The controls of the list window, in the order it declares them.
+enum ListControl { List = 1, Akcija, Insert, Change, Delete, Total, Close };
+
 const WindowResource& listWindow() {
   static const WindowResource& w =
       defineWindow("test$browse", "L1", "LISTA")
           .local("TOTAL", fw::FieldType::Real)
           .local("MARK", fw::FieldType::Text, 1)
           .add(list("?BROWSE:1", "30R|M~ID~@n_4@80L(2)|M~NAZIV~@s20@60R(2)|M~IZNOS~@n-12.2@12L|MI~Z~@s1@")
-                   .withPopup({{"AKCIJA", 2}}))                     // 1
+                   .withPopup({{"AKCIJA", Akcija}}))                     // 1
           .add(button("?AKCIJA", "AKCIJA"))                         // 2
           .add(button("?INSERT", "&Insert").hidden())               // 3
           .add(button("?CHANGE", "&Change").hidden())               // 4
@@ -89,20 +92,22 @@ class ItemForm : public FormManager {
   }
 };
 
+// The number of the list's update procedure, the item's form.
+constexpr int kItemForm = 1;
+
 class FormListWindow : public WindowManager {
  public:
-  enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
   FormListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm)
       : WindowManager("FormListWindow", listWindow(), {}, e, s), brw_(*this, List, fm), e_(e), s_(s), fm_(fm) {
     brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
     for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
-    brw_.setUpdate(1, Insert, Change, Delete);
+    brw_.setUpdate(kItemForm, Insert, Change, Delete);
     brw_.setClose(Close);
   }
 
  protected:
   void callProcedure(int number) override {
-    if (number == 1) ItemForm(e_, s_, fm_).execute();
+    if (number == kItemForm) ItemForm(e_, s_, fm_).execute();
   }
 
  private:
@@ -114,7 +119,6 @@ class FormListWindow : public WindowManager {
 
 class ListWindow : public WindowManager {
  public:
-  enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
   ListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm, Log& log, bool inPlace, int group = 0)
       : WindowManager("ListWindow", listWindow(), {}, e, s), brw_(*this, List, fm), log_(log), group_(group) {
     listWindow();
@@ -182,10 +186,10 @@ class BrowseTest : public ::testing::Test {
   }
   static std::vector<std::string> col(Window& w, int c) {
     std::vector<std::string> out;
-    for (const auto& r : w.at(1).list.cells) out.push_back(r.at(static_cast<std::size_t>(c - 1)));
+    for (const auto& r : w.at(List).list.cells) out.push_back(r.at(static_cast<std::size_t>(c - 1)));
     return out;
   }
-  static std::string selectedId(Window& w) { return w.at(1).list.cells.at(static_cast<std::size_t>(w.at(1).list.selected)).at(0); }
+  static std::string selectedId(Window& w) { return w.at(List).list.cells.at(static_cast<std::size_t>(w.at(List).list.selected)).at(0); }
 
   std::filesystem::path cwd_, dir_;
   std::unique_ptr<fw::Database> db_;
@@ -201,31 +205,31 @@ TEST_F(BrowseTest, PagesScrollAndJumpToTheEnds) {
   fw::testing::Headless ui;
   ui.on("LISTA")
       .check([](Window& w) {
-        EXPECT_EQ(w.at(1).list.cells.size(), 12u);
+        EXPECT_EQ(w.at(List).list.cells.size(), 12u);
         EXPECT_EQ(selectedId(w), "   1");
-        EXPECT_TRUE(w.at(1).list.atTop);
-        EXPECT_FALSE(w.at(1).list.atBottom);
+        EXPECT_TRUE(w.at(List).list.atTop);
+        EXPECT_FALSE(w.at(List).list.atBottom);
       })
-      .key(1, fw::PgDnKey)
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.cells.front().at(0), "  13"); })
-      .key(1, fw::EndKey)
+      .key(List, fw::PgDnKey)
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.cells.front().at(0), "  13"); })
+      .key(List, fw::EndKey)
       .check([](Window& w) {
-        EXPECT_EQ(w.at(1).list.cells.back().at(0), "  30");
+        EXPECT_EQ(w.at(List).list.cells.back().at(0), "  30");
         EXPECT_EQ(selectedId(w), "  30");
-        EXPECT_TRUE(w.at(1).list.atBottom);
-        EXPECT_DOUBLE_EQ(w.at(1).list.thumb, 1.0);
+        EXPECT_TRUE(w.at(List).list.atBottom);
+        EXPECT_DOUBLE_EQ(w.at(List).list.thumb, 1.0);
       })
-      .key(1, fw::DownKey)  // nothing below the last row
+      .key(List, fw::DownKey)  // nothing below the last row
       .check([](Window& w) { EXPECT_EQ(selectedId(w), "  30"); })
-      .key(1, fw::HomeKey)
-      .pick(1, 12)
-      .key(1, fw::DownKey)  // past the page's last row: the page moves by one
+      .key(List, fw::HomeKey)
+      .pick(List, 12)
+      .key(List, fw::DownKey)  // past the page's last row: the page moves by one
       .check([](Window& w) {
-        EXPECT_EQ(w.at(1).list.cells.front().at(0), "   2");
+        EXPECT_EQ(w.at(List).list.cells.front().at(0), "   2");
         EXPECT_EQ(selectedId(w), "  13");
         EXPECT_EQ(itemBuf().ID, 13);  // the highlighted row is in the buffer
       })
-      .check([](Window& w) { EXPECT_EQ(w.at(6).screen, "465,00"); })  // the total over every row
+      .check([](Window& w) { EXPECT_EQ(w.at(Total).screen, "465,00"); })  // the total over every row
       .close();
   ListWindow w(errors_, settings_, *fm_, log, false);
   EXPECT_EQ(w.execute(), fw::RESP_COMPLETED);
@@ -237,37 +241,37 @@ TEST_F(BrowseTest, PagesScrollAndJumpToTheEnds) {
 TEST_F(BrowseTest, TheListKeepsItsPlaceAfterInsertChangeAndDelete) {
   for (int i = 1; i <= 30; ++i) add(i * 10, ("stavka " + std::to_string(i * 10)).c_str(), i);
   fw::testing::Headless ui;
-  ui.on("LISTA").key(1, fw::InsertKey);
+  ui.on("LISTA").key(List, fw::InsertKey);
   ui.on("Record Will Be Added").type(ItemForm::Id, "255").type(ItemForm::Name, "nova").press(ItemForm::Ok);
   ui.on("LISTA")
       .check([](Window& w) { EXPECT_EQ(selectedId(w), " 255"); })
-      .key(1, fw::HomeKey)
-      .pick(1, 3)
-      .key(1, fw::EnterKey);
+      .key(List, fw::HomeKey)
+      .pick(List, 3)
+      .key(List, fw::EnterKey);
   ui.on("Record Will Be Changed").type(ItemForm::Id, "275").press(ItemForm::Ok);  // 30 moves down the list
   ui.on("LISTA")
       .check([](Window& w) {
         EXPECT_EQ(selectedId(w), " 275");
-        EXPECT_EQ(w.at(1).list.cells.size(), 12u);
+        EXPECT_EQ(w.at(List).list.cells.size(), 12u);
       })
-      .key(1, fw::HomeKey)
-      .pick(1, 5)
-      .key(1, fw::DeleteKey)
+      .key(List, fw::HomeKey)
+      .pick(List, 5)
+      .key(List, fw::DeleteKey)
       .answer(BtnYes);
   ui.on("LISTA")
       .check([](Window& w) {
         EXPECT_EQ(selectedId(w), "  70");  // 60 was deleted
-        EXPECT_EQ(w.at(1).list.selected, 4);  // in the same place of the page
+        EXPECT_EQ(w.at(List).list.selected, 4);  // in the same place of the page
       })
-      .key(1, fw::EndKey)
-      .key(1, fw::DeleteKey)
+      .key(List, fw::EndKey)
+      .key(List, fw::DeleteKey)
       .answer(BtnYes);
   ui.on("LISTA")
       .check([](Window& w) {
         EXPECT_EQ(selectedId(w), " 290");  // the last row was deleted: the new last one
-        EXPECT_EQ(w.at(1).list.cells.back().at(0), " 290");
+        EXPECT_EQ(w.at(List).list.cells.back().at(0), " 290");
       })
-      .key(1, fw::DeleteKey)
+      .key(List, fw::DeleteKey)
       .answer(BtnNo);  // not deleted: the list stays
   ui.on("LISTA").check([](Window& w) { EXPECT_EQ(selectedId(w), " 290"); }).close();
   FormListWindow w(errors_, settings_, *fm_);
@@ -279,8 +283,8 @@ TEST_F(BrowseTest, TheListKeepsItsPlaceAfterInsertChangeAndDelete) {
   // The only row deleted: an empty list.
   fw::execute(*db_, "DELETE FROM TITEM WHERE ID<>290");
   fw::testing::Headless alone;
-  alone.on("LISTA").key(1, fw::DeleteKey).answer(BtnYes);
-  alone.on("LISTA").check([](Window& w) { EXPECT_TRUE(w.at(1).list.cells.empty()); }).close();
+  alone.on("LISTA").key(List, fw::DeleteKey).answer(BtnYes);
+  alone.on("LISTA").check([](Window& w) { EXPECT_TRUE(w.at(List).list.cells.empty()); }).close();
   FormListWindow w2(errors_, settings_, *fm_);
   w2.execute();
   ASSERT_TRUE(alone.ok()) << alone.report();
@@ -292,9 +296,9 @@ TEST_F(BrowseTest, LocatorsStepAndIncremental) {
   Log log;
   fw::testing::Headless ui;
   ui.on("LISTA")
-      .typeInList(1, "20")
+      .typeInList(List, "20")
       .check([](Window& w) { EXPECT_EQ(selectedId(w), "  23"); })
-      .typeInList(1, "4")  // a step locator takes each typing on its own: the first row from 4
+      .typeInList(List, "4")  // a step locator takes each typing on its own: the first row from 4
       .check([](Window& w) { EXPECT_EQ(selectedId(w), "   5"); })
       .close();
   ListWindow w(errors_, settings_, *fm_, log, false);
@@ -305,9 +309,9 @@ TEST_F(BrowseTest, LocatorsStepAndIncremental) {
   fw::testing::Headless ui2;
   ui2.on("LISTA")
       .check([](Window& w) { EXPECT_EQ(col(w, 2), (std::vector<std::string>{"Beograd", "Čačak", "Niš", "Novi Sad"})); })
-      .typeInList(1, "n")
-      .typeInList(1, "o")
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.cells.at(static_cast<std::size_t>(w.at(1).list.selected)).at(1), "Novi Sad"); })
+      .typeInList(List, "n")
+      .typeInList(List, "o")
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.cells.at(static_cast<std::size_t>(w.at(List).list.selected)).at(1), "Novi Sad"); })
       .close();
   ListWindow w2(errors_, settings_, *fm_, log, false);
   w2.browse().setSort(2);
@@ -320,10 +324,10 @@ TEST_F(BrowseTest, LocatorsStepAndIncremental) {
 class DateListWindow : public WindowManager {
  public:
   DateListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm, Locator locator)
-      : WindowManager("DateListWindow", listWindow(), {}, e, s), brw_(*this, 1, fm) {
+      : WindowManager("DateListWindow", listWindow(), {}, e, s), brw_(*this, List, fm) {
     brw_.addSortOrder(itemDef().key("PO_DAY"), locator);
     for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "MARK"}) brw_.addField(f);
-    brw_.setClose(7);
+    brw_.setClose(Close);
   }
 
  private:
@@ -375,15 +379,15 @@ TEST_F(BrowseTest, ADateLocatorMovesToTheTypedDate) {
     fw::testing::Headless ui;
     auto& steps = ui.on("LISTA");
     for (const auto& k : c.keys) {
-      if (k == "\b") steps.key(1, fw::BackspaceKey);
-      else steps.typeInList(1, k);
+      if (k == "\b") steps.key(List, fw::BackspaceKey);
+      else steps.typeInList(List, k);
     }
     steps
         .check([&](Window& w) {
           EXPECT_EQ(selectedId(w), c.row);
           EXPECT_EQ(w.status.empty() ? std::string() : w.status[0], c.status);
         })
-        .key(1, fw::DownKey)
+        .key(List, fw::DownKey)
         .check([](Window& w) { EXPECT_EQ(w.status.empty() ? std::string() : w.status[0], ""); })  // the locator is done
         .close();
     DateListWindow w(errors_, settings_, *fm_, c.locator);
@@ -400,9 +404,9 @@ TEST_F(BrowseTest, HeaderClickSortsByTheColumnsField) {
   Log log;
   fw::testing::Headless ui;
   ui.on("LISTA")
-      .header(1, 2)
+      .header(List, 2)
       .check([](Window& w) { EXPECT_EQ(col(w, 2), (std::vector<std::string>{"alfa", "beta", "gama"})); })
-      .header(1, 4)  // a computed column has no field to sort by: nothing changes
+      .header(List, 4)  // a computed column has no field to sort by: nothing changes
       .check([](Window& w) { EXPECT_EQ(col(w, 2), (std::vector<std::string>{"alfa", "beta", "gama"})); })
       .close();
   ListWindow w(errors_, settings_, *fm_, log, false);
@@ -416,16 +420,16 @@ TEST_F(BrowseTest, PopupItemsMirrorTheirButtonsAndIconsComeFromTheRow) {
     fw::testing::Headless ui;  // empty list: the action button and its popup item are disabled
     ui.on("LISTA")
         .check([](Window& w) {
-          EXPECT_TRUE(w.at(2).disabled);
+          EXPECT_TRUE(w.at(Akcija).disabled);
           bool found = false;
-          for (const auto& p : w.at(1).list.popup)
+          for (const auto& p : w.at(List).list.popup)
             if (p.text == "AKCIJA") {
               found = true;
               EXPECT_TRUE(p.disabled);
             }
           EXPECT_TRUE(found);
         })
-        .popup(1, "AKCIJA")
+        .popup(List, "AKCIJA")
         .close();
     ListWindow w(errors_, settings_, *fm_, log, false);
     w.execute();
@@ -437,17 +441,17 @@ TEST_F(BrowseTest, PopupItemsMirrorTheirButtonsAndIconsComeFromTheRow) {
   fw::testing::Headless ui;
   ui.on("LISTA")
       .check([](Window& w) {
-        EXPECT_FALSE(w.at(2).disabled);
-        EXPECT_EQ(w.at(1).list.icons.at(0).at(3), 0);
-        EXPECT_EQ(w.at(1).list.icons.at(1).at(3), 1);
-        EXPECT_EQ(w.at(1).list.cells.at(0).at(3), " ");
+        EXPECT_FALSE(w.at(Akcija).disabled);
+        EXPECT_EQ(w.at(List).list.icons.at(0).at(3), 0);
+        EXPECT_EQ(w.at(List).list.icons.at(1).at(3), 1);
+        EXPECT_EQ(w.at(List).list.cells.at(0).at(3), " ");
       })
-      .popup(1, "AKCIJA")
+      .popup(List, "AKCIJA")
       .close();
   ListWindow w(errors_, settings_, *fm_, log, false);
   w.execute();
   ASSERT_TRUE(ui.ok()) << ui.report();
-  EXPECT_EQ(log.accepted, (std::vector<int>{2}));
+  EXPECT_EQ(log.accepted, (std::vector<int>{Akcija}));
 }
 
 TEST_F(BrowseTest, ARangeListsItsRowsAndANewRowGetsTheRangesValue) {
@@ -458,10 +462,10 @@ TEST_F(BrowseTest, ARangeListsItsRowsAndANewRowGetsTheRangesValue) {
   fw::testing::Headless ui;
   ui.on("LISTA")
       .check([](Window& w) { EXPECT_EQ(col(w, 1), (std::vector<std::string>{"   2", "   3"})); })
-      .key(1, fw::InsertKey)
-      .editCell(1, 1, "9")
-      .editCell(1, 2, "nova")
-      .key(1, fw::EnterKey)
+      .key(List, fw::InsertKey)
+      .editCell(List, 1, "9")
+      .editCell(List, 2, "nova")
+      .key(List, fw::EnterKey)
       .check([](Window& w) { EXPECT_EQ(col(w, 1), (std::vector<std::string>{"   2", "   3", "   9"})); })
       .close();
   ListWindow w(errors_, settings_, *fm_, log, true, 2);
@@ -480,24 +484,24 @@ TEST_F(BrowseTest, RowsAreEditedInPlace) {
   Log log;
   fw::testing::Headless ui;
   ui.on("LISTA")
-      .pick(1, 2)
-      .key(1, fw::EnterKey)                 // change the highlighted row in place
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.editRow, 1); })
-      .editCell(1, 3, "25,50")
-      .key(1, fw::UpKey)                    // saves and moves up
+      .pick(List, 2)
+      .key(List, fw::EnterKey)                 // change the highlighted row in place
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.editRow, 1); })
+      .editCell(List, 3, "25,50")
+      .key(List, fw::UpKey)                    // saves and moves up
       .check([](Window& w) {
-        EXPECT_EQ(w.at(1).list.editRow, -1);
+        EXPECT_EQ(w.at(List).list.editRow, -1);
         EXPECT_EQ(col(w, 3), (std::vector<std::string>{"10,00", "25,50"}));
       })
-      .key(1, fw::InsertKey)
-      .editCell(1, 1, "1")                  // a duplicate number: refused, the row stays in editing
-      .editCell(1, 2, "opet jedan")
-      .key(1, fw::EnterKey)
-      .check([](Window& w) { EXPECT_GE(w.at(1).list.editRow, 0); })
-      .key(1, fw::EscKey)                   // given up
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.cells.size(), 2u); })
-      .pick(1, 1)
-      .key(1, fw::DeleteKey)
+      .key(List, fw::InsertKey)
+      .editCell(List, 1, "1")                  // a duplicate number: refused, the row stays in editing
+      .editCell(List, 2, "opet jedan")
+      .key(List, fw::EnterKey)
+      .check([](Window& w) { EXPECT_GE(w.at(List).list.editRow, 0); })
+      .key(List, fw::EscKey)                   // given up
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.cells.size(), 2u); })
+      .pick(List, 1)
+      .key(List, fw::DeleteKey)
       .answer(BtnYes)
       .check([](Window& w) { EXPECT_EQ(col(w, 2), (std::vector<std::string>{"dva"})); })
       .close();
@@ -515,16 +519,16 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
   const std::string narrow = "20R|M~ID~@n_4@40L(2)|M~NAZIV~@s20@60R(2)|M~IZNOS~@n-12.2@12L|MI~Z~@s1@";
   fw::testing::Headless ui;
   ui.on("LISTA")
-      .popup(1, "Format &Setup...", "uski=" + narrow)
+      .popup(List, "Format &Setup...", "uski=" + narrow)
       .check([&](Window& w) {
-        EXPECT_EQ(w.at(1).list.format.toString(), narrow);
-        EXPECT_EQ(w.at(1).list.layouts, (std::vector<std::string>{"uski"}));  // offered by "List &Formats"
-        EXPECT_EQ(w.at(1).list.layout, "uski");
+        EXPECT_EQ(w.at(List).list.format.toString(), narrow);
+        EXPECT_EQ(w.at(List).list.layouts, (std::vector<std::string>{"uski"}));  // offered by "List &Formats"
+        EXPECT_EQ(w.at(List).list.layout, "uski");
       })
-      .popup(1, "&Default Format")
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.format.column(1).width, 30); })
-      .popup(1, "List &Formats", "uski")
-      .check([](Window& w) { EXPECT_EQ(w.at(1).list.format.column(1).width, 20); })
+      .popup(List, "&Default Format")
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.format.column(1).width, 30); })
+      .popup(List, "List &Formats", "uski")
+      .check([](Window& w) { EXPECT_EQ(w.at(List).list.format.column(1).width, 20); })
       .close();
   ListWindow w(errors_, settings_, *fm_, log, false);
   w.execute();
@@ -533,9 +537,9 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
   fw::testing::Headless again;
   again.on("LISTA")
       .check([](Window& w) {
-        EXPECT_EQ(w.at(1).list.format.column(2).width, 40);
-        EXPECT_EQ(w.at(1).list.layouts, (std::vector<std::string>{"uski"}));  // still offered
-        EXPECT_EQ(w.at(1).list.layout, "uski");
+        EXPECT_EQ(w.at(List).list.format.column(2).width, 40);
+        EXPECT_EQ(w.at(List).list.layouts, (std::vector<std::string>{"uski"}));  // still offered
+        EXPECT_EQ(w.at(List).list.layout, "uski");
       })
       .close();
   ListWindow w2(errors_, settings_, *fm_, log, false);
@@ -548,7 +552,6 @@ TEST_F(BrowseTest, ListLayoutsAreSavedChosenAndResetPerSortOrder) {
 // are computed under the wait cursor and the window is shown again with them.
 class TotalsWindow : public WindowManager {
  public:
-  enum { List = 1, Akcija, Insert, Change, Delete, Total, Close };
   TotalsWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm)
       : WindowManager("TotalsWindow", listWindow(), {}, e, s), brw_(*this, List, fm) {
     brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
@@ -574,7 +577,7 @@ class TotalsWindow : public WindowManager {
 struct ShowingLog : fw::testing::Headless {
   std::vector<std::string> shown;
   void refresh(Window& w) override {
-    shown.push_back(std::to_string(w.at(1).list.cells.size()) + " rows, total " + w.at(6).screen);
+    shown.push_back(std::to_string(w.at(List).list.cells.size()) + " rows, total " + w.at(Total).screen);
   }
   void busy(Window&, bool on) override { shown.push_back(on ? "wait cursor" : "cursor back"); }
 };
@@ -584,19 +587,19 @@ TEST_F(BrowseTest, TheFirstPageIsShownBeforeItsTotalsWhichFollowUnderAWaitCursor
   ShowingLog ui;
   ui.on("LISTA")
       .check([&](Window& w) {
-        EXPECT_EQ(w.at(6).screen, "465,00");
+        EXPECT_EQ(w.at(Total).screen, "465,00");
         EXPECT_EQ(ui.shown, (std::vector<std::string>{"12 rows, total 0,00", "wait cursor", "12 rows, total 465,00",
                                                       "cursor back"}));
         ui.shown.clear();
       })
       .tick()
       .check([&](Window&) { EXPECT_EQ(ui.shown, (std::vector<std::string>{"12 rows, total 465,00"})); })  // nothing new to total
-      .press(2)
+      .press(Akcija)
       .check([&](Window& w) {
         // A refill totals again, after the new page is shown.
         EXPECT_EQ(ui.shown.size(), 5u);
         EXPECT_EQ(ui.shown.at(2), "wait cursor");
-        EXPECT_EQ(w.at(6).screen, "465,00");
+        EXPECT_EQ(w.at(Total).screen, "465,00");
       })
       .close();
   TotalsWindow w(errors_, settings_, *fm_);

@@ -359,4 +359,19 @@ TEST_F(WindowManagerTest, AWindowReopensAtItsSavedPlace) {
   ASSERT_TRUE(ui.ok()) << ui.report();
 }
 
+// A window is found by its group and name, and a second one under the same names is refused.
+TEST(WindowRegistryTest, AWindowIsFoundByItsGroupAndNameAndDefinedOnce) {
+  const WindowResource& w = testWindow();
+  EXPECT_EQ(findWindow("test$test", "W1"), &w);
+  EXPECT_EQ(findWindow("test$test", "NONE"), nullptr);
+  EXPECT_EQ(findWindow("test$other", "W1"), nullptr);
+  try {
+    defineWindow("test$test", "W1", "JOS JEDNOM").done();
+    ADD_FAILURE() << "a second W1 was taken";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "window resource defined twice: test$test W1");
+  }
+  EXPECT_EQ(findWindow("test$test", "W1")->title, "PROBA");
+}
+
 }  // namespace

@@ -192,99 +192,209 @@ bool shootPayOrders(const host::Module& pavren, const std::function<void(QWidget
   return ok;
 }
 
+// The keys of the keyboard walk, pressed on the widget that has the focus, and the pictures it takes.
+struct Keyboard {
+  std::function<void(QWidget*, const char*)> shoot;
+  fs::path out;
+
+  static QWidget* focused() { return QApplication::focusWidget(); }
+  static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { t::press(focused(), k, m); }
+  // The window with the popups that lie over it.
+  void screen(QWidget* w, const char* name) const {
+    QApplication::processEvents();
+    QTest::qWait(300);
+    const QRect r = w->frameGeometry();
+    QPixmap p = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    if (!p.save(QString::fromStdString((out / name).string()), "PNG")) shoot(w, name);
+  }
+};
+
+// A new calculation's form by Enter from field to field past the take-over buttons, and a button
+// by its letter.
+bool calculationByKeyboard(const host::Module& tolvex, const Keyboard& k) {
+  const auto focused = [] { return Keyboard::focused(); };
+  const auto key = [](Qt::Key c, Qt::KeyboardModifiers m = Qt::NoModifier) { Keyboard::key(c, m); };
+  const auto& shoot = k.shoot;
+  namespace uk2 = tolvex::update_kamobr;
+  t::Driver d(60000);
+  d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Insert); });
+  d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the number is given at saving
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("201"));
+    key(Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) {
+    t::type(focused(), QStringLiteral("103"));
+    key(Qt::Key_Return);
+  });
+  d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the date
+  d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the due date: on to the description
+  d.on("Form KAMOBR", [&](QWidget* w) {
+    shoot(w, "kbd-kamobr-enter.png");  // Enter passed over the take-over buttons
+    key(Qt::Key_K, Qt::AltModifier);   // PREUZMI CELU KARTICU
+  });
+  d.on("Form KAMOBR", [&](QWidget* w) {
+    QApplication::processEvents();
+    t::control(w, uk2::OdDatuma)->setFocus(Qt::TabFocusReason);
+    t::focusArrives(t::control(w, uk2::OdDatuma));
+  });
+  d.on("Form KAMOBR", [&](QWidget* w) {
+    shoot(w, "kbd-kamobr-kartica.png");  // the card's from-date beside its label
+    key(Qt::Key_Escape);
+  });
+  d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Escape); });
+  d.run([&] { tolvex.call("BROWSEKAMOBR"); });
+  if (!d.ok()) {
+    std::cerr << "BROWSEKAMOBR: " << d.report();
+    return false;
+  }
+  return true;
+}
+
+// A series' orders: the list's menu with its export, a new order's fields, a drop list opened with
+// Alt+Down, F1, and one Esc out of each window.
+bool ordersByKeyboard(const host::Module& pavren, const Keyboard& k) {
+  const auto focused = [] { return Keyboard::focused(); };
+  const auto key = [](Qt::Key c, Qt::KeyboardModifiers m = Qt::NoModifier) { Keyboard::key(c, m); };
+  const auto& shoot = k.shoot;
+  auto screen = [&](QWidget* w, const char* name) { k.screen(w, name); };
+  t::Driver d(60000);
+  d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_O, Qt::AltModifier); });  // OBRADA VIRMANA
+  d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Menu); });
+  d.onPopup([&](QWidget* menu) {
+    QWidget* list = QApplication::activeModalWidget();
+    screen(list ? list : menu, "kbd-izrada-meni.png");  // the list's menu with Izvoz u tabelu…
+    t::press(menu, Qt::Key_Escape);
+  });
+  d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Insert); });
+  const QString form = QStringLiteral("Adding a VIRMANI Record");
+  d.on(form, [&](QWidget* w) {
+    shoot(w, "kbd-virman.png");  // the first field of the layout, the purpose
+    t::type(focused(), QStringLiteral("Akontacija"));
+    key(Qt::Key_Return);
+  });
+  for (int i = 0; i < 4; ++i) d.on(form, [&](QWidget*) { key(Qt::Key_Return); });  // purpose 2, 3, creditor, code
+  d.on(form, [&](QWidget*) {
+    t::type(focused(), QStringLiteral("1.500,00"));
+    key(Qt::Key_Return);
+  });
+  d.on(form, [&](QWidget* w) {
+    key(Qt::Key_Down, Qt::AltModifier);  // the firm's accounts
+    screen(w, "kbd-virman-lista.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  d.on(form, [&](QWidget*) { key(Qt::Key_F1); });
+  d.on("Pomoć: Adding a VIRMANI Record", [&](QWidget* w) {
+    shoot(w, "kbd-virman-pomoc.png");
+    t::press(w, Qt::Key_Escape);
+  });
+  d.on(form, [&](QWidget*) { key(Qt::Key_Escape); });
+  d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
+  d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
+  dormat::G().GLOBALREQUEST = 0;
+  d.run([&] { pavren.call("BROWSEVIRSERIJE"); });
+  if (!d.ok()) {
+    std::cerr << "BROWSEVIRSERIJE: " << d.report();
+    return false;
+  }
+  return true;
+}
+
 // Both modules by the keyboard alone: Enter from field to field past the buttons, a button by its
 // letter, a drop list opened with Alt+Down, F1, the list's menu with its export, and one Esc out of
 // each window. Under a display of its own (xvfb-run, the xcb platform) the open drop list and the
 // menu are taken from the screen.
 bool keyboardWalk(const host::Module& tolvex, const host::Module& pavren, const std::function<void(QWidget*, const char*)>& shoot,
                   const fs::path& out) {
-  auto focused = [] { return QApplication::focusWidget(); };
-  auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { t::press(focused(), k, m); };
-  auto screen = [&](QWidget* w, const char* name) {  // with the popups that lie over the window
+  const Keyboard k{shoot, out};
+  const bool calculation = calculationByKeyboard(tolvex, k);
+  const bool orders = ordersByKeyboard(pavren, k);
+  return calculation && orders;
+}
+
+// The rate windows, and a new rate of the first type: the list after the insert.
+bool rateWindows(const host::Module& tolvex, const std::function<void(QWidget*, const char*)>& shoot) {
+  t::Driver d(60000);
+  d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
+    shoot(w, "browse-vkam.png");
+    t::press(t::control(w, bv::List), Qt::Key_Return);
+  });
+  d.on("Record Will Be Changed", [&](QWidget* w) {
+    shoot(w, "form-vkam.png");
+    t::click(t::control(w, uv::Cancel));
+  });
+  d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::click(t::control(w, bv::ButtonStope)); });
+  d.on("KAMATNE STOPE", [&](QWidget* w) {
+    shoot(w, "browse-kstope.png");
+    t::press(t::control(w, bk::List), Qt::Key_Return);
+  });
+  d.on("Record Will Be Changed", [&](QWidget* w) {
+    shoot(w, "form-kstope.png");
+    t::click(t::control(w, uk::Cancel));
+  });
+  d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Insert); });
+  d.on("Record Will Be Added", [&](QWidget* w) {
+    QWidget* datum = t::control(w, uk::Datum);
+    datum->setFocus(Qt::TabFocusReason);
+    t::focusArrives(datum);
+    t::type(datum, QStringLiteral("15.07.23"));
+    t::press(datum, Qt::Key_Return);
+  });
+  d.on("Record Will Be Added", [&](QWidget* w) {
+    QWidget* annual = t::control(w, uk::GStopa);  // the level of the type's last rate
+    t::focusArrives(annual);
+    qobject_cast<QLineEdit*>(annual)->selectAll();
+    t::type(annual, QStringLiteral("11,25"));
+    t::press(annual, Qt::Key_Return);
+  });
+  d.on("Record Will Be Added", [&](QWidget* w) { t::click(t::control(w, uk::Ok)); });
+  d.on("KAMATNE STOPE", [&](QWidget* w) {
     QApplication::processEvents();
-    QTest::qWait(300);
-    const QRect r = w->frameGeometry();
-    QPixmap p = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-    if (!p.save(QString::fromStdString((out / name).string()), "PNG")) shoot(w, name);
-  };
-  bool ok = true;
-  {
-    namespace uk2 = tolvex::update_kamobr;
-    t::Driver d(60000);
-    d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Insert); });
-    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the number is given at saving
-    d.on("Form KAMOBR", [&](QWidget*) {
-      t::type(focused(), QStringLiteral("201"));
-      key(Qt::Key_Return);
-    });
-    d.on("Form KAMOBR", [&](QWidget*) {
-      t::type(focused(), QStringLiteral("103"));
-      key(Qt::Key_Return);
-    });
-    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the date
-    d.on("Form KAMOBR", [&](QWidget*) { key(Qt::Key_Return); });  // the due date: on to the description
-    d.on("Form KAMOBR", [&](QWidget* w) {
-      shoot(w, "kbd-kamobr-enter.png");  // Enter passed over the take-over buttons
-      key(Qt::Key_K, Qt::AltModifier);   // PREUZMI CELU KARTICU
-    });
-    d.on("Form KAMOBR", [&](QWidget* w) {
-      QApplication::processEvents();
-      t::control(w, uk2::OdDatuma)->setFocus(Qt::TabFocusReason);
-      t::focusArrives(t::control(w, uk2::OdDatuma));
-    });
-    d.on("Form KAMOBR", [&](QWidget* w) {
-      shoot(w, "kbd-kamobr-kartica.png");  // the card's from-date beside its label
-      key(Qt::Key_Escape);
-    });
-    d.on("OBRAČUNI KAMATA", [&](QWidget*) { key(Qt::Key_Escape); });
-    d.run([&] { tolvex.call("BROWSEKAMOBR"); });
-    if (!d.ok()) {
-      std::cerr << "BROWSEKAMOBR: " << d.report();
-      ok = false;
-    }
-  }
-  {
-    t::Driver d(60000);
-    d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_O, Qt::AltModifier); });  // OBRADA VIRMANA
-    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Menu); });
-    d.onPopup([&](QWidget* menu) {
-      QWidget* list = QApplication::activeModalWidget();
-      screen(list ? list : menu, "kbd-izrada-meni.png");  // the list's menu with Izvoz u tabelu…
-      t::press(menu, Qt::Key_Escape);
-    });
-    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Insert); });
-    const QString form = QStringLiteral("Adding a VIRMANI Record");
-    d.on(form, [&](QWidget* w) {
-      shoot(w, "kbd-virman.png");  // the first field of the layout, the purpose
-      t::type(focused(), QStringLiteral("Akontacija"));
-      key(Qt::Key_Return);
-    });
-    for (int i = 0; i < 4; ++i) d.on(form, [&](QWidget*) { key(Qt::Key_Return); });  // purpose 2, 3, creditor, code
-    d.on(form, [&](QWidget*) {
-      t::type(focused(), QStringLiteral("1.500,00"));
-      key(Qt::Key_Return);
-    });
-    d.on(form, [&](QWidget* w) {
-      key(Qt::Key_Down, Qt::AltModifier);  // the firm's accounts
-      screen(w, "kbd-virman-lista.png");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    });
-    d.on(form, [&](QWidget*) { key(Qt::Key_F1); });
-    d.on("Pomoć: Adding a VIRMANI Record", [&](QWidget* w) {
-      shoot(w, "kbd-virman-pomoc.png");
-      t::press(w, Qt::Key_Escape);
-    });
-    d.on(form, [&](QWidget*) { key(Qt::Key_Escape); });
-    d.on("LISTA VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
-    d.on("IZABERI SERIJU VIRMANA", [&](QWidget*) { key(Qt::Key_Escape); });
-    dormat::G().GLOBALREQUEST = 0;
-    d.run([&] { pavren.call("BROWSEVIRSERIJE"); });
-    if (!d.ok()) {
-      std::cerr << "BROWSEVIRSERIJE: " << d.report();
-      ok = false;
-    }
-  }
-  return ok;
+    shoot(w, "browse-kstope-insert.png");
+    t::press(t::control(w, bk::List), Qt::Key_F1);
+  });
+  d.on("Pomoć: KAMATNE STOPE", [&](QWidget* w) {
+    shoot(w, "help-kstope.png");
+    t::press(w, Qt::Key_Escape);
+  });
+  d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Escape); });
+  d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
+  d.run([&] { tolvex.call("BROWSEVKAM"); });
+  if (d.ok()) return true;
+  std::cerr << d.report();
+  return false;
+
+}
+
+// The firm's settings form, the focus in its period.
+bool firmForm(fw::ErrorClass& errors, fw::IniClass& settings, const std::function<void(QWidget*, const char*)>& shoot) {
+  t::Driver firm(60000);
+  firm.on("Podaci o firmi", [&](QWidget* w) {
+    QWidget* od = t::control(w, host::update_firma::Od);
+    od->setFocus(Qt::TabFocusReason);
+    t::focusArrives(od);
+  });
+  firm.on("Podaci o firmi", [&](QWidget* w) {  // the runtime has moved the focus look
+    shoot(w, "form-firma.png");
+    t::press(t::control(w, host::update_firma::Od), Qt::Key_Escape);
+  });
+  firm.run([&] { host::updateFirma(errors, settings); });
+  if (firm.ok()) return true;
+  std::cerr << firm.report();
+  return false;
+}
+
+// The database's settings form.
+bool databaseForm(fw::ErrorClass& errors, fw::IniClass& settings, const std::function<void(QWidget*, const char*)>& shoot) {
+  t::Driver baza(60000);
+  baza.on("Baza podataka", [&](QWidget* w) {
+    shoot(w, "form-baza.png");
+    t::press(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+  });
+  baza.run([&] { host::updateBaza(errors, settings); });
+  if (baza.ok()) return true;
+  std::cerr << baza.report();
+  return false;
 }
 
 }  // namespace
@@ -328,12 +438,6 @@ int main(int argc, char** argv) {
       }
       written.push_back(file.string());
     };
-    auto check = [&](t::Driver& d) {
-      if (!d.ok()) {
-        std::cerr << d.report();
-        rc = 1;
-      }
-    };
     {
       host::MainWindow main(tolvex, pavren, errors, settings);
       ui.setMainWidget(&main);
@@ -342,77 +446,12 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       shoot(&main, "main-window.png");
 
-      // The rate windows, and a new rate of the first type: the list after the insert.
-      t::Driver d(60000);
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) {
-        shoot(w, "browse-vkam.png");
-        t::press(t::control(w, bv::List), Qt::Key_Return);
-      });
-      d.on("Record Will Be Changed", [&](QWidget* w) {
-        shoot(w, "form-vkam.png");
-        t::click(t::control(w, uv::Cancel));
-      });
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::click(t::control(w, bv::ButtonStope)); });
-      d.on("KAMATNE STOPE", [&](QWidget* w) {
-        shoot(w, "browse-kstope.png");
-        t::press(t::control(w, bk::List), Qt::Key_Return);
-      });
-      d.on("Record Will Be Changed", [&](QWidget* w) {
-        shoot(w, "form-kstope.png");
-        t::click(t::control(w, uk::Cancel));
-      });
-      d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Insert); });
-      d.on("Record Will Be Added", [&](QWidget* w) {
-        QWidget* datum = t::control(w, uk::Datum);
-        datum->setFocus(Qt::TabFocusReason);
-        t::focusArrives(datum);
-        t::type(datum, QStringLiteral("15.07.23"));
-        t::press(datum, Qt::Key_Return);
-      });
-      d.on("Record Will Be Added", [&](QWidget* w) {
-        QWidget* annual = t::control(w, uk::GStopa);  // the level of the type's last rate
-        t::focusArrives(annual);
-        qobject_cast<QLineEdit*>(annual)->selectAll();
-        t::type(annual, QStringLiteral("11,25"));
-        t::press(annual, Qt::Key_Return);
-      });
-      d.on("Record Will Be Added", [&](QWidget* w) { t::click(t::control(w, uk::Ok)); });
-      d.on("KAMATNE STOPE", [&](QWidget* w) {
-        QApplication::processEvents();
-        shoot(w, "browse-kstope-insert.png");
-        t::press(t::control(w, bk::List), Qt::Key_F1);
-      });
-      d.on("Pomoć: KAMATNE STOPE", [&](QWidget* w) {
-        shoot(w, "help-kstope.png");
-        t::press(w, Qt::Key_Escape);
-      });
-      d.on("KAMATNE STOPE", [&](QWidget* w) { t::press(t::control(w, bk::List), Qt::Key_Escape); });
-      d.on("VRSTE KAMATNIH STOPA", [&](QWidget* w) { t::press(t::control(w, bv::List), Qt::Key_Escape); });
-      d.run([&] { tolvex.call("BROWSEVKAM"); });
-      check(d);
-
-      t::Driver firm(60000);
-      firm.on("Podaci o firmi", [&](QWidget* w) {
-        QWidget* od = t::control(w, host::update_firma::Od);
-        od->setFocus(Qt::TabFocusReason);
-        t::focusArrives(od);
-      });
-      firm.on("Podaci o firmi", [&](QWidget* w) {  // the runtime has moved the focus look
-        shoot(w, "form-firma.png");
-        t::press(t::control(w, host::update_firma::Od), Qt::Key_Escape);
-      });
-      firm.run([&] { host::updateFirma(errors, settings); });
-      check(firm);
+      if (!rateWindows(tolvex, shoot)) rc = 1;
+      if (!firmForm(errors, settings, shoot)) rc = 1;
       calculationWindows(tolvex, shoot, rc);
       if (!shootPayOrders(pavren, shoot)) rc = 1;
       if (!keyboardWalk(tolvex, pavren, shoot, out)) rc = 1;
-      t::Driver baza(60000);
-      baza.on("Baza podataka", [&](QWidget* w) {
-        shoot(w, "form-baza.png");
-        t::press(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
-      });
-      baza.run([&] { host::updateBaza(errors, settings); });
-      check(baza);
+      if (!databaseForm(errors, settings, shoot)) rc = 1;
       ui.setMainWidget(nullptr);
     }
     pavren.kill();
