@@ -197,10 +197,7 @@ def sources(folders):
 
 # Long functions that are being split now, each by the change that owns its file: listed, they do
 # not fail the check. The list is emptied as those changes land.
-BEING_SPLIT = {
-    ("interest/engine.cpp", "computeInterest"),
-    ("host/app/compute.cpp", "computeCommand"),
-}
+BEING_SPLIT = set()
 
 
 def main(argv):
