@@ -1,8 +1,11 @@
 // Reading and writing rate tables, and the import of one into a rate type in a single transaction.
 #include "interest/rate_table.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -160,6 +163,47 @@ bool typeExists(fw::TableSet& tables, int type, const char* after) {
   return found == fw::Result::Ok;
 }
 
+// The table that the look for rates of 0 % read, kept for the import of the same file that
+// follows it (the command and the rate form ask about such rates first), so the file is not read
+// twice. It is taken only while the file is the very one that was read: the same file, size and
+// times of its last write and change, and changed some seconds before it was read, so that a
+// write in the same tick of the file system's clock cannot pass unseen.
+struct KeptTable {
+  std::string path;
+  struct stat file {};
+  RateTable table;
+};
+thread_local std::optional<KeptTable> tKept;
+
+std::optional<struct stat> settledFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_ctim.tv_sec + 2 > std::time(nullptr)) return std::nullopt;  // changed just now
+  return st;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The rate table of `file`: the one kept for it while the file is unchanged, else read now (an
+// error of the file itself said in `unread`).
+std::optional<RateTable> rateTableOf(const std::string& file, std::string& unread) {
+  std::optional<KeptTable> kept = std::move(tKept);
+  tKept.reset();
+  if (kept && kept->path == file)
+    if (const std::optional<struct stat> now = settledFile(file); now && sameFile(*now, kept->file))
+      return std::move(kept->table);
+  fw::DelimitedReader in(file, kLargestRateFile);
+  if (!in.open()) {
+    unread = in.error();
+    return std::nullopt;
+  }
+  return readRateTable(in);
+}
+
 // The import, with the buffers of the rate tables as they were before it.
 int importRates(int type, const std::string& file, bool replace, long* counts, TolvexRateNote note, void* context) {
   const std::string what = "Stope iz datoteke " + file;
@@ -167,12 +211,13 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
     errors().report(what + " nisu uvezene: vrsta kamatne stope je broj od 1 do 255.");
     return 1;
   }
-  fw::DelimitedReader in(file, kLargestRateFile);
-  if (!in.open()) {
-    errors().report(in.error() + " Ništa nije uvezeno.");
+  std::string unread;
+  const std::optional<RateTable> read = rateTableOf(file, unread);
+  if (!read) {
+    errors().report(unread + " Ništa nije uvezeno.");
     return 1;
   }
-  const RateTable table = readRateTable(in);
+  const RateTable& table = *read;
   if (table.readFault) {
     errors().report(table.error + " Ništa nije uvezeno.");
     return 1;
@@ -296,9 +341,12 @@ extern "C" int TOLVEX_IMPORTRATES(int type, const char* file, int replace, long*
 }
 
 extern "C" int TOLVEX_ZERORATES(const char* file, TolvexRateNote note, void* context) {
-  fw::DelimitedReader in(file ? file : "", tolvex::kLargestRateFile);
+  const std::string path = file ? file : "";
+  tolvex::tKept.reset();
+  const std::optional<struct stat> before = tolvex::settledFile(path);
+  fw::DelimitedReader in(path, tolvex::kLargestRateFile);
   if (!in.open()) return -1;
-  const tolvex::RateTable table = tolvex::readRateTable(in);
+  tolvex::RateTable table = tolvex::readRateTable(in);
   if (!table.error.empty()) return -1;
   int zero = 0;
   for (const tolvex::TableRate& r : table.rates) {
@@ -306,6 +354,7 @@ extern "C" int TOLVEX_ZERORATES(const char* file, TolvexRateNote note, void* con
     ++zero;
     if (note) note(context, r.line, ("stopa od " + tolvex::rateDateText(r.date) + " je 0 %").c_str());
   }
+  if (before) tolvex::tKept = tolvex::KeptTable{path, *before, std::move(table)};
   return zero;
 }
 

@@ -68,6 +68,7 @@ Result FileManager::fail(int message, const std::string& reason) {
 }
 
 void FileManager::dropStatements() {
+  fetches_.clear();
   statements_.clear();
   insert_.reset();
   update_.reset();
@@ -229,22 +230,34 @@ std::optional<StoredFault> FileManager::checkedRow(Statement& st, std::int64_t r
   return std::nullopt;
 }
 
+std::string FileManager::fetchSql(const KeyDef& key) const {
+  const Dialect& d = threadDatabase().dialect();
+  std::string sql = "SELECT " + d.limitPrefix(1) + columnList(def_, d) + ", " + d.rowIdName() + " FROM " + sqlName() +
+                    " WHERE ";
+  std::string order;
+  for (std::size_t i = 0; i < key.fields.size(); ++i) {
+    const auto& name = def_.fields[static_cast<std::size_t>(key.fields[i])].name;
+    if (i) { sql += " AND "; order += ", "; }
+    sql += d.quote(name) + "=?";
+    order += d.quote(name);
+  }
+  return sql + " ORDER BY " + order + ", " + d.rowIdName() + d.limitSuffix(1);
+}
+
+// The read by a key, its text made once per key, table name and connection: a row after row
+// import reads by the same key each time.
+Statement& FileManager::fetchStatement(const KeyDef& key) {
+  if (cachedFor_ == threadDatabase().id())
+    if (const auto it = fetches_.find(key.fields); it != fetches_.end()) return *it->second;
+  Statement& st = cached(fetchSql(key));  // a new connection drops what was kept, fetches_ too
+  fetches_[key.fields] = &st;
+  return st;
+}
+
 Result FileManager::fetchImpl(const KeyDef& key, bool report) {
   if (!def_.hasLayout) return fail(msg::NoLayout, "");
   try {
-    Database& db = threadDatabase();
-    const Dialect& d = db.dialect();
-    std::string sql = "SELECT " + d.limitPrefix(1) + columnList(def_, d) + ", " + d.rowIdName() + " FROM " + sqlName() +
-                      " WHERE ";
-    std::string order;
-    for (std::size_t i = 0; i < key.fields.size(); ++i) {
-      const auto& name = def_.fields[static_cast<std::size_t>(key.fields[i])].name;
-      if (i) { sql += " AND "; order += ", "; }
-      sql += d.quote(name) + "=?";
-      order += d.quote(name);
-    }
-    sql += " ORDER BY " + order + ", " + d.rowIdName() + d.limitSuffix(1);
-    Statement& st = cached(sql);
+    Statement& st = fetchStatement(key);
     for (std::size_t i = 0; i < key.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(key.fields[i]));
     if (!st.step()) {
       if (report) {

@@ -90,6 +90,8 @@ class FileManager {
   std::string duplicateText(bool exceptCurrent);
   bool checkTexts();
   Result fetchImpl(const KeyDef& key, bool report);
+  std::string fetchSql(const KeyDef& key) const;
+  Statement& fetchStatement(const KeyDef& key);
   // The current row's first columns through storedValue(), into `values`; the first fault, if any.
   std::optional<StoredFault> checkedRow(Statement& st, std::int64_t row, std::vector<Value>& values) const;
   Result insertImpl(bool report);
@@ -103,6 +105,7 @@ class FileManager {
   std::uint64_t cachedFor_ = 0;  // the connection the prepared statements belong to (Database::id)
   std::uint64_t existsOn_ = 0;   // the connection on which the table was found to exist
   std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::map<std::vector<int>, Statement*> fetches_;  // the reads by a key's fields, among statements_
   std::unique_ptr<Statement> insert_, update_, delete_;
   CachedStatement channel_;
   void* scratch_ = nullptr;

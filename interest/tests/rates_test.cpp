@@ -1,7 +1,17 @@
 // The rates derived from one entered at its level, against values worked out apart from the program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
 #include "fixture.h"
 #include "framework/core/errors.h"
 #include "interest/module.h"
+#include "interest/rate_table.h"
 #include "interest/rates.h"
 #include "framework/core/picture.h"
 
@@ -128,6 +138,57 @@ TEST_F(RatesTest, AnotherLevelChangesNothing) {
   EXPECT_EQ(k.M_STOPA, 0);
   EXPECT_EQ(k.P_STOPA, 0);
   EXPECT_TRUE(sink_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class RateTableFileTest : public testing_support::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    tolvex::errors().setSink(&sink_);
+  }
+  void TearDown() override {
+    tolvex::errors().setSink(nullptr);
+    BooksTest::TearDown();
+  }
+  fw::CaptureSink sink_;
+};
+
+// The import that follows the look for rates of 0 % takes the table that look read while the file
+// is unchanged, and reads the file again once it has changed, even to the same size.
+TEST_F(RateTableFileTest, TheImportReadsTheFileAgainWhenItChangedAfterTheLookForZeroRates) {
+  struct Case {
+    const char* name;
+    const char* rewritten;  // the file's text after the look, or null
+    double annual;          // the rate the books then hold
+  };
+  const Case cases[] = {{"unchanged", nullptr, 0}, {"rewritten", "15.03.2023;9,50;G\n", 9.5}};
+  std::uint8_t type = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addType(type);
+    const std::string path = testing::TempDir() + "stope-" + std::to_string(::getpid()) + "-" + c.name + ".csv";
+    std::ofstream(path, std::ios::trunc) << "15.03.2023;0,00;G\n";
+    // Changed some seconds before it is read: only such a file's table is kept.
+    struct stat st {};
+    while (::stat(path.c_str(), &st) == 0 && st.st_ctim.tv_sec + 2 > std::time(nullptr))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(TOLVEX_ZERORATES(path.c_str(), nullptr, nullptr), 1);
+    if (c.rewritten) std::ofstream(path, std::ios::trunc) << c.rewritten;
+    long counts[4] = {0, 0, 0, 0};
+    ASSERT_EQ(TOLVEX_IMPORTRATES(type, path.c_str(), 0, counts, nullptr, nullptr), 0) << (sink_.messages.empty() ? "" : sink_.messages.back().text);
+    EXPECT_EQ(counts[0], 1);
+    dormat::KSTOPE_DEF().clear();
+    dormat::KSTOPE().VK = type;
+    dormat::KSTOPE().DATUM = day(15, 3, 2023);
+    ASSERT_EQ(dormat::KSTOPE_FM().tryFetch("PO_DATUMU"), fw::Result::Ok);
+    EXPECT_EQ(dormat::KSTOPE().G_STOPA, c.annual);
+    std::remove(path.c_str());
+    ++type;
+  }
 }
 
 }  // namespace
