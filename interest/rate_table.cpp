@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "framework/core/delimited.h"
 #include "framework/core/errors.h"
@@ -204,6 +205,35 @@ std::optional<RateTable> rateTableOf(const std::string& file, std::string& unrea
   return readRateTable(in);
 }
 
+// "stopa od 15.03.23 već postoji (Godišnji 12,000000 %) i ostaje kakva je": a rate the books hold
+// at another level or rate, left as it is.
+std::string keptNote(dormat::KstopeRecord& k, fw::DayNumber date) {
+  const std::string level = k.MGD.str();
+  const bool known = letter(level) != nullptr;
+  return "stopa od " + dateText(date) + " već postoji (" + (level.empty() ? "bez nivoa" : level) +
+         (known ? " " + rateText(atLevel(k, level)) + " %" : std::string()) + ") i ostaje kakva je";
+}
+
+// The dates of the type's rates in the books, read once, so that only a rate the books hold for
+// its date is looked up; nothing when a stored date cannot be read: then each rate is looked up.
+std::optional<std::set<std::int32_t>> storedDates(int type) {
+  fw::View v(dormat::KSTOPE_FM());
+  v.setOrder(dormat::KSTOPE_DEF().key("PO_DATUMU"));
+  v.setRange({static_cast<std::int64_t>(type)});
+  v.setScanned({dormat::KSTOPE_DEF().fieldOf("DATUM")});
+  v.deliverFaults(true);
+  std::set<std::int32_t> dates;
+  bool readable = true;
+  dormat::KstopeRecord k;
+  v.scanInto({&k}, [&](std::int64_t, const std::vector<fw::StoredFault>& faults) {
+    readable = faults.empty();
+    if (readable) dates.insert(k.DATUM);
+    return readable;
+  });
+  if (!readable) return std::nullopt;
+  return dates;
+}
+
 // The import, with the buffers of the rate tables as they were before it.
 int importRates(int type, const std::string& file, bool replace, long* counts, TolvexRateNote note, void* context) {
   const std::string what = "Stope iz datoteke " + file;
@@ -239,23 +269,21 @@ int importRates(int type, const std::string& file, bool replace, long* counts, T
   std::vector<Note> notes;
   try {
     fw::Transaction tx(fw::threadDatabase());
+    const std::optional<std::set<std::int32_t>> stored = storedDates(type);
     for (const TableRate& r : table.rates) {
       auto& k = dormat::KSTOPE();
       dormat::KSTOPE_DEF().clear();
       k.VK = static_cast<std::uint8_t>(type);
       k.DATUM = static_cast<std::int32_t>(r.date);
-      const fw::Result existing = dormat::KSTOPE_FM().tryFetch("PO_DATUMU");
+      const bool held = !stored || stored->count(k.DATUM) > 0;
+      const fw::Result existing = held ? dormat::KSTOPE_FM().tryFetch("PO_DATUMU") : fw::Result::NotFound;
       if (existing != fw::Result::Ok && existing != fw::Result::NotFound) return 1;  // reported; rolled back
       if (existing == fw::Result::Ok && k.MGD.str() == r.level && atLevel(k, r.level) == r.rate) {
         ++same;  // the books hold it as the table has it
         continue;
       }
       if (existing == fw::Result::Ok && !replace) {
-        const std::string level = k.MGD.str();
-        const bool known = letter(level) != nullptr;
-        notes.push_back({r.line, "stopa od " + dateText(r.date) + " već postoji (" + (level.empty() ? "bez nivoa" : level) +
-                                     (known ? " " + rateText(atLevel(k, level)) + " %" : std::string()) +
-                                     ") i ostaje kakva je"});
+        notes.push_back({r.line, keptNote(k, r.date)});
         ++kept;
         continue;
       }
