@@ -191,4 +191,31 @@ TEST_F(RateTableFileTest, TheImportReadsTheFileAgainWhenItChangedAfterTheLookFor
   }
 }
 
+// The import reads the dates of the type's rates once; a stored date it cannot read makes it look
+// each rate up as before, so the rates it can read are kept or added alike.
+TEST_F(RateTableFileTest, ARateOfTheBooksIsFoundWhetherOrNotAnotherStoredDateIsDamaged) {
+  const std::string path = testing::TempDir() + "stope-" + std::to_string(::getpid()) + "-dates.csv";
+  std::ofstream(path, std::ios::trunc) << "15.03.2023;12,00;G\n16.03.2023;13,00;G\n";
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a damaged date" : "every date readable");
+    const std::uint8_t type = damaged ? 12 : 11;
+    addType(type);
+    addRate(type, day(15, 3, 2023), 12, 0, 0, 0);
+    addRate(type, day(1, 1, 2020), 5, 0, 0, 0);
+    if (damaged) {
+      if (fw::threadDatabase().dialect().name() != "sqlite") continue;  // a typed column holds no text
+      fw::execute(fw::threadDatabase(), "UPDATE KSTOPE SET DATUM='nije datum' WHERE VK=? AND G_STOPA=5",
+                  {std::int64_t{type}});
+    }
+    long counts[4] = {0, 0, 0, 0};
+    ASSERT_EQ(TOLVEX_IMPORTRATES(type, path.c_str(), 0, counts, nullptr, nullptr), 0)
+        << (sink_.messages.empty() ? "" : sink_.messages.back().text);
+    EXPECT_EQ(counts[0], 1);  // 16.03.2023 added
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(counts[3], 1);  // 15.03.2023 as the books hold it
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
