@@ -205,8 +205,8 @@ std::optional<RateTable> rateTableOf(const std::string& file, std::string& unrea
   return readRateTable(in);
 }
 
-// "stopa od 15.03.23 već postoji (Godišnji 12,000000 %) i ostaje kakva je": a rate the books hold
-// at another level or rate, left as it is.
+// The note of a rate the books hold for the date at another level or rate, left as it is: its
+// date, and its level and rate as the books hold them.
 std::string keptNote(dormat::KstopeRecord& k, fw::DayNumber date) {
   const std::string level = k.MGD.str();
   const bool known = letter(level) != nullptr;
