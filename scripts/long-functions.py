@@ -195,11 +195,6 @@ def sources(folders):
                     yield os.path.join(root, name)
 
 
-# Long functions that are being split now, each by the change that owns its file: listed, they do
-# not fail the check. The list is emptied as those changes land.
-BEING_SPLIT = set()
-
-
 def main(argv):
     limit = 80
     folders = []
@@ -216,25 +211,15 @@ def main(argv):
         else:
             folders.append(a)
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    whole = not folders and limit == 80  # the check of the whole program
     if not folders:
         folders = [os.path.join(here, d) for d in ("framework", "host", "interest", "payorders")]
     count = 0
-    split = set()
     for path in sources(folders):
         if os.path.realpath(path) in passed_over:
             continue
         for line, name, lines in long_functions(path, limit):
-            where = os.path.relpath(os.path.abspath(path), here)
-            if (where, name) in BEING_SPLIT:
-                split.add((where, name))
-                print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines (being split)")
-                continue
             print(f"{os.path.relpath(path)}:{line}: {name}: {lines} lines")
             count += 1
-    if whole:
-        for where, name in sorted(BEING_SPLIT - split):
-            print(f"{where}: {name} is no longer long: it can leave the list of functions being split")
     return 1 if count else 0
 
 
