@@ -55,7 +55,12 @@ start() {
   sys=$(odbcinst -j 2>/dev/null | sed -n 's/^SYSTEM DATA SOURCES\.*: \(.*\)\/odbc\.ini$/\1/p')
   drivers=$(odbcinst -j 2>/dev/null | sed -n 's/^DRIVERS\.*: //p')
   mkdir -p "$dir/odbc"
-  [ -f "$drivers" ] && sed 's/^\([[:space:]]*CommLog[[:space:]]*=\).*/\10/' "$drivers" >"$dir/odbc/odbcinst.ini"
+  if [ -f "$drivers" ]; then
+    sed 's/^\([[:space:]]*CommLog[[:space:]]*=\).*/\10/' "$drivers" >"$dir/odbc/odbcinst.ini"
+  else
+    # An ODBCSYSINI left over from a server stopped before points at a folder that is gone.
+    echo "upozorenje: nema podešavanja ODBC upravljača ($drivers); veze preko ODBC-a neće raditi" >&2
+  fi
   [ -n "$sys" ] && [ -f "$sys/odbc.ini" ] && cp "$sys/odbc.ini" "$dir/odbc/odbc.ini"
   trap - ERR
   printf "export ODBCSYSINI='%s'\n" "$dir/odbc"
