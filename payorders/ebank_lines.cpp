@@ -118,8 +118,18 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
   return {NormalisedAccount::Kind::Normalised, std::move(text)};
 }
 
+// The number formatting rounds the shortest decimal text that reads back as the amount. Below
+// 10^11 two doubles lie less than a thousandth apart, so when the nearest thousandths k / 1000
+// read back as the amount (a correctly rounded division, as reading its text is), that text is
+// k / 1000 itself and its hundredths, rounded half up, are (k + 5) / 10. Other amounts take the
+// formatting's own round.
 SplitAmount splitAmount(double amount) {
-  const std::int64_t cents = fw::roundedUnits(amount, 2).value_or(0);
+  std::int64_t cents = 0;
+  const double thousandths = std::nearbyint(amount * 1000.0);
+  if (amount >= 0 && amount < kWholeLimit && static_cast<double>(thousandths) / 1000.0 == amount)
+    cents = (static_cast<std::int64_t>(thousandths) + 5) / 10;
+  else
+    cents = fw::roundedUnits(amount, 2).value_or(0);
   return SplitAmount{cents / 100, static_cast<int>(cents % 100)};
 }
 

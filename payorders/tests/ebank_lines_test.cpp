@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/core/daynum.h"
+#include "framework/core/picture.h"
 
 namespace pavren {
 namespace {
@@ -91,6 +93,29 @@ TEST(SplitAmount, HundredthsRoundAndCarry) {
       {2.675, {2, 68}},        {1.005, {1, 1}},        {0.125, {0, 13}},
   };
   for (const Case& c : cases) EXPECT_EQ(splitAmount(c.amount), c.expected) << c.amount;
+}
+
+// The hundredths are those the number formatting rounds to: at the halves of a cent, either side
+// of the neighbouring doubles, at many decimals and near the largest amount.
+TEST(SplitAmount, SameAsTheNumberFormattingsRound) {
+  auto formatting = [](double a) {
+    const std::int64_t cents = fw::roundedUnits(a, 2).value_or(0);
+    return SplitAmount{cents / 100, static_cast<int>(cents % 100)};
+  };
+  std::vector<double> amounts = {0.005, 0.015, 0.025, 0.045, 1.005, 1.015, 2.675, 8.345, 1.115,
+                                 0.0049999, 0.00500001, 123456.785, 1e11 - 0.005, 1e11 - 0.015,
+                                 99999999999.994, 99999999999.995, 99999999999.9949, 1e10 + 0.005,
+                                 0.1 + 0.7, 4.35 * 100 / 100, 1e-300, 5e-324, 0.0, 1.0 / 3.0, 2.0 / 3.0};
+  for (const double a : std::vector<double>(amounts)) {
+    amounts.push_back(std::nextafter(a, 0.0));
+    amounts.push_back(std::nextafter(a, 1e12));
+  }
+  for (int k = 0; k < 200000; ++k) amounts.push_back(k / 1000.0);          // every thousandth to 200
+  for (int k = 0; k < 100000; ++k) amounts.push_back(k * 7919.123457 + k / 1e5);  // long fractions
+  for (const double a : amounts) {
+    if (a >= 1e11) continue;
+    EXPECT_EQ(splitAmount(a), formatting(a)) << std::setprecision(17) << a;
+  }
 }
 
 // ---- Lines field by field ----
