@@ -89,11 +89,10 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
   // Byte offsets of characters 1..24 (from 0), enough for every position the rule looks at.
   std::size_t at[25];
   at[0] = 0;
+  const std::size_t ascii = fw::asciiPrefix(racunp.substr(0, 24));  // most accounts are ASCII
   for (std::size_t p = 1; p < 25; ++p) {
     const std::size_t here = at[p - 1];
-    at[p] = here >= racunp.size() ? here
-            : static_cast<unsigned char>(racunp[here]) < 0x80 ? here + 1  // most accounts are ASCII
-                                                              : here + fw::charOffset(racunp.substr(here), 1);
+    at[p] = here >= racunp.size() ? here : here < ascii ? here + 1 : here + fw::charOffset(racunp.substr(here), 1);
   }
   auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
     return racunp.substr(at[from - 1], at[to] - at[from - 1]);

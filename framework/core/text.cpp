@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace fw {
@@ -125,7 +126,8 @@ void encode(char32_t c, std::string& out) {
 // helpers count a byte that starts no well-formed sequence as one character, so they never cut
 // a well-formed character in two.
 std::size_t offsetOfChar(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
+  std::size_t i = asciiPrefix(s.substr(0, n));  // one byte a character
+  n -= i;
   while (n > 0 && i < s.size()) {
     decode(s, i);
     --n;
@@ -305,30 +307,42 @@ std::string toCp1250(std::string_view utf8) {
 
 std::size_t charOffset(std::string_view utf8, std::size_t n) { return offsetOfChar(utf8, n); }
 
-bool appendCp1250(std::string& out, std::string_view utf8, std::size_t width, PadSide side) {
-  char bytes[256];
-  char* buf = bytes;
-  std::string large;
-  if (width > sizeof bytes) {
-    large.resize(width);
-    buf = large.data();
-  }
+std::size_t asciiPrefix(std::string_view s) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t n = 0;
-  for (std::size_t i = 0; n < width && i < utf8.size(); ++n) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    if (b0 < 0x80) {  // the common case, without decoding
-      buf[n] = static_cast<char>(b0);
-      ++i;
-      continue;
-    }
+  for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
+    std::memcpy(&word, s.data() + n, 8);
+    if (word & kHighBits) break;
+  }
+  while (n < s.size() && static_cast<unsigned char>(s[n]) < 0x80) ++n;
+  return n;
+}
+
+// The field is laid out in place, blank: runs of ASCII are copied as they stand, and each other
+// character is decoded and looked up in the table of the code page's bytes.
+bool appendCp1250(std::string& out, std::string_view utf8, std::size_t width, PadSide side) {
+  const std::size_t start = out.size();
+  out.resize(start + width, ' ');
+  char* const buf = out.data() + start;
+  std::size_t n = 0;
+  for (std::size_t i = 0; n < width && i < utf8.size();) {
+    const std::size_t run = asciiPrefix(utf8.substr(i, width - n));
+    std::memcpy(buf + n, utf8.data() + i, run);
+    n += run;
+    i += run;
+    if (n == width || i == utf8.size()) break;
     const char32_t c = decode(utf8, i);
     const int b = c == kInvalid ? -1 : cp1250Byte(c);
-    if (b < 0) return false;
-    buf[n] = static_cast<char>(b);
+    if (b < 0) {
+      out.resize(start);
+      return false;
+    }
+    buf[n++] = static_cast<char>(b);
   }
-  if (side == PadSide::Left) out.append(width - n, ' ');
-  out.append(buf, n);
-  if (side == PadSide::Right) out.append(width - n, ' ');
+  if (side == PadSide::Left && n < width) {
+    std::memmove(buf + (width - n), buf, n);
+    std::memset(buf, ' ', width - n);
+  }
   return true;
 }
 

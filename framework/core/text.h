@@ -55,6 +55,8 @@ std::string printable(std::string_view utf8, bool keepLineBreaks = false);  // L
 // UTF-8 -> code page 1250 bytes; throws Cp1250Error for a character outside it or bad UTF-8.
 std::string toCp1250(std::string_view utf8);
 
+// The number of leading bytes of a text below 0x80: characters of one byte each.
+std::size_t asciiPrefix(std::string_view s);
 // The byte offset of character n (counted from 0) of a UTF-8 text; its size when it is shorter.
 std::size_t charOffset(std::string_view utf8, std::size_t n);
 enum class PadSide { Right, Left };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fw {
 namespace {
 
@@ -30,6 +33,37 @@ TEST(Cp1250, EveryByteDecodesAndEveryDefinedByteEncodesBack) {
   // A few bytes whose neighbours in other code pages differ.
   EXPECT_EQ(fromCp1250("\x80\x84\x93\x96\xA0\xA3\xB9\xDF\xFF"), "€„“–\u00A0Łąß˙");
   EXPECT_EQ(fromCp1250("\x8C\x8D\x8F\xBC\xBE\xD5\xDB\xF9"), "ŚŤŹĽľŐŰů");
+}
+
+// A field written in place is the conversion of the padded text, or refused with `out` as it
+// was: ASCII runs shorter and longer than a word, every character of the code page, characters
+// outside it and malformed UTF-8, at the cut and either side of it, past 256 bytes.
+TEST(Cp1250, FieldInPlaceIsTheConversionOfThePaddedText) {
+  std::string everyCharacter;
+  for (int b = 1; b < 256; ++b) everyCharacter += fromCp1250(std::string(1, static_cast<char>(b)));
+  const std::vector<std::string> pieces = {
+      "", "A", "Račun", "1234567", "12345678", "123456789", "Elektroprivreda Srbije d.o.o.", "ČĆŠĐŽčćšđž€„",
+      "\u0416", "😀", "\xC3", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\r\n\t", std::string(1, '\0'),
+      std::string(300, 'x'), everyCharacter};
+  std::vector<std::string> texts;
+  for (const std::string& a : pieces)
+    for (const std::string& b : pieces) texts.push_back(a + b);
+  for (const std::string& text : texts)
+    for (const std::size_t width : {0, 1, 5, 7, 8, 9, 16, 35, 257, 400})
+      for (const PadSide side : {PadSide::Right, PadSide::Left}) {
+        const std::string padded = side == PadSide::Right ? padRight(text, width) : padLeft(text, width);
+        std::string out = "pre";
+        const bool ok = appendCp1250(out, text, width, side);
+        SCOPED_TRACE(printable(text) + " at " + std::to_string(width));
+        try {
+          const std::string expected = toCp1250(padded);
+          EXPECT_TRUE(ok);
+          EXPECT_EQ(out, "pre" + expected);
+        } catch (const Cp1250Error&) {
+          EXPECT_FALSE(ok);
+          EXPECT_EQ(out, "pre");
+        }
+      }
 }
 
 TEST(Cp1250, CharacterOutsideTheCodePageIsRefusedWithItsPosition) {
