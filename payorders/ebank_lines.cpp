@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -117,18 +118,27 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
   return {NormalisedAccount::Kind::Normalised, std::move(text)};
 }
 
-// The number formatting rounds the shortest decimal text that reads back as the amount. Below
-// 10^11 two doubles lie less than a thousandth apart, so when the nearest thousandths k / 1000
-// read back as the amount (a correctly rounded division, as reading its text is), that text is
-// k / 1000 itself and its hundredths, rounded half up, are (k + 5) / 10. Other amounts take the
-// formatting's own round.
-SplitAmount splitAmount(double amount) {
-  std::int64_t cents = 0;
+// The number formatting rounds the shortest decimal text that reads back as the amount, which
+// lies within half a step between doubles of it. Below 10^11 that step is under a thousandth:
+// when the nearest thousandths k / 1000 read back as the amount (a correctly rounded division, as
+// reading its text is), that text is k / 1000 and its cents, rounded half up, are (k + 5) / 10.
+// An amount farther from a half cent than a step rounds as its text does, to the nearest cent;
+// 100 * amount is taken exactly as p + err. The rest take the formatting's own round.
+namespace {
+std::optional<std::int64_t> centsOfTheText(double amount) {
+  if (!(amount >= 0 && amount < kWholeLimit)) return std::nullopt;
   const double thousandths = std::nearbyint(amount * 1000.0);
-  if (amount >= 0 && amount < kWholeLimit && static_cast<double>(thousandths) / 1000.0 == amount)
-    cents = (static_cast<std::int64_t>(thousandths) + 5) / 10;
-  else
-    cents = fw::roundedUnits(amount, 2).value_or(0);
+  if (thousandths / 1000.0 == amount) return (static_cast<std::int64_t>(thousandths) + 5) / 10;
+  const double p = amount * 100.0, err = std::fma(amount, 100.0, -p), whole = std::floor(p);
+  const double fromHalf = (p - whole - 0.5) + err;  // p - whole - 0.5 is exact
+  if (std::fabs(fromHalf) <= amount * 0x1p-44) return std::nullopt;  // 100 steps of the amount's
+  return static_cast<std::int64_t>(whole) + (fromHalf > 0 ? 1 : 0);
+}
+}  // namespace
+
+SplitAmount splitAmount(double amount) {
+  const std::optional<std::int64_t> fast = centsOfTheText(amount);
+  const std::int64_t cents = fast ? *fast : fw::roundedUnits(amount, 2).value_or(0);
   return SplitAmount{cents / 100, static_cast<int>(cents % 100)};
 }
 

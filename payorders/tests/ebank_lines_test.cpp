@@ -112,6 +112,14 @@ TEST(SplitAmount, SameAsTheNumberFormattingsRound) {
   }
   for (int k = 0; k < 200000; ++k) amounts.push_back(k / 1000.0);          // every thousandth to 200
   for (int k = 0; k < 100000; ++k) amounts.push_back(k * 7919.123457 + k / 1e5);  // long fractions
+  for (int k = 0; k < 30000; ++k) amounts.push_back((k % 1000) * 1234.57 + (k % 100) / 100.0);
+  for (const double cents : {0.5, 1.5, 100.5, 267.5, 100000.5, 123456789.5, 9999999999999.5}) {
+    double below = cents / 100, above = below;  // the doubles nearest to half a cent, either side
+    for (int step = 0; step < 300; ++step) {
+      amounts.push_back(below = std::nextafter(below, 0.0));
+      amounts.push_back(above = std::nextafter(above, 1e12));
+    }
+  }
   for (const double a : amounts) {
     if (a >= 1e11) continue;
     EXPECT_EQ(splitAmount(a), formatting(a)) << std::setprecision(17) << a;
