@@ -98,9 +98,10 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
   auto range = [&](std::size_t from, std::size_t to) {  // characters from..to, 1-based
     return racunp.substr(at[from - 1], at[to] - at[from - 1]);
   };
+  auto isDash = [&](std::size_t p) { return at[p] == at[p - 1] + 1 && racunp[at[p - 1]] == '-'; };
   std::size_t n = 0;  // 1-based position of the dash
   for (std::size_t p = 5; p <= 22 && at[p - 1] < racunp.size(); ++p) {
-    if (range(p, p) == "-") {
+    if (isDash(p)) {
       n = p;
       break;
     }
@@ -110,7 +111,7 @@ NormalisedAccount normaliseAccount(std::string_view racunp) {
     return {blank ? NormalisedAccount::Kind::Blank : NormalisedAccount::Kind::NoDash, {}};
   }
   if (n > 18) return {NormalisedAccount::Kind::TooLong, {}};
-  if (range(4, 4) != "-") return {NormalisedAccount::Kind::NoBankDash, {}};
+  if (!isDash(4)) return {NormalisedAccount::Kind::NoBankDash, {}};
   std::string text(range(1, 3));
   text.append(18 - n, '0');
   text += range(5, n - 1);
@@ -251,14 +252,12 @@ int decimalInto(char* out, long long n) {
   return len;
 }
 
-// As printf's "%0*lld": zeros between the sign and the digits, up to the width.
+// As printf's "%0*lld" for a number from 0 to below 10^width: its digits, zeros in front.
 void zeroPaddedInto(std::string& out, long long n, int width) {
   char d[24];
-  const int len = decimalInto(d, n);
-  const int sign = n < 0 ? 1 : 0;
-  out.append(d, static_cast<std::size_t>(sign));
-  if (len < width) out.append(static_cast<std::size_t>(width - len), '0');
-  out.append(d + sign, static_cast<std::size_t>(len - sign));
+  auto u = static_cast<unsigned long long>(n);
+  for (int k = width - 1; k >= 0; --k, u /= 10) d[k] = static_cast<char>('0' + u % 10);
+  out.append(d, static_cast<std::size_t>(width));
 }
 
 }  // namespace
