@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -220,9 +221,18 @@ ComposedLine composeByFields(EbankFormat format, const dormat::VirmaniRecord& v,
 }
 
 // A control character anywhere (a code below 32, or 127); where it stands is for the message only.
+// Eight bytes at a time: a byte below 32 leaves its high bit set in (w - 0x20...) & ~w, and 127
+// is a zero byte of w ^ 0x7F...; neither sets a bit for any other byte.
 bool hasControl(std::string_view s) {
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (std::uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    const std::uint64_t del = w ^ (0x7F * kOnes);
+    if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh) return true;
+  }
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x20 || c == 0x7F) return true;
   }
   return false;

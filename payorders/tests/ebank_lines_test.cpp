@@ -411,6 +411,23 @@ TEST(LeftOutOrders, Reasons) {
   }
 }
 
+// Every ASCII code at every place of a word and past it, in the creditor's name: only the
+// control characters (below 32, and 127) leave the order out, and the line is the same otherwise.
+TEST(LeftOutOrders, EveryControlCharacterAtEveryPlaceAndNoOther) {
+  for (int code = 1; code < 128; ++code)
+    for (std::size_t place = 0; place < 20; ++place) {
+      std::string name = "Elektroprivreda Srbije";
+      name[place] = static_cast<char>(code);
+      const ComposedLine line = composeLine(EbankFormat::Halcom, order([&](auto& v) { v.P1 = name; }), kExportDay);
+      const bool control = code < 0x20 || code == 0x7F;
+      EXPECT_EQ(line.ok, !control) << code << " at " << place;
+      if (line.ok) {
+        const std::string written = name[0] == ' ' ? name.substr(1) + " " : name;  // leading blanks go
+        EXPECT_EQ(line.bytes.substr(18, 22), written) << code << " at " << place;
+      }
+    }
+}
+
 TEST(LeftOutOrders, AccountFaultIsToldBeforeAmountFault) {
   const ComposedLine line = composeLine(
       EbankFormat::Office, order([](auto& v) {
