@@ -10,12 +10,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "framework/core/errors.h"
@@ -28,6 +27,7 @@
 #include "host/app/ledger_windows.h"
 #include "host/app/modules.h"
 #include "host/app/settings_windows.h"
+#include "host/app/tools/scratch_folder.h"
 #include "host/dormat/database.h"
 #include "host/merdal/merdal.h"
 #include "interest/calculation_form.h"
@@ -233,13 +233,14 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::error_code ec;
   fs::create_directories(out, ec);
-  char tmpl[] = "/tmp/knjige-own-books-XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    std::cerr << "Privremena fascikla ne može da se napravi.\n";
+  std::optional<tools::ScratchFolder> scratch;
+  try {
+    scratch.emplace("knjige-own-books");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
     return 1;
   }
-  const fs::path folder = tmpl;
-  fs::current_path(folder);
+  const fs::path folder = scratch->path();
   // The tables as a bookkeeper has them, downloaded from the firm's program.
   const fs::path downloads = folder / "Preuzimanja";
   fs::create_directories(downloads, ec);
@@ -251,7 +252,5 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     rc = 1;
   }
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(folder, ec);
   return rc;
 }

@@ -12,11 +12,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <functional>
@@ -29,6 +28,7 @@
 #include "host/app/desktop/mainwindow.h"
 #include "host/app/modules.h"
 #include "host/app/settings_windows.h"
+#include "host/app/tools/scratch_folder.h"
 #include "host/dormat/database.h"
 #include "host/dormat/globals.h"
 #include "host/dormat/tables.h"
@@ -404,13 +404,14 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::error_code ec;
   fs::create_directories(out, ec);
-  char tmpl[] = "/tmp/knjige-screenshots-XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    std::cerr << "Privremena fascikla ne može da se napravi.\n";
+  std::optional<tools::ScratchFolder> scratch;
+  try {
+    scratch.emplace("knjige-screenshots");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
     return 1;
   }
-  const fs::path folder = tmpl;
-  fs::current_path(folder);
+  const fs::path folder = scratch->path();
 
   int rc = 0;
   try {
@@ -462,7 +463,5 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     rc = 1;
   }
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(folder, ec);
   return rc;
 }
