@@ -154,6 +154,27 @@ Decimal roundDecimal(bool negative, std::string_view whole, std::string_view fra
   return d;
 }
 
+// A real whose text with `decimals` fraction digits reads back as the real (an amount in cents
+// shown with two decimals) has that text for its shortest one, where a step between doubles is
+// below a quarter of the last digit's unit: the digits are then the scaled whole number's, with
+// no text of the double made. Nothing where this does not hold.
+std::optional<Decimal> exactDecimal(double r, int decimals) {
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15) return std::nullopt;
+  const double scale = kScale[decimals], magnitude = std::fabs(r);
+  if (!(magnitude * scale < 0x1p50)) return std::nullopt;
+  const double units = std::nearbyint(magnitude * scale);
+  if (units / scale != magnitude) return std::nullopt;  // both exact: the quotient is the text read back
+  char buf[40];
+  char* const digits = buf + 20;
+  char* const end = std::to_chars(digits, buf + sizeof buf, static_cast<std::uint64_t>(units)).ptr;
+  char* first = digits;
+  while (end - first < decimals + 1) *--first = '0';  // a whole digit at least: 5 cents are 0,05
+  const std::size_t wholeDigits = static_cast<std::size_t>(end - first - decimals);
+  const std::string_view text(first, static_cast<std::size_t>(end - first));
+  return roundDecimal(std::signbit(r), text.substr(0, wholeDigits), text.substr(wholeDigits), decimals);
+}
+
 // The number a value holds, rounded to decimals; nothing for an empty value, a text that
 // holds no number, or a real that is not finite.
 std::optional<Decimal> decimalOf(const Value& v, int decimals) {
@@ -171,6 +192,7 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
   }
   if (const auto* r = std::get_if<double>(&v)) {
     if (!std::isfinite(*r)) return std::nullopt;
+    if (auto exact = exactDecimal(*r, decimals)) return exact;
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(*r), std::chars_format::fixed);
     if (ec != std::errc()) return std::nullopt;

@@ -144,13 +144,7 @@ bool TableDef::read(int i, void* record, Statement& st, int column, std::string&
   }
   // Anything else (a number in a text column, a text where a number belongs ...) the way every
   // value goes.
-  std::optional<Value> v;
-  try {
-    v = storedValue(f, st.column(column), why);
-  } catch (const DbError& e) {
-    if (!e.isValueFault()) throw;
-    why = e.what();
-  }
+  const std::optional<Value> v = storedColumn(f, st, column, why);
   if (!v) {
     set(i, record, Value{});
     return false;
@@ -325,6 +319,30 @@ std::optional<Value> storedValue(const FieldDef& f, const Value& v, std::string&
       }
       return Value{n};
     }
+  }
+}
+
+std::optional<Value> storedColumn(const FieldDef& f, Statement& st, int column, std::string& why) {
+  if (st.readsTyped()) {
+    const ColumnKind k = st.kind(column);
+    if (f.type == FieldType::Text) {
+      if (k == ColumnKind::Text) return Value{std::string(st.text(column))};
+      if (k == ColumnKind::Null) return Value{};
+    } else if (f.type == FieldType::Real) {
+      if (k == ColumnKind::Integer) return Value{static_cast<double>(st.integer(column))};
+      if (k == ColumnKind::Real)
+        if (const double d = st.real(column); std::isfinite(d)) return Value{d};
+    } else if (k == ColumnKind::Integer) {
+      if (const std::int64_t n = st.integer(column); n >= f.low && n <= f.high) return Value{n};
+    }
+  }
+  // Anything else the way every value goes.
+  try {
+    return storedValue(f, st.column(column), why);
+  } catch (const DbError& e) {
+    if (!e.isValueFault()) throw;
+    why = e.what();
+    return std::nullopt;
   }
 }
 

@@ -68,6 +68,9 @@ struct StoredFault {
 // empty as the field's zero.
 enum class Nulls { Refused, Empty };
 std::optional<Value> storedValue(const FieldDef& field, const Value& stored, std::string& why, Nulls nulls = Nulls::Refused);
+// storedValue() of a statement's column; where the driver reads its columns typed and the column
+// already holds what the field takes, without a Value in between.
+std::optional<Value> storedColumn(const FieldDef& field, Statement& st, int column, std::string& why);
 
 // A row that holds a value its field cannot hold, where the reader takes no such rows.
 class StoredValueError : public DbError {

@@ -183,31 +183,33 @@ std::string View::orderedSelect(const std::string& where, bool descending, int n
 }
 
 void View::run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
-               const std::function<bool(const Row&)>& take) {
+               const std::function<bool(Row&)>& take) {
   Database& db = threadDatabase();
   CachedStatement st = db.cached(orderedSelect(where, descending, n));
   for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
   // Each column's table and field, for the checked conversion.
   std::vector<std::pair<const TableDef*, const FieldDef*>> columns;
-  for (const TableDef* t : tables())
-    for (const FieldDef& f : t->fields) columns.emplace_back(t, &f);
-  const std::size_t width = columns.size();
   // The table of each column: 0 the primary, t the t-th joined one.
   std::vector<std::size_t> tableOf;
   {
     std::size_t t = 0;
     for (const TableDef* def : tables()) {
+      for (const FieldDef& f : def->fields) columns.emplace_back(def, &f);
       tableOf.insert(tableOf.end(), def->fields.size(), t);
       ++t;
     }
   }
+  const std::size_t width = columns.size();
+  const bool typed = st->readsTyped();
   Row r;
   std::vector<bool> absent(joins_.size() + 1, false);
+  std::string why;
   while (st->step()) {
     r.values.clear();
     r.faults.clear();
     r.values.reserve(width);
-    r.rowId = toInt(st->column(static_cast<int>(width)));
+    const int idColumn = static_cast<int>(width);
+    r.rowId = typed && st->kind(idColumn) == ColumnKind::Integer ? st->integer(idColumn) : toInt(st->column(idColumn));
     for (std::size_t j = 1; j <= joins_.size(); ++j) absent[j] = isNull(st->column(static_cast<int>(width + j)));
     for (std::size_t i = 0; i < width; ++i) {
       const auto [table, field] = columns[i];
@@ -215,14 +217,7 @@ void View::run(const std::string& where, const std::vector<Value>& params, bool 
         r.values.emplace_back();  // no row joined: nothing was stored
         continue;
       }
-      std::string why;
-      std::optional<Value> v;
-      try {
-        v = storedValue(*field, st->column(static_cast<int>(i)), why);
-      } catch (const DbError& e) {
-        if (!e.isValueFault()) throw;
-        why = e.what();
-      }
+      std::optional<Value> v = storedColumn(*field, *st, static_cast<int>(i), why);
       if (!v) {
         // A joined table's row has an identity of its own, which this read does not know.
         r.faults.push_back({table->name, table == &primary_.def() ? r.rowId : 0, table->prefix + ":" + field->name, why});
@@ -237,8 +232,9 @@ void View::run(const std::string& where, const std::vector<Value>& params, bool 
 
 std::vector<View::Row> View::read(const std::string& where, const std::vector<Value>& params, bool descending, int n) {
   std::vector<Row> rows;
-  run(where, params, descending, n, [&](const Row& r) {
-    rows.push_back(r);
+  rows.reserve(static_cast<std::size_t>(std::clamp(n, 0, 256)));
+  run(where, params, descending, n, [&](Row& r) {
+    rows.push_back(std::move(r));  // the next row makes its values anew
     return true;
   });
   if (descending) std::reverse(rows.begin(), rows.end());
@@ -247,7 +243,7 @@ std::vector<View::Row> View::read(const std::string& where, const std::vector<Va
 
 void View::scan(const std::function<bool(const Row&)>& take) {
   std::vector<Value> p;
-  run(baseWhere(p), p, false, 0, take);
+  run(baseWhere(p), p, false, 0, [&](Row& r) { return take(r); });
 }
 
 void View::setScanned(std::vector<int> fieldIndexes) {

@@ -104,8 +104,9 @@ class View {
   std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
   // The statement of the view's rows; `scanned`: the primary's scanned fields only.
   std::string orderedSelect(const std::string& where, bool descending, int n, bool scanned = false) const;
+  // `take` may move the row's values away: each row is read into it anew.
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
-           const std::function<bool(const Row&)>& take);
+           const std::function<bool(Row&)>& take);
   enum class Bound { None, Low, High };
   // The range, the bounds (but the one `implied` by a row's position) and the filter.
   std::string baseWhere(std::vector<Value>& params, Bound implied = Bound::None) const;

@@ -83,7 +83,10 @@ void BrowseClass::applyFilter() {
 }
 void BrowseClass::addResetField(std::function<Value()> value) { resetFields_.push_back(std::move(value)); }
 void BrowseClass::addField(std::string use) { fields_.push_back(std::move(use)); }
-void BrowseClass::setIcons(std::vector<std::string> files) { iconFiles_ = std::move(files); }
+void BrowseClass::setIcons(std::vector<std::string> files) {
+  iconFiles_ = std::move(files);
+  formatShownIn_ = nullptr;
+}
 
 void BrowseClass::setIcon(int column, int icon) {
   if (column >= 1 && static_cast<std::size_t>(column) <= rowIcons_.size()) rowIcons_[static_cast<std::size_t>(column - 1)] = icon;
@@ -129,6 +132,7 @@ void BrowseClass::applyRange() {
 }
 
 void BrowseClass::applyLayout() {
+  formatShownIn_ = nullptr;
   shownFormat_ = programFormat_;
   if (!store_) return;
   if (auto f = store_->currentFormat(app_, wm_.procedure(), layoutNumber())) {
@@ -177,54 +181,99 @@ void BrowseClass::fillFrom(std::optional<View::Row> at, int keepIndex) {
   render();
 }
 
-void BrowseClass::render() {
-  ListState& ls = wm_.window().at(list_).list;
-  if (bindings_.size() != fields_.size()) {
-    bindings_.clear();
-    for (const auto& f : fields_) {
-      std::optional<Binding> b;
-      bool isLocal = false;
-      for (const auto& l : wm_.window().resource().locals)
-        if (l.name == f) isLocal = true;
-      if (isLocal) {
-        Binding lb;
-        WindowManager* w = &wm_;
-        std::string name = f;
-        lb.get = [w, name] { return w->local(name); };
-        lb.set = [w, name](const Value& v) { w->local(name) = v; };
-        b = lb;
-      } else {
-        b = resolveField(f, view_.tables());  // the view's own tables first
-        if (!b) b = resolveVariable(f);
-      }
-      bindings_.push_back(b ? *b : Binding{});
+// Each shown field's binding, made once: a local of the window, a field of the view's tables (with
+// its place in a row of the view) or another variable.
+void BrowseClass::bindFields() {
+  bindings_.clear();
+  rowColumns_.clear();
+  for (const auto& f : fields_) {
+    std::optional<Binding> b;
+    int column = -1;
+    bool isLocal = false;
+    for (const auto& l : wm_.window().resource().locals)
+      if (l.name == f) isLocal = true;
+    if (isLocal) {
+      Binding lb;
+      WindowManager* w = &wm_;
+      std::string name = f;
+      lb.get = [w, name] { return w->local(name); };
+      lb.set = [w, name](const Value& v) { w->local(name) = v; };
+      b = lb;
+    } else if ((b = resolveField(f, view_.tables()))) {  // the view's own tables first
+      column = view_.columnOffset(*b->table) + b->field;
+    } else {
+      b = resolveVariable(f);
     }
+    bindings_.push_back(b ? *b : Binding{});
+    rowColumns_.push_back(column);
   }
-  ls.format = shownFormat_;
-  ls.iconFiles = iconFiles_;
-  ls.cells.clear();
-  ls.icons.clear();
-  ls.colours.clear();
+}
+
+// The value of a row's column as its field's buffer would hold it once the row is loaded: the
+// row's own where the field holds it unchanged, else through the buffer.
+Value BrowseClass::heldValue(const Binding& b, const Value& v) const {
+  const FieldDef& f = b.table->fields[static_cast<std::size_t>(b.field)];
+  const auto* text = std::get_if<std::string>(&v);
+  const auto* whole = std::get_if<std::int64_t>(&v);
+  const bool held = f.type == FieldType::Text   ? text && (text->size() <= static_cast<std::size_t>(f.capacity) ||
+                                                           charCount(*text) <= static_cast<std::size_t>(f.capacity))
+                    : f.type == FieldType::Real ? std::holds_alternative<double>(v)
+                                                : whole && *whole >= f.low && *whole <= f.high;
+  if (held) return v;
+  b.table->set(b.field, v);
+  return b.table->get(b.field);
+}
+
+// The page's cells, each column formatted by its picture. A list whose columns are all fields of
+// the view and that computes nothing per row (no onRow) takes the values from the rows as read;
+// any other loads each row into the buffers first.
+void BrowseClass::renderCells(ListState& ls) {
   const std::size_t columns = shownFormat_.columns.size();
   // Each column's picture is read once, not once a cell.
   pictures_.resize(columns);
   for (std::size_t c = 0; c < columns; ++c)
     if (pictures_[c].source != shownFormat_.columns[c].picture) pictures_[c] = parsePicture(shownFormat_.columns[c].picture);
-  for (const auto& row : page_) {
-    view_.load(row);
-    rowIcons_.assign(columns, 0);
-    rowColour_ = -1;
-    if (onRow) onRow();
-    std::vector<std::string> cells;
-    for (std::size_t c = 0; c < columns; ++c) {
-      const ListColumn& col = shownFormat_.columns[c];
-      Value v = c < bindings_.size() && bindings_[c].get ? bindings_[c].get() : Value{};
-      cells.push_back(col.picture.empty() ? toText(v) : fw::format(v, pictures_[c]));
+  bool fromRows = !onRow;
+  for (std::size_t c = 0; c < columns && fromRows; ++c)
+    fromRows = c >= bindings_.size() || !bindings_[c].get || rowColumns_[c] >= 0;
+  // The page's rows and cells keep their storage from page to page.
+  ls.cells.resize(page_.size());
+  ls.icons.resize(page_.size());
+  ls.colours.resize(page_.size());
+  for (std::size_t r = 0; r < page_.size(); ++r) {
+    const View::Row& row = page_[r];
+    if (!fromRows) {
+      view_.load(row);
+      rowIcons_.assign(columns, 0);
+      rowColour_ = -1;
+      if (onRow) onRow();
     }
-    ls.cells.push_back(std::move(cells));
-    ls.icons.push_back(rowIcons_);
-    ls.colours.push_back(rowColour_);
+    std::vector<std::string>& cells = ls.cells[r];
+    cells.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+      const bool bound = c < bindings_.size() && bindings_[c].get;
+      const Value v = !bound    ? Value{}
+                      : fromRows ? heldValue(bindings_[c], row.values[static_cast<std::size_t>(rowColumns_[c])])
+                                 : bindings_[c].get();
+      if (shownFormat_.columns[c].picture.empty()) cells[c] = toText(v);
+      else cells[c] = fw::format(v, pictures_[c]);
+    }
+    if (fromRows) ls.icons[r].assign(columns, 0);
+    else ls.icons[r] = rowIcons_;
+    ls.colours[r] = fromRows ? -1 : rowColour_;
   }
+}
+
+void BrowseClass::render() {
+  ListState& ls = wm_.window().at(list_).list;
+  if (bindings_.size() != fields_.size()) bindFields();
+  // The format and the icons go to the window when they change, not with every page.
+  if (formatShownIn_ != &ls) {
+    ls.format = shownFormat_;
+    ls.iconFiles = iconFiles_;
+    formatShownIn_ = &ls;
+  }
+  renderCells(ls);
   ls.selected = selected_;
   if (!page_.empty()) {
     try {
@@ -503,6 +552,6 @@ bool BrowseClass::takeKey(const Event& e) {
   }
 }
 
-void BrowseClass::closing() {}
+void BrowseClass::closing() { formatShownIn_ = nullptr; }  // a window opened again gets the format anew
 
 }  // namespace fw::ui

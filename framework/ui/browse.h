@@ -128,6 +128,9 @@ class BrowseClass : public EventHandler {
   void applyRange();
   void fillFrom(std::optional<View::Row> at, int keepIndex = 0);
   void render();
+  void bindFields();
+  void renderCells(ListState& ls);
+  Value heldValue(const Binding& b, const Value& v) const;
   void scroll(int rows);
   void page(int direction);
   void locate(const std::string& text);  // typed characters for the locator
@@ -168,6 +171,8 @@ class BrowseClass : public EventHandler {
   std::vector<Value> resetValues_;
   std::vector<std::string> fields_;
   std::vector<Binding> bindings_;
+  std::vector<int> rowColumns_;  // each field's place in a row of the view, -1 for no field of it
+  const ListState* formatShownIn_ = nullptr;  // the list state that has the shown format
   std::vector<std::string> iconFiles_;
   std::vector<int> rowIcons_;
   int rowColour_ = -1;
@@ -194,8 +199,8 @@ class BrowseClass : public EventHandler {
   bool filled_ = false;
   bool detailsPending_ = false;  // the page is new: its thumb and popup menu are still to be made
   bool totalsPending_ = false;   // the page is new and its totals have not been computed
-  std::optional<bool> atTop_, atBottom_;
-  std::vector<Picture> pictures_;  // the shown columns' pictures, read  // what the read of a page found out about its ends
+  std::optional<bool> atTop_, atBottom_;  // what the read of a page found out about its ends
+  std::vector<Picture> pictures_;  // the shown columns' pictures, read once
   int filledPageSize_ = 0;
   bool eip_ = false;
   int editRow_ = -1;
