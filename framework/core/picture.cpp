@@ -156,23 +156,25 @@ Decimal roundDecimal(bool negative, std::string_view whole, std::string_view fra
 
 // A real whose text with `decimals` fraction digits reads back as the real (an amount in cents
 // shown with two decimals) has that text for its shortest one, where a step between doubles is
-// below a quarter of the last digit's unit: the digits are then the scaled whole number's, with
-// no text of the double made. Nothing where this does not hold.
-std::optional<Decimal> exactDecimal(double r, int decimals) {
+// below a quarter of the last digit's unit: its digits are then those of the scaled whole number
+// of units given here, and no text of the double is made. Nothing where this does not hold.
+std::optional<std::uint64_t> exactUnits(double r, int decimals) {
   static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (decimals < 0 || decimals > 15) return std::nullopt;
   const double scale = kScale[decimals], magnitude = std::fabs(r);
   if (!(magnitude * scale < 0x1p50)) return std::nullopt;
   const double units = std::nearbyint(magnitude * scale);
   if (units / scale != magnitude) return std::nullopt;  // both exact: the quotient is the text read back
-  char buf[40];
+  return static_cast<std::uint64_t>(units);
+}
+
+// The digits of a number of units at the end of `buf`, a whole digit at least (5 cents: "005").
+std::string_view unitDigits(std::uint64_t units, int decimals, char (&buf)[40]) {
   char* const digits = buf + 20;
-  char* const end = std::to_chars(digits, buf + sizeof buf, static_cast<std::uint64_t>(units)).ptr;
+  char* const end = std::to_chars(digits, buf + sizeof buf, units).ptr;
   char* first = digits;
-  while (end - first < decimals + 1) *--first = '0';  // a whole digit at least: 5 cents are 0,05
-  const std::size_t wholeDigits = static_cast<std::size_t>(end - first - decimals);
-  const std::string_view text(first, static_cast<std::size_t>(end - first));
-  return roundDecimal(std::signbit(r), text.substr(0, wholeDigits), text.substr(wholeDigits), decimals);
+  while (end - first < decimals + 1) *--first = '0';
+  return {first, static_cast<std::size_t>(end - first)};
 }
 
 // The number a value holds, rounded to decimals; nothing for an empty value, a text that
@@ -192,7 +194,12 @@ std::optional<Decimal> decimalOf(const Value& v, int decimals) {
   }
   if (const auto* r = std::get_if<double>(&v)) {
     if (!std::isfinite(*r)) return std::nullopt;
-    if (auto exact = exactDecimal(*r, decimals)) return exact;
+    if (const auto units = exactUnits(*r, decimals)) {
+      char buf[40];
+      const std::string_view t = unitDigits(*units, decimals, buf);
+      const std::size_t whole = t.size() - static_cast<std::size_t>(decimals);
+      return roundDecimal(std::signbit(*r), t.substr(0, whole), t.substr(whole), decimals);
+    }
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(*r), std::chars_format::fixed);
     if (ec != std::errc()) return std::nullopt;
@@ -221,11 +228,28 @@ namespace {
 // A value that holds no number is shown as its text rather than as a made-up zero. The digits
 // are laid out from the right in one buffer: fraction, decimal mark, grouped whole part, padding.
 std::string formatNumber(const Value& v, const Picture& p) {
-  if (const double* r = std::get_if<double>(&v); r && !std::isfinite(*r)) return kNoNumber;
-  const auto d = decimalOf(v, p.decimals);
-  if (!d) return toText(v);
-  if (p.blankWhenZero && d->isZero()) return {};
-  const std::string_view whole = d->whole(), fraction = d->fraction();
+  const double* r = std::get_if<double>(&v);
+  if (r && !std::isfinite(*r)) return kNoNumber;
+  // An amount of the picture's decimals straight from its units; any other number rounded on its text.
+  std::optional<Decimal> d;
+  char unitText[40];
+  std::string_view whole, fraction;
+  bool negative = false, zero = false;
+  if (const auto units = r ? exactUnits(*r, p.decimals) : std::nullopt) {
+    const std::string_view t = unitDigits(*units, p.decimals, unitText);
+    whole = t.substr(0, t.size() - static_cast<std::size_t>(p.decimals));
+    fraction = t.substr(whole.size());
+    zero = *units == 0;
+    negative = !zero && std::signbit(*r);
+  } else {
+    d = decimalOf(v, p.decimals);
+    if (!d) return toText(v);
+    whole = d->whole();
+    fraction = d->fraction();
+    zero = d->isZero();
+    negative = d->negative;
+  }
+  if (p.blankWhenZero && zero) return {};
   const std::size_t width = static_cast<std::size_t>(std::max(p.width, 0));
   char buf[1200];
   char* const end = buf + sizeof buf;
@@ -239,11 +263,11 @@ std::string formatNumber(const Value& v, const Picture& p) {
     if (p.grouping && i > 0 && i % 3 == 0) *--at = '.';
     *--at = whole[whole.size() - 1 - i];
   }
-  const std::size_t sign = d->negative ? 1 : 0;
+  const std::size_t sign = negative ? 1 : 0;
   auto length = [&] { return static_cast<std::size_t>(end - at); };
   if (p.zeroPad && length() + sign < width)
     for (std::size_t pad = width - sign - length(); pad > 0 && at > buf + 1; --pad) *--at = '0';
-  if (d->negative) *--at = '-';
+  if (negative) *--at = '-';
   if (p.blankPad && length() < width)
     for (std::size_t pad = width - length(); pad > 0 && at > buf; --pad) *--at = ' ';
   return std::string(at, end);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "framework/core/daynum.h"
 
@@ -446,6 +450,63 @@ TEST(PictureReading, ShownValuesReadBack) {
   setWorkingYear(0);
   for (std::int64_t t : {0LL, 100LL, 4714200LL, 8639900LL})
     EXPECT_EQ(parse(format(Value{t}, "t4"), "t4"), Value{t});
+}
+
+
+// A number rounded half away from zero on its shortest text, grouped by thousands: the number
+// pictures' rule, written out the long way.
+std::string roundedOnItsText(double d, int decimals) {
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed);
+  std::string text(buf, end);
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  const bool up = fraction.size() > static_cast<std::size_t>(decimals) && fraction[static_cast<std::size_t>(decimals)] >= '5';
+  fraction.resize(static_cast<std::size_t>(decimals), '0');
+  std::string digits = whole + fraction;
+  for (std::size_t k = digits.size(); up; --k) {
+    if (k == 0) {
+      digits.insert(0, "1");
+      break;
+    }
+    if (digits[k - 1] != '9') {
+      ++digits[k - 1];
+      break;
+    }
+    digits[k - 1] = '0';
+  }
+  whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  fraction = digits.substr(whole.size());
+  while (whole.size() > 1 && whole[0] == '0') whole.erase(0, 1);
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  return (std::signbit(d) && !zero ? "-" : "") + grouped + (decimals > 0 ? "," + fraction : "");
+}
+
+// Amounts of the picture's decimals are shown from their scaled units, any other number from its
+// text: both the same as the long way, on cents, their halves and the doubles beside them.
+TEST(PictureFormatting, AmountsShowAsRoundedOnTheirShortestText) {
+  std::vector<double> amounts;
+  for (double scale : {1.0, 1e3, 1e6, 1e9, 1e12, 1e13, 1e14}) {
+    for (int k = -1500; k <= 1500; k += 7) {
+      const double cents = std::nearbyint(k * scale + (k % 3) * 0.37 * scale);
+      for (double d : {cents / 100, (cents + 0.5) / 100, (cents + 0.05) / 100, cents / 1000}) {
+        amounts.push_back(d);
+        amounts.push_back(std::nextafter(d, 1e300));
+        amounts.push_back(std::nextafter(d, -1e300));
+      }
+    }
+  }
+  for (double d : {0.0, -0.0, 0.005, 0.015, 2.675, 0.125, 1e15 / 100, 1e-9, 4.9e-324, 1125899906842.62})
+    amounts.push_back(d);
+  for (int decimals : {0, 1, 2, 3, 4}) {
+    const std::string picture = decimals > 0 ? "n-30." + std::to_string(decimals) : "n-30";
+    for (double d : amounts) EXPECT_EQ(format(Value{d}, picture), roundedOnItsText(d, decimals)) << picture << " " << d;
+  }
 }
 
 }  // namespace
