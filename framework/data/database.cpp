@@ -35,16 +35,17 @@ class StatementCache {
   }
 
   void give(std::string text, std::unique_ptr<Statement> st) {
-    lru_.push_front(text);
-    free_[text].push_back(Entry{std::move(st), lru_.begin()});
+    const auto kept = free_.try_emplace(std::move(text)).first;
+    lru_.push_front(&kept->first);
+    kept->second.push_back(Entry{std::move(st), lru_.begin()});
     ++count_;
     while (count_ > kKept) {
-      const std::string oldest = lru_.back();
-      auto& list = free_[oldest];
+      const auto oldest = free_.find(*lru_.back());
+      auto& list = oldest->second;
       // The oldest use of that text is the first of its list: entries are added at the back.
       list.erase(list.begin());
-      if (list.empty()) free_.erase(oldest);
       lru_.pop_back();
+      if (list.empty()) free_.erase(oldest);
       --count_;
     }
   }
@@ -58,10 +59,10 @@ class StatementCache {
  private:
   struct Entry {
     std::unique_ptr<Statement> statement;
-    std::list<std::string>::iterator use;
+    std::list<const std::string*>::iterator use;
   };
   std::unordered_map<std::string, std::vector<Entry>> free_;
-  std::list<std::string> lru_;  // most recently returned first
+  std::list<const std::string*> lru_;  // the texts (free_'s own keys), most recently returned first
   std::size_t count_ = 0;
 };
 

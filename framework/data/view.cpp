@@ -155,7 +155,7 @@ std::string View::positionCondition(const Row& row, bool forward, bool inclusive
   return cond + ")";
 }
 
-std::string View::orderedSelect(const std::string& where, bool descending, int n, bool scanned) const {
+const std::string& View::orderedSelect(const std::string& where, bool descending, int n, bool scanned) const {
   const Dialect& d = threadDatabase().dialect();
   // A list reads the same few shapes page after page: each text is made once, by what it is made of.
   std::string key = where;
@@ -178,8 +178,8 @@ std::string View::orderedSelect(const std::string& where, bool descending, int n
     for (int fi : order_->fields) sel += keyExpr(fi) + dir + ", ";
   sel += alias(0) + "." + d.rowIdName() + dir + (n > 0 ? d.limitSuffix(n) : std::string());
   if (made_.size() >= 8) made_.erase(made_.begin());
-  made_.push_back({std::move(key), sel});
-  return sel;
+  made_.push_back({std::move(key), std::move(sel)});
+  return made_.back().sql;
 }
 
 void View::run(const std::string& where, const std::vector<Value>& params, bool descending, int n,

@@ -103,7 +103,8 @@ class View {
   };
   std::vector<Row> read(const std::string& where, const std::vector<Value>& params, bool descending, int n);
   // The statement of the view's rows; `scanned`: the primary's scanned fields only.
-  std::string orderedSelect(const std::string& where, bool descending, int n, bool scanned = false) const;
+  // The text stays valid until the next call.
+  const std::string& orderedSelect(const std::string& where, bool descending, int n, bool scanned = false) const;
   // `take` may move the row's values away: each row is read into it anew.
   void run(const std::string& where, const std::vector<Value>& params, bool descending, int n,
            const std::function<bool(Row&)>& take);
