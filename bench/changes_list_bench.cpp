@@ -164,16 +164,23 @@ int main(int argc, char** argv) {
     bench::check(static_cast<int>(user.firstPage.size()) == pages && user.rowsShown > 0, "the list showed no first page");
 
     const std::vector<double> plain = floorPages(books, pages, user.rowsShown);
-    // The same page through the program's view, as the list reads it (one row more, for its end).
-    std::vector<double> viewed;
+    // The same page through the program's view, as the list reads it (one row more, for its end):
+    // page after page, and after the same reads as the floor's between two pages.
+    std::vector<double> viewed, viewedBetween;
     {
       fw::View v(dormat::KAMPRO_FM());
       v.setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
       v.setRange({std::int64_t{1}});
-      for (int k = 0; k < pages; ++k) {
+      const std::vector<int> amounts{dormat::KAMPRO_DEF().fieldOf("DUGUJE"), dormat::KAMPRO_DEF().fieldOf("POTRAZUJE")};
+      for (int k = 0; k < 2 * pages; ++k) {
+        const bool between = k % 2 == 1;
+        if (between) {
+          (void)v.last(static_cast<int>(user.rowsShown));
+          for (int s = 0; s < 2; ++s) (void)v.sums(amounts);
+        }
         const auto start = Clock::now();
         const auto rows = v.first(static_cast<int>(user.rowsShown) + 1);
-        viewed.push_back(seconds(Clock::now() - start));
+        (between ? viewedBetween : viewed).push_back(seconds(Clock::now() - start));
         bench::check(rows.size() == user.rowsShown + 1, "the view read another page");
       }
     }
@@ -185,6 +192,8 @@ int main(int argc, char** argv) {
     std::printf("totals shown: %s after the key\n", bench::Summary::shown(sums).c_str());
     std::printf("the page's query through the program's view, page after page with a warm cache: %s (%.2f of the floor)\n",
                 bench::Summary::shown(median(viewed)).c_str(), median(viewed) / floor);
+    std::printf("the same after the floor's reads between two pages: %s (%.2f of the floor)\n",
+                bench::Summary::shown(median(viewedBetween)).c_str(), median(viewedBetween) / floor);
     std::printf("changes list first page: %.2f (goal <= 1.50, %s), floor %s\n", r, r <= 1.5 ? "holds" : "does not hold",
                 bench::Summary::shown(floor).c_str());
   } catch (const std::exception& e) {
