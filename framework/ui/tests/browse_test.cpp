@@ -607,4 +607,49 @@ TEST_F(BrowseTest, TheFirstPageIsShownBeforeItsTotalsWhichFollowUnderAWaitCursor
   ASSERT_TRUE(ui.ok()) << ui.report();
 }
 
+// A list of its view's fields alone, computing nothing per row or (`computes`) with an onRow of
+// its own that changes nothing: the one takes its cells from the rows read, the other from the
+// buffers each row is loaded into.
+class FieldListWindow : public WindowManager {
+ public:
+  FieldListWindow(fw::ErrorClass& e, fw::IniClass& s, fw::FileManager& fm, bool computes)
+      : WindowManager("FieldListWindow", listWindow(), {}, e, s), brw_(*this, List, fm) {
+    brw_.addSortOrder(itemDef().key("PO_ID"), Locator::Step);
+    for (const char* f : {"TIT:ID", "TIT:NAME", "TIT:AMOUNT", "TIT:GROUP"}) brw_.addField(f);
+    brw_.setClose(Close);
+    if (computes) brw_.onRow = [] {};
+  }
+
+ protected:
+  bool openTables() override { return true; }
+
+ private:
+  BrowseClass brw_;
+};
+
+TEST_F(BrowseTest, CellsTakenFromTheRowsAreThoseOfTheBuffers) {
+  // Stored as no form writes them: a name longer than its field, a whole number for an amount.
+  db_->exec("INSERT INTO TITEM (ID, NAME, AMOUNT, \"GROUP\", DAY) VALUES (1, 'čćžšđ and more than twenty', 250, 7, 0)");
+  add(2, "druga", -1234.5, 3);
+  std::map<bool, std::vector<std::vector<std::string>>> shown;
+  for (bool computes : {false, true}) {
+    fw::testing::Headless ui;
+    ui.on("LISTA")
+        .key(List, fw::DownKey)
+        .key(List, fw::UpKey)
+        .check([&](Window& w) {
+          shown[computes] = w.at(List).list.cells;
+          EXPECT_EQ(itemBuf().ID, 1);  // the highlighted row is in the buffer
+          EXPECT_EQ(std::string(itemBuf().NAME), "čćžšđ and more than ");  // its first 20 characters
+        })
+        .close();
+    FieldListWindow w(errors_, settings_, *fm_, computes);
+    w.execute();
+    ASSERT_TRUE(ui.ok()) << ui.report();
+  }
+  EXPECT_EQ(shown[false], shown[true]);
+  EXPECT_EQ(shown[false], (std::vector<std::vector<std::string>>{{"   1", "čćžšđ and more than ", "250,00", "7"},
+                                                                  {"   2", "druga", "-1.234,50", "3"}}));
+}
+
 }  // namespace
