@@ -578,6 +578,10 @@ class OdbcDatabase final : public Database {
     if (s_->dialect == &postgresqlDialect()) {
       if (!hasKey(parts, "commlog")) appendAttribute(s_->connectionString, "CommLog", "0");
       if (!hasKey(parts, "debug")) appendAttribute(s_->connectionString, "Debug", "0");
+      // The driver's default wraps every statement of a transaction in a savepoint of its own, a
+      // third of the time of a batch: the program takes one where it goes on after a refused
+      // write (fw::Savepoint), so the driver rolls nothing back unless the user asks it to.
+      if (!hasKey(parts, "protocol")) appendAttribute(s_->connectionString, "Protocol", "7.4-0");
     }
     s_->password = std::move(password);
     const bool charsetGiven = hasKey(parts, "clientcharset");
