@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -136,6 +137,7 @@ std::shared_ptr<Connection> connectOnce(const std::string& connectionString, con
 struct Session {
   const Dialect* dialect = nullptr;
   bool wide = false;  // SQL Server: texts bound as Unicode
+  bool numbersAsText = false;  // PostgreSQL: numbers read as the server's text (OdbcStatement::numberAsText)
   std::string connectionString;
   PasswordSource password;
   bool addCharset = false;
@@ -384,6 +386,7 @@ class OdbcStatement final : public Statement {
 
   Value readColumn(SQLUSMALLINT col, Kind kind) {
     SQLLEN ind = 0;
+    if (kind != Kind::Text && s_->numbersAsText) return numberAsText(col, kind);
     if (kind == Kind::Integer) {
       SQLBIGINT n = 0;
       check(SQLGetData(h_->h, col, SQL_C_SBIGINT, &n, sizeof n, &ind), "SQLGetData");
@@ -413,6 +416,29 @@ class OdbcStatement final : public Statement {
       break;
     }
     return out;
+  }
+
+  // A number as the server wrote it, read by the program: the driver's own conversion costs more
+  // than the rest of reading a row. The server's text of a double is exact (extra_float_digits).
+  Value numberAsText(SQLUSMALLINT col, Kind kind) {
+    char buf[128];
+    SQLLEN ind = 0;
+    check(SQLGetData(h_->h, col, SQL_C_CHAR, buf, sizeof buf, &ind), "SQLGetData");
+    if (ind == SQL_NULL_DATA) return {};
+    const char* end = buf + std::min<SQLLEN>(std::max<SQLLEN>(ind, 0), sizeof buf - 1);
+    const char* first = buf[0] == '+' ? buf + 1 : buf;
+    if (kind == Kind::Integer) {
+      std::int64_t n = 0;
+      // A NUMERIC of scale 0 may be written with a fraction of zeros
+      const auto [at, ec] = std::from_chars(first, end, n);
+      if (ec == std::errc() && (at == end || std::all_of(at + (*at == '.'), end, [](char c) { return c == '0'; })))
+        return n;
+    } else {
+      double d = 0;
+      const auto [at, ec] = std::from_chars(first, end, d);
+      if (ec == std::errc() && at == end) return d;
+    }
+    throw DbError(0, "22018", "Kolona " + std::to_string(col) + " nije broj: \"" + std::string(static_cast<const char*>(buf), end) + "\".");
   }
 
   void finish() {
@@ -560,6 +586,7 @@ class OdbcDatabase final : public Database {
     if (!s_->dialect)
       throw DbError(0, "", "Nepoznata vrsta baze \"" + dialectName + "\" (poznate su sqlserver, postgresql i sqlite).");
     s_->wide = s_->dialect == &sqlServerDialect();
+    s_->numbersAsText = s_->dialect == &postgresqlDialect();
     // The SQLite driver's connections get the functions of the embedded driver.
     if (s_->dialect == &sqliteDialect()) sqlitefn::registerOnEveryConnection();
     const auto parts = parseConnectionString(connectionString);
@@ -582,6 +609,10 @@ class OdbcDatabase final : public Database {
       // third of the time of a batch: the program takes one where it goes on after a refused
       // write (fw::Savepoint), so the driver rolls nothing back unless the user asks it to.
       if (!hasKey(parts, "protocol")) appendAttribute(s_->connectionString, "Protocol", "7.4-0");
+      // A statement prepared on the server is a plan of its own that the driver removes when the
+      // statement goes, a round trip more each time; with the values written into the text by the
+      // driver each statement is one round trip, and the server keeps nothing.
+      if (!hasKey(parts, "useserversideprepare")) appendAttribute(s_->connectionString, "UseServerSidePrepare", "0");
     }
     s_->password = std::move(password);
     const bool charsetGiven = hasKey(parts, "clientcharset");
