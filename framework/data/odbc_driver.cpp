@@ -144,6 +144,11 @@ struct Session {
   std::shared_ptr<Connection> conn;
   bool inTransaction = false;
   bool lost = false;
+  // PostgreSQL without the driver's rollback of a failed statement: a statement of the transaction
+  // failed, and no savepoint has been rolled back to since, so the server would take the commit
+  // for a rollback without a word.
+  bool refusalEndsTransaction = false;
+  bool refused = false;
 
   std::string text(std::string_view sql) const { return dialect->statementText(sql); }
 
@@ -354,7 +359,9 @@ class OdbcStatement final : public Statement {
   }
 
   void check(SQLRETURN rc, const char* action) {
-    if (!SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, h_->h, action), *c_);
+    if (SQL_SUCCEEDED(rc)) return;
+    s_->refused = s_->inTransaction;
+    throw s_->failure(diagnostics(SQL_HANDLE_STMT, h_->h, action), *c_);
   }
 
   void describe() {
@@ -609,6 +616,8 @@ class OdbcDatabase final : public Database {
       // third of the time of a batch: the program takes one where it goes on after a refused
       // write (fw::Savepoint), so the driver rolls nothing back unless the user asks it to.
       if (!hasKey(parts, "protocol")) appendAttribute(s_->connectionString, "Protocol", "7.4-0");
+      const std::string protocol = hasKey(parts, "protocol") ? valueOf(parts, "protocol") : "7.4-0";
+      s_->refusalEndsTransaction = protocol.size() >= 2 && protocol.compare(protocol.size() - 2, 2, "-0") == 0;
       // A statement prepared on the server is a plan of its own that the driver removes when the
       // statement goes, a round trip more each time; with the values written into the text by the
       // driver each statement is one round trip, and the server keeps nothing.
@@ -643,7 +652,11 @@ class OdbcDatabase final : public Database {
     }
     std::string text = s_->text(sql);
     const SQLRETURN rc = SQLExecDirect(st->h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, st->h, "SQLExecDirect"), *c);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+      s_->refused = s_->inTransaction;
+      throw s_->failure(diagnostics(SQL_HANDLE_STMT, st->h, "SQLExecDirect"), *c);
+    }
+    if (s_->refused && text.rfind(s_->dialect->rollbackToSql(""), 0) == 0) s_->refused = false;
   }
 
   void begin() override {
@@ -652,9 +665,14 @@ class OdbcDatabase final : public Database {
     check(*c, SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           "SQLSetConnectAttr");
     s_->inTransaction = true;
+    s_->refused = false;
   }
   // A failed commit leaves the transaction open, for the rollback that follows.
   void commit() override {
+    if (s_->refused && s_->refusalEndsTransaction) {
+      rollback();
+      throw DbError(0, "25P02", "Transakcija je prekinuta greškom baze; nijedna izmena nije upisana.");
+    }
     const std::shared_ptr<Connection> c = s_->ready();
     c->yieldCursor(nullptr);
     check(*c, SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT), "SQLEndTran");

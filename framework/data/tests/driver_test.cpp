@@ -436,6 +436,35 @@ TEST_P(DriverTest, ABatchWhoseTransactionTheDatabaseEndedKeepsNothing) {
   EXPECT_EQ(count("DRV_ITEM"), 0);
 }
 
+// A statement that failed inside a transaction and was let go: where that ends the transaction
+// (PostgreSQL, whose driver rolls nothing back for the program) the commit says so and keeps
+// nothing, rather than being turned into a rollback by the server without a word; a savepoint
+// rolled back to after the failure leaves the rest to commit. Elsewhere the rest is kept.
+TEST_P(DriverTest, ACommitAfterAFailedStatementIsNoSilentRollback) {
+  createItems();
+  const bool ends = d().refusalEndsTransaction();
+  for (const bool savepoint : {false, true}) {
+    SCOPED_TRACE(savepoint ? "with a savepoint" : "without");
+    fw::execute(*db_, "DELETE FROM DRV_ITEM");
+    db_->begin();
+    addItem(std::int64_t{1}, 1.0, std::string("prva"));
+    try {
+      fw::Savepoint refusable(*db_, savepoint);
+      db_->exec("INSERT INTO DRV_MISSING VALUES (1)");
+      ADD_FAILURE() << "a missing table took a row";
+    } catch (const fw::DbError&) {
+    }
+    if (ends && !savepoint) {
+      EXPECT_THROW(db_->commit(), fw::DbError);
+      EXPECT_FALSE(db_->inTransaction());
+      EXPECT_EQ(count("DRV_ITEM"), 0);
+    } else {
+      db_->commit();
+      EXPECT_EQ(count("DRV_ITEM"), 1);
+    }
+  }
+}
+
 // Positional "INSERT INTO t SELECT ..." fills the declared columns; the row id stays hidden.
 TEST_P(DriverTest, PositionalInsertSkipsTheRowId) {
   createTable("DRV_SRC", {{"A", ColumnType::Text, 10}, {"B", ColumnType::Integer}, {"C", ColumnType::Real}});
