@@ -144,9 +144,9 @@ struct Session {
   std::shared_ptr<Connection> conn;
   bool inTransaction = false;
   bool lost = false;
-  // PostgreSQL without the driver's rollback of a failed statement: a statement of the transaction
-  // failed, and no savepoint has been rolled back to since, so the server would take the commit
-  // for a rollback without a word.
+  // PostgreSQL without the driver's rollback of a failed statement alone: a statement of the
+  // transaction failed, and no savepoint has been rolled back to since, so the commit would keep
+  // what the failure left, or nothing, without a word.
   bool refusalEndsTransaction = false;
   bool refused = false;
 
@@ -616,8 +616,11 @@ class OdbcDatabase final : public Database {
       // third of the time of a batch: the program takes one where it goes on after a refused
       // write (fw::Savepoint), so the driver rolls nothing back unless the user asks it to.
       if (!hasKey(parts, "protocol")) appendAttribute(s_->connectionString, "Protocol", "7.4-0");
+      // Rolled back by nothing (-0) or whole by the driver (-1): either way a failed statement
+      // leaves no transaction to commit.
       const std::string protocol = hasKey(parts, "protocol") ? valueOf(parts, "protocol") : "7.4-0";
-      s_->refusalEndsTransaction = protocol.size() >= 2 && protocol.compare(protocol.size() - 2, 2, "-0") == 0;
+      const std::string level = protocol.size() >= 2 ? protocol.substr(protocol.size() - 2) : "";
+      s_->refusalEndsTransaction = level == "-0" || level == "-1";
       // A statement prepared on the server is a plan of its own that the driver removes when the
       // statement goes, a round trip more each time; with the values written into the text by the
       // driver each statement is one round trip, and the server keeps nothing.

@@ -717,6 +717,35 @@ TEST(Dialects, StatementPieces) {
   for (const Piece& piece : pieces) EXPECT_EQ(piece.got, piece.want) << piece.d->name();
 }
 
+// PostgreSQL's level of rollback as the connection string sets it wins over the program's: with
+// the driver's rollback of a failed statement alone (-2) the rest of the transaction is kept; with
+// none (-0) or of the whole transaction (-1) the commit after the failure is refused and keeps
+// nothing, rather than keeping nothing, or only what came after the failure, without a word.
+TEST(PostgresqlRollback, TheUsersLevelWinsAndACommitAfterAFailureIsNeverSilent) {
+  const char* server = std::getenv("KNJIGE_TEST_PG");
+  if (!server || !*server) GTEST_SKIP() << "postgresql is not configured";
+  const struct {
+    const char* protocol;
+    bool kept;
+  } cases[] = {{"", false}, {";Protocol=7.4-0", false}, {";Protocol=7.4-1", false}, {";Protocol=7.4-2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protocol);
+    testing_support::PostgresqlSchema schema(std::string(server) + c.protocol);
+    auto db = schema.connect();
+    db->exec("CREATE TABLE T (I INTEGER)");
+    db->begin();
+    db->exec("INSERT INTO T VALUES (1)");
+    EXPECT_THROW(db->exec("INSERT INTO MISSING VALUES (1)"), fw::DbError);
+    if (c.kept) {
+      db->exec("INSERT INTO T VALUES (2)");
+      db->commit();
+    } else {
+      EXPECT_THROW(db->commit(), fw::DbError);
+    }
+    EXPECT_EQ(fw::toInt(fw::queryValue(*db, "SELECT COUNT(*) FROM T")), c.kept ? 2 : 0);
+  }
+}
+
 }  // namespace
 
 // A connection that the server drops: the statement that finds it says so, work of an open
