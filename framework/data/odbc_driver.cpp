@@ -436,7 +436,7 @@ class OdbcStatement final : public Statement {
     const char* first = buf[0] == '+' ? buf + 1 : buf;
     if (kind == Kind::Integer) {
       std::int64_t n = 0;
-      // A NUMERIC of scale 0 may be written with a fraction of zeros
+      // A NUMERIC of scale 0 may be written with a fraction of zeros.
       const auto [at, ec] = std::from_chars(first, end, n);
       if (ec == std::errc() && (at == end || std::all_of(at + (*at == '.'), end, [](char c) { return c == '0'; })))
         return n;
@@ -445,7 +445,8 @@ class OdbcStatement final : public Statement {
       const auto [at, ec] = std::from_chars(first, end, d);
       if (ec == std::errc() && at == end) return d;
     }
-    throw DbError(0, "22018", "Kolona " + std::to_string(col) + " nije broj: \"" + std::string(static_cast<const char*>(buf), end) + "\".");
+    const std::string text(static_cast<const char*>(buf), end);
+    throw DbError(0, "22018", "Kolona " + std::to_string(col) + " nije broj: \"" + text + "\".");
   }
 
   void finish() {
