@@ -42,6 +42,9 @@ struct Side {
   std::vector<std::string> argv;
   std::string input;
   std::string pristine, working;
+  // Only the runs whose peak is printed are stopped by a trace as they exit to read it: the
+  // trace's stops would lengthen the short runs of the other jobs.
+  bool tracePeak = false;
   long peakKb = 0;
 };
 
@@ -63,7 +66,7 @@ void runs(benchmark::State& state, Side* side) {
       state.ResumeTiming();
     }
     long peak = 0;
-    const std::optional<double> t = bench::runProgram(side->argv, side->input, gEnvironment, &peak);
+    const std::optional<double> t = bench::runProgram(side->argv, side->input, gEnvironment, side->tracePeak ? &peak : nullptr);
     if (!t) {
       state.SkipWithError(("failed: " + side->argv.front() + " " + (side->argv.size() > 1 ? side->argv[1] : "")).c_str());
       break;
@@ -257,6 +260,7 @@ int main(int argc, char** argv) {
       j.name = set.name;
       j.label = set.label;
       j.large = set.changes >= 1000000 || set.calculations >= 50000;
+      j.program.tracePeak = j.floor.tracePeak = set.calculations > 1;
       j.program.argv = {knjige, "compute", "--db", program, set.calculations == 1 ? "1" : "--all"};
       bench::check(bench::runProgram(j.program.argv, {}, gEnvironment).has_value(), "the first run of compute failed");
       std::vector<bench::FloorCalculation> heads;

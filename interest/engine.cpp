@@ -156,9 +156,43 @@ void enqueue(Queue& tab, std::int32_t datum, std::int32_t valuta, double debit, 
   tab.emplace_back(key, p);
 }
 
+// As mergeKeys, by a table of every key from the first day to the last, when the keys' days lie
+// close enough for it (many changes over few days); false, with the queue as it was, when not.
+bool mergeByDays(Queue& tab) {
+  if (tab.size() < 64) return false;
+  std::int32_t first = tab.front().first.first, last = first;
+  for (const auto& [key, p] : tab) {
+    if (key.second != 'D' && key.second != 'P') return false;
+    first = std::min(first, key.first);
+    last = std::max(last, key.first);
+  }
+  const std::size_t days = static_cast<std::size_t>(static_cast<std::int64_t>(last) - first) + 1;
+  if (days > tab.size() / 2) return false;
+  std::vector<std::int32_t> at(2 * days, -1);  // each key's entry in the merged queue
+  std::vector<std::size_t> keys;
+  Queue merged;
+  for (const auto& [key, p] : tab) {
+    std::int32_t& slot = at[2 * static_cast<std::size_t>(key.first - first) + (key.second == 'P')];
+    if (slot < 0) {
+      slot = static_cast<std::int32_t>(merged.size());
+      merged.emplace_back(key, p);
+    } else {
+      Period& into = merged[static_cast<std::size_t>(slot)].second;
+      into.iznos += p.iznos;
+      into.paid += p.paid;
+      into.added += p.added;
+    }
+  }
+  tab.clear();
+  for (std::int32_t slot : at)
+    if (slot >= 0) tab.push_back(merged[static_cast<std::size_t>(slot)]);
+  return true;
+}
+
 // The entries in key order, those of one key merged into the first read: its first day kept,
 // the amounts added in the order they were read.
 void mergeKeys(Queue& tab) {
+  if (mergeByDays(tab)) return;
   auto byKey = [](const Queue::value_type& a, const Queue::value_type& b) { return a.first < b.first; };
   if (!std::is_sorted(tab.begin(), tab.end(), byKey)) std::stable_sort(tab.begin(), tab.end(), byKey);
   std::size_t kept = 0;
@@ -176,12 +210,14 @@ void mergeKeys(Queue& tab) {
 }
 
 // The view of a calculation's changes in date order, made once per thread: a batch of runs makes
-// its statement's text once.
+// its statement's text once. It reads the fields a run computes from, and no others.
 fw::View& changesView() {
   thread_local std::unique_ptr<fw::View> v;
   if (!v) {
     v = std::make_unique<fw::View>(dormat::KAMPRO_FM());
     v->setOrder(dormat::KAMPRO_DEF().key("PO_BROJU"));
+    const fw::TableDef& t = dormat::KAMPRO_DEF();
+    v->setScanned({t.fieldOf("DATUM"), t.fieldOf("VALUTA"), t.fieldOf("DUGUJE"), t.fieldOf("POTRAZUJE")});
   }
   return *v;
 }

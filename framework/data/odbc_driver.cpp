@@ -1,9 +1,6 @@
 // Databases reached through ODBC (unixODBC): SQL Server over FreeTDS or another driver, PostgreSQL
 // over its ODBC driver, and SQLite through its ODBC driver. Texts travel as UTF-8 in SQL_C_CHAR
 // buffers. A connection the server drops is replaced on the next statement outside a transaction.
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -17,6 +14,7 @@
 #include "framework/core/text.h"
 #include "framework/data/database.h"
 #include "framework/data/dialect.h"
+#include "framework/data/odbc_library.h"
 #include "framework/data/sqlite_functions.h"
 
 namespace fw {

@@ -282,8 +282,9 @@ class TableBuilder {
   }
 
  private:
+  // Hidden, so that its record is each library's own and not looked up by the loader at the start.
   template <class M>
-  static std::size_t offsetOf(M R::*member) {
+  [[gnu::visibility("hidden")]] static std::size_t offsetOf(M R::*member) {
     static const R probe{};
     return static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                     reinterpret_cast<const char*>(&probe));

@@ -63,7 +63,9 @@ const char* methodWords(std::uint8_t konf) {
 // engine hands over as it writes them, kept until their part of the batch is committed.
 class Listing {
  public:
-  explicit Listing(bool csv) : csv_(csv) {}
+  // Room for a whole part at once: the text is not copied as it grows, and its memory is touched
+  // only where it is written.
+  explicit Listing(bool csv) : csv_(csv) { text_.reserve(kPartBytes + kPartBytes / 4); }
 
   // A calculation begins: what is made of it goes if its run fails.
   void begin() { mark_ = text_.size(); }

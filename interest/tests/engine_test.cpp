@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -267,6 +268,48 @@ TEST_F(EngineTest, RerunningGivesTheSameLinesAndTotals) {
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]);
   EXPECT_EQ(dormat::KAMOBR().KAMATA, total);
+}
+
+// Many changes over few days are merged by day: by every method the lines are those of one change
+// a day carrying the day's sums (amounts in quarters, so every order of adding gives the same sums).
+TEST_F(EngineTest, ManyChangesOverFewDaysGiveTheLinesOfEachDaysSums) {
+  addAnnual(1, Jan1, 10);
+  const fw::DayNumber first = day(1, 3, 2023);
+  for (std::uint8_t method : {tolvex::kSimple, tolvex::kConformal, tolvex::kInterestFirst}) {
+    const std::int32_t many = 10 * method + 1, summed = many + 1;
+    addHeader(many, day(31, 3, 2023), method);
+    addHeader(summed, day(31, 3, 2023), method);
+    addChange(many, first, first + 2, 100000, 0);
+    std::map<fw::DayNumber, double> credits, laterDebits;  // by the key date of each
+    for (int i = 1; i < 300; ++i) {
+      const fw::DayNumber datum = first + i / 15;
+      if (i % 3 == 0) {  // a later debit, due on a day ahead of others read before it
+        const fw::DayNumber valuta = datum + 3 + i % 11;
+        addChange(many, datum, valuta, 10.25 * (i % 7 + 1), 0);
+        laterDebits[valuta] += 10.25 * (i % 7 + 1);
+      } else {
+        addChange(many, datum, datum, 0, 5.5 * (i % 5 + 1));
+        credits[datum] += 5.5 * (i % 5 + 1);
+      }
+    }
+    addChange(summed, first, first + 2, 100000, 0);
+    for (const auto& [d, sum] : credits) addChange(summed, d, d, 0, sum);
+    for (const auto& [d, sum] : laterDebits) addChange(summed, d - 1, d, sum, 0);
+    std::vector<std::vector<std::string>> both;
+    for (std::int32_t broj : {many, summed}) {
+      loadHeader(broj);
+      ASSERT_TRUE(tolvex::computeInterest());
+      both.emplace_back();
+      for (const dormat::KamstaRecord& l : lines(broj)) {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s %d-%d %.17g %.17g %.17g %.17g %.17g", l.DUGPOT.str().c_str(),
+                      l.ODDANA - first, l.DODANA - first, l.D_STOPA, l.M_STOPA, l.G_STOPA, l.IZNOS, l.KAMATA);
+        both.back().push_back(text);
+      }
+    }
+    ASSERT_GT(both[1].size(), 20u) << int{method};
+    EXPECT_EQ(both[0], both[1]) << int{method};
+  }
 }
 
 TEST_F(EngineTest, ConformalRunRefusesARateWithoutLogarithm) {

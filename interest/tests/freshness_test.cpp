@@ -219,7 +219,15 @@ TEST(Fingerprint, IsThatOfTheValuesPrintedDigits) {
     if (std::isnan(v)) continue;
     values.push_back(v);
     values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 2000000000000) - 1000000000000) / 100);
+    // amounts of whole cents of every size up to 10^13, and the doubles beside them
+    const double cents = static_cast<double>(static_cast<std::int64_t>(bits % 2000000000000000) - 1000000000000000) /
+                         std::pow(10.0, static_cast<double>(bits % 7));
+    for (double c : {cents / 100, std::nextafter(cents / 100, 1e300), std::nextafter(cents / 100, -1e300)})
+      values.push_back(c);
   }
+  for (double v : {9999999999999.99, 1e13, -9999999999999.99, 0.01, -0.01, 0.005, 0.015, 0.5, 1.5, 10.1, 1e12,
+                   999999999999.995, 0.1 + 0.2, 1234567.891})
+    values.push_back(v);
   for (double v : values) {
     tolvex::Fingerprint f;
     f.add(v);
