@@ -271,6 +271,32 @@ void Transaction::commit() {
   }
 }
 
+namespace {
+constexpr std::string_view kSavepoint = "knjige_write";  // a later one of the same name hides it
+}  // namespace
+
+Savepoint::Savepoint(Database& db, bool wanted) : db_(db) {
+  if (!wanted || !db.dialect().refusalEndsTransaction() || !db.inTransaction()) return;
+  db_.exec(db.dialect().savepointSql(kSavepoint));
+  open_ = true;
+}
+
+Savepoint::~Savepoint() {
+  if (!open_) return;
+  try {
+    db_.exec(db_.dialect().rollbackToSql(kSavepoint));
+    db_.exec(db_.dialect().releaseSql(kSavepoint));
+  } catch (const DbError&) {
+    // The transaction is gone with the connection; its next statement says so.
+  }
+}
+
+void Savepoint::release() {
+  if (!open_) return;
+  open_ = false;
+  db_.exec(db_.dialect().releaseSql(kSavepoint));
+}
+
 Batch::Batch(Database& db) : db_(db) {
   if (!db.dialect().batchesUnits()) return;
   outer_ = db.transactionDepth_ == 0;

@@ -231,6 +231,23 @@ class Transaction {
   bool done_ = false;
 };
 
+// A write that may be refused while the work around it goes on (a number another user took
+// meanwhile). Where a refusal ends the whole transaction (Dialect::refusalEndsTransaction) and one
+// is open, the write gets a savepoint of its own, rolled back when the object is destroyed before
+// release(); elsewhere it costs nothing.
+class Savepoint {
+ public:
+  explicit Savepoint(Database& db, bool wanted = true);  // throws DbError when the savepoint cannot be taken
+  ~Savepoint();
+  void release();  // throws DbError
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+
+ private:
+  Database& db_;
+  bool open_ = false;
+};
+
 // Many units of work in one transaction, committed once: a Transaction opened directly inside the
 // batch is a savepoint that a failure rolls back alone, and the units that were kept wait for the
 // batch's commit. Where a database does better with a transaction per unit (a server other users

@@ -77,6 +77,9 @@ class Dialect {
   virtual std::string savepointSql(std::string_view name) const { return "SAVEPOINT " + std::string(name); }
   virtual std::string releaseSql(std::string_view name) const { return "RELEASE SAVEPOINT " + std::string(name); }
   virtual std::string rollbackToSql(std::string_view name) const { return "ROLLBACK TO SAVEPOINT " + std::string(name); }
+  // Whether a refused statement inside a transaction refuses every later one until a rollback, so
+  // work that goes on after an expected refusal takes a savepoint before it (fw::Savepoint).
+  virtual bool refusalEndsTransaction() const { return false; }
   // Whether a batch of many units (fw::Batch) runs in one transaction with a savepoint per unit.
   // Where a commit waits for the disk and writers take turns anyway (the embedded database) that
   // saves a sync per unit; a server other users work on keeps a transaction per unit, so no one

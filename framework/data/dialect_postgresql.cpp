@@ -61,6 +61,7 @@ class PostgresqlDialect final : public Dialect {
   std::string newIdExpr() const override { return "UPPER(CAST(gen_random_uuid() AS VARCHAR(36)))"; }
   std::string lastInsertIdSql() const override { return "SELECT lastval()"; }
   std::string returningRowId() const override { return " RETURNING RID"; }
+  bool refusalEndsTransaction() const override { return true; }
   std::string lockRowsSql(std::string_view table, std::string_view condition) const override {
     return "SELECT 1 FROM " + quote(table) + " WHERE " + std::string(condition) + " FOR UPDATE";
   }

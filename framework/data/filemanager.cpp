@@ -176,6 +176,11 @@ std::string columnList(const TableDef& t, const Dialect& d) {
 
 }  // namespace
 
+// Whether a refused write is followed by the look for which key it duplicates (duplicatedKey).
+bool FileManager::severalUniqueKeys() const {
+  return std::count_if(def_.keys.begin(), def_.keys.end(), [](const KeyDef& k) { return k.unique; }) > 1;
+}
+
 // The unique key the buffer would duplicate: the only one, or the first whose values another row
 // holds (not the current row, for a change); the first when the database cannot say.
 const KeyDef* FileManager::duplicatedKey(bool exceptCurrent) {
@@ -199,8 +204,7 @@ const KeyDef* FileManager::duplicatedKey(bool exceptCurrent) {
       if (toInt(queryValue(db, "SELECT COUNT(*) FROM " + sqlName() + " WHERE " + where, params)) > 0) return k;
     }
   } catch (const DbError&) {
-    // A database that refuses more statements after the failed write (PostgreSQL in a
-    // transaction) leaves the first unique key to name.
+    // A read that fails leaves the first unique key to name.
   }
   return unique.front();
 }
@@ -334,6 +338,9 @@ Result FileManager::insertImpl(bool report) {
   if (!checkTexts()) return Result::Failed;
   try {
     Database& db = threadDatabase();
+    // The work goes on after a refusal the caller expects, and the look for the duplicated key
+    // reads after one: both need the transaction still standing.
+    Savepoint refusable(db, !report || severalUniqueKeys());
     Statement& st = prepared(insert_, &FileManager::insertSql);
     const void* buf = def_.buffer();
     for (std::size_t i = 0; i < def_.fields.size(); ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i), buf));
@@ -341,6 +348,7 @@ Result FileManager::insertImpl(bool report) {
     const bool row = st.step();
     current_ = returnsId && row ? toInt(st.column(0)) : db.lastInsertId();
     if (returnsId) st.reset();
+    refusable.release();
     return Result::Ok;
   } catch (const DbError& e) {
     lastErrorCode_ = e.code();
@@ -396,12 +404,14 @@ Result FileManager::update() {
       (errors_ ? errors_ : &fallbackErrors())->throwText(msg::RestrictedChange, refused);
       return Result::Failed;
     }
+    Savepoint refusable(threadDatabase(), severalUniqueKeys());  // the duplicated key is looked for after a refusal
     Statement& st = prepared(update_, &FileManager::updateSql);
     std::size_t n = def_.fields.size();
     const void* buf = def_.buffer();
     for (std::size_t i = 0; i < n; ++i) st.bind(static_cast<int>(i + 1), def_.get(static_cast<int>(i), buf));
     st.bind(static_cast<int>(n + 1), current_);
     st.step();
+    refusable.release();
     std::int64_t changed = st.changes();
     if (changed == 0) return fail(msg::WriteFailed, "zapis više ne postoji u bazi.");
     return Result::Ok;

@@ -87,6 +87,7 @@ class FileManager {
   Result fail(int message, const std::string& reason);
   static bool nameTaken(const DbError& e);
   const KeyDef* duplicatedKey(bool exceptCurrent);
+  bool severalUniqueKeys() const;
   std::string duplicateText(bool exceptCurrent);
   bool checkTexts();
   Result fetchImpl(const KeyDef& key, bool report);

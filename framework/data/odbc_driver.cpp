@@ -2,6 +2,7 @@
 // over its ODBC driver, and SQLite through its ODBC driver. Texts travel as UTF-8 in SQL_C_CHAR
 // buffers. A connection the server drops is replaced on the next statement outside a transaction.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -134,12 +135,18 @@ std::shared_ptr<Connection> connectOnce(const std::string& connectionString, con
 struct Session {
   const Dialect* dialect = nullptr;
   bool wide = false;  // SQL Server: texts bound as Unicode
+  bool numbersAsText = false;  // PostgreSQL: numbers read as the server's text (OdbcStatement::numberAsText)
   std::string connectionString;
   PasswordSource password;
   bool addCharset = false;
   std::shared_ptr<Connection> conn;
   bool inTransaction = false;
   bool lost = false;
+  // PostgreSQL without the driver's rollback of a failed statement alone: a statement of the
+  // transaction failed, and no savepoint has been rolled back to since, so the commit would keep
+  // what the failure left, or nothing, without a word.
+  bool refusalEndsTransaction = false;
+  bool refused = false;
 
   std::string text(std::string_view sql) const { return dialect->statementText(sql); }
 
@@ -350,7 +357,9 @@ class OdbcStatement final : public Statement {
   }
 
   void check(SQLRETURN rc, const char* action) {
-    if (!SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, h_->h, action), *c_);
+    if (SQL_SUCCEEDED(rc)) return;
+    s_->refused = s_->inTransaction;
+    throw s_->failure(diagnostics(SQL_HANDLE_STMT, h_->h, action), *c_);
   }
 
   void describe() {
@@ -382,6 +391,7 @@ class OdbcStatement final : public Statement {
 
   Value readColumn(SQLUSMALLINT col, Kind kind) {
     SQLLEN ind = 0;
+    if (kind != Kind::Text && s_->numbersAsText) return numberAsText(col, kind);
     if (kind == Kind::Integer) {
       SQLBIGINT n = 0;
       check(SQLGetData(h_->h, col, SQL_C_SBIGINT, &n, sizeof n, &ind), "SQLGetData");
@@ -411,6 +421,30 @@ class OdbcStatement final : public Statement {
       break;
     }
     return out;
+  }
+
+  // A number as the server wrote it, read by the program: the driver's own conversion costs more
+  // than the rest of reading a row. The server's text of a double is exact (extra_float_digits).
+  Value numberAsText(SQLUSMALLINT col, Kind kind) {
+    char buf[128];
+    SQLLEN ind = 0;
+    check(SQLGetData(h_->h, col, SQL_C_CHAR, buf, sizeof buf, &ind), "SQLGetData");
+    if (ind == SQL_NULL_DATA) return {};
+    const char* end = buf + std::min<SQLLEN>(std::max<SQLLEN>(ind, 0), sizeof buf - 1);
+    const char* first = buf[0] == '+' ? buf + 1 : buf;
+    if (kind == Kind::Integer) {
+      std::int64_t n = 0;
+      // A NUMERIC of scale 0 may be written with a fraction of zeros.
+      const auto [at, ec] = std::from_chars(first, end, n);
+      if (ec == std::errc() && (at == end || std::all_of(at + (*at == '.'), end, [](char c) { return c == '0'; })))
+        return n;
+    } else {
+      double d = 0;
+      const auto [at, ec] = std::from_chars(first, end, d);
+      if (ec == std::errc() && at == end) return d;
+    }
+    const std::string text(static_cast<const char*>(buf), end);
+    throw DbError(0, "22018", "Kolona " + std::to_string(col) + " nije broj: \"" + text + "\".");
   }
 
   void finish() {
@@ -558,6 +592,7 @@ class OdbcDatabase final : public Database {
     if (!s_->dialect)
       throw DbError(0, "", "Nepoznata vrsta baze \"" + dialectName + "\" (poznate su sqlserver, postgresql i sqlite).");
     s_->wide = s_->dialect == &sqlServerDialect();
+    s_->numbersAsText = s_->dialect == &postgresqlDialect();
     // The SQLite driver's connections get the functions of the embedded driver.
     if (s_->dialect == &sqliteDialect()) sqlitefn::registerOnEveryConnection();
     const auto parts = parseConnectionString(connectionString);
@@ -576,6 +611,19 @@ class OdbcDatabase final : public Database {
     if (s_->dialect == &postgresqlDialect()) {
       if (!hasKey(parts, "commlog")) appendAttribute(s_->connectionString, "CommLog", "0");
       if (!hasKey(parts, "debug")) appendAttribute(s_->connectionString, "Debug", "0");
+      // The driver's default wraps every statement of a transaction in a savepoint of its own, a
+      // third of the time of a batch: the program takes one where it goes on after a refused
+      // write (fw::Savepoint), so the driver rolls nothing back unless the user asks it to.
+      if (!hasKey(parts, "protocol")) appendAttribute(s_->connectionString, "Protocol", "7.4-0");
+      // Rolled back by nothing (-0) or whole by the driver (-1): either way a failed statement
+      // leaves no transaction to commit.
+      const std::string protocol = hasKey(parts, "protocol") ? valueOf(parts, "protocol") : "7.4-0";
+      const std::string level = protocol.size() >= 2 ? protocol.substr(protocol.size() - 2) : "";
+      s_->refusalEndsTransaction = level == "-0" || level == "-1";
+      // A statement prepared on the server is a plan of its own that the driver removes when the
+      // statement goes, a round trip more each time; with the values written into the text by the
+      // driver each statement is one round trip, and the server keeps nothing.
+      if (!hasKey(parts, "useserversideprepare")) appendAttribute(s_->connectionString, "UseServerSidePrepare", "0");
     }
     s_->password = std::move(password);
     const bool charsetGiven = hasKey(parts, "clientcharset");
@@ -606,7 +654,11 @@ class OdbcDatabase final : public Database {
     }
     std::string text = s_->text(sql);
     const SQLRETURN rc = SQLExecDirect(st->h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw s_->failure(diagnostics(SQL_HANDLE_STMT, st->h, "SQLExecDirect"), *c);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+      s_->refused = s_->inTransaction;
+      throw s_->failure(diagnostics(SQL_HANDLE_STMT, st->h, "SQLExecDirect"), *c);
+    }
+    if (s_->refused && text.rfind(s_->dialect->rollbackToSql(""), 0) == 0) s_->refused = false;
   }
 
   void begin() override {
@@ -615,9 +667,14 @@ class OdbcDatabase final : public Database {
     check(*c, SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           "SQLSetConnectAttr");
     s_->inTransaction = true;
+    s_->refused = false;
   }
   // A failed commit leaves the transaction open, for the rollback that follows.
   void commit() override {
+    if (s_->refused && s_->refusalEndsTransaction) {
+      rollback();
+      throw DbError(0, "25P02", "Transakcija je prekinuta greškom baze; nijedna izmena nije upisana.");
+    }
     const std::shared_ptr<Connection> c = s_->ready();
     c->yieldCursor(nullptr);
     check(*c, SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT), "SQLEndTran");

@@ -436,6 +436,35 @@ TEST_P(DriverTest, ABatchWhoseTransactionTheDatabaseEndedKeepsNothing) {
   EXPECT_EQ(count("DRV_ITEM"), 0);
 }
 
+// A statement that failed inside a transaction and was let go: where that ends the transaction
+// (PostgreSQL, whose driver rolls nothing back for the program) the commit says so and keeps
+// nothing, rather than being turned into a rollback by the server without a word; a savepoint
+// rolled back to after the failure leaves the rest to commit. Elsewhere the rest is kept.
+TEST_P(DriverTest, ACommitAfterAFailedStatementIsNoSilentRollback) {
+  createItems();
+  const bool ends = d().refusalEndsTransaction();
+  for (const bool savepoint : {false, true}) {
+    SCOPED_TRACE(savepoint ? "with a savepoint" : "without");
+    fw::execute(*db_, "DELETE FROM DRV_ITEM");
+    db_->begin();
+    addItem(std::int64_t{1}, 1.0, std::string("prva"));
+    try {
+      fw::Savepoint refusable(*db_, savepoint);
+      db_->exec("INSERT INTO DRV_MISSING VALUES (1)");
+      ADD_FAILURE() << "a missing table took a row";
+    } catch (const fw::DbError&) {
+    }
+    if (ends && !savepoint) {
+      EXPECT_THROW(db_->commit(), fw::DbError);
+      EXPECT_FALSE(db_->inTransaction());
+      EXPECT_EQ(count("DRV_ITEM"), 0);
+    } else {
+      db_->commit();
+      EXPECT_EQ(count("DRV_ITEM"), 1);
+    }
+  }
+}
+
 // Positional "INSERT INTO t SELECT ..." fills the declared columns; the row id stays hidden.
 TEST_P(DriverTest, PositionalInsertSkipsTheRowId) {
   createTable("DRV_SRC", {{"A", ColumnType::Text, 10}, {"B", ColumnType::Integer}, {"C", ColumnType::Real}});
@@ -686,6 +715,35 @@ TEST(Dialects, StatementPieces) {
        "SAVE TRANSACTION knjige_2; ; ROLLBACK TRANSACTION knjige_2"},
   };
   for (const Piece& piece : pieces) EXPECT_EQ(piece.got, piece.want) << piece.d->name();
+}
+
+// PostgreSQL's level of rollback as the connection string sets it wins over the program's: with
+// the driver's rollback of a failed statement alone (-2) the rest of the transaction is kept; with
+// none (-0) or of the whole transaction (-1) the commit after the failure is refused and keeps
+// nothing, rather than keeping nothing, or only what came after the failure, without a word.
+TEST(PostgresqlRollback, TheUsersLevelWinsAndACommitAfterAFailureIsNeverSilent) {
+  const char* server = std::getenv("KNJIGE_TEST_PG");
+  if (!server || !*server) GTEST_SKIP() << "postgresql is not configured";
+  const struct {
+    const char* protocol;
+    bool kept;
+  } cases[] = {{"", false}, {";Protocol=7.4-0", false}, {";Protocol=7.4-1", false}, {";Protocol=7.4-2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protocol);
+    testing_support::PostgresqlSchema schema(std::string(server) + c.protocol);
+    auto db = schema.connect();
+    db->exec("CREATE TABLE T (I INTEGER)");
+    db->begin();
+    db->exec("INSERT INTO T VALUES (1)");
+    EXPECT_THROW(db->exec("INSERT INTO MISSING VALUES (1)"), fw::DbError);
+    if (c.kept) {
+      db->exec("INSERT INTO T VALUES (2)");
+      db->commit();
+    } else {
+      EXPECT_THROW(db->commit(), fw::DbError);
+    }
+    EXPECT_EQ(fw::toInt(fw::queryValue(*db, "SELECT COUNT(*) FROM T")), c.kept ? 2 : 0);
+  }
 }
 
 }  // namespace

@@ -188,6 +188,32 @@ TEST_P(StorageTest, ARefusedDuplicateIsReportedInTheWordsOfItsKey) {
   EXPECT_EQ(sink_.lastText(), "Mesto (009) ne postoji.");
 }
 
+// Inside a transaction a refused write is rolled back alone, where the database would refuse every
+// later statement (PostgreSQL, whose driver the program asks for no rollback of its own): the
+// duplicated key is still found, and the work goes on and is kept.
+TEST_P(StorageTest, ARefusedWriteInATransactionLeavesTheRestOfTheWork) {
+  fw::Transaction tx(*db_);
+  addParent(1, "jedan", locked_.get());
+  addParent(7, "prvi");
+  parentBuf() = Parent{7, "drugi"};
+  EXPECT_EQ(parent_->tryInsert(), fw::Result::Duplicate);  // expected: not reported
+  EXPECT_TRUE(sink_.empty()) << sink_.lastText();
+  parentBuf() = Parent{2, "jedan"};
+  EXPECT_EQ(locked_->insert(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Zapis (jedan) već postoji.");  // the second key, read after the refusal
+  addParent(3, "tri", locked_.get());
+  parentBuf().NAME = "jedan";
+  EXPECT_EQ(locked_->update(), fw::Result::Duplicate);
+  EXPECT_EQ(sink_.lastText(), "Zapis (jedan) već postoji.");
+  addParent(8, "osmi");
+  tx.commit();
+  EXPECT_EQ(count("TPARENT"), 2);
+  EXPECT_EQ(count("TLOCKED"), 2);
+  parentBuf() = Parent{3, ""};
+  ASSERT_EQ(locked_->fetch("PO_ID"), fw::Result::Ok);
+  EXPECT_EQ(parentBuf().NAME.str(), "tri");
+}
+
 TEST_P(StorageTest, AWriteToAMissingTableIsReportedNotSwallowed) {
   db_->exec("DROP TABLE " + db_->dialect().quote("TCHILD"));
   childBuf() = Child{1, 1, "x", 1, 1};

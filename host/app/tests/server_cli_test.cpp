@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/data/database.h"
 #include "framework/data/tests/backends.h"
 
 namespace {
@@ -71,6 +72,32 @@ TEST_F(ServerCliTest, DemoMakesTheBooksOnTheServerOnceAndTheCommandsUseThem) {
   const Outcome compute = run("compute " + db() + " --all", password());
   EXPECT_EQ(compute.code, 0) << compute.out;
   EXPECT_FALSE(compute.out.empty());
+}
+
+// A calculation whose lines the server refuses in the middle of `compute --all` is said and left
+// as it was; the calculations before and after it are computed and kept, each a transaction of its
+// own, though the driver rolls nothing back by itself.
+TEST_F(ServerCliTest, ACalculationTheServerRefusesIsRolledBackAloneAndTheOthersAreKept) {
+  ASSERT_EQ(run("demo " + db(), password()).code, 0);
+  auto books = schema_->connect();
+  const auto lines = [&](int n) {
+    return fw::toInt(fw::queryValue(*books, "SELECT COUNT(*) FROM KAMSTA WHERE BROJ=?", {std::int64_t{n}}));
+  };
+  ASSERT_EQ(run("compute " + db() + " --all", password()).code, 0);
+  ASSERT_EQ(lines(2), 6);
+  books->exec("DELETE FROM KAMSTA WHERE BROJ IN (1, 3, 5)");
+  books->exec("CREATE FUNCTION odbij() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'odbijeno'; END$$");
+  books->exec("CREATE TRIGGER odbij BEFORE INSERT ON KAMSTA FOR EACH ROW WHEN (NEW.BROJ = 2) EXECUTE FUNCTION odbij()");
+
+  const Outcome all = run("compute " + db() + " --all", password());
+  EXPECT_EQ(all.code, 1) << all.out;
+  EXPECT_NE(all.out.find("odbijeno"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("Obračun 00002 nije ponovo izračunat"), std::string::npos) << all.out;
+  EXPECT_EQ(all.out.find("Obračun 00001 nije"), std::string::npos) << all.out;
+  EXPECT_EQ(lines(1), 7);
+  EXPECT_EQ(lines(2), 6);  // its lines of the run before
+  EXPECT_EQ(lines(3), 1);
+  EXPECT_EQ(lines(5), 8);
 }
 
 TEST_F(ServerCliTest, AWrongOrMisplacedPasswordIsRefusedAndNeverShown) {
