@@ -34,16 +34,15 @@ void Fingerprint::add(std::int64_t v) {
 
 namespace {
 
-// The digits of n / 100 as "%.15g" prints them: no trailing zeros of the cents, no point without them.
-char* centsText(char* out, long long n) {
-  if (n < 0) *out++ = '-';
-  const unsigned long long a = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  out = std::to_chars(out, out + 20, a / 100).ptr;
-  const unsigned cents = static_cast<unsigned>(a % 100);
-  if (cents != 0) {
+// The digits of a number of cents as "%.15g" prints the amount: no trailing zeros of the cents, no
+// point without them.
+char* centsText(char* out, bool negative, std::uint64_t cents) {
+  if (negative) *out++ = '-';
+  out = std::to_chars(out, out + 20, cents / 100).ptr;
+  if (const unsigned c = static_cast<unsigned>(cents % 100); c != 0) {
     *out++ = '.';
-    *out++ = static_cast<char>('0' + cents / 10);
-    if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+    *out++ = static_cast<char>('0' + c / 10);
+    if (c % 10 != 0) *out++ = static_cast<char>('0' + c % 10);
   }
   return out;
 }
@@ -51,17 +50,16 @@ char* centsText(char* out, long long n) {
 }  // namespace
 
 // The digits are those of "%.15g". An amount that is the double nearest to a whole number of cents
-// below 10^13 has at most 15 significant digits, which "%.15g" gives back as they are (DBL_DIG): it
+// below 10^15 has at most 15 significant digits, which "%.15g" gives back as they are (DBL_DIG): it
 // is written from its cents; any other number through to_chars, still without the cost of printf.
 void Fingerprint::add(double v) {
   char buf[40];
   char* end;
-  long long cents = 0;
   if (v == 0) {
     buf[0] = '0';
     end = buf + 1;
-  } else if (std::fabs(v) < 1e13 && static_cast<double>(cents = std::llround(v * 100)) / 100 == v) {
-    end = centsText(buf, cents);
+  } else if (const auto cents = fw::exactUnits(v, 2); cents && *cents < 1'000'000'000'000'000ull) {
+    end = centsText(buf, v < 0, *cents);
   } else {
     end = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15).ptr;
   }

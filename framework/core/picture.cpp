@@ -154,6 +154,8 @@ Decimal roundDecimal(bool negative, std::string_view whole, std::string_view fra
   return d;
 }
 
+}  // namespace
+
 // A real whose text with `decimals` fraction digits reads back as the real (an amount in cents
 // shown with two decimals) has that text for its shortest one, where a step between doubles is
 // below a quarter of the last digit's unit: its digits are then those of the scaled whole number
@@ -167,6 +169,8 @@ std::optional<std::uint64_t> exactUnits(double r, int decimals) {
   if (units / scale != magnitude) return std::nullopt;  // both exact: the quotient is the text read back
   return static_cast<std::uint64_t>(units);
 }
+
+namespace {
 
 // The digits of a number of units at the end of `buf`, a whole digit at least (5 cents: "005").
 std::string_view unitDigits(std::uint64_t units, int decimals, char (&buf)[40]) {

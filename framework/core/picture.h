@@ -67,4 +67,9 @@ std::string pictureInWords(std::string_view picture);
 // 268 hundredths, as it prints "2,68"). Nothing for NaN, infinity or 10^18 units and more.
 std::optional<std::int64_t> roundedUnits(double value, int decimals);
 
+// The magnitude of a real as a whole number of its `decimals`-th parts, where the real is the
+// double nearest to that number of parts (an amount in whole cents, for 2) and fewer than 2^50 of
+// them: its shortest decimal text is then those parts' digits. Nothing otherwise.
+std::optional<std::uint64_t> exactUnits(double r, int decimals);
+
 }  // namespace fw
